@@ -1,5 +1,6 @@
 // The debate hall of the demo's web server: one tab with a debate that is over (its recorded
-// posts and its comments served as the past-debate services serve them).
+// posts and its comments served as the past-debate services serve them), held in the review
+// room while the service answers that it is in review.
 #include "peers/demo/DemoService.h"
 
 #include <fmt/format.h>
@@ -9,8 +10,8 @@ namespace peers::demo {
 void DemoService::listDebates() {
     m_debates.setTabs({{"热门辩论", "1"}});
     DebateRoutes::TopicEntry over;
-    over.room = {
-        kDebateRoomID, "午夜电台", roomCover(kDebateRoomID), kClosedHost, kClosedHost, kClosedPort, 500, 26, 1};
+    const int64_t roomid = m_reviewMode->load() ? kReviewDebateRoomID : kDebateRoomID;
+    over.room = {roomid, "午夜电台", roomCover(kDebateRoomID), kClosedHost, kClosedHost, kClosedPort, 500, 26, 1};
     over.gttitle = kDebateTitle;
     over.id = kDebateTopicID;
     over.mainuidx = 20005;

@@ -127,8 +127,12 @@ DemoService::DemoService() {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
     });
     m_web.route(kGamePagePath, WebReply::text(kGamePage, "text/html; charset=utf-8"));
-    // The launch's review-mode question: not in review.
-    m_web.route("bkurl/baseconfig.aspx", WebReply::json(R"({"ischeck":"0"})"));
+    // The launch's review-mode question ("p=IsCheck10"): not in review unless told to; the page's
+    // other question (the recharge type) always "0".
+    m_web.route("bkurl/baseconfig.aspx", [review = m_reviewMode](const WebRequest& request) {
+        const bool asked = request.queryValue("p").value_or("") == "IsCheck10";
+        return WebReply::json(asked && review->load() ? R"({"ischeck":"1"})" : R"({"ischeck":"0"})");
+    });
     // The configuration files: the base configuration names our login server.
     const std::vector<ServiceWebPeer::LoginServerEntry> servers = {{m_login.host(), std::to_string(m_login.port())}};
     m_baseConfig = ServiceWebPeer::baseConfigXml(servers, "1.0", m_web.url(ConfigRoutes::kItemConfigPath));
@@ -157,6 +161,11 @@ void DemoService::handOutGuestAccounts(bool on) {
         m_trialAccounts.setAccount({kGuestNumber, kGuestPassword, kGuestNickname});
     else
         m_trialAccounts.refuse("暂无可用帐号");
+}
+
+void DemoService::answerReviewMode(bool on) {
+    m_reviewMode->store(on);
+    listDebates();
 }
 
 void DemoService::listRooms(const std::string& host, uint16_t port) {

@@ -20,7 +20,9 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +98,7 @@ public:
 
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
     static constexpr int64_t kDebateRoomID = 50012;
+    static constexpr int64_t kReviewDebateRoomID = 100105;
     static constexpr const char* kDebateTopicID = "9001";
     static constexpr const char* kDebateTitle = "早起好还是晚睡好";
     static constexpr const char* kDebatePost = "早起的人精神好，一天做的事多";
@@ -126,6 +129,11 @@ public:
     void handOutTrialAccounts(bool on);
     // Whether it hands out the guest account (it refuses as above when told neither).
     void handOutGuestAccounts(bool on);
+    // Whether the launch's review-mode question is answered "in review" ({"ischeck":"1"}); not
+    // until told to. The recharge-type question on the same page keeps its answer. In review,
+    // the debate hall's topic is held in the review room (the only room whose debates a program
+    // in review mode lists).
+    void answerReviewMode(bool on);
 
     // The address of a picture the web server serves (DemoPictures.cpp), or "" when the build
     // drew none of that name.
@@ -154,6 +162,8 @@ private:
     AccountRoutes m_trialAccounts{m_web};
     std::string m_baseConfig;
     std::set<std::string> m_pictures;
+    // Shared with the web server's threads, which answer the review-mode question.
+    std::shared_ptr<std::atomic<bool>> m_reviewMode = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace peers::demo

@@ -32,13 +32,90 @@ bool serverAddress(std::string_view text, std::string& host, int& port) {
     return !host.empty() && host.find_first_of(" \t/:") == std::string::npos;
 }
 
+// The options that only say what to do.
+struct Requests {
+    bool demo = false;
+    bool help = false;
+    bool version = false;
+};
+
+bool takesValue(const std::string& name) {
+    return name == "--home" || name == "--out" || name == "--web" || name == "--offmsg";
+}
+
+// Stores `value` of the option `name` (one that takes a value); false (with the reason) when
+// it is empty or not an address the option needs.
+bool storeValue(const std::string& name, const std::string& value, Options& options, std::string& error) {
+    const char* what = name == "--web" || name == "--offmsg" ? "an address" : "a folder";
+    if (value.empty()) {
+        error = "option " + name + " needs " + what;
+        return false;
+    }
+    if (name == "--web") {
+        if (!webAddress(value)) {
+            error = "option --web needs an http:// or https:// address with a host, not " + value;
+            return false;
+        }
+        options.web = value;
+    } else if (name == "--offmsg") {
+        if (!serverAddress(value, options.offmsgHost, options.offmsgPort)) {
+            error = "option --offmsg needs a host name or IPv4 address with an optional :port, not " + value;
+            return false;
+        }
+    } else {
+        (name == "--home" ? options.home : options.out) = value;
+    }
+    return true;
+}
+
+// Notes the option `name` (one without a value); false (with the reason) for an unknown one or
+// a stray argument.
+bool noteFlag(const std::string& name, Options& options, Requests& requests, std::string& error) {
+    if (name == "--demo") {
+        requests.demo = true;
+    } else if (name == "--verbose") {
+        options.verbose = true;
+    } else if (name == "--headless") {
+        options.headless = true;
+    } else if (name == "--help" || name == "-h") {
+        requests.help = true;
+    } else if (name == "--version") {
+        requests.version = true;
+    } else {
+        error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + name;
+        return false;
+    }
+    return true;
+}
+
+// What to do: help before the version before the demo (which serves its own web root and
+// offline messages) before a plain run; false (with the reason) for a demo given addresses.
+bool chooseAction(const Requests& requests, Options& options, std::string& error) {
+    if (requests.help) {
+        options.action = Options::Action::Help;
+    } else if (requests.version) {
+        options.action = Options::Action::Version;
+    } else if (requests.demo) {
+        if (!options.web.empty()) {
+            error = "option --web does not go with --demo: the demo serves its own web root";
+            return false;
+        }
+        if (!options.offmsgHost.empty()) {
+            error = "option --offmsg does not go with --demo: the demo serves its own offline messages";
+            return false;
+        }
+        options.action = Options::Action::Demo;
+    } else {
+        options.action = Options::Action::Run;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Options> Options::parse(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
-    bool demo = false;
-    bool help = false;
-    bool version = false;
+    Requests requests;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -46,71 +123,18 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool takesValue = name == "--home" || name == "--out" || name == "--web" || name == "--offmsg";
-        if (inlineValue && !takesValue) {
+        if (inlineValue && !takesValue(name)) {
             error = "option " + name + " takes no value";
             return std::nullopt;
         }
-        if (takesValue) {
-            std::string value;
-            if (inlineValue) {
-                value = *inlineValue;
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            } else {
-                value.clear();
-            }
-            const char* what = name == "--web" || name == "--offmsg" ? "an address" : "a folder";
-            if (value.empty()) {
-                error = "option " + name + " needs " + what;
-                return std::nullopt;
-            }
-            if (name == "--web") {
-                if (!webAddress(value)) {
-                    error = "option --web needs an http:// or https:// address with a host, not " + value;
-                    return std::nullopt;
-                }
-                options.web = value;
-            } else if (name == "--offmsg") {
-                if (!serverAddress(value, options.offmsgHost, options.offmsgPort)) {
-                    error = "option --offmsg needs a host name or IPv4 address with an optional :port, not " + value;
-                    return std::nullopt;
-                }
-            } else {
-                (name == "--home" ? options.home : options.out) = value;
-            }
-        } else if (name == "--demo") {
-            demo = true;
-        } else if (name == "--verbose") {
-            options.verbose = true;
-        } else if (name == "--headless") {
-            options.headless = true;
-        } else if (name == "--help" || name == "-h") {
-            help = true;
-        } else if (name == "--version") {
-            version = true;
-        } else {
-            error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + name;
+        if (takesValue(name)) {
+            const std::string value = inlineValue ? *inlineValue : i + 1 < arguments.size() ? arguments[++i] : "";
+            if (!storeValue(name, value, options, error)) return std::nullopt;
+        } else if (!noteFlag(name, options, requests, error)) {
             return std::nullopt;
         }
     }
-    if (help) {
-        options.action = Action::Help;
-    } else if (version) {
-        options.action = Action::Version;
-    } else if (demo) {
-        if (!options.web.empty()) {
-            error = "option --web does not go with --demo: the demo serves its own web root";
-            return std::nullopt;
-        }
-        if (!options.offmsgHost.empty()) {
-            error = "option --offmsg does not go with --demo: the demo serves its own offline messages";
-            return std::nullopt;
-        }
-        options.action = Action::Demo;
-    } else {
-        options.action = Action::Run;
-    }
+    if (!chooseAction(requests, options, error)) return std::nullopt;
     return options;
 }
 

@@ -589,175 +589,230 @@ bool registerAccount(Demo& demo, const DemoPeers& peers) {
     return true;
 }
 
+// Opens the data root and the log in it, points the sound library's and GL's settings there,
+// says where they are, and keeps the transcript in the output folder; false (with a warning)
+// when one cannot be opened.
+bool openDemoRecords(const Options& options, DataRoot& root, Console& console, fs::path& log) {
+    std::string error;
+    if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    log = root.path() / "corvina.log";
+    if (!console.openLog(log, options.verbose, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    // The sound library's own diagnostics go to the data root too, never to the console.
+    ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+    // The world props' GL runs on Mesa's software renderer, on this thread alone, and
+    // keeps no shader cache in the home folder.
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    Console::say(
+        "corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
+        "heard (against loopback servers)");
+    Console::say(
+        fmt::format("data root: {}{}", root.path().string(), root.temporary() ? " (temporary, removed at exit)" : ""));
+    Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
+    platform::log("corvina demo: started");
+    DemoCamera::setFolder(options.out);
+    // The console tells the visit in a line or two a step; the whole transcript is kept.
+    const fs::path transcriptFile = fs::path(options.out) / "transcript.txt";
+    if (!Console::keepTranscript(transcriptFile, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    Console::say(
+        fmt::format("transcript: {} (every line of each step; the console shows two)", transcriptFile.string()));
+    Console::limitStepLines(2);
+    return true;
+}
+
+// What the visit goes through: the service, the host's media and the room's server, the hall,
+// the host's clip, the offline lines and the world props.
+struct Visit {
+    explicit Visit(const Options& options)
+        : room(peers.account().number, peers.account().nickname, media.port()), props(room, options.out) {}
+
+    DemoPeers peers;
+    DemoMedia media;  // its server's address goes into the room's reply
+    DemoRoom room;
+    DemoHall hall;
+    DemoClip clip;
+    bool clipMade = false;
+    // Each message the offline server delivers after the sign-in is printed with the unread
+    // count (the manager stores it in the background).
+    OfflineLines offline;
+    DemoWorldProps props;
+    std::optional<DemoMarqueeWatch> watch;  // from the luxury gift until the prize marquee is reported
+};
+
+// The service, and the data root as the returning user's previous sign-in left it.
+bool stageService(Demo& demo, Visit& visit) {
+    if (!visit.peers.install(demo.error)) return false;
+    visit.peers.listRooms(visit.room.service().host(), visit.room.service().port());
+    const auto& account = visit.peers.account();
+    return DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password,
+                                         demo.error);
+}
+
+// From the start-up to the room left: the sign-in, the room's chat, lists, host, debate,
+// gifts, world props and marquees.
+bool visitRoom(Demo& demo, const DataRoot& root, Visit& visit) {
+    using std::chrono::seconds;
+    auto& room = visit.room;
+    return step(demo, "service and data root", seconds(5), [&] { return stageService(demo, visit); }) &&
+           step(demo, "host's media", seconds(40), [&] { return makeClip(demo, root, visit.clip, visit.clipMade); }) &&
+           step(demo, "start-up", seconds(10), [&] { return startApplication(demo); }) &&
+           step(demo, "hall", seconds(10), [&] { return readHall(demo, visit.hall); }) &&
+           step(demo, "sign in", seconds(20), [&] { return signIn(demo, visit.peers, visit.hall, visit.offline); }) &&
+           step(demo, "enter room", seconds(20),
+                [&] {
+                    visit.media.prepare(DemoRoom::kHostID);  // the room screen's media plays into the step's output
+                    return enterRoom(demo, visit.hall, room);
+                }) &&
+           step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
+           step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
+           (!visit.clipMade || step(demo, "see and hear host", seconds(45),
+                                    [&] { return seeHost(demo, visit.media, room, visit.peers, visit.clip); })) &&
+           step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
+           step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
+           // The gift marquee follows its picture's download, so it may queue behind the
+           // lucky win's marquee, which holds the row for up to about 20 s.
+           step(demo, "luxury gift and lucky win", seconds(40),
+                [&] {
+                    visit.watch.emplace(room);
+                    return watchLuxuryGift(demo, room, *visit.watch);
+                }) &&
+           step(demo, "spacecraft", kPropTimeout, [&] { return watchSpacecraft(demo, visit.props); }) &&
+           step(demo, "missile", kPropTimeout, [&] { return sendMissile(demo, visit.props); }) &&
+           step(demo, "marquees", seconds(30),
+                [&] {
+                    demo.summary.set(DemoSummary::kPropFrames, static_cast<int64_t>(visit.props.spacecraftFrames() +
+                                                                                    visit.props.missileFrames()));
+                    return reportMarquees(demo, room, *visit.watch);
+                }) &&
+           step(demo, "leave room", seconds(15), [&] { return leaveRoom(demo, room); });
+}
+
+// Once the room is left: the debate hall, the tabs, the side menu, the profile, a push, the
+// offline chat and the screen gallery.
+bool visitScreens(Demo& demo, Visit& visit) {
+    using std::chrono::seconds;
+    return step(demo, "debate hall", seconds(20), [&] { return visitDebateHall(demo); }) &&
+           step(demo, "personal tab", seconds(30), [&] { return openPersonalTab(demo, visit.peers, visit.room); }) &&
+           step(demo, "side menu", seconds(20), [] { return walkMenu(); }) &&
+           step(demo, "profile", seconds(20), [&] { return showProfile(demo); }) &&
+           step(demo, "more tab", seconds(20), [&] { return openMoreTab(demo); }) &&
+           step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&
+           step(demo, "offline chat", seconds(20), [&] { return chatWithPartner(demo); }) &&
+           step(demo, "conversations", seconds(20), [&] { return showConversations(demo); }) &&
+           step(demo, "screen gallery", seconds(90), [&] { return !ScreenGallery::run(demo.options.out).empty(); });
+}
+
+// Last (the offline connection closed): the game, the payments and a registration.
+bool payAndRegister(Demo& demo, Visit& visit) {
+    using std::chrono::seconds;
+    auto& peers = visit.peers;
+    return step(demo, "game", seconds(20), [&] { return playGame(demo); }) &&
+           step(demo, "recharge", seconds(20), [&] { return recharge(demo, peers); }) &&
+           step(demo, "web payment", seconds(20), [&] { return payOnTheWeb(demo, peers); }) &&
+           step(demo, "registration", seconds(20), [&] { return registerAccount(demo, peers); });
+}
+
+// The visit's end: what the service received goes into the summary, and the application ends
+// while the services its screens use still run (its windows and screens go now, not among the
+// program's statics at exit: a picture still loading would otherwise be cancelled through a
+// cache already destroyed); then the connections, the worker queues' threads (the chat
+// history's reader) and the web transfer thread end.
+std::vector<std::string> endVisit(Demo& demo, Visit& visit) {
+    for (auto lines : {visit.peers.service().received(), peers::demo::roomServerReceived(visit.room.service().server()),
+                       peers::demo::mediaServerReceived(visit.media.service().server())})
+        for (auto& line : lines) demo.summary.received.push_back(std::move(line));
+    auto summary = demo.summary.lines();
+    auto& application = platform::ui::Application::sharedApplication();
+    application.terminate();
+    application.reset();
+    platform::RunLoop::main().runOnce();
+    platform::ProgramEnd::run(platform::ProgramEnd::kBound);
+    return summary;
+}
+
+// The visit, step by step; false when a step failed; the summary's lines.
+bool runVisit(Demo& demo, const DataRoot& root, std::vector<std::string>& summary) {
+    Visit visit(demo.options);
+    bool ok = visitRoom(demo, root, visit);
+    visit.watch.reset();
+    {
+        // Left as a user leaves, also after a failed step (a room still entered would keep its
+        // threads).
+        std::string ignored;
+        visit.room.leave(ignored);
+    }
+    ok = ok && visitScreens(demo, visit);
+    auto& offlineManager = OffChatSocketManager::shareManager();
+    offlineManager.disConnect();
+    offlineManager.waitUntilEventsHandled();
+    ok = ok && payAndRegister(demo, visit);
+    summary = endVisit(demo, visit);
+    return ok;
+}
+
+// The run told: a failure's reason (the log of a failed run kept beside the pictures when the
+// data root goes), else "done"; then the summary and the registry's names without a class.
+// The exit status.
+int tellOutcome(Demo& demo, Console& console, const DataRoot& root, const fs::path& log, bool ok,
+                const std::vector<std::string>& summary, const std::function<int()>& interrupted) {
+    int status = exitcode::kOk;
+    Console::limitStepLines(0);
+    platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
+    console.closeLog();
+    if (demo.stopped()) {
+        status = interrupted();
+    } else if (!ok) {
+        console.warn("corvina demo: " + demo.error);
+        status = exitcode::kFailed;
+        if (root.temporary()) {
+            // The data root goes with the program: the log of a failed run is kept.
+            const fs::path kept = fs::path(demo.options.out) / "corvina.log";
+            std::error_code ec;
+            fs::create_directories(kept.parent_path(), ec);
+            fs::copy_file(log, kept, fs::copy_options::overwrite_existing, ec);
+            if (!ec) console.warn("the log is kept in " + kept.string());
+        }
+    } else {
+        Console::say("done");
+    }
+    if (!demo.stopped()) {
+        for (const auto& line : summary) Console::say(line);
+        const auto missing = screenNamesWithoutClass();
+        std::string names;
+        for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+        Console::say("registry names without a class: " + (names.empty() ? std::string("none") : names));
+    }
+    std::string closing;
+    Console::keepTranscript({}, closing);
+    return status;
+}
+
 int runDemo(const Options& options, const Interrupts& interrupts) {
     Demo demo{options, interrupts, {}, {}};
     Console console;
-    const auto interrupted = [&] {
+    const std::function<int()> interrupted = [&] {
         Console::say(fmt::format("interrupted by {}: stopped", Interrupts::name(interrupts.signal())));
         return interrupts.exitStatus();
     };
     int status = exitcode::kOk;
     {
         DataRoot root;
-        std::string error;
-        if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
-            console.warn("corvina: " + error);
-            return exitcode::kFailed;
-        }
-        const fs::path log = root.path() / "corvina.log";
-        if (!console.openLog(log, options.verbose, error)) {
-            console.warn("corvina: " + error);
-            return exitcode::kFailed;
-        }
-        // The sound library's own diagnostics go to the data root too, never to the console.
-        ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
-        // The world props' GL runs on Mesa's software renderer, on this thread alone, and
-        // keeps no shader cache in the home folder.
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        ::setenv("LP_NUM_THREADS", "0", 0);
-        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        Console::say(
-            "corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
-            "heard (against loopback servers)");
-        Console::say(fmt::format("data root: {}{}", root.path().string(),
-                                 root.temporary() ? " (temporary, removed at exit)" : ""));
-        Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
-        platform::log("corvina demo: started");
-        DemoCamera::setFolder(options.out);
-        // The console tells the visit in a line or two a step; the whole transcript is kept.
-        const fs::path transcriptFile = fs::path(options.out) / "transcript.txt";
-        if (!Console::keepTranscript(transcriptFile, error)) {
-            console.warn("corvina: " + error);
-            return exitcode::kFailed;
-        }
-        Console::say(
-            fmt::format("transcript: {} (every line of each step; the console shows two)", transcriptFile.string()));
-        Console::limitStepLines(2);
-
-        bool ok = false;
+        fs::path log;
+        if (!openDemoRecords(options, root, console, log)) return exitcode::kFailed;
         std::vector<std::string> summary;
         const auto shown = DesktopScreen::open(options);
-        {
-            DemoPeers peers;
-            DemoMedia media;  // its server's address goes into the room's reply
-            DemoRoom room(peers.account().number, peers.account().nickname, media.port());
-            DemoHall hall;
-            DemoClip clip;
-            bool clipMade = false;
-            // Each message the offline server delivers after the sign-in is printed with the
-            // unread count (the manager stores it in the background).
-            OfflineLines offline;
-            DemoWorldProps props(room, options.out);
-            std::optional<DemoMarqueeWatch> watch;  // from the luxury gift until the prize marquee is reported
-            const auto stage = [&] {
-                // The service, and the data root as the returning user's previous sign-in left it.
-                if (!peers.install(demo.error)) return false;
-                peers.listRooms(room.service().host(), room.service().port());
-                const auto& account = peers.account();
-                return DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password,
-                                                     demo.error);
-            };
-            using std::chrono::seconds;
-            ok = step(demo, "service and data root", seconds(5), stage) &&
-                 step(demo, "host's media", seconds(40), [&] { return makeClip(demo, root, clip, clipMade); }) &&
-                 step(demo, "start-up", seconds(10), [&] { return startApplication(demo); }) &&
-                 step(demo, "hall", seconds(10), [&] { return readHall(demo, hall); }) &&
-                 step(demo, "sign in", seconds(20), [&] { return signIn(demo, peers, hall, offline); }) &&
-                 step(demo, "enter room", seconds(20),
-                      [&] {
-                          media.prepare(DemoRoom::kHostID);  // the room screen's media plays into the step's output
-                          return enterRoom(demo, hall, room);
-                      }) &&
-                 step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
-                 step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
-                 (!clipMade || step(demo, "see and hear host", seconds(45),
-                                    [&] { return seeHost(demo, media, room, peers, clip); })) &&
-                 step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
-                 step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
-                 // The gift marquee follows its picture's download, so it may queue behind the
-                 // lucky win's marquee, which holds the row for up to about 20 s.
-                 step(demo, "luxury gift and lucky win", seconds(40),
-                      [&] {
-                          watch.emplace(room);
-                          return watchLuxuryGift(demo, room, *watch);
-                      }) &&
-                 step(demo, "spacecraft", kPropTimeout, [&] { return watchSpacecraft(demo, props); }) &&
-                 step(demo, "missile", kPropTimeout, [&] { return sendMissile(demo, props); }) &&
-                 step(demo, "marquees", seconds(30),
-                      [&] {
-                          demo.summary.set(DemoSummary::kPropFrames,
-                                           static_cast<int64_t>(props.spacecraftFrames() + props.missileFrames()));
-                          return reportMarquees(demo, room, *watch);
-                      }) &&
-                 step(demo, "leave room", seconds(15), [&] { return leaveRoom(demo, room); });
-            watch.reset();
-            {
-                // Left as a user leaves, also after a failed step (a room still entered would
-                // keep its threads).
-                std::string ignored;
-                room.leave(ignored);
-            }
-            ok = ok && step(demo, "debate hall", seconds(20), [&] { return visitDebateHall(demo); }) &&
-                 step(demo, "personal tab", seconds(30), [&] { return openPersonalTab(demo, peers, room); }) &&
-                 step(demo, "side menu", seconds(20), [] { return walkMenu(); }) &&
-                 step(demo, "profile", seconds(20), [&] { return showProfile(demo); }) &&
-                 step(demo, "more tab", seconds(20), [&] { return openMoreTab(demo); }) &&
-                 step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&
-                 step(demo, "offline chat", seconds(20), [&] { return chatWithPartner(demo); }) &&
-                 step(demo, "conversations", seconds(20), [&] { return showConversations(demo); });
-            ok = ok && step(demo, "screen gallery", seconds(90),
-                            [&] { return !ScreenGallery::run(demo.options.out).empty(); });
-            auto& offlineManager = OffChatSocketManager::shareManager();
-            offlineManager.disConnect();
-            offlineManager.waitUntilEventsHandled();
-            ok = ok && step(demo, "game", seconds(20), [&] { return playGame(demo); }) &&
-                 step(demo, "recharge", seconds(20), [&] { return recharge(demo, peers); }) &&
-                 step(demo, "web payment", seconds(20), [&] { return payOnTheWeb(demo, peers); }) &&
-                 step(demo, "registration", seconds(20), [&] { return registerAccount(demo, peers); });
-            // What the service received from the client.
-            for (auto lines : {peers.service().received(), peers::demo::roomServerReceived(room.service().server()),
-                               peers::demo::mediaServerReceived(media.service().server())})
-                for (auto& line : lines) demo.summary.received.push_back(std::move(line));
-            summary = demo.summary.lines();
-            // The application ends here, while the services its screens use still run: its
-            // windows and screens go now, not among the program's statics at exit (a picture
-            // still loading would otherwise be cancelled through a cache already destroyed).
-            auto& application = platform::ui::Application::sharedApplication();
-            application.terminate();
-            application.reset();
-            platform::RunLoop::main().runOnce();
-            // The connections, the worker queues' threads (the chat history's reader) and the
-            // web transfer thread end with the demo.
-            platform::ProgramEnd::run(platform::ProgramEnd::kBound);
-        }
-        Console::limitStepLines(0);
-        platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
-        console.closeLog();
-        if (demo.stopped()) {
-            status = interrupted();
-        } else if (!ok) {
-            console.warn("corvina demo: " + demo.error);
-            status = exitcode::kFailed;
-            if (root.temporary()) {
-                // The data root goes with the program: the log of a failed run is kept.
-                const fs::path kept = fs::path(options.out) / "corvina.log";
-                std::error_code ec;
-                fs::create_directories(kept.parent_path(), ec);
-                fs::copy_file(log, kept, fs::copy_options::overwrite_existing, ec);
-                if (!ec) console.warn("the log is kept in " + kept.string());
-            }
-        } else {
-            Console::say("done");
-        }
-        if (!demo.stopped()) {
-            for (const auto& line : summary) Console::say(line);
-            const auto missing = screenNamesWithoutClass();
-            std::string names;
-            for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
-            Console::say("registry names without a class: " + (names.empty() ? std::string("none") : names));
-        }
-        std::string closing;
-        Console::keepTranscript({}, closing);
+        const bool ok = runVisit(demo, root, summary);
+        status = tellOutcome(demo, console, root, log, ok, summary, interrupted);
     }
     if (demo.stopped() && status == exitcode::kOk) status = interrupted();
     return status;

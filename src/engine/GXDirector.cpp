@@ -81,29 +81,7 @@ void GXDirector::registerCachePurge(void (*purge)()) {
 GXDirector::GXDirector() = default;
 
 bool GXDirector::init() {
-    GXConfiguration* conf = GXConfiguration::sharedConfiguration();
-    const double fps = conf->getNumber("gx.fps", 60.0);
-    if (fps > 0.0) m_dAnimationInterval = m_dOldAnimationInterval = 1.0 / fps;
-    m_bDisplayStats = conf->getBool("gx.display_fps", false);
-
-    const char* projection = conf->getCString("gx.gl.projection", "3d");
-    if (std::strcmp(projection, "3d") == 0) {
-        m_eProjection = kGXDirectorProjection3D;
-    } else if (std::strcmp(projection, "2d") == 0) {
-        m_eProjection = kGXDirectorProjection2D;
-    } else if (std::strcmp(projection, "custom") == 0) {
-        m_eProjection = kGXDirectorProjectionCustom;
-    }
-
-    const char* pixelFormat = conf->getCString("gx.texture.pixel_format_for_png", "rgba8888");
-    if (std::strcmp(pixelFormat, "rgba8888") == 0) {
-        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA8888);
-    } else if (std::strcmp(pixelFormat, "rgba4444") == 0) {
-        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
-    } else if (std::strcmp(pixelFormat, "rgba5551") == 0) {
-        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
-    }
-    GXTexture2D::setPVRImagesHavePremultipliedAlpha(conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
+    readConfiguration();
 
     m_pRunningScene = m_pNextScene = nullptr;
     m_pNotificationNode = nullptr;
@@ -136,6 +114,32 @@ bool GXDirector::init() {
     m_bPoolPushed = true;
     installHooks();
     return true;
+}
+
+void GXDirector::readConfiguration() {
+    GXConfiguration* conf = GXConfiguration::sharedConfiguration();
+    const double fps = conf->getNumber("gx.fps", 60.0);
+    if (fps > 0.0) m_dAnimationInterval = m_dOldAnimationInterval = 1.0 / fps;
+    m_bDisplayStats = conf->getBool("gx.display_fps", false);
+
+    const char* projection = conf->getCString("gx.gl.projection", "3d");
+    if (std::strcmp(projection, "3d") == 0) {
+        m_eProjection = kGXDirectorProjection3D;
+    } else if (std::strcmp(projection, "2d") == 0) {
+        m_eProjection = kGXDirectorProjection2D;
+    } else if (std::strcmp(projection, "custom") == 0) {
+        m_eProjection = kGXDirectorProjectionCustom;
+    }
+
+    const char* pixelFormat = conf->getCString("gx.texture.pixel_format_for_png", "rgba8888");
+    if (std::strcmp(pixelFormat, "rgba8888") == 0) {
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA8888);
+    } else if (std::strcmp(pixelFormat, "rgba4444") == 0) {
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+    } else if (std::strcmp(pixelFormat, "rgba5551") == 0) {
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
+    }
+    GXTexture2D::setPVRImagesHavePremultipliedAlpha(conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
 }
 
 void GXDirector::installHooks() {

@@ -159,6 +159,8 @@ protected:
     void showStats();
     void calculateMPF();
     void installHooks();
+    // Frame rate, statistics, projection and texture formats from the configuration.
+    void readConfiguration();
 
     GXScheduler* m_pScheduler = nullptr;
     GXActionManager* m_pActionManager = nullptr;

@@ -269,6 +269,59 @@ struct GifCloser {
     }
 };
 
+// Reads the records up to the first frame's descriptor, taking the transparent colour from a
+// graphics control extension before it; false when the file ends or breaks first.
+bool gifSeekFirstFrame(GifFileType* gif, int* transparent) {
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
+        if (record == TERMINATE_RECORD_TYPE) return false;  // no frame at all
+        if (record != EXTENSION_RECORD_TYPE) {
+            return record == IMAGE_DESC_RECORD_TYPE && DGifGetImageDesc(gif) != GIF_ERROR;
+        }
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+            GraphicsControlBlock control;
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) *transparent = control.TransparentColor;
+        }
+        while (block != nullptr) {
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+        }
+    }
+}
+
+// The frame's rows into RGBA pixels of a picture `width` wide, at the frame's place.
+bool gifReadFrameRows(GifFileType* gif, const ColorMapObject* colors, int transparent, unsigned char* pixels,
+                      unsigned long width, GifPixelType* line) {
+    const GifImageDesc& frame = gif->Image;
+    // Interlaced frames store every 8th row from 0, every 8th from 4, every 4th from 2, then
+    // every 2nd from 1.
+    static const int kStart[4] = {0, 4, 2, 1};
+    static const int kStep[4] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = frame.Interlace ? kStart[pass] : 0;
+        const int step = frame.Interlace ? kStep[pass] : 1;
+        for (int y = start; y < frame.Height; y += step) {
+            if (DGifGetLine(gif, line, frame.Width) == GIF_ERROR) return false;
+            unsigned char* out = pixels + ((static_cast<size_t>(frame.Top) + y) * width + frame.Left) * 4;
+            for (int x = 0; x < frame.Width; ++x, out += 4) {
+                const int index = line[x];
+                if (index == transparent) continue;  // stays (0, 0, 0, 0)
+                if (index < colors->ColorCount) {
+                    out[0] = colors->Colors[index].Red;
+                    out[1] = colors->Colors[index].Green;
+                    out[2] = colors->Colors[index].Blue;
+                }
+                out[3] = 255;  // an index past the colour table is black
+            }
+        }
+    }
+    return true;
+}
+
 // The first frame on the logical screen: pixels the frame leaves uncovered and those of its
 // transparent colour are clear.
 bool decodeGif(const unsigned char* data, size_t size, unsigned char** outPixels, unsigned* outW, unsigned* outH,
@@ -279,29 +332,7 @@ bool decodeGif(const unsigned char* data, size_t size, unsigned char** outPixels
     GifFileType* gif = file.gif;
     if (gif == nullptr) return false;
     int transparent = NO_TRANSPARENT_COLOR;
-    for (;;) {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
-        if (record == TERMINATE_RECORD_TYPE) return false;  // no frame at all
-        if (record == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
-            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
-                GraphicsControlBlock control;
-                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
-                    transparent = control.TransparentColor;
-                }
-            }
-            while (block != nullptr) {
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
-            }
-            continue;
-        }
-        if (record != IMAGE_DESC_RECORD_TYPE) return false;
-        if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
-        break;
-    }
+    if (!gifSeekFirstFrame(gif, &transparent)) return false;
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colors = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (colors == nullptr || colors->Colors == nullptr || frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 ||
@@ -317,36 +348,13 @@ bool decodeGif(const unsigned char* data, size_t size, unsigned char** outPixels
     std::unique_ptr<GifPixelType[]> line(new (std::nothrow) GifPixelType[static_cast<size_t>(frame.Width)]);
     if (pixels == nullptr || line == nullptr) return false;
     std::memset(pixels.get(), 0, static_cast<size_t>(width) * height * 4);
-    // A transparent colour, or a frame smaller than the screen, makes a picture with alpha.
-    const bool clear = transparent != NO_TRANSPARENT_COLOR || width != static_cast<unsigned long>(frame.Width) ||
-                       height != static_cast<unsigned long>(frame.Height);
-    // Interlaced frames store every 8th row from 0, every 8th from 4, every 4th from 2, then
-    // every 2nd from 1.
-    static const int kStart[4] = {0, 4, 2, 1};
-    static const int kStep[4] = {8, 8, 4, 2};
-    const int passes = frame.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = frame.Interlace ? kStart[pass] : 0;
-        const int step = frame.Interlace ? kStep[pass] : 1;
-        for (int y = start; y < frame.Height; y += step) {
-            if (DGifGetLine(gif, line.get(), frame.Width) == GIF_ERROR) return false;
-            unsigned char* out = pixels.get() + ((static_cast<size_t>(frame.Top) + y) * width + frame.Left) * 4;
-            for (int x = 0; x < frame.Width; ++x, out += 4) {
-                const int index = line[x];
-                if (index == transparent) continue;  // stays (0, 0, 0, 0)
-                if (index < colors->ColorCount) {
-                    out[0] = colors->Colors[index].Red;
-                    out[1] = colors->Colors[index].Green;
-                    out[2] = colors->Colors[index].Blue;
-                }
-                out[3] = 255;  // an index past the colour table is black
-            }
-        }
-    }
+    if (!gifReadFrameRows(gif, colors, transparent, pixels.get(), width, line.get())) return false;
     *outPixels = pixels.release();
     *outW = static_cast<unsigned>(width);
     *outH = static_cast<unsigned>(height);
-    *alpha = clear;
+    // A transparent colour, or a frame smaller than the screen, makes a picture with alpha.
+    *alpha = transparent != NO_TRANSPARENT_COLOR || width != static_cast<unsigned long>(frame.Width) ||
+             height != static_cast<unsigned long>(frame.Height);
     return true;
 }
 
@@ -376,105 +384,141 @@ struct MaskChannel {
     }
 };
 
+constexpr size_t kBmpFileHeader = 14;
+constexpr uint32_t kBmpRgb = 0;
+constexpr uint32_t kBmpBitFields = 3;
+constexpr uint32_t kBmpAlphaBitFields = 6;
+
+// What a bitmap file's headers say about its pixels.
+struct BmpLayout {
+    uint32_t pixelOffset = 0;
+    uint32_t infoSize = 0;
+    unsigned long width = 0;
+    unsigned long height = 0;
+    bool topDown = false;
+    uint16_t bits = 0;
+    uint32_t compression = 0;
+    uint32_t paletteCount = 0;
+    bool masked = false;
+    uint32_t masks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0};
+    size_t afterInfo = 0;  // where the colour table starts
+};
+
+// The file and info headers; false for a size or format this reader does not take.
+bool readBmpHeader(const unsigned char* data, size_t size, BmpLayout* layout) {
+    if (size < kBmpFileHeader + 40) return false;
+    layout->pixelOffset = le32(data + 10);
+    const unsigned char* info = data + kBmpFileHeader;
+    layout->infoSize = le32(info);
+    if (layout->infoSize < 40 || layout->infoSize > size - kBmpFileHeader) return false;
+    const auto rawWidth = static_cast<int32_t>(le32(info + 4));
+    const auto rawHeight = static_cast<int32_t>(le32(info + 8));
+    layout->bits = le16(info + 14);
+    layout->compression = le32(info + 16);
+    layout->paletteCount = le32(info + 32);
+    if (rawWidth <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
+    layout->topDown = rawHeight < 0;
+    layout->width = static_cast<unsigned long>(rawWidth);
+    layout->height = static_cast<unsigned long>(layout->topDown ? -static_cast<int64_t>(rawHeight) : rawHeight);
+    if (!sizeAcceptable(layout->width, layout->height)) return false;
+    const uint32_t compression = layout->compression;
+    const uint16_t bits = layout->bits;
+    layout->masked = compression == kBmpBitFields || compression == kBmpAlphaBitFields;
+    layout->afterInfo = kBmpFileHeader + layout->infoSize;
+    return (bits == 24 && compression == kBmpRgb) || (bits == 8 && compression == kBmpRgb) ||
+           (bits == 32 && (compression == kBmpRgb || layout->masked));
+}
+
+// The channel masks of a masked 32-bit file. A 40-byte header is followed by the masks; longer
+// ones hold them.
+bool readBmpMasks(const unsigned char* data, size_t size, BmpLayout* layout) {
+    const unsigned char* info = data + kBmpFileHeader;
+    const size_t count = layout->compression == kBmpAlphaBitFields ? 4 : 3;
+    const unsigned char* at = info + 40;
+    if (layout->infoSize == 40) {
+        if (size - layout->afterInfo < count * 4) return false;
+        layout->afterInfo += count * 4;
+    } else if (layout->infoSize < 40 + count * 4) {
+        return false;
+    }
+    for (size_t k = 0; k < count; ++k) layout->masks[k] = le32(at + 4 * k);
+    if (layout->infoSize >= 56 && layout->compression == kBmpBitFields) layout->masks[3] = le32(info + 52);
+    return true;
+}
+
+// The colour table of an 8-bit file (BGRA entries); 0 entries in the header means 256.
+bool readBmpPalette(const unsigned char* data, size_t size, BmpLayout* layout, unsigned char (*palette)[4]) {
+    if (layout->paletteCount == 0) layout->paletteCount = 256;
+    if (layout->paletteCount > 256 || (size - layout->afterInfo) / 4 < layout->paletteCount) return false;
+    for (uint32_t i = 0; i < layout->paletteCount; ++i) std::memcpy(palette[i], data + layout->afterInfo + i * 4, 4);
+    return true;
+}
+
+// One stored row into RGBA; notes in `anyAlphaByte` a plain 32-bit pixel whose fourth byte is not 0.
+void convertBmpRow(const BmpLayout& layout, const MaskChannel* channels, const unsigned char (*palette)[4],
+                   const unsigned char* in, unsigned char* out, bool* anyAlphaByte) {
+    for (unsigned long x = 0; x < layout.width; ++x, out += 4) {
+        if (layout.bits == 8) {
+            const unsigned index = in[x];
+            if (index < layout.paletteCount) {
+                out[0] = palette[index][2];
+                out[1] = palette[index][1];
+                out[2] = palette[index][0];
+            } else {
+                out[0] = out[1] = out[2] = 0;
+            }
+            out[3] = 255;
+        } else if (layout.bits == 24) {
+            out[0] = in[x * 3 + 2];
+            out[1] = in[x * 3 + 1];
+            out[2] = in[x * 3];
+            out[3] = 255;
+        } else {
+            const uint32_t px = le32(in + x * 4);
+            for (int k = 0; k < 3; ++k) out[k] = channels[k].read(px);
+            if (layout.masked) {
+                out[3] = layout.masks[3] != 0 ? channels[3].read(px) : 255;
+            } else {
+                out[3] = in[x * 4 + 3];
+                *anyAlphaByte = *anyAlphaByte || out[3] != 0;
+            }
+        }
+    }
+}
+
 // Uncompressed Windows bitmaps: 24-bit, 32-bit (plain or with channel masks) and 8-bit with a
 // colour table, bottom-up or top-down. A 32-bit file counts as having alpha when its header
 // gives an alpha mask, or, without masks, when any fourth byte is not 0.
 bool decodeBmp(const unsigned char* data, size_t size, unsigned char** outPixels, unsigned* outW, unsigned* outH,
                bool* alpha) {
-    constexpr size_t kFileHeader = 14;
-    if (size < kFileHeader + 40) return false;
-    const uint32_t pixelOffset = le32(data + 10);
-    const unsigned char* info = data + kFileHeader;
-    const uint32_t infoSize = le32(info);
-    if (infoSize < 40 || infoSize > size - kFileHeader) return false;
-    const auto rawWidth = static_cast<int32_t>(le32(info + 4));
-    const auto rawHeight = static_cast<int32_t>(le32(info + 8));
-    const uint16_t bits = le16(info + 14);
-    const uint32_t compression = le32(info + 16);
-    uint32_t paletteCount = le32(info + 32);
-    if (rawWidth <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
-    const bool topDown = rawHeight < 0;
-    const auto width = static_cast<unsigned long>(rawWidth);
-    const auto height = static_cast<unsigned long>(topDown ? -static_cast<int64_t>(rawHeight) : rawHeight);
-    if (!sizeAcceptable(width, height)) return false;
-
-    constexpr uint32_t kRgb = 0;
-    constexpr uint32_t kBitFields = 3;
-    constexpr uint32_t kAlphaBitFields = 6;
-    const bool masked = compression == kBitFields || compression == kAlphaBitFields;
-    if (!(bits == 24 && compression == kRgb) && !(bits == 8 && compression == kRgb) &&
-        !(bits == 32 && (compression == kRgb || masked))) {
-        return false;
-    }
-    uint32_t masks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0};
-    size_t afterInfo = kFileHeader + infoSize;
-    if (masked) {
-        // A 40-byte header is followed by the masks; longer ones hold them.
-        const size_t count = compression == kAlphaBitFields ? 4 : 3;
-        const unsigned char* at = info + 40;
-        if (infoSize == 40) {
-            if (size - afterInfo < count * 4) return false;
-            afterInfo += count * 4;
-        } else if (infoSize < 40 + count * 4) {
-            return false;
-        }
-        for (size_t k = 0; k < count; ++k) masks[k] = le32(at + 4 * k);
-        if (infoSize >= 56 && compression == kBitFields) masks[3] = le32(info + 52);
-    }
+    BmpLayout layout;
+    if (!readBmpHeader(data, size, &layout)) return false;
+    if (layout.masked && !readBmpMasks(data, size, &layout)) return false;
+    const uint32_t* masks = layout.masks;
     const MaskChannel channels[4] = {MaskChannel(masks[0]), MaskChannel(masks[1]), MaskChannel(masks[2]),
                                      MaskChannel(masks[3])};
-    if (masked) {
+    if (layout.masked) {
         for (int k = 0; k < 3; ++k) {
             if (!channels[k].usable()) return false;
         }
         if (masks[3] != 0 && !channels[3].usable()) return false;
     }
-
     unsigned char palette[256][4] = {};
-    if (bits == 8) {
-        if (paletteCount == 0) paletteCount = 256;
-        if (paletteCount > 256 || (size - afterInfo) / 4 < paletteCount) return false;
-        for (uint32_t i = 0; i < paletteCount; ++i) std::memcpy(palette[i], data + afterInfo + i * 4, 4);
-    }
+    if (layout.bits == 8 && !readBmpPalette(data, size, &layout, palette)) return false;
 
-    const size_t stride = (static_cast<size_t>(bits) * width + 31) / 32 * 4;
-    if (pixelOffset > size || (size - pixelOffset) / stride < height) return false;
+    const unsigned long width = layout.width;
+    const unsigned long height = layout.height;
+    const size_t stride = (static_cast<size_t>(layout.bits) * width + 31) / 32 * 4;
+    if (layout.pixelOffset > size || (size - layout.pixelOffset) / stride < height) return false;
     std::unique_ptr<unsigned char[]> pixels(allocPixels(width, height));
     if (pixels == nullptr) return false;
     bool anyAlphaByte = false;
     for (unsigned long y = 0; y < height; ++y) {
-        const unsigned char* in = data + pixelOffset + (topDown ? y : height - 1 - y) * stride;
-        unsigned char* out = pixels.get() + y * width * 4;
-        for (unsigned long x = 0; x < width; ++x, out += 4) {
-            if (bits == 8) {
-                const unsigned index = in[x];
-                if (index < paletteCount) {
-                    out[0] = palette[index][2];
-                    out[1] = palette[index][1];
-                    out[2] = palette[index][0];
-                } else {
-                    out[0] = out[1] = out[2] = 0;
-                }
-                out[3] = 255;
-            } else if (bits == 24) {
-                out[0] = in[x * 3 + 2];
-                out[1] = in[x * 3 + 1];
-                out[2] = in[x * 3];
-                out[3] = 255;
-            } else {
-                const uint32_t px = le32(in + x * 4);
-                for (int k = 0; k < 3; ++k) out[k] = channels[k].read(px);
-                if (masked) {
-                    out[3] = masks[3] != 0 ? channels[3].read(px) : 255;
-                } else {
-                    out[3] = in[x * 4 + 3];
-                    anyAlphaByte = anyAlphaByte || out[3] != 0;
-                }
-            }
-        }
+        const unsigned char* in = data + layout.pixelOffset + (layout.topDown ? y : height - 1 - y) * stride;
+        convertBmpRow(layout, channels, palette, in, pixels.get() + y * width * 4, &anyAlphaByte);
     }
-    bool hasAlpha = bits == 32 && masked && masks[3] != 0;
-    if (bits == 32 && !masked) {
+    bool hasAlpha = layout.bits == 32 && layout.masked && masks[3] != 0;
+    if (layout.bits == 32 && !layout.masked) {
         if (anyAlphaByte) {
             hasAlpha = true;
         } else {

@@ -375,6 +375,126 @@ int constraintSide(float side) {
 
 unsigned char toByte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// The stroke around a loaded glyph, drawn into the outline layer.
+void strokeGlyph(FT_Stroker stroker, FT_GlyphSlot slot, float strokeSize, int penX, int baseline, int clipTop,
+                 int clipBottom, Coverage* outline) {
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(slot, &glyph) != 0) return;
+    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokeSize * 32.0f), FT_STROKER_LINECAP_ROUND,
+                   FT_STROKER_LINEJOIN_ROUND, 0);
+    if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
+        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+        auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        outline->blit(bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top, clipTop, clipBottom);
+    }
+    FT_Done_Glyph(glyph);
+}
+
+// Where the placed text goes in the bitmap: its top-left corner, the width its lines align in and
+// the horizontal alignment (the low nibble of the align mask).
+struct TextPlacement {
+    int originX;
+    int originY;
+    int width;
+    int horizontal;
+};
+
+// Rasterizes the placed rows: glyph coverage into the fill layer, their stroke
+
+// into the outline layer when the stroke size is above 0.
+void drawRows(TextFont& font, const TextBlock& block, const TextPlacement& at, float strokeSize, Coverage* fill,
+              Coverage* outline) {
+    FT_Stroker stroker = nullptr;
+    if (strokeSize > 0) {
+        if (FT_Stroker_New(FontLibrary::shared().library(), &stroker) != 0) stroker = nullptr;
+    }
+    for (const PlacedRow& row : block.rows) {
+        const Line& line = row.line;
+        const int clipTop = at.originY + row.bandTop;
+        const int clipBottom = at.originY + row.bandBottom;
+        int penX = at.originX;
+        if (at.horizontal == 3) {
+            penX += (at.width - line.width) / 2;
+        } else if (at.horizontal == 2) {
+            penX += at.width - line.width;
+        }
+        const int baseline = at.originY + row.top + font.ascender();
+        for (char32_t c : line.chars) {
+            FT_Face face = font.faceFor(c);
+            font.setSize(face);
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+                if (stroker != nullptr) {
+                    strokeGlyph(stroker, face->glyph, strokeSize, penX, baseline, clipTop, clipBottom, outline);
+                }
+                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+                    fill->blit(face->glyph->bitmap, penX + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top,
+                               clipTop, clipBottom);
+                }
+            }
+            penX += font.advance(c);
+        }
+    }
+    if (stroker != nullptr) FT_Stroker_Done(stroker);
+}
+
+// Whether a text bitmap of that size may be made at all.
+bool bitmapFits(long bitmapW, long bitmapH) {
+    return bitmapW > 0 && bitmapH > 0 && static_cast<unsigned long>(bitmapW) <= kMaxImageSide &&
+           static_cast<unsigned long>(bitmapH) <= kMaxImageSide &&
+           static_cast<size_t>(bitmapW) * static_cast<size_t>(bitmapH) <= kMaxImagePixels;
+}
+
+// The top of the text in a box taller than it, by the vertical alignment (the high nibble of the
+// align mask: 1 top, 3 centre, else bottom).
+int verticalStart(int alignMask, int boxH, float textH) {
+    if (!(boxH > textH)) return 0;
+    const int vertical = (alignMask >> 4) & 0x0F;
+    return vertical == 1 ? 0 : vertical == 3 ? static_cast<int>((boxH - textH) * 0.5f) : static_cast<int>(boxH - textH);
+}
+
+// The shadow layer: fill and stroke moved by the offset (y upwards) and blurred.
+void castShadow(const Coverage& fill, const Coverage& outline, float offsetX, float offsetY, float blur,
+                Coverage* shade) {
+    const int dx = static_cast<int>(std::lround(offsetX));
+    const int dy = -static_cast<int>(std::lround(offsetY));
+    for (int y = 0; y < shade->height; ++y) {
+        for (int x = 0; x < shade->width; ++x) {
+            shade->data[static_cast<size_t>(y) * shade->width + x] =
+                std::max(fill.at(x - dx, y - dy), outline.at(x - dx, y - dy));
+        }
+    }
+    boxBlur(*shade, static_cast<int>(std::lround(blur)));
+}
+
+// RGBA pixels from the three layers; null when the memory is not there.
+unsigned char* composeLayers(const Coverage& fill, const Coverage& outline, const Coverage& shade,
+                             const float fillRGB[3], const float strokeRGB[3]) {
+    auto* pixels = new (std::nothrow) unsigned char[fill.data.size() * 4];
+    if (pixels == nullptr) return nullptr;
+    for (size_t i = 0; i < fill.data.size(); ++i) {
+        // Premultiplied layers, back to front: shadow (black, one third), stroke, fill.
+        float r = 0;
+        float g = 0;
+        float b = 0;
+        float a = shade.data[i] / 255.0f / 3.0f;
+        const float layers[2][4] = {{strokeRGB[0], strokeRGB[1], strokeRGB[2], outline.data[i] / 255.0f},
+                                    {fillRGB[0], fillRGB[1], fillRGB[2], fill.data[i] / 255.0f}};
+        for (const auto& layer : layers) {
+            const float la = layer[3];
+            if (la <= 0) continue;
+            r = layer[0] * la + r * (1 - la);
+            g = layer[1] * la + g * (1 - la);
+            b = layer[2] * la + b * (1 - la);
+            a = la + a * (1 - la);
+        }
+        pixels[i * 4 + 0] = toByte(r);
+        pixels[i * 4 + 1] = toByte(g);
+        pixels[i * 4 + 2] = toByte(b);
+        pixels[i * 4 + 3] = toByte(a);
+    }
+    return pixels;
+}
+
 }  // namespace
 
 GXSize calculateStringSize(const char* text, const char* fontName, int fontSize, const GXSize& constraint) {
@@ -400,13 +520,7 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
     float dimW = std::ceil(static_cast<float>(block.width));
     float dimH = std::ceil(static_cast<float>(block.height));
 
-    int startH = 0;
-    if (boxH > dimH) {
-        const int vertical = (alignMask >> 4) & 0x0F;
-        startH = vertical == 1   ? 0
-                 : vertical == 3 ? static_cast<int>((boxH - dimH) * 0.5f)
-                                 : static_cast<int>(boxH - dimH);
-    }
+    const int startH = verticalStart(alignMask, boxH, dimH);
     if (boxH > dimH) dimH = static_cast<float>(boxH);
     if (boxW > dimW) dimW = static_cast<float>(boxW);
 
@@ -419,102 +533,26 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
     }
     const long bitmapW = static_cast<long>(dimW) + marginX;
     const long bitmapH = static_cast<long>(dimH) + marginY;
-    if (bitmapW <= 0 || bitmapH <= 0 || !(static_cast<unsigned long>(bitmapW) <= kMaxImageSide) ||
-        !(static_cast<unsigned long>(bitmapH) <= kMaxImageSide) ||
-        static_cast<size_t>(bitmapW) * static_cast<size_t>(bitmapH) > kMaxImagePixels) {
-        return false;
-    }
+    if (!bitmapFits(bitmapW, bitmapH)) return false;
     const int W = static_cast<int>(bitmapW);
     const int H = static_cast<int>(bitmapH);
 
     // The text rectangle in top-left pixel coordinates.
     const int originX = shadowOffsetX < 0 ? marginX : 0;
     const int originY = startH + (shadow && shadowOffsetY > 0 ? marginY : 0);
-    const int horizontal = alignMask & 0x0F;
 
     Coverage fill(W, H);
     Coverage outline(W, H);
-    FT_Stroker stroker = nullptr;
-    if (stroke && strokeSize > 0) {
-        if (FT_Stroker_New(FontLibrary::shared().library(), &stroker) != 0) stroker = nullptr;
-    }
-    for (const PlacedRow& row : block.rows) {
-        const Line& line = row.line;
-        const int clipTop = originY + row.bandTop;
-        const int clipBottom = originY + row.bandBottom;
-        int penX = originX;
-        if (horizontal == 3) {
-            penX += (static_cast<int>(dimW) - line.width) / 2;
-        } else if (horizontal == 2) {
-            penX += static_cast<int>(dimW) - line.width;
-        }
-        const int baseline = originY + row.top + font.ascender();
-        for (char32_t c : line.chars) {
-            FT_Face face = font.faceFor(c);
-            font.setSize(face);
-            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-                if (stroker != nullptr) {
-                    FT_Glyph glyph = nullptr;
-                    if (FT_Get_Glyph(face->glyph, &glyph) == 0) {
-                        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokeSize * 32.0f), FT_STROKER_LINECAP_ROUND,
-                                       FT_STROKER_LINEJOIN_ROUND, 0);
-                        if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
-                            FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-                            auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                            outline.blit(bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top,
-                                         clipTop, clipBottom);
-                        }
-                        FT_Done_Glyph(glyph);
-                    }
-                }
-                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-                    fill.blit(face->glyph->bitmap, penX + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top,
-                              clipTop, clipBottom);
-                }
-            }
-            penX += font.advance(c);
-        }
-    }
-    if (stroker != nullptr) FT_Stroker_Done(stroker);
+    drawRows(font, block, TextPlacement{originX, originY, static_cast<int>(dimW), alignMask & 0x0F},
+             stroke ? strokeSize : 0.0f, &fill, &outline);
 
     Coverage shade(W, H);
-    if (shadow) {
-        const int dx = static_cast<int>(std::lround(shadowOffsetX));
-        const int dy = -static_cast<int>(std::lround(shadowOffsetY));
-        for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) {
-                shade.data[static_cast<size_t>(y) * W + x] =
-                    std::max(fill.at(x - dx, y - dy), outline.at(x - dx, y - dy));
-            }
-        }
-        boxBlur(shade, static_cast<int>(std::lround(shadowBlur)));
-    }
+    if (shadow) castShadow(fill, outline, shadowOffsetX, shadowOffsetY, shadowBlur, &shade);
 
-    auto* pixels = new (std::nothrow) unsigned char[static_cast<size_t>(W) * static_cast<size_t>(H) * 4];
-    if (pixels == nullptr) return false;
     const float fillRGB[3] = {textTintR, textTintG, textTintB};
     const float strokeRGB[3] = {strokeR, strokeG, strokeB};
-    for (size_t i = 0; i < fill.data.size(); ++i) {
-        // Premultiplied layers, back to front: shadow (black, one third), stroke, fill.
-        float r = 0;
-        float g = 0;
-        float b = 0;
-        float a = shade.data[i] / 255.0f / 3.0f;
-        const float layers[2][4] = {{strokeRGB[0], strokeRGB[1], strokeRGB[2], outline.data[i] / 255.0f},
-                                    {fillRGB[0], fillRGB[1], fillRGB[2], fill.data[i] / 255.0f}};
-        for (const auto& layer : layers) {
-            const float la = layer[3];
-            if (la <= 0) continue;
-            r = layer[0] * la + r * (1 - la);
-            g = layer[1] * la + g * (1 - la);
-            b = layer[2] * la + b * (1 - la);
-            a = la + a * (1 - la);
-        }
-        pixels[i * 4 + 0] = toByte(r);
-        pixels[i * 4 + 1] = toByte(g);
-        pixels[i * 4 + 2] = toByte(b);
-        pixels[i * 4 + 3] = toByte(a);
-    }
+    auto* pixels = composeLayers(fill, outline, shade, fillRGB, strokeRGB);
+    if (pixels == nullptr) return false;
     return adopt(pixels, static_cast<unsigned>(W), static_cast<unsigned>(H), true);
 }
 

@@ -374,7 +374,15 @@ void GXScheduler::update(float dt) {
         if (!entry->paused && !entry->markedForDeletion) entry->target->update(dt);
     }
 
-    // Timers. A timer or target removed during its own step is kept alive until it returns.
+    runTimers(dt);
+    removeMarkedUpdates();
+
+    m_bUpdateHashLocked = false;
+    m_pCurrentTarget = nullptr;
+}
+
+// A timer or target removed during its own step is kept alive until it returns.
+void GXScheduler::runTimers(float dt) {
     for (_hashSelectorEntry* element = m_pHashForTimers; element != nullptr;) {
         m_pCurrentTarget = element;
         m_bCurrentTargetSalvaged = false;
@@ -394,8 +402,12 @@ void GXScheduler::update(float dt) {
         }
         element = next;
     }
+}
 
-    // Deferred removals.
+// The per-frame updates marked for removal while the lists were walked.
+void GXScheduler::removeMarkedUpdates() {
+    _listEntry* entry = nullptr;
+    _listEntry* tmp = nullptr;
     DL_FOREACH_SAFE(m_pUpdatesNegList, entry, tmp) {
         if (entry->markedForDeletion) removeUpdateFromHash(entry);
     }
@@ -405,9 +417,6 @@ void GXScheduler::update(float dt) {
     DL_FOREACH_SAFE(m_pUpdatesPosList, entry, tmp) {
         if (entry->markedForDeletion) removeUpdateFromHash(entry);
     }
-
-    m_bUpdateHashLocked = false;
-    m_pCurrentTarget = nullptr;
 }
 
 }  // namespace gx

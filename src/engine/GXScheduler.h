@@ -108,6 +108,9 @@ public:
 private:
     void removeHashElement(_hashSelectorEntry* element);
     void removeUpdateFromHash(_listEntry* entry);
+    // Steps every timer of every target that is not paused.
+    void runTimers(float dt);
+    void removeMarkedUpdates();
     void priorityIn(_listEntry** list, GXObject* target, int priority, bool paused);
     void appendIn(_listEntry** list, GXObject* target, bool paused);
 

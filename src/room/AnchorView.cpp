@@ -113,7 +113,6 @@ void AnchorView::observeOnMain(const char* name,
 void AnchorView::HandleMessage(const platform::Notification& notification) {
     CAutoLock lock(&g_HandleMessageMutex);
     platform::log("HandleMessage");
-    const bool isCheck = UserStatus::getGlobalUserStatus()->isCheck();
     const platform::Value& info = notification.userInfo;
     const int nMessage = info["message"].intValue();
     const int nArg0 = info["arg0"].intValue();
@@ -125,35 +124,43 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         platform::log("HandleMessage return,isExitRoom is true!!!!");
         return;
     }
+    // The debate reports (see debate/AnchorDebateBridge_State.cpp for their rows).
+    if (m_debateBridge->handleDebateReport(nMessage, nArg0, nArg1, record)) return;
+    if (nMessage / 8 > 152)
+        handleStateReport(nMessage, nArg0, nArg1, record);
+    else
+        handleRoomEvent(nMessage, nArg0, nArg1, record);
+}
+
+void AnchorView::handleStateReport(int nMessage, int nArg0, int nArg1, const platform::Value& record) {
     const auto text = [&record]() -> std::optional<std::string> {
         if (record.isString()) return record.string();
         return std::nullopt;
     };
-    // The debate reports (see debate/AnchorDebateBridge_State.cpp for their rows).
-    if (m_debateBridge->handleDebateReport(nMessage, nArg0, nArg1, record)) return;
-    if (nMessage / 8 > 152) {
-        switch (nMessage) {
-            case ROOM_MSG_OWN_VALUES_CHANGED:
-                onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
-                if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(m_sendRoad->senditemDic(), 0);
-                break;
-            case ROOM_MSG_MIC_RESULT: m_seats->microphoneRefused(nArg0, nArg1); break;
-            case ROOM_MSG_MIC_QUEUE_LEFT:
-            case ROOM_MSG_MIC_QUEUE_JOINED: break;  // the room client has changed the queue already
-            case WM_NOTIFY_KICKED: m_leave->kickNotice(text()); break;
-            case WM_KICKED: m_leave->kickedOut(nArg1, text()); break;
-            case WM_QUI_MULTIROOM:
-                platform::log("WM_QUI_MULTIROOM");
-                onMain([](AnchorView& self) { self.leave().quitRoom(); });
-                break;
-            case WM_EXITAPP: m_leave->exitApplication(text()); break;
-            case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
-            case ROOM_MSG_PRIVATE_MIC: m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
-            case ROOM_MSG_SEARCH_USER: m_users->searchUserAnswered(record); break;
-            default: break;
-        }
-        return;
+    switch (nMessage) {
+        case ROOM_MSG_OWN_VALUES_CHANGED:
+            onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
+            if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(m_sendRoad->senditemDic(), 0);
+            break;
+        case ROOM_MSG_MIC_RESULT: m_seats->microphoneRefused(nArg0, nArg1); break;
+        case ROOM_MSG_MIC_QUEUE_LEFT:
+        case ROOM_MSG_MIC_QUEUE_JOINED: break;  // the room client has changed the queue already
+        case WM_NOTIFY_KICKED: m_leave->kickNotice(text()); break;
+        case WM_KICKED: m_leave->kickedOut(nArg1, text()); break;
+        case WM_QUI_MULTIROOM:
+            platform::log("WM_QUI_MULTIROOM");
+            onMain([](AnchorView& self) { self.leave().quitRoom(); });
+            break;
+        case WM_EXITAPP: m_leave->exitApplication(text()); break;
+        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
+        case ROOM_MSG_PRIVATE_MIC: m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
+        case ROOM_MSG_SEARCH_USER: m_users->searchUserAnswered(record); break;
+        default: break;
     }
+}
+
+void AnchorView::handleRoomEvent(int nMessage, int nArg0, int nArg1, const platform::Value& record) {
+    const bool isCheck = UserStatus::getGlobalUserStatus()->isCheck();
     switch (nMessage) {
         case ROOM_MSG_PRIVATE_CHAT:
         case ROOM_MSG_PUBLIC_CHAT:
@@ -174,7 +181,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             m_users->userQuitRoom(nArg0);
             break;
         case WM_NOTIFY_SYSINFO: {
-            const std::string line = text().value_or("");
+            const std::string line = record.isString() ? record.string() : std::string();
             platform::logf("WM_NOTIFY_SYSINFO: {}", line);
             m_chatLines->displaySystemInfo(line);
             break;

@@ -186,6 +186,12 @@ private:
     // viewDidLoad's steps: the navigation bar's buttons; the observers of the screen's own names.
     void makeNavigationButtons();
     void observeScreenNotifications();
+    void resetScreenState();
+    void createPanels();
+    // HandleMessage's two tables: the codes of settings, kicks and own values (above 1223), and
+    // the room's events. `record` is the report's payload.
+    void handleStateReport(int nMessage, int nArg0, int nArg1, const platform::Value& record);
+    void handleRoomEvent(int nMessage, int nArg0, int nArg1, const platform::Value& record);
 
     std::atomic<bool> m_isFromMenuView{false};
     bool m_isViewLoadedOnce = false;

@@ -62,6 +62,30 @@ void AnchorView::viewDidLoad() {
     toolbar->setHidden(true);
     view()->addSubview(toolbar);
 
+    resetScreenState();
+    app.setIdleTimerDisabled(true);
+    m_users->resetPeopleNumArray();
+    createPanels();
+
+    observeScreenNotifications();
+    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
+    // Audio: playback mixed with other audio; the room's audio and video switches observe
+    // the interruptions and the mute requests.
+    auto& session = platform::media::AudioSession::sharedInstance();
+    session.setCategory(platform::media::AudioSession::CategoryPlayback,
+                        platform::media::AudioSession::OptionMixWithOthers);
+    m_stage->observeRoomAudioVideo();
+    m_debateBridge->observeDebateRequests();
+    session.setActive(true);
+    // The host video area, after the settings that choose its pictures.
+    m_stage->checkRoomVideoSet();
+    m_videoArea->initAVPlayerView();
+    m_side->setUpSideActions();
+    m_side->getFavouriteRoomState();
+}
+
+// A screen shown again starts from the same state as a new one.
+void AnchorView::resetScreenState() {
     m_layout->setWhichTool(0);
     m_input->setChatToolisClosed(true);
     m_entry->setIsInRoom(false);
@@ -72,9 +96,10 @@ void AnchorView::viewDidLoad() {
     m_chatLines->setShouldShowSystemInfoInGiftView(false);
     m_entry->setIsLoginInOtherPlace(false);
     m_chatPanels->setInWhichView(0);
-    app.setIdleTimerDisabled(true);
-    m_users->resetPeopleNumArray();
+}
 
+// The title, the bars, the chat tool, the chat panels with the debate tab, and the gift area.
+void AnchorView::createPanels() {
     m_layout->creatTitleView();
     m_bars->createNoticeView();
     m_bars->createLoudSpeakerTool();
@@ -94,22 +119,6 @@ void AnchorView::viewDidLoad() {
     m_input->createPopoutMenu();
     m_gifts->createGiftView(m_sendRoad->giftFlag());
     m_gifts->startMarquees();
-
-    observeScreenNotifications();
-    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
-    // Audio: playback mixed with other audio; the room's audio and video switches observe
-    // the interruptions and the mute requests.
-    auto& session = platform::media::AudioSession::sharedInstance();
-    session.setCategory(platform::media::AudioSession::CategoryPlayback,
-                        platform::media::AudioSession::OptionMixWithOthers);
-    m_stage->observeRoomAudioVideo();
-    m_debateBridge->observeDebateRequests();
-    session.setActive(true);
-    // The host video area, after the settings that choose its pictures.
-    m_stage->checkRoomVideoSet();
-    m_videoArea->initAVPlayerView();
-    m_side->setUpSideActions();
-    m_side->getFavouriteRoomState();
 }
 
 void AnchorView::makeNavigationButtons() {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace ui = platform::ui;
 
@@ -30,18 +31,35 @@ namespace {
 constexpr const char* kGrey = "<font style=\"color:#7d899f;font-size:12px;\">{}</font>";
 constexpr const char* kGreyTall = "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>";
 
-std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
-    auto label = ui::Label::make(frame);
-    label->setText(text);
-    label->setTextColor(ui::Color::whiteColor());
-    label->setBackgroundColor(ui::Color::clearColor());
-    label->setFont(ui::Font::systemFontOfSize(14));
-    return label;
-}
-
 bool blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+// Why the signed-in user may not send a message with `faces` faces and `length` characters to
+// `toId` (privately or not); nothing when they may. Higher levels and replays only have a bound
+// on faces; visitors have tighter ones, publicly and privately.
+std::optional<std::string> refusalByLevel(const UserStatus& status, const std::string& me, const std::string& toId,
+                                          bool isPrivate, int faces, size_t length) {
+    using Map = UserStatus::RoomUserMap;
+    const int ownLevel = status.roomUser(Map::OnlineUsers, me)["USER_POPEDOM_LEVEL"].intValue();
+    const int targetLevel = status.roomUser(Map::OnlineUsers, toId)["USER_POPEDOM_LEVEL"].intValue();
+    if (ownLevel > 10 || targetLevel == 36 || status.b_Replay()) {
+        if (faces > 10) return "表情数不能超过10个...";
+    } else if (!isPrivate) {
+        if (ownLevel <= 3 && status.m_bBlockSysInfo() != 0)
+            return fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！...");
+        if (faces >= 2) return "游客发送公聊时，表情数不能超过1个，升级vip，无限制发言...";
+        if ((faces == 0 && length >= 6) || (faces == 1 && length > 17))
+            return fmt::format(kGrey, "游客发送公聊时，最多能发送5个字符，升级vip，无限制发言！...");
+    } else {
+        if (status.m_nVisitorPrivate() == 0)
+            return fmt::format(kGrey, "房间里游客不能私聊，被管理员屏蔽了，升级vip，无限制发言！");
+        if (faces >= 3) return fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言...");
+        if ((faces == 0 && length >= 11) || (faces == 1 && length > 22))
+            return fmt::format(kGreyTall, "游客发送悄悄话时，最多能发送10个字符，升级vip，无限制发言！...");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -61,15 +79,22 @@ ChatToolView::~ChatToolView() { platform::NotificationCenter::defaultCenter().re
 void ChatToolView::build() {
     const double width = ui::Screen::mainScreen().bounds().size.width;
     setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
-    auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
-    std::weak_ptr<ChatToolView> weak = self;
-    const auto action = [weak](void (ChatToolView::*method)()) {
-        return [weak, method](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) ((*s).*method)();
-        };
-    };
+    buildAddresseeRow(width);
+    buildTypingRow(width);
+    observeInputs();
+}
 
-    m_youLabel = whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
+ui::Control::Action ChatToolView::action(void (ChatToolView::*method)()) {
+    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    return [weak, method](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock()) ((*s).*method)();
+    };
+}
+
+// Whom the user talks to, the private switch and the close button.
+void ChatToolView::buildAddresseeRow(double width) {
+    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    m_youLabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_youLabel);
     m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     m_peopleSelectBtn->setTag(-1);
@@ -86,7 +111,7 @@ void ChatToolView::build() {
     m_privateBtn = InputBarParts::imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
     m_privateBtn->addTarget(nullptr, action(&ChatToolView::privatebtnPressed), ui::ControlEvent::TouchUpInside);
     addSubview(m_privateBtn);
-    m_privateLabel = whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
+    m_privateLabel = InputBarParts::whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
     addSubview(m_privateLabel);
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(
@@ -97,8 +122,13 @@ void ChatToolView::build() {
         },
         ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    InputBarParts::addDivider(*this, 37, width);
+}
+
+// The face button, the text field and the send button.
+void ChatToolView::buildTypingRow(double width) {
+    auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    std::weak_ptr<ChatToolView> weak = self;
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{10, 42, 33, 33});
     m_faceBtn->addTarget(
         nullptr,
@@ -114,9 +144,12 @@ void ChatToolView::build() {
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&ChatToolView::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
+    InputBarParts::addDivider(*this, 76, width);
+}
 
+// The chosen addressee and the chosen face come as notifications.
+void ChatToolView::observeInputs() {
+    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(notification::kUpdateSelectPersonChatTool, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->updatePeopleNameOfChatTool(n);
@@ -150,15 +183,8 @@ void ChatToolView::updatePeopleNameOfChatTool(const platform::Notification& noti
 
 void ChatToolView::upTextFieldText(const platform::Notification& notification) {
     if (frame().origin.y > 380) return;
-    const auto* object = notification.objectAs<std::string>();
-    if (object == nullptr) return;
-    // The first twelve characters are the code (ASCII), the rest the name.
-    const std::string code = object->substr(0, std::min<size_t>(12, object->size()));
-    const std::string name = object->size() > 12 ? object->substr(12) : std::string();
-    const std::string token = fmt::format("[{}]", name);
-    m_facesFn.push_back(token);
-    m_textfield->setText(m_textfield->text() + token);
-    m_facesHk.push_back(code);
+    if (const auto* picked = notification.objectAs<std::string>())
+        InputBarParts::appendFace(*m_textfield, *picked, m_facesFn, m_facesHk);
 }
 
 void ChatToolView::setPrivate(bool on) {
@@ -219,27 +245,8 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
         isPrivate = m_isPrivateMessage;
     }
 
-    using Map = UserStatus::RoomUserMap;
-    const int ownLevel = status->roomUser(Map::OnlineUsers, me)["USER_POPEDOM_LEVEL"].intValue();
-    const int targetLevel = status->roomUser(Map::OnlineUsers, toId)["USER_POPEDOM_LEVEL"].intValue();
-    const size_t length = platform::utf16Length(content);
-    if (ownLevel > 10 || targetLevel == 36 || status->b_Replay()) {
-        if (faces > 10) return refuse("表情数不能超过10个...");
-    } else if (!isPrivate) {
-        if (ownLevel <= 3 && status->m_bBlockSysInfo() != 0)
-            return refuse(
-                fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！..."));
-        if (faces >= 2) return refuse("游客发送公聊时，表情数不能超过1个，升级vip，无限制发言...");
-        if ((faces == 0 && length >= 6) || (faces == 1 && length > 17))
-            return refuse(fmt::format(kGrey, "游客发送公聊时，最多能发送5个字符，升级vip，无限制发言！..."));
-    } else {
-        if (status->m_nVisitorPrivate() == 0)
-            return refuse(fmt::format(kGrey, "房间里游客不能私聊，被管理员屏蔽了，升级vip，无限制发言！"));
-        if (faces >= 3)
-            return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言..."));
-        if ((faces == 0 && length >= 11) || (faces == 1 && length > 22))
-            return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，最多能发送10个字符，升级vip，无限制发言！..."));
-    }
+    if (const auto refusal = refusalByLevel(*status, me, toId, isPrivate, faces, platform::utf16Length(content)))
+        return refuse(*refusal);
     if (m_lastSendTime >= 1 && m_lastSendDic[std::to_string(m_lastSendTime)].stringValue() == text &&
         m_lastSendDic.contains(std::to_string(m_lastSendTime)))
         return refuse(fmt::format(kGrey, "前后两句的聊天内容不能相同!"));
@@ -252,6 +259,12 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
                                      {"CHAT_MESSAGE_CONTENT", content},
                                      {"IS_PRIVATE_MESSAGE", isPrivate ? "1" : "0"},
                                      {"IS_MY_WORD", "1"}}));
+    noteSent(text, now);
+}
+
+// The text sent at `now` is kept (with the one before) against sending it twice, and the field
+// empties.
+void ChatToolView::noteSent(const std::string& text, long now) {
     m_lastSendTime = now;
     m_lastSendMessage = text;
     if (m_lastSendDic.dictionaryValue().size() >= 2) m_lastSendDic = platform::Value(platform::Value::Dictionary{});

@@ -70,6 +70,11 @@ public:
 
 private:
     void build();
+    platform::ui::Control::Action action(void (ChatToolView::*method)());
+    void buildAddresseeRow(double width);
+    void buildTypingRow(double width);
+    void observeInputs();
+    void noteSent(const std::string& text, long now);
     void refuse(const std::string& desc);
     void setPrivate(bool on);
 

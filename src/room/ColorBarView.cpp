@@ -13,6 +13,7 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "room/InputBarParts.h"
 #include "room/RoomNotifications.h"
 
 #include <fmt/format.h>
@@ -96,18 +97,22 @@ ColorBarView::~ColorBarView() { platform::NotificationCenter::defaultCenter().re
 void ColorBarView::build() {
     const double width = ui::Screen::mainScreen().bounds().size.width;
     setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
-    auto self = std::static_pointer_cast<ColorBarView>(shared_from_this());
-    std::weak_ptr<ColorBarView> weak = self;
+    buildAddresseeRow(width);
+    buildPages(width);
+    std::weak_ptr<ColorBarView> weak = std::static_pointer_cast<ColorBarView>(shared_from_this());
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kUpdateSelectPersonColourBar, this,
+                                                              [weak](const platform::Notification& n) {
+                                                                  if (auto s = weak.lock())
+                                                                      s->updatePeopleNameOfColourBar(n);
+                                                              });
+}
 
-    m_clabel = ui::Label::make(ui::Rect{5, 10, 70, 20});
-    m_clabel->setText("您正在对");
-    m_clabel->setTextColor(ui::Color::whiteColor());
-    m_clabel->setBackgroundColor(ui::Color::clearColor());
-    m_clabel->setFont(ui::Font::systemFontOfSize(14));
+// Whom the colour bar goes to, and the close button.
+void ColorBarView::buildAddresseeRow(double width) {
+    std::weak_ptr<ColorBarView> weak = std::static_pointer_cast<ColorBarView>(shared_from_this());
+    m_clabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_clabel);
-    m_peopleSelectBtn = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    m_peopleSelectBtn->setFrame(ui::Rect{75, 5, 118, 30});
-    m_peopleSelectBtn->setBackgroundImageForState(ui::Image::imageNamed("combox.png"), ui::ControlStates::Normal);
+    m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
     m_peopleSelectBtn->addTarget(
@@ -118,9 +123,7 @@ void ColorBarView::build() {
         },
         ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
-    m_closeBtn = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    m_closeBtn->setFrame(ui::Rect{285, 2, 33, 33});
-    m_closeBtn->setBackgroundImageForState(ui::Image::imageNamed("close_btn.png"), ui::ControlStates::Normal);
+    m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(
         nullptr,
         [weak](const std::shared_ptr<ui::Control>&) {
@@ -129,9 +132,12 @@ void ColorBarView::build() {
         },
         ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    InputBarParts::addDivider(*this, 37, width);
+}
 
+// The paged colour bars and their page dots.
+void ColorBarView::buildPages(double width) {
+    auto self = std::static_pointer_cast<ColorBarView>(shared_from_this());
     m_colorScroll = ui::ScrollView::make(ui::Rect{0, 39, width, kPageHeight});
     m_colorScroll->setTag(101);
     m_colorScroll->setPagingEnabled(true);
@@ -146,12 +152,6 @@ void ColorBarView::build() {
     m_pageControl->setNumberOfPages(kPages);
     m_pageControl->setCurrentPage(0);
     addSubview(m_pageControl);
-
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kUpdateSelectPersonColourBar, this,
-                                                              [weak](const platform::Notification& n) {
-                                                                  if (auto s = weak.lock())
-                                                                      s->updatePeopleNameOfColourBar(n);
-                                                              });
 }
 
 long ColorBarView::lastSendColorBarTime() const {

@@ -91,6 +91,8 @@ public:
 
 private:
     void build();
+    void buildAddresseeRow(double width);
+    void buildPages(double width);
     struct SendState {
         std::mutex mutex;
         long lastSendColorBarTime = 0;

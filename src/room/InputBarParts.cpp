@@ -4,6 +4,8 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 
+#include <algorithm>
+
 namespace ui = platform::ui;
 
 namespace InputBarParts {
@@ -13,6 +15,32 @@ std::shared_ptr<ui::Button> imageButton(const char* image, const ui::Rect& frame
     button->setFrame(frame);
     button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStates::Normal);
     return button;
+}
+
+std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
+    auto label = ui::Label::make(frame);
+    label->setText(text);
+    label->setTextColor(ui::Color::whiteColor());
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFont(ui::Font::systemFontOfSize(14));
+    return label;
+}
+
+void addDivider(ui::View& bar, double y, double width) {
+    auto line = ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png"));
+    line->setFrame(ui::Rect{0, y, width, 2});
+    bar.addSubview(line);
+}
+
+void appendFace(ui::TextField& field, const std::string& picked, std::vector<std::string>& names,
+                std::vector<std::string>& codes) {
+    // The first twelve characters are the code (ASCII), the rest the name.
+    const std::string code = picked.substr(0, std::min<size_t>(12, picked.size()));
+    const std::string name = picked.size() > 12 ? picked.substr(12) : std::string();
+    const std::string token = "[" + name + "]";
+    names.push_back(token);
+    field.setText(field.text() + token);
+    codes.push_back(code);
 }
 
 std::shared_ptr<ui::TextField> addTypingField(ui::View& bar, const ui::Rect& frame, const char* placeholder,

@@ -4,6 +4,7 @@
 // turned into their codes. Main thread.
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 
 #include <memory>
@@ -14,6 +15,10 @@ namespace InputBarParts {
 
 // A custom button showing `image` as its background.
 std::shared_ptr<platform::ui::Button> imageButton(const char* image, const platform::ui::Rect& frame);
+// A white label showing `text` in the system font at 14, on a clear background.
+std::shared_ptr<platform::ui::Label> whiteLabel(const char* text, const platform::ui::Rect& frame);
+// The divider line across `bar` at `y`, `width` long.
+void addDivider(platform::ui::View& bar, double y, double width);
 // The typing field over its background picture (the picture's frame is the field's grown by
 // one point on the left and top), both added to `bar`: a lined field with the send key, the
 // system font at 18, `placeholder` and `delegate`.
@@ -21,6 +26,10 @@ std::shared_ptr<platform::ui::TextField> addTypingField(
     platform::ui::View& bar, const platform::ui::Rect& frame, const char* placeholder,
     const std::shared_ptr<platform::ui::TextFieldDelegate>& delegate);
 // `text` with every emoticon name `names[i]` replaced by its code `codes[i]` (case matters).
+// Appends the face `picked` (its twelve-character code, then its name) to `field` as "[name]",
+// and its name and code to `names` and `codes` for withFaceCodes.
+void appendFace(platform::ui::TextField& field, const std::string& picked, std::vector<std::string>& names,
+                std::vector<std::string>& codes);
 std::string withFaceCodes(std::string text, const std::vector<std::string>& names,
                           const std::vector<std::string>& codes);
 

@@ -181,21 +181,25 @@ std::shared_ptr<ui::TableViewCell> newCell() {
     cell->setBackgroundView(background);
     return cell;
 }
+
+// The user's rank picture and star or VIP picture, at `rank` and `star`.
+void addRankIcons(ui::View& content, const Value& record, const ui::Rect& rank, const ui::Rect& star) {
+    const int m = record["USER_MANAGER_LEVEL"].intValue();
+    const int k = record["USER_IS_KING"].intValue();
+    content.addSubview(icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(
+                                record["USER_POPEDOM_LEVEL"].intValue(), record["USER_GENDER"], k),
+                            rank));
+    content.addSubview(icon(MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(
+                                k, record["USER_IS_GUEST"].intValue(), m, record["USER_GENDER"].stringValue()),
+                            star));
+}
 }  // namespace
 
 std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& record, int row) {
     auto cell = newCell();
     auto content = cell->contentView();
-    const int p = record["USER_POPEDOM_LEVEL"].intValue();
     const int m = record["USER_MANAGER_LEVEL"].intValue();
-    const int k = record["USER_IS_KING"].intValue();
-    const std::string gender = record["USER_GENDER"].stringValue();
-    content->addSubview(
-        icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
-             ui::Rect{8, 16, 12, 12}));
-    content->addSubview(icon(
-        MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
-        ui::Rect{22, 16, 12, 12}));
+    addRankIcons(*content, record, ui::Rect{8, 16, 12, 12}, ui::Rect{22, 16, 12, 12});
     const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
     const auto id = roomusers::userIdNumber(record["USER_ID"].stringValue());
     std::vector<std::string> badges;
@@ -226,17 +230,10 @@ std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& r
 std::shared_ptr<ui::TableViewCell> OnlineUserListView::queueCell(const Value& record) {
     auto cell = newCell();
     auto content = cell->contentView();
-    const int p = record["USER_POPEDOM_LEVEL"].intValue();
     const int m = record["USER_MANAGER_LEVEL"].intValue();
-    const int k = record["USER_IS_KING"].intValue();
     const std::string gender = record["USER_GENDER"].stringValue();
     const ui::Color colour = FileHelperAPI::colorWithHexString1("#7ac2ff");
-    content->addSubview(
-        icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
-             ui::Rect{8, 12, 16, 16}));
-    content->addSubview(icon(
-        MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
-        ui::Rect{30, 12, 16, 16}));
+    addRankIcons(*content, record, ui::Rect{8, 12, 16, 16}, ui::Rect{30, 12, 16, 16});
     content->addSubview(
         icon(MessageUtil::getManagerImageNameByManagerLevelGender(m, gender), ui::Rect{30, 12, 16, 16}));
     content->addSubview(
@@ -279,47 +276,61 @@ void OnlineUsers::viewDidLoad() {
     auto root = ViewController::view();
     root->setFrame(ui::Rect{0, 0, 320, height - 20});
     root->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
-    std::weak_ptr<OnlineUsers> weak = std::static_pointer_cast<OnlineUsers>(shared_from_this());
+    buildSearchRowAndTabs(*root);
+    buildLists(*root, height);
+    observeListUpdates();
+    m_manageBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#ffffff"), ui::ControlStates::Normal);
+    m_userBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#7ac2ff"), ui::ControlStates::Normal);
+    m_maixuBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#ffffff"), ui::ControlStates::Normal);
+    segmentAction(m_userBtn);
+}
 
-    // The search row and the tabs.
+std::shared_ptr<ui::Button> OnlineUsers::addButton(
+    ui::View& root, const ui::Rect& frame, const char* title,
+    std::function<void(OnlineUsers&, const std::shared_ptr<ui::Button>&)> act) {
+    std::weak_ptr<OnlineUsers> weak = std::static_pointer_cast<OnlineUsers>(shared_from_this());
+    auto b = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    b->setFrame(frame);
+    b->setTitleForState(title, ui::ControlStates::Normal);
+    std::weak_ptr<ui::Button> weakButton = b;
+    b->addTarget(
+        nullptr,
+        [weak, weakButton, act = std::move(act)](const std::shared_ptr<ui::Control>&) {
+            auto s = weak.lock();
+            auto own = weakButton.lock();
+            if (s && own) act(*s, own);
+        },
+        ui::ControlEvent::TouchUpInside);
+    root.addSubview(b);
+    return b;
+}
+
+// The search row and the tabs.
+void OnlineUsers::buildSearchRowAndTabs(ui::View& root) {
     m_searchField = ui::TextField::make(ui::Rect{55, 8, 160, 30});
     m_searchField->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     m_searchField->setReturnKeyType(ui::ReturnKeyType::Search);
     m_searchField->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(
         std::static_pointer_cast<OnlineUsers>(shared_from_this()), static_cast<ui::TextFieldDelegate*>(this)));
-    root->addSubview(m_searchField);
-    const auto button = [&](const ui::Rect& frame, const char* title,
-                            std::function<void(OnlineUsers&, const std::shared_ptr<ui::Button>&)> act) {
-        auto b = ui::Button::buttonWithType(ui::Button::Type::Custom);
-        b->setFrame(frame);
-        b->setTitleForState(title, ui::ControlStates::Normal);
-        std::weak_ptr<ui::Button> weakButton = b;
-        b->addTarget(
-            nullptr,
-            [weak, weakButton, act](const std::shared_ptr<ui::Control>&) {
-                auto s = weak.lock();
-                auto own = weakButton.lock();
-                if (s && own) act(*s, own);
-            },
-            ui::ControlEvent::TouchUpInside);
-        root->addSubview(b);
-        return b;
-    };
-    m_whereMeBtn = button(ui::Rect{220, 8, 48, 30}, "找我", [](OnlineUsers& s, const auto&) { s.findMe(); });
-    m_backBtn = button(ui::Rect{270, 8, 48, 30}, "返回", [](OnlineUsers& s, const auto&) { s.back(); });
+    root.addSubview(m_searchField);
+    m_whereMeBtn = addButton(root, ui::Rect{220, 8, 48, 30}, "找我", [](OnlineUsers& s, const auto&) { s.findMe(); });
+    m_backBtn = addButton(root, ui::Rect{270, 8, 48, 30}, "返回", [](OnlineUsers& s, const auto&) { s.back(); });
     // The search row lies on the panel's light background.
     for (const auto& b : {m_whereMeBtn, m_backBtn})
         b->setTitleColorForState(FileHelperAPI::colorWithHexString1("#3d82c9"), ui::ControlStates::Normal);
     const auto tab = [&](double x, const char* title, int tag) {
-        auto b = button(ui::Rect{x, 46, 90, 40}, title,
-                        [](OnlineUsers& s, const std::shared_ptr<ui::Button>& own) { s.segmentAction(own); });
+        auto b = addButton(root, ui::Rect{x, 46, 90, 40}, title,
+                           [](OnlineUsers& s, const std::shared_ptr<ui::Button>& own) { s.segmentAction(own); });
         b->setTag(tag);
         return b;
     };
     m_manageBtn = tab(50, "管理", kAdminsTab);
     m_userBtn = tab(140, "在线", kUsersTab);
     m_maixuBtn = tab(230, "麦序", kMaixuTab);
+}
 
+// The three lists, in the same place under the tabs.
+void OnlineUsers::buildLists(ui::View& root, double height) {
     const ui::Rect listFrame{50, 88, 270, height - 20 - 88};
     std::weak_ptr<OnlineUserListDelegate> me = std::shared_ptr<OnlineUserListDelegate>(
         std::static_pointer_cast<OnlineUsers>(shared_from_this()), static_cast<OnlineUserListDelegate*>(this));
@@ -331,7 +342,7 @@ void OnlineUsers::viewDidLoad() {
           static_cast<OnlineUserListView*>(m_maixu.get())}) {
         list->load(listFrame);
         list->setDelegate(me);
-        root->addSubview(list->tableView());
+        root.addSubview(list->tableView());
     }
     m_manager->tableView()->setDataSource(m_manager);
     m_manager->tableView()->setDelegate(m_manager);
@@ -339,7 +350,10 @@ void OnlineUsers::viewDidLoad() {
     m_users->tableView()->setDelegate(m_users);
     m_maixu->tableView()->setDataSource(m_maixu);
     m_maixu->tableView()->setDelegate(m_maixu);
+}
 
+void OnlineUsers::observeListUpdates() {
+    std::weak_ptr<OnlineUsers> weak = std::static_pointer_cast<OnlineUsers>(shared_from_this());
     auto& center = platform::NotificationCenter::defaultCenter();
     const auto observe = [&](const char* name, std::function<void(OnlineUsers&)> handler) {
         center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification&) {
@@ -351,11 +365,6 @@ void OnlineUsers::viewDidLoad() {
     observe(notification::kUpdateMacUserList, [](OnlineUsers& s) { s.m_maixu->updateMacUserList(); });
     observe(notification::kKeyboardDidMiss, [](OnlineUsers& s) { s.m_searchField->resignFirstResponder(); });
     observe(notification::kResignOnlineTextField, [](OnlineUsers& s) { s.m_searchField->resignFirstResponder(); });
-
-    m_manageBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#ffffff"), ui::ControlStates::Normal);
-    m_userBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#7ac2ff"), ui::ControlStates::Normal);
-    m_maixuBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#ffffff"), ui::ControlStates::Normal);
-    segmentAction(m_userBtn);
 }
 
 void OnlineUsers::setVisible(bool visible) {

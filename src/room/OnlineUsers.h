@@ -130,6 +130,12 @@ public:
     unsigned index() const { return m_index; }
 
 private:
+    std::shared_ptr<platform::ui::Button> addButton(
+        platform::ui::View& root, const platform::ui::Rect& frame, const char* title,
+        std::function<void(OnlineUsers&, const std::shared_ptr<platform::ui::Button>&)> act);
+    void buildSearchRowAndTabs(platform::ui::View& root);
+    void buildLists(platform::ui::View& root, double height);
+    void observeListUpdates();
     OnlineUserListView* currentList() const;
     bool search(platform::ui::TextField& field);
 

@@ -77,7 +77,26 @@ void ReportViewController::viewDidLoad() {
         *this, "", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
             if (auto s = weak.lock()) s->backAction();
         }));
+    makeSendButton();
+    buildForm();
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             m_lblUserIdDesc, m_lblScreenNameDesc, m_lblReportDesc, m_lblMarkDesc, m_lblEMailDesc, m_lblUserIdContent,
+             m_lblScreenNameContent, m_btnReportContent, m_tvMarkContent, m_tfEMailContent})
+        view()->addSubview(v);
+    view()->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](const auto&) {
+        if (auto s = weak.lock()) s->hideKeyBoard();
+    }));
 
+    m_reportTypeList = {"色情", "暴力", "骚扰", "谩骂", "广告", "欺诈", "反动", "政治", "其他"};
+    if (m_isHistoryReport) {
+        m_lblUserIdDesc->setText(kCaptions[5]);
+        m_lblScreenNameDesc->setText(kCaptions[6]);
+    }
+}
+
+// The bar's send button.
+void ReportViewController::makeSendButton() {
+    std::weak_ptr<ReportViewController> weak = self();
     m_sendButton = ui::Button::buttonWithType(ui::Button::Type::Custom);
     m_sendButton->setFrame(ui::Rect{0, 0, 49, 30});
     m_sendButton->setBackgroundImageForState(ui::Image::imageNamed("btn_title.png"), ui::ControlStates::Normal);
@@ -90,8 +109,11 @@ void ReportViewController::viewDidLoad() {
         },
         ui::ControlEvent::TouchUpInside);
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::initWithCustomView(m_sendButton));
+}
 
-    // The form: a caption column and a content column.
+// The form: a caption column and a content column.
+void ReportViewController::buildForm() {
+    std::weak_ptr<ReportViewController> weak = self();
     const ui::Color caption = hex("#a5a5a5");
     const ui::Color content = hex("#474747");
     const double width = ui::Screen::mainScreen().bounds().size.width;
@@ -116,9 +138,12 @@ void ReportViewController::viewDidLoad() {
             if (auto s = weak.lock()) s->selectReportType();
         },
         ui::ControlEvent::TouchUpInside);
+    buildInputs(x, contentWidth, content);
+}
 
+// The remark and the e-mail address: white boxes on the page.
+void ReportViewController::buildInputs(double x, double contentWidth, const ui::Color& content) {
     m_tvMarkContent = ui::TextView::make(ui::Rect{x, 125, contentWidth, 100});
-    // The two inputs are white boxes on the page.
     m_tvMarkContent->setBackgroundColor(ui::Color::whiteColor());
     m_tvMarkContent->setTextColor(content);
     m_tvMarkContent->setCornerRadius(6);
@@ -129,24 +154,12 @@ void ReportViewController::viewDidLoad() {
     m_tfEMailContent = ui::TextField::make(ui::Rect{x, 235, contentWidth, 30});
     m_tfEMailContent->setBackgroundColor(ui::Color::whiteColor());
     m_tfEMailContent->setTextColor(content);
+    m_tfEMailContent->setCornerRadius(6);
+    m_tfEMailContent->setMasksToBounds(true);
     m_tfEMailContent->setText(" ");
     m_tfEMailContent->setReturnKeyType(ui::ReturnKeyType::Done);
     m_tfEMailContent->setDelegate(
         std::shared_ptr<ui::TextFieldDelegate>(self(), static_cast<ui::TextFieldDelegate*>(this)));
-
-    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             m_lblUserIdDesc, m_lblScreenNameDesc, m_lblReportDesc, m_lblMarkDesc, m_lblEMailDesc, m_lblUserIdContent,
-             m_lblScreenNameContent, m_btnReportContent, m_tvMarkContent, m_tfEMailContent})
-        view()->addSubview(v);
-    view()->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](const auto&) {
-        if (auto s = weak.lock()) s->hideKeyBoard();
-    }));
-
-    m_reportTypeList = {"色情", "暴力", "骚扰", "谩骂", "广告", "欺诈", "反动", "政治", "其他"};
-    if (m_isHistoryReport) {
-        m_lblUserIdDesc->setText(kCaptions[5]);
-        m_lblScreenNameDesc->setText(kCaptions[6]);
-    }
 }
 
 void ReportViewController::viewWillAppear(bool animated) {

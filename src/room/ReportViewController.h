@@ -96,6 +96,9 @@ public:
     const std::shared_ptr<WDActionSheet>& actionSheet() const { return m_actionSheet; }
 
 private:
+    void makeSendButton();
+    void buildForm();
+    void buildInputs(double x, double contentWidth, const platform::ui::Color& content);
     std::shared_ptr<ReportViewController> self() {
         return std::static_pointer_cast<ReportViewController>(shared_from_this());
     }

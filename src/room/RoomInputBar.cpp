@@ -41,8 +41,7 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(nullptr, action(&RoomInputBar::closePressed), ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    InputBarParts::addDivider(*this, 37, width);
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{210, 42, 33, 33});
     m_faceBtn->addTarget(nullptr, action(&RoomInputBar::faceShow), ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
@@ -52,8 +51,7 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&RoomInputBar::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
+    InputBarParts::addDivider(*this, 76, width);
 
     platform::NotificationCenter::defaultCenter().addObserver(notification::kFaceBtnPressed, this,
                                                               [weak](const platform::Notification& n) {
@@ -63,14 +61,8 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
 
 void RoomInputBar::upTextFieldText(const platform::Notification& notification) {
     if (frame().origin.y > 380) return;
-    const auto* object = notification.objectAs<std::string>();
-    if (object == nullptr) return;
-    const std::string code = object->substr(0, std::min<size_t>(12, object->size()));
-    const std::string name = object->size() > 12 ? object->substr(12) : std::string();
-    const std::string token = fmt::format("[{}]", name);
-    m_facesFn.push_back(token);
-    m_textfield->setText(m_textfield->text() + token);
-    m_facesHk.push_back(code);
+    if (const auto* picked = notification.objectAs<std::string>())
+        InputBarParts::appendFace(*m_textfield, *picked, m_facesFn, m_facesHk);
 }
 
 bool RoomInputBar::textFieldShouldReturn(ui::TextField&) {

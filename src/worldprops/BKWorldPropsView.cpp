@@ -81,23 +81,53 @@ BKWorldPropsView::~BKWorldPropsView() {
     platform::RunLoop::main().cancelPerforms(this);
 }
 
+namespace {
+
+// A button action that calls a method of the dialog while it lives.
+Control::Action methodAction(const std::weak_ptr<BKWorldPropsView>& weak, void (BKWorldPropsView::*method)()) {
+    return [weak, method](const std::shared_ptr<Control>&) {
+        if (auto me = weak.lock()) ((*me).*method)();
+    };
+}
+
+}  // namespace
+
 void BKWorldPropsView::build() {
     auto self = std::static_pointer_cast<BKWorldPropsView>(shared_from_this());
     std::weak_ptr<BKWorldPropsView> weak = self;
-    auto action = [weak](void (BKWorldPropsView::*method)()) {
-        return [weak, method](const std::shared_ptr<Control>&) {
-            if (auto me = weak.lock()) ((*me).*method)();
-        };
-    };
-    auto button = [&](const Rect& frame, const char* image, void (BKWorldPropsView::*method)()) {
-        auto b = Button::make(frame);
-        b->setImageForState(Image::imageNamed(image), ControlStates::Normal);
-        b->addAction(action(method), ControlEvent::TouchUpInside);
-        m_popView->addSubview(b);
-        return b;
-    };
+    layOutPanel();
+    layOutPlatformChoice();
+    layOutReceiver(self);
+    layOutMessage(self);
+    layOutProps();
+    layOutPriceAndSend();
 
-    // 1–3: the names, the backdrop and the panel.
+    // The look-up state.
+    m_toUserShowLabel = label({72, 60, 200, 15}, "", "#ff0000");
+    m_toUserShowLabel->setHidden(true);
+    m_popView->addSubview(m_toUserShowLabel);
+
+    // The look-up answers. The observer runs on the posting thread: it only reads the
+    // answer and hands it to the main queue, holding the dialog weakly.
+    m_observer = platform::NotificationCenter::defaultCenter().addObserver(
+        notification::kSearchPlatformUser, this, [weak](const platform::Notification& n) { receiveAnswer(weak, n); });
+}
+
+Control::Action BKWorldPropsView::buttonAction(void (BKWorldPropsView::*method)()) {
+    return methodAction(std::static_pointer_cast<BKWorldPropsView>(shared_from_this()), method);
+}
+
+std::shared_ptr<Button> BKWorldPropsView::addButton(const Rect& frame, const char* image,
+                                                    void (BKWorldPropsView::*method)()) {
+    auto b = Button::make(frame);
+    b->setImageForState(Image::imageNamed(image), ControlStates::Normal);
+    b->addAction(buttonAction(method), ControlEvent::TouchUpInside);
+    m_popView->addSubview(b);
+    return b;
+}
+
+// The names, the backdrop and the panel.
+void BKWorldPropsView::layOutPanel() {
     for (const auto& p : platforms()) m_platformArray.emplace_back(p.name);
     setBackgroundColor(Color::clearColor());
     auto backdrop = View::make(bounds());
@@ -107,17 +137,21 @@ void BKWorldPropsView::build() {
     m_popView = View::make({20, 50, 280, 345});
     m_popView->setBackgroundColor(Color::colorWithPatternImage(Image::imageNamed("worldPropsBg.png")));
     addSubview(m_popView);
+}
 
-    // 4–7: close, the platform choice.
-    m_closeButton = button({247, -4, 40, 40}, "voteclose.png", &BKWorldPropsView::closeBtnClick);
+// Close, the platform choice.
+void BKWorldPropsView::layOutPlatformChoice() {
+    m_closeButton = addButton({247, -4, 40, 40}, "voteclose.png", &BKWorldPropsView::closeBtnClick);
     m_popView->addSubview(label({10, 15, 60, 15}, "选择平台:", "#000000"));
     m_platformButton =
-        button({70, 12, 140, 21}, "worldPropsTextFieldBg.png", &BKWorldPropsView::chooseplatformBtnAction);
+        addButton({70, 12, 140, 21}, "worldPropsTextFieldBg.png", &BKWorldPropsView::chooseplatformBtnAction);
     m_popView->addSubview(imageView({189, 12, 21, 21}, "worldPropsDown.png"));
     m_platformLabel = label({72, 15, 60, 15}, m_platformArray.front(), "#000000");
     m_popView->addSubview(m_platformLabel);
+}
 
-    // 8–9: the receiver.
+// The receiver.
+void BKWorldPropsView::layOutReceiver(const std::shared_ptr<BKWorldPropsView>& self) {
     m_popView->addSubview(label({10, 40, 60, 15}, "赠送对象:", "#000000"));
     m_popView->addSubview(label({10, 80, 80, 15}, "添加赠言:", "#888888"));
     m_popView->addSubview(imageView({70, 37, 140, 21}, "worldPropsTextFieldBg.png"));
@@ -132,8 +166,10 @@ void BKWorldPropsView::build() {
     m_userIdxTextField->setPlaceholder("请输入用户的idx");
     m_userIdxTextField->setKeyboardType(KeyboardType::NumbersAndPunctuation);
     m_popView->addSubview(m_userIdxTextField);
+}
 
-    // 10–11: the message.
+// The message.
+void BKWorldPropsView::layOutMessage(const std::shared_ptr<BKWorldPropsView>& self) {
     m_leftNumerLabel = label({190, 80, 80, 15}, fmt::format("还剩{}个字", kMaxUnits), "#888888", TextAlignment::Right);
     m_popView->addSubview(m_leftNumerLabel);
     m_popView->addSubview(imageView({10, 100, 260, 61}, "worldPropsTextViewBg.png"));
@@ -144,17 +180,21 @@ void BKWorldPropsView::build() {
     m_inputTextView->setFont(Font::systemFontOfSize(12));
     m_inputTextView->setTextAlignment(TextAlignment::Left);
     m_popView->addSubview(m_inputTextView);
+}
 
-    // 12–14: the props and the tick.
-    m_shipButton = button({50, 170, 90, 45}, "worldPropsShip.png", &BKWorldPropsView::worldPropsShipBtnAction);
+// The props and the tick.
+void BKWorldPropsView::layOutProps() {
+    m_shipButton = addButton({50, 170, 90, 45}, "worldPropsShip.png", &BKWorldPropsView::worldPropsShipBtnAction);
     m_popView->addSubview(label({70, 220, 60, 15}, "宇宙飞船", "#000000", TextAlignment::Center));
     m_missilesButton =
-        button({150, 170, 90, 45}, "worldPropsMissiles.png", &BKWorldPropsView::worldPropsMissilesBtnAction);
+        addButton({150, 170, 90, 45}, "worldPropsMissiles.png", &BKWorldPropsView::worldPropsMissilesBtnAction);
     m_popView->addSubview(label({170, 220, 60, 15}, "巡航导弹", "#000000", TextAlignment::Center));
     m_chosenIconImageView = imageView({55, 218, 15, 15}, "agreeRegistRule_selecte.png");
     m_popView->addSubview(m_chosenIconImageView);
+}
 
-    // 15–17: the price, recharge and send.
+// The price, recharge and send.
+void BKWorldPropsView::layOutPriceAndSend() {
     m_popView->addSubview(label({10, 250, 180, 15}, "单个世界道具费用为：100万币", "#000000"));
     auto underline = View::make({210, 264, 50, 1});
     underline->setBackgroundColor(hex("#007aff"));
@@ -163,25 +203,15 @@ void BKWorldPropsView::build() {
     m_rechargeButton->setTitleForState("点击充值", ControlStates::Normal);
     m_rechargeButton->setTitleColorForState(hex("#007aff"), ControlStates::Normal);
     m_rechargeButton->titleLabel()->setFont(Font::boldSystemFontOfSize(12));
-    m_rechargeButton->addAction(action(&BKWorldPropsView::rechargeBtnAction), ControlEvent::TouchUpInside);
+    m_rechargeButton->addAction(buttonAction(&BKWorldPropsView::rechargeBtnAction), ControlEvent::TouchUpInside);
     m_popView->addSubview(m_rechargeButton);
-    m_sendButton = button({74.5, 291, 125, 44}, "worldPropsSend.png", &BKWorldPropsView::sendBtnAction);
+    m_sendButton = addButton({74.5, 291, 125, 44}, "worldPropsSend.png", &BKWorldPropsView::sendBtnAction);
     // The picture is a bare orange bar: it goes behind the caption that says what it does.
     m_sendButton->setImageForState(nullptr, ControlStates::Normal);
     m_sendButton->setBackgroundImageForState(Image::imageNamed("worldPropsSend.png"), ControlStates::Normal);
     m_sendButton->setTitleForState("赠送", ControlStates::Normal);
     m_sendButton->setTitleColorForState(hex("#ffffff"), ControlStates::Normal);
     m_sendButton->titleLabel()->setFont(Font::boldSystemFontOfSize(17));
-
-    // 18: the look-up state.
-    m_toUserShowLabel = label({72, 60, 200, 15}, "", "#ff0000");
-    m_toUserShowLabel->setHidden(true);
-    m_popView->addSubview(m_toUserShowLabel);
-
-    // 19: the look-up answers. The observer runs on the posting thread: it only reads the
-    // answer and hands it to the main queue, holding the dialog weakly.
-    m_observer = platform::NotificationCenter::defaultCenter().addObserver(
-        notification::kSearchPlatformUser, this, [weak](const platform::Notification& n) { receiveAnswer(weak, n); });
 }
 
 // Showing and hiding -----------------------------------------------------------------------

@@ -121,6 +121,17 @@ public:
 
 private:
     void build();
+    // Calls a method of the dialog while it lives.
+    platform::ui::Control::Action buttonAction(void (BKWorldPropsView::*method)());
+    // A picture button on the panel that calls a method of the dialog.
+    std::shared_ptr<platform::ui::Button> addButton(const platform::ui::Rect& frame, const char* image,
+                                                    void (BKWorldPropsView::*method)());
+    void layOutPanel();
+    void layOutPlatformChoice();
+    void layOutReceiver(const std::shared_ptr<BKWorldPropsView>& self);
+    void layOutMessage(const std::shared_ptr<BKWorldPropsView>& self);
+    void layOutProps();
+    void layOutPriceAndSend();
     void forgetReceiver();
     void lookUp();
     static void receiveAnswer(const std::weak_ptr<BKWorldPropsView>& weak, const platform::Notification& notification);

@@ -89,13 +89,7 @@ const std::map<std::string, std::string> kNeverOpened = {
 
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
-const std::map<std::string, std::string> kNotReachedYet = {
-    {"ReportViewController",
-     "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
-     "system line that says 举报 (with a user chosen first), and no message of a room server brings one "
-     "(the system lines are the program's own fixed texts); a past debate's report button shows in review "
-     "mode only"},
-};
+const std::map<std::string, std::string> kNotReachedYet = {};
 
 // The ways to the room's deepest screens, in the order the walk takes them: its gift records'
 // quick menu → 礼物 → 豪华 → 世界道具; the support bar → 如何获取？, and a vote for a side → the
@@ -314,11 +308,16 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
     }
 }
 
+// The alert up on screen, if any (one left in a window that is not shown keeps nothing from a
+// person's taps).
+std::shared_ptr<AlertView> shownAlert() {
+    auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+    return alert && alert->window() && shownView(*alert->window()) && shownView(*alert) ? alert : nullptr;
+}
+
 Scene look() {
     Scene scene;
-    auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
-    // An alert left in a window that is not shown keeps nothing from a person's taps.
-    if (alert && !(alert->window() && shownView(*alert->window()) && shownView(*alert))) alert = nullptr;
+    const auto alert = shownAlert();
     const auto windows = shownWindows();
     for (const auto& window : windows) window->layoutIfNeeded();
     for (size_t w = 0; w < windows.size(); ++w) {
@@ -589,9 +588,11 @@ void reset(const std::set<View*>& baseline) {
 }
 
 // Taps along `path` again; a control that is not there yet (a room still filling in) is waited
-// for a moment, as a person waits.
+// for a moment, as a person waits. An alert's button is passed over when no alert is up: a
+// question answered for good (the usage rules agreed to) is not asked again.
 bool replay(const std::vector<Tap>& path) {
     for (const auto& tap : path) {
+        if (tap.within.find("AlertView/") != std::string::npos && !shownAlert()) continue;
         platform::RunLoop::main().runUntil(
             [&] {
                 const auto view = find(tap);
@@ -639,7 +640,7 @@ public:
         // to set up) come last.
         m_others = {Item{start, 0, 0, {}}};
         m_rooms.clear();
-        while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget) {
+        while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget && !foundWanted()) {
             auto& from = m_others.empty() ? m_rooms : m_others;
             const Item item = from.front();
             from.pop_front();
@@ -672,6 +673,8 @@ public:
     void setPrefix(std::string prefix) { m_prefix = std::move(prefix); }
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(Follows follows) { m_follows = std::move(follows); }
+    // The walk ends as soon as it has found every one of `names` (none: it goes on).
+    void setWanted(std::set<std::string> names) { m_wanted = std::move(names); }
     const std::map<std::string, std::string>& found() const { return m_found; }
     // The first taps that entered the room (none until then).
     const std::vector<Tap>& roomEntry() const { return m_roomEntry; }
@@ -698,6 +701,10 @@ private:
     // for one of the room that shows something new: it is given back at once.
     std::optional<Found> expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget);
     static bool inRoom(const Scene& scene) { return scene.screens.count("AnchorView") > 0; }
+    bool foundWanted() const {
+        return !m_wanted.empty() && std::all_of(m_wanted.begin(), m_wanted.end(),
+                                                [&](const std::string& name) { return m_found.count(name); });
+    }
     std::deque<Item>& queueFor(const Scene& scene) { return inRoom(scene) ? m_rooms : m_others; }
 
     static std::string key(const Tap& tap) { return tap.label + "@" + tap.within + tap.typed; }
@@ -762,6 +769,7 @@ private:
     std::deque<Item> m_others;  // scenes to try outside the room
     std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
+    std::set<std::string> m_wanted;
     std::string m_prefix;
     std::vector<Tap> m_roomEntry;
     std::string m_at;  // the path that set up what is on screen now (spelled), if known
@@ -784,7 +792,8 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
     // next control is then not found).
     bool moved = false;
     const Tap* last = nullptr;
-    for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
+    for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget && !foundWanted();
+         ++i) {
         if (!worthTrying(here, here.taps[i], path, tried)) continue;
         // A scene that cannot be set up again now (a room not entered this time) is tried again
         // later from here, twice at most.
@@ -1054,6 +1063,12 @@ struct LaunchedApp : ::testing::Test {
         g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
+        launch();
+    }
+    // The returning user's login staged, the application launched, and the hall signed in.
+    void launch() {
+        const auto& account = peers.account();
+        std::string error;
         // The saved logins an earlier case left (the trial account's, stored by the login
         // worker after that case looked) go: the returning user is the one staged.
         forgetSavedLogins();
@@ -1064,6 +1079,14 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_TRUE(hall.waitSignedIn(
             account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error))
             << error;
+    }
+    // The application ends as a person's phone ends it, and starts again against the same
+    // service, which now answers at launch that it is in review mode.
+    void relaunchInReviewMode() {
+        closeApplication();
+        registerProgramScreens();
+        peers.answerReviewMode(true);
+        launch();
     }
     // From now on the room's server plays its debate, begun, to each user who enters; its final
     // vote opens once the user has voted for a side.
@@ -1078,7 +1101,7 @@ struct LaunchedApp : ::testing::Test {
                 });
             });
     }
-    void TearDown() override {
+    void closeApplication() {
         platform::NotificationCenter::defaultCenter().removeObserversOf(this);
         if (room) {
             std::string ignored;
@@ -1088,8 +1111,15 @@ struct LaunchedApp : ::testing::Test {
         application.terminate();
         application.reset();
         platform::RunLoop::main().runOnce();
-        room.reset();
         ScreenRegistry::reset();
+    }
+    void TearDown() override {
+        closeApplication();
+        room.reset();
+        // A launch in review mode leaves the device remembering it (what it falls back on when
+        // the question goes unanswered): the next case's launch starts as a fresh device's.
+        platform::UserDefaults::standard().removeObjectForKey("checkInfo");
+        UserStatus::getGlobalUserStatus()->setIsCheck(false);
     }
     // The media server is not part of these walks: a closed port.
     static constexpr uint16_t kNoMediaPort = 9;
@@ -1163,9 +1193,30 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a guest account) ");
         playGuestThroughNewTask(walk, peers, baseline);
     }
-    const auto& found = walk.found();
-
+    std::map<std::string, std::string> found = walk.found();
     const std::vector<std::string> registered = registeredScreenNames();
+
+    // What the walks above could not reach is looked for again with the application launched
+    // anew in review mode, whose screens add their report buttons (a past debate's, the room's).
+    std::set<std::string> unreached;
+    for (const auto& name : registered)
+        if (!found.count(name) && !kNeverOpened.count(name)) unreached.insert(name);
+    if (!unreached.empty()) {
+        relaunchInReviewMode();
+        ASSERT_FALSE(HasFatalFailure()) << "the application did not launch again in review mode";
+        ASSERT_TRUE(UserStatus::getGlobalUserStatus()->isCheck()) << "launched again, the program is not in review";
+        std::set<View*> launched;
+        for (const auto& sub : AppDelegate::shared()->window()->subviews()) launched.insert(sub.get());
+        Walk review(launched);
+        review.setPrefix("(launched in review mode) ");
+        review.setWanted(unreached);
+        // Everything but the room, as in the first pass (each of its scenes is set up again by
+        // entering it, the dearest to set up).
+        review.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
+        review.run(std::chrono::steady_clock::now() + 40s);
+        found.insert(review.found().begin(), review.found().end());
+    }
+
     std::string missing;
     for (const auto& name : registered) {
         if (auto it = found.find(name); it != found.end()) {

@@ -92,8 +92,15 @@ void AppleIAPViewController::viewDidLoad() {
         std::string("温馨提示：充值时请保持网络畅通、电量充足，不要退出应用，以免金币到账延迟。客服电话：") +
         kServicePhone);
     m_scrollView->addSubview(m_remindLabel);
+    addUserPanel();
+    addTiers();
+    platform::dispatch::after(std::chrono::milliseconds(200), platform::dispatch::mainQueue(), [weak] {
+        if (auto screen = weak.lock()) screen->loadUserData();
+    });
+}
 
-    // The user panel.
+// The user's face, name and number; the VIP, level, coin and score labels filled when the data come.
+void AppleIAPViewController::addUserPanel() {
     auto status = UserStatus::getGlobalUserStatus();
     m_userFaceImageView = WebImageView::make({10, 60, 60, 60});
     m_userFaceImageView->setCornerRadius(3);
@@ -116,8 +123,11 @@ void AppleIAPViewController::viewDidLoad() {
     m_scrollView->addSubview(m_coinLabel);
     m_scoreLabel = Label::make({200, 100, 110, 18});
     m_scrollView->addSubview(m_scoreLabel);
+}
 
-    // The tiers, top to bottom, over the background that shows them.
+// The tiers, top to bottom, over the background that shows them.
+void AppleIAPViewController::addTiers() {
+    std::weak_ptr<AppleIAPViewController> weak = self();
     auto tiers = ImageView::make({10, 130, 300, 380});
     tiers->setImage(Image::imageNamed("rechargeBg.png"));
     m_scrollView->addSubview(tiers);
@@ -133,10 +143,6 @@ void AppleIAPViewController::viewDidLoad() {
         m_scrollView->addSubview(button);
         m_tierButtons.push_back(button);
     }
-
-    platform::dispatch::after(std::chrono::milliseconds(200), platform::dispatch::mainQueue(), [weak] {
-        if (auto screen = weak.lock()) screen->loadUserData();
-    });
 }
 
 void AppleIAPViewController::viewWillAppear(bool) {

@@ -101,6 +101,8 @@ public:
     const std::vector<platform::services::Product>& objects() const { return m_objects; }
 
 private:
+    void addUserPanel();
+    void addTiers();
     std::shared_ptr<AppleIAPViewController> self();
     void showAlert(const std::string& title, const std::string& message, const std::string& button);
     void showPopup(const std::string& title, const std::string& message, const std::string& left,

@@ -36,11 +36,61 @@ std::shared_ptr<UserGuidePopView> guidePopUp() {
     return nullptr;
 }
 
+std::shared_ptr<BriskoCellView> shownTile() {
+    for (const auto& view : UiTesting::findByClass("BriskoCellView"))
+        if (shown(view) && view->window()) return std::static_pointer_cast<BriskoCellView>(view);
+    return nullptr;
+}
+
+using Wait = std::function<bool(const std::function<bool()>&, const char*)>;
+
+// The new-user task's pop-up a first visit shows, closed; false when it stays.
+bool closeGuidePopUp(const Wait& wait, std::vector<std::string>& lines) {
+    auto popUp = guidePopUp();
+    if (!popUp) return true;
+    DemoCamera::snap("UserGuidePopView");
+    UiTesting::tap(popUp->cancelButton());
+    if (!wait([&] { return guidePopUp() == nullptr; }, "the task's pop-up closing")) return false;
+    lines.push_back("辩论 tab: the debate hall offered the new-user task; its pop-up closed");
+    return true;
+}
+
+// The past debate `navigation` shows: its recorded posts, then its comment tab's comments;
+// false (with the reason) when one did not show.
+bool readPastDebate(NavigationController& navigation, const Wait& wait, std::string& error,
+                    std::vector<std::string>& lines) {
+    std::shared_ptr<BriskoHistoryController> past;
+    if (!wait(
+            [&] {
+                past = std::dynamic_pointer_cast<BriskoHistoryController>(navigation.topViewController());
+                return past && past->isAppeared();
+            },
+            "the past debate"))
+        return false;
+    if (!wait([&] { return labelContaining(past->view(), peers::demo::DemoService::kDebatePost) != nullptr; },
+              "the past debate's posts"))
+        return false;
+    DemoCamera::snap(past->className());
+    lines.push_back(
+        fmt::format("past debate: its recorded posts, the first \"{}\"", peers::demo::DemoService::kDebatePost));
+    auto tabs = past->bkHisSwithView();
+    if (!tabs || tabs->buttons().size() < 2) {
+        error = "the past debate has no comment tab";
+        return false;
+    }
+    UiTesting::tap(tabs->buttons()[1]);
+    auto comments = past->bkHisCommentVC();
+    if (!wait([&] { return comments && !comments->commentArray().empty(); }, "the comments")) return false;
+    DemoCamera::snap(comments->className());
+    lines.push_back(fmt::format("实时评论: {} comments", comments->commentArray().size()));
+    return true;
+}
+
 }  // namespace
 
 bool DemoDebateHall::run(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
     m_lines.clear();
-    const auto wait = [&](const std::function<bool()>& done, const char* what) {
+    const Wait wait = [&](const std::function<bool()>& done, const char* what) {
         return waitToShow(done, what, timeout, stopped, error);
     };
     auto app = AppDelegate::shared();
@@ -53,47 +103,14 @@ bool DemoDebateHall::run(std::chrono::milliseconds timeout, const std::function<
     }
     UiTesting::tap(bar->itemAtIndex(IRootViewController::kDebateTab));
     auto hall = navigation->topViewController();
-    const auto tile = [&]() -> std::shared_ptr<BriskoCellView> {
-        for (const auto& view : UiTesting::findByClass("BriskoCellView"))
-            if (shown(view) && view->window()) return std::static_pointer_cast<BriskoCellView>(view);
-        return nullptr;
-    };
-    if (!wait([&] { return tile() != nullptr; }, "the debate hall's topics")) return false;
+    if (!wait([&] { return shownTile() != nullptr; }, "the debate hall's topics")) return false;
     // A first visit offers the new-user task.
-    if (auto popUp = guidePopUp()) {
-        DemoCamera::snap("UserGuidePopView");
-        UiTesting::tap(popUp->cancelButton());
-        if (!wait([&] { return guidePopUp() == nullptr; }, "the task's pop-up closing")) return false;
-        m_lines.push_back("辩论 tab: the debate hall offered the new-user task; its pop-up closed");
-    }
+    if (!closeGuidePopUp(wait, m_lines)) return false;
     DemoCamera::snap(hall->className());
-    auto topic = tile();
+    auto topic = shownTile();
     m_lines.push_back(fmt::format("{} shows \"{}\" (over): tapped", hall->className(), topic->titleLabel()->text()));
     UiTesting::tap(topic->button());
-    std::shared_ptr<BriskoHistoryController> past;
-    if (!wait(
-            [&] {
-                past = std::dynamic_pointer_cast<BriskoHistoryController>(navigation->topViewController());
-                return past && past->isAppeared();
-            },
-            "the past debate"))
-        return false;
-    if (!wait([&] { return labelContaining(past->view(), peers::demo::DemoService::kDebatePost) != nullptr; },
-              "the past debate's posts"))
-        return false;
-    DemoCamera::snap(past->className());
-    m_lines.push_back(
-        fmt::format("past debate: its recorded posts, the first \"{}\"", peers::demo::DemoService::kDebatePost));
-    auto tabs = past->bkHisSwithView();
-    if (!tabs || tabs->buttons().size() < 2) {
-        error = "the past debate has no comment tab";
-        return false;
-    }
-    UiTesting::tap(tabs->buttons()[1]);
-    auto comments = past->bkHisCommentVC();
-    if (!wait([&] { return comments && !comments->commentArray().empty(); }, "the comments")) return false;
-    DemoCamera::snap(comments->className());
-    m_lines.push_back(fmt::format("实时评论: {} comments", comments->commentArray().size()));
+    if (!readPastDebate(*navigation, wait, error, m_lines)) return false;
     navigation->popToRootViewControllerAnimated(false);
     UiTesting::tap(bar->itemAtIndex(IRootViewController::kHallTab));
     return true;

@@ -20,6 +20,36 @@ constexpr const char* kRule =
     R"([{"head":[{"content":"cmd"},{"content":"seq"},{"content":"uid"},{"content":"code"},{"content":"contentlength"}]}])";
 constexpr const char* kPacket = R"([{"type":"int","value":1001},{"type":"string","value":"hello","length":5}])";
 
+// What the page's script has been asked so far.
+struct PageCalls {
+    bool loaded = false;     // its orientation (asked once the page has loaded)
+    bool connected = false;  // told the socket connected
+    bool answered = false;   // handed the server's answer
+};
+
+// The page's script is stood in for: it gives its orientation, sends its packet once the socket
+// connected, and takes the server's answer; every script the page runs is kept in `scripts`.
+void standInForScript(const std::shared_ptr<HPlatformViewController>& page, PageCalls& calls,
+                      std::vector<std::string>& scripts) {
+    std::weak_ptr<HPlatformViewController> weak = page;
+    page->webView()->setScriptEvaluator(
+        [weak, &calls, &scripts](platform::ui::WebView&, const std::string& script) -> std::string {
+            scripts.push_back(script);
+            if (script == "getOrientation()") {
+                calls.loaded = true;
+                return "0";
+            }
+            if (script == "connectSocketSuccess();") {
+                calls.connected = true;
+                if (auto page = weak.lock())
+                    page->bridge()->pageCallHandler("sendData", Value::dictionary({{"param1", Value(kPacket)}}));
+            } else if (script.starts_with("getDataBySocket(")) {
+                calls.answered = true;
+            }
+            return {};
+        });
+}
+
 }  // namespace
 
 DemoGame::DemoGame() { m_host = fmt::format("{}:{}", m_game.host(), m_game.port()); }
@@ -40,25 +70,10 @@ bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool(
         error = "the game page did not open";
         return false;
     }
-    bool loaded = false;
-    bool connected = false;
-    bool answered = false;
-    page->webView()->setScriptEvaluator([&](platform::ui::WebView&, const std::string& script) -> std::string {
-        m_calls.push_back(script);
-        if (script == "getOrientation()") {
-            loaded = true;
-            return "0";
-        }
-        if (script == "connectSocketSuccess();") {
-            connected = true;
-            page->bridge()->pageCallHandler("sendData", Value::dictionary({{"param1", Value(kPacket)}}));
-        } else if (script.starts_with("getDataBySocket(")) {
-            answered = true;
-        }
-        return {};
-    });
+    PageCalls calls;
+    standInForScript(page, calls, m_calls);
     auto& loop = platform::RunLoop::main();
-    if (!loop.runUntil([&] { return loaded || stopped(); }, timeout) || stopped()) {
+    if (!loop.runUntil([&] { return calls.loaded || stopped(); }, timeout) || stopped()) {
         error = "the game page did not load";
         return false;
     }
@@ -67,7 +82,7 @@ bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool(
     page->bridge()->pageCallHandler(
         "connectSocket",
         Value::dictionary({{"param1", Value(m_game.host())}, {"param2", Value(static_cast<int>(m_game.port()))}}));
-    if (!loop.runUntil([&] { return connected || stopped(); }, timeout) || stopped()) {
+    if (!loop.runUntil([&] { return calls.connected || stopped(); }, timeout) || stopped()) {
         error = "the page did not connect to the game server";
         return false;
     }
@@ -79,7 +94,7 @@ bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool(
     m_sent = m_game.received().size();
     const std::string answer = "welcome 欢迎 ok";
     m_game.send(peers::GamePeer::packet({2001, 1, 10086, 0, static_cast<int32_t>(answer.size())}, answer));
-    if (!loop.runUntil([&] { return answered || stopped(); }, timeout) || stopped()) {
+    if (!loop.runUntil([&] { return calls.answered || stopped(); }, timeout) || stopped()) {
         error = "the game server's answer did not reach the page";
         return false;
     }

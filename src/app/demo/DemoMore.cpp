@@ -25,6 +25,58 @@
 
 using namespace platform::ui;
 
+namespace {
+
+// The more tab's rows as its table shows them, " | " between them (asking the data source again
+// would make a second cell and move the log-in button out of the shown one).
+std::string shownRows(MoreControl& more) {
+    auto& table = *more.moreTable();
+    std::string rows;
+    for (int s = 0; s < more.numberOfSectionsInTableView(table); ++s) {
+        for (int r = 0; r < more.tableViewNumberOfRowsInSection(table, s); ++r) {
+            auto cell = table.cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, s));
+            if (!cell) continue;
+            std::string title = cell->textLabel()->text();
+            if (title.empty()) title = "[" + more.loginButton()->titleForState(ControlStates::Normal) + "]";
+            const std::string detail = cell->detailTextLabel()->text();
+            rows += (rows.empty() ? "" : " | ") + title + (detail.empty() ? "" : " " + detail);
+        }
+    }
+    return rows;
+}
+
+// On the about page (`screen`, when it is one), the version check against the web server and
+// its answer, which is then closed; false (with the reason) when either did not come.
+bool checkVersion(const std::shared_ptr<ViewController>& screen, std::chrono::milliseconds timeout,
+                  const std::function<bool()>& stopped, std::string& error, std::vector<std::string>& lines) {
+    auto about = std::dynamic_pointer_cast<AboutMe>(screen);
+    if (!about) {
+        error = "the about row opened no about page";
+        return false;
+    }
+    lines.push_back(fmt::format("关于 → {}: {} {}, version check against the web server",
+                                about->navigationItem().title(), about->appNameText()->text(),
+                                about->versionText()->text()));
+    about->checkNewVersion();
+    std::shared_ptr<AlertView> alert;
+    platform::RunLoop::main().runUntil(
+        [&] {
+            alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+            return alert != nullptr || stopped();
+        },
+        timeout);
+    if (!alert) {
+        if (!stopped()) error = "the version check showed no answer";
+        return false;
+    }
+    DemoCamera::snap(about->className());
+    lines.push_back(fmt::format("answer: {} / {}", alert->title(), alert->message()));
+    alert->tapButtonAtIndex(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
+    return true;
+}
+
+}  // namespace
+
 bool DemoMore::run(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
     m_lines.clear();
     auto& loop = platform::RunLoop::main();
@@ -51,49 +103,12 @@ bool DemoMore::run(std::chrono::milliseconds timeout, const std::function<bool()
     loop.runOnce();
 
     auto& table = *more->moreTable();
-    std::string rows;
-    for (int s = 0; s < more->numberOfSectionsInTableView(table); ++s) {
-        for (int r = 0; r < more->tableViewNumberOfRowsInSection(table, s); ++r) {
-            // The rows as the table shows them: asking the data source again would make a second
-            // cell and move the log-in button out of the shown one.
-            auto cell = table.cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, s));
-            if (!cell) continue;
-            std::string title = cell->textLabel()->text();
-            if (title.empty()) title = "[" + more->loginButton()->titleForState(ControlStates::Normal) + "]";
-            const std::string detail = cell->detailTextLabel()->text();
-            rows += (rows.empty() ? "" : " | ") + title + (detail.empty() ? "" : " " + detail);
-        }
-    }
-    m_lines.push_back(fmt::format("{}: {}", more->navigationItem().title(), rows));
+    m_lines.push_back(fmt::format("{}: {}", more->navigationItem().title(), shownRows(*more)));
     DemoCamera::snap(more->className());
 
     more->tableViewDidSelectRowAtIndexPath(table, IndexPath::indexPathForRowInSection(2, 1));
     loop.runOnce();
-    auto about = std::dynamic_pointer_cast<AboutMe>(navigation->topViewController());
-    if (!about) {
-        error = "the about row opened no about page";
-        restore();
-        return false;
-    }
-    m_lines.push_back(fmt::format("关于 → {}: {} {}, version check against the web server",
-                                  about->navigationItem().title(), about->appNameText()->text(),
-                                  about->versionText()->text()));
-    about->checkNewVersion();
-    std::shared_ptr<AlertView> alert;
-    loop.runUntil(
-        [&] {
-            alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
-            return alert != nullptr || stopped();
-        },
-        timeout);
-    if (!alert) {
-        if (!stopped()) error = "the version check showed no answer";
-        restore();
-        return false;
-    }
-    DemoCamera::snap(about->className());
-    m_lines.push_back(fmt::format("answer: {} / {}", alert->title(), alert->message()));
-    alert->tapButtonAtIndex(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
+    const bool checked = checkVersion(navigation->topViewController(), timeout, stopped, error, m_lines);
     restore();
-    return true;
+    return checked;
 }

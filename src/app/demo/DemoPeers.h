@@ -45,6 +45,8 @@ public:
     void handOutTrialAccounts(bool on) { m_service.handOutTrialAccounts(on); }
     // Whether it hands out its guest account instead.
     void handOutGuestAccounts(bool on) { m_service.handOutGuestAccounts(on); }
+    // Whether the service tells the program at launch that it is in review mode.
+    void answerReviewMode(bool on) { m_service.answerReviewMode(on); }
 
 private:
     Service m_service;

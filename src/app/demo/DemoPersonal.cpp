@@ -47,15 +47,158 @@ std::string tiles(const std::shared_ptr<View>& list) {
     return out;
 }
 
+// The personal tab as the pilot goes through it: how it waits and tells, the tab bar, the tab's
+// navigation stack and its screen.
+struct Tab {
+    std::function<bool(const std::function<bool()>&, const char*)> wait;
+    std::vector<std::string>& lines;
+    std::string& error;
+    std::shared_ptr<IRootViewController> root;
+    std::shared_ptr<NavigationController> navigation;
+    std::shared_ptr<ViewController> personal;
+    std::shared_ptr<View> body;
+
+    void say(std::string line) const { lines.push_back(std::move(line)); }
+    std::shared_ptr<View> child(int tag) const { return findTag(body, tag); }
+    // The chosen list is the body's front view; it shows its tiles once its "加载中..." is gone.
+    bool inFront(int tag) const { return !body->subviews().empty() && body->subviews().back()->tag() == tag; }
+    bool listShows(int tag) const {
+        return inFront(tag) && shown(child(tag)) && !tiles(child(tag)).empty() &&
+               findAll(child(tag), "ProgressHUD").empty();
+    }
+    // The segments are the title view's buttons, tagged 0 to 2.
+    std::shared_ptr<View> segment(int tag) const {
+        return findView(personal->navigationItem().titleView(),
+                        [tag](const View& v) { return v.tag() == tag && dynamic_cast<const Button*>(&v) != nullptr; });
+    }
+};
+
+// The favourite rooms as the tab opens, then the recent visits.
+bool readLists(const Tab& tab) {
+    if (!tab.wait([&] { return tab.listShows(kFavoritesTag); }, "the favourite rooms")) {
+        tab.error += fmt::format(" (front {}, indicators {}, tiles \"{}\")",
+                                 tab.body->subviews().empty() ? -1 : tab.body->subviews().back()->tag(),
+                                 findAll(tab.body, "ProgressHUD").size(), tiles(tab.body));
+        return false;
+    }
+    tab.say(fmt::format("{} (the title bar: {}): {}", "我的收藏",
+                        shownTexts(tab.personal->navigationItem().titleView()), tiles(tab.child(kFavoritesTag))));
+    DemoCamera::snap(tab.personal->className());
+    const std::string toastBefore = lastToast();
+    UiTesting::tap(tab.segment(1));
+    if (!tab.wait([&] { return tab.inFront(kRecentTag) && (tab.listShows(kRecentTag) || lastToast() != toastBefore); },
+                  "the recent visits"))
+        return false;
+    tab.say(fmt::format("tapped 最近访问: {}",
+                        tab.listShows(kRecentTag) ? tiles(tab.child(kRecentTag)) : "toast \"" + lastToast() + "\""));
+    return true;
+}
+
+// Whether a pushed screen shows at the window's left edge.
+bool slidIn(ViewController& screen) {
+    return screen.isViewLoaded() && shown(screen.view()) && screen.view()->window() != nullptr &&
+           screen.view()->convertPointToView({0, 0}, nullptr).x == 0;
+}
+
+// The first favourite tapped: the room-entry procedure pushes the room screen, which enters
+// the room; the screen pushed (null when it did not come).
+std::shared_ptr<ViewController> enterFirstFavourite(const Tab& tab, const void* observer) {
+    UiTesting::tap(tab.segment(0));
+    if (!tab.wait([&] { return tab.listShows(kFavoritesTag); }, "the favourite rooms again")) return nullptr;
+    auto tile = std::dynamic_pointer_cast<HallViewItem>(findTag(tab.child(kFavoritesTag), kFirstTileTag));
+    if (!tile) {
+        tab.error = "the favourites show no first tile";
+        return nullptr;
+    }
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(notification::kPostMessage, observer, [entered](const platform::Notification& n) {
+        if (n.userInfo["message"].intValue() == WM_ENTERROOM_SUCCESS) {
+            entered->store(true);
+            platform::RunLoop::main().wakeUp();
+        }
+    });
+    // The screen as it is drawn: its cells laid out to their rows' height.
+    if (auto window = tile->window()) window->layoutIfNeeded();
+    const std::string tileText = shownTexts(tile);
+    // The first row starts under the navigation bar: the tile is tapped on its visible lower part.
+    const std::shared_ptr<View> target = tile->button() ? std::static_pointer_cast<View>(tile->button()) : tile;
+    const auto size = target->bounds().size;
+    if (!UiTesting::tapAt(target, Point{size.width / 2, size.height - 15})) {
+        tab.error = "the tap on the first favourite's tile did not reach it";
+        center.removeObserversOf(observer);
+        return nullptr;
+    }
+    std::shared_ptr<ViewController> screen;
+    const bool pushed = tab.wait(
+        [&] {
+            screen = tab.navigation->topViewController();
+            return screen && screen != tab.personal && entered->load();
+        },
+        "the favourite room's entry");
+    center.removeObserversOf(observer);
+    if (!pushed) return nullptr;
+    // The push slides the room screen in; the pilot waits until it shows at the window's left
+    // edge (other animations, a marquee still passing, may run on).
+    if (!tab.wait([&] { return slidIn(*screen); }, "the room screen")) return nullptr;
+    tab.say(fmt::format(
+        "tapped the first favourite ({}): {} pushed, the room entered; its title bar: {}", tileText,
+        std::dynamic_pointer_cast<AnchorView>(screen) ? "the room screen (AnchorView)" : screen->className(),
+        shownTexts(screen->navigationItem().titleView())));
+    return screen;
+}
+
+// Back: the room screen goes and its room is hung up; the recent visits then.
+bool backFromRoom(const Tab& tab, const std::shared_ptr<ViewController>& screen) {
+    auto back = screen->navigationItem().leftBarButtonItem();
+    if (!back || !back->customView()) {
+        tab.error = "the room screen has no back button";
+        return false;
+    }
+    if (auto window = back->customView()->window()) window->layoutIfNeeded();
+    if (!UiTesting::tap(back->customView())) {
+        tab.error = "the tap on the room's back button did not reach it";
+        return false;
+    }
+    if (!tab.wait([&] { return tab.navigation->topViewController() == tab.personal; },
+                  "the personal tab after the room"))
+        return false;
+    tab.say(fmt::format("tapped the room's back button: the personal tab again; the room is {}",
+                        UserStatus::getGlobalUserStatus()->hangupAnchorView() ? "hung up (kept connected)" : "left"));
+    UiTesting::tap(tab.segment(1));
+    if (!tab.wait([&] { return tab.listShows(kRecentTag); }, "the recent visits")) return false;
+    tab.say(fmt::format("tapped 最近访问: {}", tiles(tab.child(kRecentTag))));
+    return true;
+}
+
+// The hall's hang-up bar leaves the hung-up room.
+bool leaveHungUpRoom(const Tab& tab) {
+    if (!UserStatus::getGlobalUserStatus()->hangupAnchorView()) return true;
+    const auto items = tab.root->tabBarView()->items();
+    if (items.empty()) {
+        tab.error = "the tab bar has no hall item";
+        return false;
+    }
+    if (auto window = items.front()->window()) window->layoutIfNeeded();
+    if (!UiTesting::tap(items.front())) {
+        tab.error = "the tap on the tab bar's hall item did not reach it";
+        return false;
+    }
+    const auto bar = JBInfoBarManager::sharedManager().hangupBar();
+    if (!tab.wait([&] { return bar && !bar->isHidden(); }, "the hang-up bar")) return false;
+    tab.say(fmt::format("tapped the tab bar's hall item: the hang-up bar shows {}", shownTexts(bar)));
+    UiTesting::tap(bar->outBtn());
+    if (!tab.wait([] { return UserStatus::getGlobalUserStatus()->hangupAnchorView() == nullptr; }, "the room's leave"))
+        return false;
+    tab.say("tapped the hang-up bar's exit: the room was left");
+    return true;
+}
+
 }  // namespace
 
 bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::milliseconds timeout,
                        const std::function<bool()>& stopped, std::string& error) {
     m_lines.clear();
-    const auto wait = [&](const std::function<bool()>& done, const char* what) {
-        return waitToShow(done, what, timeout, stopped, error);
-    };
-    const auto say = [&](std::string line) { m_lines.push_back(std::move(line)); };
     auto app = AppDelegate::shared();
     auto tabs = app ? app->tabBarController() : nullptr;
     auto root = app ? app->rootViewController() : nullptr;
@@ -74,131 +217,21 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
         return false;
     }
     UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kPersonalTab));
-    const auto restore = [&] { UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kHallTab)); };
-    say("tapped 我的 on the tab bar: the personal tab");
-    const auto body = personal->view();
-    const auto child = [&](int tag) { return findTag(body, tag); };
-    // A list shows its tiles once its "加载中..." indicator is gone.
-    // The chosen list is the body's front view; it shows its tiles once its "加载中..." is gone.
-    const auto inFront = [&](int tag) { return !body->subviews().empty() && body->subviews().back()->tag() == tag; };
-    const auto listShows = [&](int tag) {
-        return inFront(tag) && shown(child(tag)) && !tiles(child(tag)).empty() &&
-               findAll(child(tag), "ProgressHUD").empty();
-    };
-    if (!wait([&] { return listShows(kFavoritesTag); }, "the favourite rooms")) {
-        error += fmt::format(" (front {}, indicators {}, tiles \"{}\")",
-                             body->subviews().empty() ? -1 : body->subviews().back()->tag(),
-                             findAll(body, "ProgressHUD").size(), tiles(body));
-        return restore(), false;
+    m_lines.push_back("tapped 我的 on the tab bar: the personal tab");
+    const Tab tab{[&](const std::function<bool()>& done, const char* what) {
+                      return waitToShow(done, what, timeout, stopped, error);
+                  },
+                  m_lines,
+                  error,
+                  root,
+                  navigation,
+                  personal,
+                  personal->view()};
+    bool ok = readLists(tab);
+    if (ok) {
+        const auto screen = enterFirstFavourite(tab, this);
+        ok = screen && backFromRoom(tab, screen) && leaveHungUpRoom(tab);
     }
-    say(fmt::format("{} (the title bar: {}): {}", "我的收藏", shownTexts(personal->navigationItem().titleView()),
-                    tiles(child(kFavoritesTag))));
-    DemoCamera::snap(personal->className());
-
-    // The segments are the title view's buttons, tagged 0 to 2.
-    const auto segment = [&](int tag) {
-        return findView(personal->navigationItem().titleView(),
-                        [tag](const View& v) { return v.tag() == tag && dynamic_cast<const Button*>(&v) != nullptr; });
-    };
-    const std::string toastBefore = lastToast();
-    UiTesting::tap(segment(1));
-    if (!wait([&] { return inFront(kRecentTag) && (listShows(kRecentTag) || lastToast() != toastBefore); },
-              "the recent visits"))
-        return restore(), false;
-    say(fmt::format("tapped 最近访问: {}",
-                    listShows(kRecentTag) ? tiles(child(kRecentTag)) : "toast \"" + lastToast() + "\""));
-
-    // The first favourite: the room-entry procedure pushes the room screen, which enters.
-    UiTesting::tap(segment(0));
-    if (!wait([&] { return listShows(kFavoritesTag); }, "the favourite rooms again")) return restore(), false;
-    auto tile = std::dynamic_pointer_cast<HallViewItem>(findTag(child(kFavoritesTag), kFirstTileTag));
-    if (!tile) {
-        error = "the favourites show no first tile";
-        return restore(), false;
-    }
-    auto entered = std::make_shared<std::atomic<bool>>(false);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(notification::kPostMessage, this, [entered](const platform::Notification& n) {
-        if (n.userInfo["message"].intValue() == WM_ENTERROOM_SUCCESS) {
-            entered->store(true);
-            platform::RunLoop::main().wakeUp();
-        }
-    });
-    // The screen as it is drawn: its cells laid out to their rows' height.
-    if (auto window = tile->window()) window->layoutIfNeeded();
-    const std::string tileText = shownTexts(tile);
-    // The first row starts under the navigation bar: the tile is tapped on its visible lower part.
-    const std::shared_ptr<View> target = tile->button() ? std::static_pointer_cast<View>(tile->button()) : tile;
-    const auto size = target->bounds().size;
-    if (!UiTesting::tapAt(target, Point{size.width / 2, size.height - 15})) {
-        error = "the tap on the first favourite's tile did not reach it";
-        center.removeObserversOf(this);
-        return restore(), false;
-    }
-    std::shared_ptr<ViewController> screen;
-    const bool pushed = wait(
-        [&] {
-            screen = navigation->topViewController();
-            return screen && screen != personal && entered->load();
-        },
-        "the favourite room's entry");
-    center.removeObserversOf(this);
-    if (!pushed) return restore(), false;
-    // The push slides the room screen in; the pilot waits until it shows at the window's left
-    // edge (other animations, a marquee still passing, may run on).
-    if (!wait(
-            [&] {
-                return screen->isViewLoaded() && shown(screen->view()) && screen->view()->window() != nullptr &&
-                       screen->view()->convertPointToView({0, 0}, nullptr).x == 0;
-            },
-            "the room screen"))
-        return restore(), false;
-    say(fmt::format(
-        "tapped the first favourite ({}): {} pushed, the room entered; its title bar: {}", tileText,
-        std::dynamic_pointer_cast<AnchorView>(screen) ? "the room screen (AnchorView)" : screen->className(),
-        shownTexts(screen->navigationItem().titleView())));
-
-    // Back: the room screen goes and its room is hung up.
-    auto back = screen->navigationItem().leftBarButtonItem();
-    if (!back || !back->customView()) {
-        error = "the room screen has no back button";
-        return restore(), false;
-    }
-    if (auto window = back->customView()->window()) window->layoutIfNeeded();
-    if (!UiTesting::tap(back->customView())) {
-        error = "the tap on the room's back button did not reach it";
-        return restore(), false;
-    }
-    if (!wait([&] { return navigation->topViewController() == personal; }, "the personal tab after the room"))
-        return restore(), false;
-    say(fmt::format("tapped the room's back button: the personal tab again; the room is {}",
-                    UserStatus::getGlobalUserStatus()->hangupAnchorView() ? "hung up (kept connected)" : "left"));
-    UiTesting::tap(segment(1));
-    if (wait([&] { return listShows(kRecentTag); }, "the recent visits"))
-        say(fmt::format("tapped 最近访问: {}", tiles(child(kRecentTag))));
-    else
-        return restore(), false;
-
-    // The hall's hang-up bar leaves the hung-up room.
-    if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
-        const auto items = root->tabBarView()->items();
-        if (items.empty()) {
-            error = "the tab bar has no hall item";
-            return restore(), false;
-        }
-        if (auto window = items.front()->window()) window->layoutIfNeeded();
-        if (!UiTesting::tap(items.front())) {
-            error = "the tap on the tab bar's hall item did not reach it";
-            return restore(), false;
-        }
-        const auto bar = JBInfoBarManager::sharedManager().hangupBar();
-        if (!wait([&] { return bar && !bar->isHidden(); }, "the hang-up bar")) return restore(), false;
-        say(fmt::format("tapped the tab bar's hall item: the hang-up bar shows {}", shownTexts(bar)));
-        UiTesting::tap(bar->outBtn());
-        if (!wait([] { return UserStatus::getGlobalUserStatus()->hangupAnchorView() == nullptr; }, "the room's leave"))
-            return restore(), false;
-        say("tapped the hang-up bar's exit: the room was left");
-    }
-    restore();
-    return true;
+    UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kHallTab));
+    return ok;
 }

@@ -1,8 +1,6 @@
 #pragma once
-// A step of `corvina --demo`: the personal tab (PerInformationControl). No tab and no side-menu
-// row of the program leads to it, so it is added to the main window's tab bar controller the
-// way the shell makes its tab screens (by name, in a navigation controller) and chosen. Then
-// the pilot reads the favourite rooms the web server lists (the demo room first) and the
+// A step of `corvina --demo`: the personal tab (PerInformationControl), chosen on the tab bar.
+// The pilot reads the favourite rooms the web server lists (the demo room first) and the
 // recent visits, taps the first favourite's tile and follows the room-entry procedure into the
 // demo room, taps the room's back button (the room is hung up), taps the tab bar's hall item
 // and leaves the room through the hang-up bar's exit. Main thread.

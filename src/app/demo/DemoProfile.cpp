@@ -23,6 +23,28 @@
 
 using namespace platform::ui;
 
+namespace {
+
+// Each section of the profile on a line: "  section <n>: <field>=<value> …" ("-" for no value).
+std::vector<std::string> sectionLines(PersonalInfo& screen) {
+    std::vector<std::string> lines;
+    const auto& data = screen.dataList();
+    for (size_t s = 0; s < data.size(); ++s) {
+        std::string line = fmt::format("  section {}:", s);
+        for (size_t r = 0; r < data[s].size(); ++r) {
+            const int section = static_cast<int>(s), row = static_cast<int>(r);
+            const std::string value = section == 0
+                                          ? screen.txtScreenName()->text()
+                                          : screen.valueButton(section, row)->titleForState(ControlStates::Normal);
+            line += fmt::format(" {}={}", data[s][r], value.empty() ? "-" : value);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chrono::seconds timeout,
                                           const std::function<bool()>& stopped) {
     std::vector<std::string> lines;
@@ -48,18 +70,7 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
     }
     lines.push_back(fmt::format("profile \"{}\" of {} ({} sections):", screen->navigationItem().title(),
                                 screen->userName()->text(), screen->tableView()->numberOfSections()));
-    const auto& data = screen->dataList();
-    for (size_t s = 0; s < data.size(); ++s) {
-        std::string line = fmt::format("  section {}:", s);
-        for (size_t r = 0; r < data[s].size(); ++r) {
-            const int section = static_cast<int>(s), row = static_cast<int>(r);
-            const std::string value = section == 0
-                                          ? screen->txtScreenName()->text()
-                                          : screen->valueButton(section, row)->titleForState(ControlStates::Normal);
-            line += fmt::format(" {}={}", data[s][r], value.empty() ? "-" : value);
-        }
-        lines.push_back(line);
-    }
+    for (auto& line : sectionLines(*screen)) lines.push_back(std::move(line));
     lines.push_back(fmt::format("  header: {} {} LV{} {}", screen->followLabel()->text(), screen->fansLabel()->text(),
                                 screen->user()->bkLevel, screen->progressLabel()->text()));
 

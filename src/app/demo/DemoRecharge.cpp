@@ -21,11 +21,11 @@
 
 #include <algorithm>
 
-bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
-                       std::string& error) {
+namespace {
+
+// The store answers from a script: payments allowed, the six products, one purchase.
+void scriptTheStore() {
     using platform::Value;
-    auto& loop = platform::RunLoop::main();
-    // The store answers from a script: payments allowed, the six products, one purchase.
     auto& script = platform::services::ServiceScript::shared();
     script.reset();
     script.setEnabled(true);
@@ -40,6 +40,30 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     script.push("store", "catalogue", Value(catalogue), true);
     script.push("store", "payment",
                 Value::dictionary({{"state", Value("purchased")}, {"receipt", Value("demo-receipt")}}));
+}
+
+// The payment service's pre-checks and receipt checks the web server received, in order.
+std::vector<std::string> paymentRequests(const DemoPeers& peers) {
+    std::vector<std::string> out;
+    for (const auto& r : peers.web().requests()) {
+        if (r.path == peers::PayRoutes::kCheckPath) {
+            out.push_back(fmt::format("pre-check userid={} amount={}", r.queryValue("userid").value_or(""),
+                                      r.queryValue("amount").value_or("")));
+        } else if (r.path == peers::PayRoutes::kVerifyPath) {
+            out.push_back(fmt::format("receipt check userid={} amount={} type={} key={}",
+                                      r.formValue("userid").value_or(""), r.formValue("amount").value_or(""),
+                                      r.formValue("type").value_or(""), r.formValue("key").value_or("")));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
+                       std::string& error) {
+    auto& loop = platform::RunLoop::main();
+    scriptTheStore();
     struct Cleanup {
         ~Cleanup() {
             CBiOSStoreManager::sharedInstance().releaseStore();
@@ -78,16 +102,7 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     popup->view();
     m_result = popup->titleLabel()->text() + ": " + popup->messageLabel()->text();
     std::replace(m_result.begin(), m_result.end(), '\n', ' ');
-    for (const auto& r : peers.web().requests()) {
-        if (r.path == peers::PayRoutes::kCheckPath) {
-            m_requests.push_back(fmt::format("pre-check userid={} amount={}", r.queryValue("userid").value_or(""),
-                                             r.queryValue("amount").value_or("")));
-        } else if (r.path == peers::PayRoutes::kVerifyPath) {
-            m_requests.push_back(fmt::format("receipt check userid={} amount={} type={} key={}",
-                                             r.formValue("userid").value_or(""), r.formValue("amount").value_or(""),
-                                             r.formValue("type").value_or(""), r.formValue("key").value_or("")));
-        }
-    }
+    for (auto& request : paymentRequests(peers)) m_requests.push_back(std::move(request));
     platform::services::PaymentQueue::defaultQueue().reset();
     return true;
 }

@@ -17,6 +17,71 @@
 
 #include <fmt/format.h>
 
+namespace {
+
+// The screen of class `Screen` once it is on top of `navigation`; null when none came within
+// `timeout` or `stopped` said so.
+template <typename Screen>
+std::shared_ptr<Screen> screenOnTop(platform::ui::NavigationController& navigation, std::chrono::milliseconds timeout,
+                                    const std::function<bool()>& stopped) {
+    std::shared_ptr<Screen> screen;
+    platform::RunLoop::main().runUntil(
+        [&] {
+            screen = std::dynamic_pointer_cast<Screen>(navigation.topViewController());
+            return screen != nullptr || stopped();
+        },
+        timeout);
+    return stopped() ? nullptr : screen;
+}
+
+// "action sign" of every registration request the web server received, in order.
+std::vector<std::string> registrationRequests(const DemoPeers& peers) {
+    std::vector<std::string> out;
+    for (const auto& r : peers.web().requests()) {
+        if (r.path != peers::RegisterRoutes::kPath) continue;
+        const std::string sign = r.queryValue("sign").value_or("");
+        out.push_back(
+            fmt::format("{} {}", r.queryValue("action").value_or("?"), sign.empty() ? "(no sign)" : "sign " + sign));
+    }
+    return out;
+}
+
+// The three registration screens filled in as a person fills them (the phone number, the SMS
+// code, the password), each moving on to the next; false (with the reason) when one did not
+// come.
+bool fillInScreens(platform::ui::NavigationController& navigation, std::chrono::milliseconds timeout,
+                   const std::function<bool()>& stopped, std::string& error) {
+    auto phone = std::dynamic_pointer_cast<PhoneRegisterViewController>(
+        ScreenRegistry::makeViewController("PhoneRegisterViewController"));
+    if (!phone) {
+        error = "no phone registration screen is registered";
+        return false;
+    }
+    navigation.pushViewControllerAnimated(phone, false);
+    phone->phoneNumText()->setText(DemoRegister::kPhone);
+    DemoCamera::snap(phone->className());
+    phone->nextStepButtonAction();
+    const auto code = screenOnTop<textRegisterViewController>(navigation, timeout, stopped);
+    if (!code) {
+        error = "the code screen did not open";
+        return false;
+    }
+    code->registerNumber()->setText(DemoRegister::kCode);
+    DemoCamera::snap(code->className());
+    code->nextStepButtonAction();
+    const auto password = screenOnTop<SetPasswordViewController>(navigation, timeout, stopped);
+    if (!password) {
+        error = "the password screen did not open";
+        return false;
+    }
+    password->enterPassword()->setText(DemoRegister::kPassword);
+    DemoCamera::snap(password->className());
+    password->finishRegisterAction();
+    return true;
+}
+
+}  // namespace
+
 bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
                        std::string& error) {
     auto& loop = platform::RunLoop::main();
@@ -33,44 +98,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
         ~Cleanup() { platform::NotificationCenter::defaultCenter().removeObserver(token); }
     } cleanup{token};
 
-    auto phone = std::dynamic_pointer_cast<PhoneRegisterViewController>(
-        ScreenRegistry::makeViewController("PhoneRegisterViewController"));
-    if (!phone) {
-        error = "no phone registration screen is registered";
-        return false;
-    }
-    navigation->pushViewControllerAnimated(phone, false);
-    phone->phoneNumText()->setText(kPhone);
-    DemoCamera::snap(phone->className());
-    phone->nextStepButtonAction();
-    std::shared_ptr<textRegisterViewController> code;
-    if (!loop.runUntil(
-            [&] {
-                code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController());
-                return code != nullptr || stopped();
-            },
-            timeout) ||
-        stopped()) {
-        error = "the code screen did not open";
-        return false;
-    }
-    code->registerNumber()->setText(kCode);
-    DemoCamera::snap(code->className());
-    code->nextStepButtonAction();
-    std::shared_ptr<SetPasswordViewController> password;
-    if (!loop.runUntil(
-            [&] {
-                password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController());
-                return password != nullptr || stopped();
-            },
-            timeout) ||
-        stopped()) {
-        error = "the password screen did not open";
-        return false;
-    }
-    password->enterPassword()->setText(kPassword);
-    DemoCamera::snap(password->className());
-    password->finishRegisterAction();
+    if (!fillInScreens(*navigation, timeout, stopped, error)) return false;
     const bool done = loop.runUntil([&] { return registered || stopped(); }, timeout);
     auto& offline = OffChatSocketManager::shareManager();
     offline.disConnect();
@@ -79,12 +107,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
         error = "the registration did not end signed in";
         return false;
     }
-    for (const auto& r : peers.web().requests()) {
-        if (r.path != peers::RegisterRoutes::kPath) continue;
-        const std::string sign = r.queryValue("sign").value_or("");
-        m_requests.push_back(
-            fmt::format("{} {}", r.queryValue("action").value_or("?"), sign.empty() ? "(no sign)" : "sign " + sign));
-    }
+    for (auto& request : registrationRequests(peers)) m_requests.push_back(std::move(request));
     auto status = UserStatus::getGlobalUserStatus();
     m_user = fmt::format("user {} \"{}\"", status->userid().value_or("?"), status->username().value_or("?"));
     return true;

@@ -25,87 +25,108 @@
 
 using namespace platform::ui;
 
-bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
-                     std::string& error) {
-    auto& loop = platform::RunLoop::main();
-    auto navigation = NavigationController::initWithRootViewController(std::make_shared<ViewController>());
-    custom::applyStandardBarStyle(*navigation);  // the program's bar
-    const SoloWindow solo(navigation);
+namespace {
 
+// How a step of the pilot waits and tells.
+struct Pilot {
+    const DemoPeers& peers;
+    std::chrono::milliseconds timeout;
+    const std::function<bool()>& stopped;
+    std::string& error;
+    std::vector<std::string>& lines;
+};
+
+// The coins page pushed and loaded; its first link paid, its result popup read and closed.
+bool payOnCoinsPage(const Pilot& pilot, NavigationController& navigation) {
+    auto& loop = platform::RunLoop::main();
     auto recharge = std::dynamic_pointer_cast<RechargeView>(ScreenRegistry::makeViewController("RechargeView"));
     if (!recharge) {
-        error = "no web payment screen is registered";
+        pilot.error = "no web payment screen is registered";
         return false;
     }
-    navigation->pushViewControllerAnimated(recharge, false);
+    navigation.pushViewControllerAnimated(recharge, false);
     recharge->setCustomTitle("充值");
     recharge->loadRechargeWeb(recharge->pageURL(ServiceKeys::kCoinsPage));
-    loop.runUntil(
-        [&] {
-            return (!recharge->rechargeWeb()->isLoading() && !recharge->rechargeWeb()->links().empty()) || stopped();
-        },
-        timeout);
-    if (stopped() || recharge->rechargeWeb()->links().empty()) {
-        error = "the coins page did not load";
+    const auto web = [&] { return recharge->rechargeWeb(); };
+    loop.runUntil([&] { return (!web()->isLoading() && !web()->links().empty()) || pilot.stopped(); }, pilot.timeout);
+    if (pilot.stopped() || web()->links().empty()) {
+        pilot.error = "the coins page did not load";
         return false;
     }
     DemoCamera::snap(recharge->className());
     peers::WebRequest page;  // the last request of the coins page: this screen's
-    for (const auto& r : peers.web().requests())
+    for (const auto& r : pilot.peers.web().requests())
         if (r.path == peers::PaymentPageRoutes::kCoinsPath) page = r;
-    m_lines.push_back(fmt::format("coins page: useridx={} username={} masterid={}",
-                                  page.queryValue("useridx").value_or(""), page.queryValue("username").value_or(""),
-                                  page.queryValue("masterid").value_or("")));
-    recharge->rechargeWeb()->tapLinkAtIndex(0);
+    pilot.lines.push_back(fmt::format("coins page: useridx={} username={} masterid={}",
+                                      page.queryValue("useridx").value_or(""), page.queryValue("username").value_or(""),
+                                      page.queryValue("masterid").value_or("")));
+    web()->tapLinkAtIndex(0);
     std::shared_ptr<PopupViewController> popup;
     loop.runUntil(
         [&] {
             popup = std::dynamic_pointer_cast<PopupViewController>(PopupPresenter::popupViewController(recharge));
-            return popup != nullptr || stopped();
+            return popup != nullptr || pilot.stopped();
         },
-        timeout);
+        pilot.timeout);
     if (!popup) {
-        error = "the payment showed no result";
+        pilot.error = "the payment showed no result";
         return false;
     }
     popup->view();
-    m_lines.push_back(fmt::format("result address {}: popup \"{}\": {} [{}] [{}]", DemoPeers::kPaymentResult,
-                                  popup->titleLabel()->text(), popup->messageLabel()->text(),
-                                  popup->leftButton()->titleForState(ControlStates::Normal),
-                                  popup->rightButton()->titleForState(ControlStates::Normal)));
+    pilot.lines.push_back(fmt::format("result address {}: popup \"{}\": {} [{}] [{}]", DemoPeers::kPaymentResult,
+                                      popup->titleLabel()->text(), popup->messageLabel()->text(),
+                                      popup->leftButton()->titleForState(ControlStates::Normal),
+                                      popup->rightButton()->titleForState(ControlStates::Normal)));
     PopupPresenter::dismissPopupViewControllerWithAnimationType(recharge, PopupAnimationType::Fade);
-    loop.runUntil([&] { return platform::http::runningRequests() == 0 || stopped(); }, timeout);
+    loop.runUntil([&] { return platform::http::runningRequests() == 0 || pilot.stopped(); }, pilot.timeout);
+    return true;
+}
 
+// The password-change screen pushed, the held password changed to `password`, its toast read.
+bool changePassword(const Pilot& pilot, NavigationController& navigation, const std::string& password) {
+    auto& loop = platform::RunLoop::main();
     auto change = std::dynamic_pointer_cast<ChangePasswordViewController>(
         ScreenRegistry::makeViewController("ChangePasswordViewController"));
     if (!change) {
-        error = "no password-change screen is registered";
+        pilot.error = "no password-change screen is registered";
         return false;
     }
-    navigation->pushViewControllerAnimated(change, false);
+    navigation.pushViewControllerAnimated(change, false);
     loop.runOnce();
     const std::string held = UserStatus::getGlobalUserStatus()->password().value_or("");
     change->oldPasswordTextField()->setText(held);
-    change->newPasswordTextField()->setText(kNewPassword);
-    change->againNewPasswordTextField()->setText(kNewPassword);
+    change->newPasswordTextField()->setText(password);
+    change->againNewPasswordTextField()->setText(password);
     demoviews::dismissToasts();
     change->makeSureAction();
     std::string answer;
     loop.runUntil(
         [&] {
             for (const auto& v : UiTesting::findByClass("Toast")) answer = std::static_pointer_cast<Toast>(v)->text();
-            return !answer.empty() || stopped();
+            return !answer.empty() || pilot.stopped();
         },
-        timeout);
+        pilot.timeout);
     if (answer.empty()) {
-        error = "the password change gave no answer";
+        pilot.error = "the password change gave no answer";
         return false;
     }
-    m_lines.push_back(fmt::format("password change of \"{}\": {} (the web server now holds \"{}\")",
-                                  UserStatus::getGlobalUserStatus()->username().value_or(""), answer,
-                                  peers.passwords().password(peers.account().user).value_or("?")));
+    pilot.lines.push_back(fmt::format("password change of \"{}\": {} (the web server now holds \"{}\")",
+                                      UserStatus::getGlobalUserStatus()->username().value_or(""), answer,
+                                      pilot.peers.passwords().password(pilot.peers.account().user).value_or("?")));
     demoviews::dismissToasts();
+    return true;
+}
+
+}  // namespace
+
+bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
+                     std::string& error) {
+    auto navigation = NavigationController::initWithRootViewController(std::make_shared<ViewController>());
+    custom::applyStandardBarStyle(*navigation);  // the program's bar
+    const SoloWindow solo(navigation);
+    const Pilot pilot{peers, timeout, stopped, error, m_lines};
+    if (!payOnCoinsPage(pilot, *navigation) || !changePassword(pilot, *navigation, kNewPassword)) return false;
     navigation->popToRootViewControllerAnimated(false);
-    loop.runOnce();
+    platform::RunLoop::main().runOnce();
     return true;
 }

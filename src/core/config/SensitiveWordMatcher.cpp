@@ -4,15 +4,19 @@
 #include <deque>
 #include <map>
 
-namespace {
 // The trie while it is built: children by byte.
-struct BuildNode {
+struct SensitiveWordMatcher::BuildNode {
     std::map<unsigned char, uint32_t> children;
     uint32_t word = UINT32_MAX;  // smallest list index ending exactly here
 };
-}  // namespace
 
 SensitiveWordMatcher::SensitiveWordMatcher(const std::vector<std::string>& words) {
+    const std::vector<BuildNode> trie = buildTrie(words);
+    flatten(trie);
+    linkFailures(trie);
+}
+
+std::vector<SensitiveWordMatcher::BuildNode> SensitiveWordMatcher::buildTrie(const std::vector<std::string>& words) {
     std::vector<BuildNode> trie(1);
     m_wordLength.assign(words.size(), 0);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -30,8 +34,11 @@ SensitiveWordMatcher::SensitiveWordMatcher(const std::vector<std::string>& words
         trie[at].word = std::min(trie[at].word, static_cast<uint32_t>(i));
     }
     if (std::all_of(m_wordLength.begin(), m_wordLength.end(), [](size_t n) { return n == 0; })) m_wordLength.clear();
+    return trie;
+}
 
-    // Flatten in state order.
+// Flattens in state order.
+void SensitiveWordMatcher::flatten(const std::vector<BuildNode>& trie) {
     const size_t n = trie.size();
     m_first.resize(n + 1);
     for (size_t s = 0; s < n; ++s) {
@@ -44,8 +51,11 @@ SensitiveWordMatcher::SensitiveWordMatcher(const std::vector<std::string>& words
     m_first[n] = static_cast<uint32_t>(m_childByte.size());
     std::fill(std::begin(m_rootMove), std::end(m_rootMove), 0u);
     for (const auto& [byte, child] : trie[0].children) m_rootMove[byte] = child;
+}
 
-    // Failure links and best words, breadth first: a state's failure is shallower than it.
+// Failure links and best words, breadth first: a state's failure is shallower than it.
+void SensitiveWordMatcher::linkFailures(const std::vector<BuildNode>& trie) {
+    const size_t n = trie.size();
     m_fail.assign(n, 0);
     m_bestWord.assign(n, kNone);
     m_bestWord[0] = trie[0].word;

@@ -27,6 +27,11 @@ public:
     bool empty() const { return m_wordLength.empty(); }
 
 private:
+    struct BuildNode;
+    // The words' trie, each word's length noted (none when every word is empty).
+    std::vector<BuildNode> buildTrie(const std::vector<std::string>& words);
+    void flatten(const std::vector<BuildNode>& trie);
+    void linkFailures(const std::vector<BuildNode>& trie);
     static constexpr uint32_t kNone = UINT32_MAX;
     uint32_t next(uint32_t state, unsigned char byte) const;
 

@@ -317,26 +317,11 @@ void AutoLogin::autoLoginHandleMessage(const Value& userInfo) {
             LoginSocket_Uninit();
             reportFailed(arg0);
             return;
-        case WM_LOGIN_SUCCESS: {
+        case WM_LOGIN_SUCCESS:
             platform::log("auto login success...");
             m_state = State::Idle;
-            Value record = loginRecord(arg0);
-            LoginSocket_Uninit();
-            platform::log("LoginSocket_Uninited");
-            std::optional<std::string> user, pass;
-            bool guest = false;
-            {
-                std::lock_guard lock(m_mutex);
-                user = m_username;
-                pass = m_password;
-                guest = m_isGuest;
-            }
-            std::weak_ptr<AutoLogin> weak = weak_from_this();
-            platform::RunLoop::main().perform([weak, record = std::move(record), user, pass, guest] {
-                if (auto self = weak.lock()) self->loginSuccessed(record, user, pass, guest);
-            });
+            finishLoginSuccess(arg0);
             return;
-        }
         case WM_CONNECTION_LOST:
             // Dropped before any result: as if the server could not be reached.
             platform::log("AutoLogin: connection lost before an answer");
@@ -344,6 +329,24 @@ void AutoLogin::autoLoginHandleMessage(const Value& userInfo) {
             return;
         default: return;  // still waiting
     }
+}
+
+void AutoLogin::finishLoginSuccess(int userNumber) {
+    Value record = loginRecord(userNumber);
+    LoginSocket_Uninit();
+    platform::log("LoginSocket_Uninited");
+    std::optional<std::string> user, pass;
+    bool guest = false;
+    {
+        std::lock_guard lock(m_mutex);
+        user = m_username;
+        pass = m_password;
+        guest = m_isGuest;
+    }
+    std::weak_ptr<AutoLogin> weak = weak_from_this();
+    platform::RunLoop::main().perform([weak, record = std::move(record), user, pass, guest] {
+        if (auto self = weak.lock()) self->loginSuccessed(record, user, pass, guest);
+    });
 }
 
 Value AutoLogin::loginRecord(int userNumber) {
@@ -380,6 +383,24 @@ void AutoLogin::loginSuccessed(const Value& record, const std::optional<std::str
     auto status = UserStatus::getGlobalUserStatus();
     cancelPreUserOffMsg();
 
+    const int level = record["ConfigInfo"]["Level"].intValue();
+    takeLoginRecord(record, username, password, isGuest);
+
+    registerCurrentUserOffMsg();
+
+    status->setLevel(level);
+
+    saveLogin(number(status->userid()), username, password, isGuest, level);
+
+    platform::NotificationCenter::defaultCenter().post(notification::kReconnectRoomServer);
+
+    const std::string userid = status->userid().value_or("");
+    getUserInfoWithSelfIdOtherId(userid, userid);
+}
+
+void AutoLogin::takeLoginRecord(const Value& record, const std::optional<std::string>& username,
+                                const std::optional<std::string>& password, bool isGuest) {
+    auto status = UserStatus::getGlobalUserStatus();
     auto text = [&](std::string_view key) -> std::optional<std::string> {
         if (!record.contains(key)) return std::nullopt;
         return record[key].stringValue();
@@ -400,42 +421,33 @@ void AutoLogin::loginSuccessed(const Value& record, const std::optional<std::str
     status->setLoginTime(text("LoginTime"));
     status->setDicConfigInfo(record["ConfigInfo"]);
     status->setDicRefroomInfo(record["RefroomInfo"]);
+}
 
-    registerCurrentUserOffMsg();
-
-    status->setLevel(level);
-
-    const int64_t uid = number(status->userid());
-    {
-        PDataBase store;
-        store.open();
-        if (!isGuest) {
-            platform::services::MobClick::eventLabel("first_login", "注册用户");
-            EventCount::login();
-            const auto now =
-                std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch())
-                    .count();
-            store.insertLoginSetNameSetPassWordSetLoginTime(uid, username, password, static_cast<int32_t>(now));
-            dealWithActivity();
-        }
-        try {
-            const bool receive = store.getSetAttributeByUID(0).receiveMsg;
-            const Value token = platform::UserDefaults::standard().objectForKey("DeviceToken");
-            if (token.isString()) {
-                m_clientRecord = ClientRecord::make();
-                m_clientRecord->setDelegate(shared_from_this());
-                m_clientRecord->updateClientRecordSetDeviceTokenSetIsReceiveLevel(uid, token.string(), receive, level);
-            }
-        } catch (const std::exception&) {
-            platform::log("ClientRecord updateClientRecord failed...");
-        }
-        store.close();
+void AutoLogin::saveLogin(int64_t uid, const std::optional<std::string>& username,
+                          const std::optional<std::string>& password, bool isGuest, int level) {
+    PDataBase store;
+    store.open();
+    if (!isGuest) {
+        platform::services::MobClick::eventLabel("first_login", "注册用户");
+        EventCount::login();
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch())
+                .count();
+        store.insertLoginSetNameSetPassWordSetLoginTime(uid, username, password, static_cast<int32_t>(now));
+        dealWithActivity();
     }
-
-    platform::NotificationCenter::defaultCenter().post(notification::kReconnectRoomServer);
-
-    const std::string userid = status->userid().value_or("");
-    getUserInfoWithSelfIdOtherId(userid, userid);
+    try {
+        const bool receive = store.getSetAttributeByUID(0).receiveMsg;
+        const Value token = platform::UserDefaults::standard().objectForKey("DeviceToken");
+        if (token.isString()) {
+            m_clientRecord = ClientRecord::make();
+            m_clientRecord->setDelegate(shared_from_this());
+            m_clientRecord->updateClientRecordSetDeviceTokenSetIsReceiveLevel(uid, token.string(), receive, level);
+        }
+    } catch (const std::exception&) {
+        platform::log("ClientRecord updateClientRecord failed...");
+    }
+    store.close();
 }
 
 void AutoLogin::cancelPreUserOffMsg() {

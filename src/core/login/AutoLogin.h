@@ -115,10 +115,18 @@ private:
     void stopLoopTimer();
     void loopTimerCount(const platform::Timer& timer);
     void autoLoginHandleMessage(const platform::Value& userInfo);
+    // Reads the login result, ends the login client and hands the rest to the main thread.
+    void finishLoginSuccess(int userNumber);
 
     // Main thread.
     void loginSuccessed(const platform::Value& record, const std::optional<std::string>& username,
                         const std::optional<std::string>& password, bool isGuest);
+    // The signed-in user and the login record's values into the user status, as one change.
+    void takeLoginRecord(const platform::Value& record, const std::optional<std::string>& username,
+                         const std::optional<std::string>& password, bool isGuest);
+    // The login saved (for a registered user) and the push record brought up to date.
+    void saveLogin(int64_t uid, const std::optional<std::string>& username, const std::optional<std::string>& password,
+                   bool isGuest, int level);
     void cancelPreUserOffMsg();
     void registerCurrentUserOffMsg();
     void dealWithActivity();

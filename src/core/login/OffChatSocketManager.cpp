@@ -433,19 +433,17 @@ std::string OffChatSocketManager::convertMessage(const std::string& text) {
     return OffChatFaceCodes::convertMessage(text);
 }
 
-void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int nComment) {
-    auto status = UserStatus::getGlobalUserStatus();
-    if (status->isCheck()) {
-        leaveConnectedInReview();
-        return;
-    }
+namespace {
+
+// The message an offline record shows as; null for the advertising lines that are dropped.
+std::shared_ptr<BriskoChatMessage> messageFromRecord(const _TOffChatMessage& record) {
     auto message = std::make_shared<BriskoChatMessage>();
     message->fromType = 1;
     message->messageContent = validText(record.sMsg);
     const bool systemNotice = record.sRoomName == kSystemName;
-    if (!systemNotice) message->messageContent = convertMessage(message->messageContent);
+    if (!systemNotice) message->messageContent = OffChatSocketManager::convertMessage(message->messageContent);
     for (const char* phrase : {"点击就能加我QQ了", "遇到确认窗口的话点击下允许，我等你哦~", "[!↑]"})
-        if (message->messageContent.find(phrase) != std::string::npos) return;
+        if (message->messageContent.find(phrase) != std::string::npos) return nullptr;
 
     message->voiceURL = record.sMsg;
     message->fromsex = record.nFromSex;
@@ -471,6 +469,44 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
         message->messageContent = "赠送给你" + message->messageContent + message->unitname + message->giftName;
         message->fromsex = 3;
     }
+    return message;
+}
+
+// Files the message under its sender's conversation for the user `own` (both writes in one
+// transaction); returns that user's unread count.
+int64_t storeOffMessage(int64_t own, const BriskoChatMessage& m) {
+    PDataBase store;
+    store.open();
+    store.doBegin();  // the two writes of one message in one transaction
+    const std::optional<OffMsgListItem> conversation = store.getoffMsgListItemByUidFromUid(own, m.fromId);
+    if (conversation)
+        store.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
+            own, m.fromId, m.messageContent, m.date, conversation->unReadCount + 1, static_cast<int32_t>(m.roomidx));
+    else
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                own, m.fromId, m.fromsex, 1, m.messageContent, m.date, static_cast<int32_t>(m.roomidx), m.imageUrl,
+                m.userName);
+    store
+        .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+            own, m.fromId, 0, m.fromsex, m.tosex, m.messageContent, m.date, static_cast<int32_t>(m.roomidx), m.imageUrl,
+            m.userName, m.toUserName);
+    store.doCommit();
+    const int64_t unread = store.getUnreadCountByUid(own);
+    store.close();
+    return unread;
+}
+
+}  // namespace
+
+void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int nComment) {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (status->isCheck()) {
+        leaveConnectedInReview();
+        return;
+    }
+    const std::shared_ptr<BriskoChatMessage> message = messageFromRecord(record);
+    if (message == nullptr) return;
 
     auto& center = platform::NotificationCenter::defaultCenter();
     if (style() == 0) {
@@ -486,26 +522,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
     const int64_t own = loginUid();
     if (own == 0) return;
 
-    PDataBase store;
-    store.open();
-    store.doBegin();  // the two writes of one message in one transaction
-    const std::optional<OffMsgListItem> conversation = store.getoffMsgListItemByUidFromUid(own, message->fromId);
-    if (conversation)
-        store.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
-            own, message->fromId, message->messageContent, message->date, conversation->unReadCount + 1,
-            static_cast<int32_t>(message->roomidx));
-    else
-        store
-            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-                own, message->fromId, message->fromsex, 1, message->messageContent, message->date,
-                static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName);
-    store
-        .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-            own, message->fromId, 0, message->fromsex, message->tosex, message->messageContent, message->date,
-            static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName, message->toUserName);
-    store.doCommit();
-    const int64_t unread = store.getUnreadCountByUid(own);
-    store.close();
+    const int64_t unread = storeOffMessage(own, *message);
     center.post(notification::kOffChatNewMessage, std::any(),
                 Value::dictionary({{"UnReadcount", Value(std::to_string(unread))}, {"readedCount", Value("0")}}));
 }

@@ -95,6 +95,28 @@ void PRequest::appendBodyDataStringDataEncoding(std::string& body, std::string_v
     body.append(text);
 }
 
+namespace {
+
+// A multipart part holding bytes: a picture as a PNG file, other bytes of unknown content.
+void appendFilePart(std::string& body, const std::string& key, const Value& value, TextEncoding enc) {
+    if (auto image = value.object<PRequestImage>()) {
+        PRequest::appendBodyDataStringDataEncoding(
+            body, "Content-Disposition: form-data; name=\"" + key + "\"; filename=\"file.png\"\r\n", enc);
+        PRequest::appendBodyDataStringDataEncoding(body, "Content-Type: image/png\r\n", enc);
+        PRequest::appendBodyDataStringDataEncoding(body, "Content-Transfer-Encoding: binary\r\n\r\n", enc);
+        body += image->png;
+    } else {
+        PRequest::appendBodyDataStringDataEncoding(body, "Content-Disposition: form-data; name=\"" + key + "\"\r\n",
+                                                   enc);
+        PRequest::appendBodyDataStringDataEncoding(body, "Content-Type: content/unknown\r\n", enc);
+        PRequest::appendBodyDataStringDataEncoding(body, "Content-Transfer-Encoding: binary\r\n\r\n", enc);
+        const auto& bytes = value.bytesValue();
+        body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+}
+
+}  // namespace
+
 std::string PRequest::postBody() const {
     const TextEncoding enc = m_pRequestStringEncoding;
     std::string body;
@@ -124,19 +146,7 @@ std::string PRequest::postBody() const {
     }
     for (size_t i = 0; i < dataParts.size(); ++i) {
         const auto& [key, value] = *dataParts[i];
-        if (auto image = value.object<PRequestImage>()) {
-            appendBodyDataStringDataEncoding(
-                body, "Content-Disposition: form-data; name=\"" + key + "\"; filename=\"file.png\"\r\n", enc);
-            appendBodyDataStringDataEncoding(body, "Content-Type: image/png\r\n", enc);
-            appendBodyDataStringDataEncoding(body, "Content-Transfer-Encoding: binary\r\n\r\n", enc);
-            body += image->png;
-        } else {
-            appendBodyDataStringDataEncoding(body, "Content-Disposition: form-data; name=\"" + key + "\"\r\n", enc);
-            appendBodyDataStringDataEncoding(body, "Content-Type: content/unknown\r\n", enc);
-            appendBodyDataStringDataEncoding(body, "Content-Transfer-Encoding: binary\r\n\r\n", enc);
-            const auto& bytes = value.bytesValue();
-            body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        }
+        appendFilePart(body, key, value, enc);
         if (i + 1 < dataParts.size()) {
             body += "\r\n";
             appendBodyDataStringDataEncoding(body, delimiter, enc);
@@ -164,11 +174,7 @@ void PRequest::deliver(F&& f, bool guarded) {
     }
 }
 
-void PRequest::connect() {
-    const std::string address =
-        serializeURLParamsHttpMethodCfStringEncoding(m_url, m_params, m_httpMethod, m_cfStringEncoding);
-    platform::logf("urlString: {}", platform::maskedAddress(address));
-
+http::Request PRequest::buildRequest(const std::string& address) const {
     http::Request r;
     r.method = m_httpMethod;
     r.url = address;
@@ -183,6 +189,15 @@ void PRequest::connect() {
         r.body = postBody();
     }
     for (const auto& [k, v] : m_httpHeaderFields) setHeader(r.headers, k, v);
+    return r;
+}
+
+void PRequest::connect() {
+    const std::string address =
+        serializeURLParamsHttpMethodCfStringEncoding(m_url, m_params, m_httpMethod, m_cfStringEncoding);
+    platform::logf("urlString: {}", platform::maskedAddress(address));
+
+    http::Request r = buildRequest(address);
 
     disconnect();  // one exchange at a time
     ApplicationHelper::increaseNetworkActivityIndicator();

@@ -96,6 +96,8 @@ public:
     void setTimeoutInterval(platform::Nanos timeout) { m_timeout = timeout; }
 
 private:
+    // The exchange to start: method, address, time-out, the posted body and the header fields.
+    platform::http::Request buildRequest(const std::string& address) const;
     PRequest() = default;
     template <typename F>
     void deliver(F&& f, bool guarded);

@@ -168,40 +168,9 @@ void BriskoChatsLists::loadDataSourceWithMessageArrayAllArrayMyAndType(
     if (!message) return;
     BriskoChatMessage& m = *message;
     const std::string userText = signedInUserText();
-
-    // Posters for the mention menu.
-    if (m.idx != userText && m_userIds.insert(m.idx).second) {
-        BriskoChatsUser user;
-        user.userIdx = m.idx;
-        user.userName = m.userName;
-        user.level = m.level;
-        user.avatarUrl = m.avatarUrl;
-        m_usersArray.push_back(std::move(user));
-    }
-
-    // Only the first post of each minute keeps its time.
-    const std::string_view time = timeText(m.date);
-    if (time.size() >= 5) {
-        const int32_t minute = toInt32(time.substr(3, 2));
-        if (minute == m_currentAllMin)
-            m.date.clear();
-        else
-            m_currentAllMin = minute;
-    }
-
-    // Sender.
-    const int64_t sender = toInt64(m.idx);
-    const bool own = sender == signedInUserId();
-    if (!own) {
-        const bool host = m.isGangzhu ||
-                          (m_screen.briRoomInfo() && sender == static_cast<int64_t>(m_screen.briRoomInfo()->userid)) ||
-                          sender == m_screen.masterID();
-        m.fromType = host ? 2 : 1;
-        if (host) m.isRead = true;
-    } else {
-        m.fromType = 0;
-    }
-
+    notePoster(m, userText);
+    keepFirstTimeOfMinute(m);
+    const bool own = markSender(m);
     const bool mentionsMe = !userText.empty() && m.atUseridx == userText;
     if (mentionsMe) m.atUserName = "我";
     m.recordFilePath.clear();
@@ -210,25 +179,70 @@ void BriskoChatsLists::loadDataSourceWithMessageArrayAllArrayMyAndType(
     arrayAll.append(message, voice ? makeBubble(message, 0, own) : nullptr);
 
     if (m.parent != 0) {
-        const std::optional<size_t> parent = findIndex(arrayMy, m.parent);
-        if (!own && !parent) return;
-        size_t at = arrayMy.size();
-        if (parent) {
-            at = *parent + 1;
-            while (at < arrayMy.size()) {
-                const int32_t p = arrayMy.messages[at]->parent;
-                const bool reply = p != 0 && (voice || p <= kReplyParentLimit);
-                if (!reply) break;
-                ++at;
-            }
-        }
-        arrayMy.insert(at, message, voice ? makeBubble(message, 1, false) : nullptr);
+        insertReply(message, arrayMy, own);
         return;
     }
     // A top-level post enters the my list once: the user's own while the my list shows, and
     // with a live post one that mentions the user.
     if ((own && m_style == 1) || (type == 1 && mentionsMe))
         arrayMy.append(message, voice ? makeBubble(message, 1, own) : nullptr);
+}
+
+// Posters other than the signed-in user (`userText`) join the mention menu once.
+void BriskoChatsLists::notePoster(const BriskoChatMessage& m, const std::string& userText) {
+    if (m.idx == userText || !m_userIds.insert(m.idx).second) return;
+    BriskoChatsUser user;
+    user.userIdx = m.idx;
+    user.userName = m.userName;
+    user.level = m.level;
+    user.avatarUrl = m.avatarUrl;
+    m_usersArray.push_back(std::move(user));
+}
+
+// Only the first post of each minute keeps its time.
+void BriskoChatsLists::keepFirstTimeOfMinute(BriskoChatMessage& m) {
+    const std::string_view time = timeText(m.date);
+    if (time.size() < 5) return;
+    const int32_t minute = toInt32(time.substr(3, 2));
+    if (minute == m_currentAllMin)
+        m.date.clear();
+    else
+        m_currentAllMin = minute;
+}
+
+// Marks the post as the signed-in user's own (true), a host's (read already) or another's.
+bool BriskoChatsLists::markSender(BriskoChatMessage& m) const {
+    const int64_t sender = toInt64(m.idx);
+    if (sender == signedInUserId()) {
+        m.fromType = 0;
+        return true;
+    }
+    const bool host = m.isGangzhu ||
+                      (m_screen.briRoomInfo() && sender == static_cast<int64_t>(m_screen.briRoomInfo()->userid)) ||
+                      sender == m_screen.masterID();
+    m.fromType = host ? 2 : 1;
+    if (host) m.isRead = true;
+    return false;
+}
+
+// A reply goes into the my list after its parent and the replies already under it; another's
+// reply to a post not there stays out.
+void BriskoChatsLists::insertReply(const std::shared_ptr<BriskoChatMessage>& message, BriskoEntryList& arrayMy,
+                                   bool own) {
+    const bool voice = message->showType == 0;
+    const std::optional<size_t> parent = findIndex(arrayMy, message->parent);
+    if (!own && !parent) return;
+    size_t at = arrayMy.size();
+    if (parent) {
+        at = *parent + 1;
+        while (at < arrayMy.size()) {
+            const int32_t p = arrayMy.messages[at]->parent;
+            const bool reply = p != 0 && (voice || p <= kReplyParentLimit);
+            if (!reply) break;
+            ++at;
+        }
+    }
+    arrayMy.insert(at, message, voice ? makeBubble(message, 1, false) : nullptr);
 }
 
 // ---- Redraw ------------------------------------------------------------------------------

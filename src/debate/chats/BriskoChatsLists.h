@@ -96,6 +96,10 @@ public:
     void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
 
 private:
+    void notePoster(const BriskoChatMessage& m, const std::string& userText);
+    void keepFirstTimeOfMinute(BriskoChatMessage& m);
+    bool markSender(BriskoChatMessage& m) const;
+    void insertReply(const std::shared_ptr<BriskoChatMessage>& message, BriskoEntryList& arrayMy, bool own);
     std::shared_ptr<BriskoVoiceButton> makeBubble(const std::shared_ptr<BriskoChatMessage>& message, int style,
                                                   bool rightAligned);
     void reloadTable(platform::ui::TableView& table);

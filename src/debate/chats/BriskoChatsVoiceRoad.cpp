@@ -187,12 +187,7 @@ void BriskoChatsVoiceRoad::onSpeakDown(int tag) {
         b->setHidden(false);
     m_screen.playback().stopPlayback();
     platform::NotificationCenter::defaultCenter().post(notification::kCloseRoomAudioWhenBkStartPlay);
-    std::string error;
-    auto& session = AudioSession::sharedInstance();
-    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error))
-        platform::logf("Error creating session: {}", error);
-    else
-        session.setActive(true);
+    BriskoVoiceRecording::activateSession();
 
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
         showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");

@@ -5,7 +5,7 @@
 #include "platform/ui/views/View.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
-#include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 
 std::shared_ptr<BriskoRoomController> BriskoRoomController::initWithNibNameBundle() {
@@ -33,14 +33,7 @@ void BriskoRoomController::viewDidLoad() {
 
 void BriskoRoomController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
-    JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
-    if (auto app = AppDelegate::shared()) {
-        if (auto root = app->rootViewController()) {
-            root->hideSScustomTab();
-            root->hideTabBar();
-        }
-    }
+    hallscreen::hideBarsForPush();
 }
 
 void BriskoRoomController::viewWillDisappear(bool animated) {

@@ -44,8 +44,8 @@ platform::http::Request serviceRequest(const std::string& url) {
 }
 
 // A direct subview of `parent` with `tag` (the tiles' own buttons carry tags as well).
-std::shared_ptr<View> childWithTag(const std::shared_ptr<View>& parent, int tag) {
-    for (const auto& child : parent->subviews())
+std::shared_ptr<View> childWithTag(const View& parent, int tag) {
+    for (const auto& child : parent.subviews())
         if (child->tag() == tag) return child;
     return nullptr;
 }
@@ -378,29 +378,7 @@ double BriskoHallLists::tableViewHeightForRowAtIndexPath(TableView&, const Index
 std::shared_ptr<TableViewCell> BriskoHallLists::tableViewCellForRowAtIndexPath(TableView& tableView,
                                                                                const IndexPath& indexPath) {
     const double width = m_screen.view()->bounds().size.width;
-    if (indexPath.row == 0) {
-        // Made anew each time it is shown.
-        auto cell = TableViewCell::make(TableViewCellStyle::Default, "");
-        cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-        cell->setBackgroundColor(Color::clearColor());
-        auto content = cell->contentView();
-        // The row's full height at once, so that the strip below the pager takes touches
-        // before the cell is laid out.
-        content->setFrame({0, 0, width, tableViewHeightForRowAtIndexPath(tableView, indexPath)});
-        double stripTop = 0;
-        if (!UserStatus::getGlobalUserStatus()->isCheck()) {
-            auto pager = BriskoAdView::initWithFrameDelegateAdItems({0, 0, 320, Hall::kPagerHeight},
-                                                                    m_screen.share(*this), m_adArray);
-            content->addSubview(pager);
-            stripTop = Hall::kPagerHeight;
-        }
-        if (m_bkSwitchView) {
-            m_bkSwitchView->setFrame({0, stripTop, width, Hall::kStripHeight});
-            content->addSubview(m_bkSwitchView);
-        }
-        return cell;
-    }
-
+    if (indexPath.row == 0) return makePagerCell(width, tableViewHeightForRowAtIndexPath(tableView, indexPath));
     auto cell = tableView.dequeueReusableCellWithIdentifier(Hall::kCellIdentifier);
     if (!cell) {
         cell = TableViewCell::make(TableViewCellStyle::Default, Hall::kCellIdentifier);
@@ -409,14 +387,43 @@ std::shared_ptr<TableViewCell> BriskoHallLists::tableViewCellForRowAtIndexPath(T
     }
     auto content = cell->contentView();
     content->setFrame({0, 0, width, Hall::kRowHeight});
-    if (!childWithTag(content, Hall::kDividerTag)) {
+    if (!childWithTag(*content, Hall::kDividerTag)) {
         auto divider = ImageView::initWithImage(Image::imageNamed(Hall::kDividerImage));
         divider->setFrame({0, 125, Screen::mainScreen().bounds().size.width, 2});
         divider->setTag(Hall::kDividerTag);
         content->addSubview(divider);
     }
+    showTilePair(*content, static_cast<size_t>(indexPath.row) * 2 - 2);
+    return cell;
+}
+
+// The first row: the ad pager (not in review mode) over the tab strip, made anew each time it
+// is shown.
+std::shared_ptr<TableViewCell> BriskoHallLists::makePagerCell(double width, double height) {
+    auto cell = TableViewCell::make(TableViewCellStyle::Default, "");
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(Color::clearColor());
+    auto content = cell->contentView();
+    // The row's full height at once, so that the strip below the pager takes touches
+    // before the cell is laid out.
+    content->setFrame({0, 0, width, height});
+    double stripTop = 0;
+    if (!UserStatus::getGlobalUserStatus()->isCheck()) {
+        auto pager = BriskoAdView::initWithFrameDelegateAdItems({0, 0, 320, Hall::kPagerHeight}, m_screen.share(*this),
+                                                                m_adArray);
+        content->addSubview(pager);
+        stripTop = Hall::kPagerHeight;
+    }
+    if (m_bkSwitchView) {
+        m_bkSwitchView->setFrame({0, stripTop, width, Hall::kStripHeight});
+        content->addSubview(m_bkSwitchView);
+    }
+    return cell;
+}
+
+// A row's two topic tiles, from room `left` on; a slot past the last room stays empty.
+void BriskoHallLists::showTilePair(View& content, size_t left) {
     auto self = m_screen.share(*this);
-    const size_t left = static_cast<size_t>(indexPath.row) * 2 - 2;
     struct Slot {
         int tag;
         double x;
@@ -433,11 +440,12 @@ std::shared_ptr<TableViewCell> BriskoHallLists::tableViewCellForRowAtIndexPath(T
             tile->setDelegate(self);
             tile->setTag(slot.tag);
             tile->button()->setTitleForState(std::to_string(slot.tag), ControlStates::Normal);
-            content->addSubview(tile);
+            // The tag names the tile's button; it is not written over the cover.
+            tile->button()->setTitleColorForState(Color::clearColor(), ControlStates::Normal);
+            content.addSubview(tile);
         }
         tile->setBrisko(Brisko::itemWithRoom(m_roomArray[slot.index]));
     }
-    return cell;
 }
 
 void BriskoHallLists::scrollViewDidScroll(ScrollView& scrollView) {

@@ -107,6 +107,8 @@ public:
     const std::shared_ptr<BKRoomListPage>& roomListLoader() const { return m_roomlist; }
 
 private:
+    std::shared_ptr<platform::ui::TableViewCell> makePagerCell(double width, double height);
+    void showTilePair(platform::ui::View& content, size_t left);
     std::weak_ptr<BriskoHallLists> weakSelf();
     // `reply` read on the HTTP client's worker.
     void tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error);

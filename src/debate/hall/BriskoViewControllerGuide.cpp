@@ -28,6 +28,7 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/guide/NewTaskViewController.h"
 #include "shell/guide/UserGuidePopView.h"
+#include "shell/login/LoginResultDelivery.h"
 #include "shell/room/RoomEntry.h"
 
 #include <chrono>
@@ -105,12 +106,7 @@ void BriskoViewController::newTaskFinishedWithGoToBkRoom() {
 void BriskoViewController::newTaskFinishedWithNewUserNamePwd(const std::string& userName, const std::string& pwd) {
     m_lists->tableView()->reloadData();
     custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...12");
-    // The delegate is set here, so that the worker queue never holds the screen (a screen is
-    // released on the main thread only).
-    AutoLogin::getAutoLogin()->setDelegate(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()));
-    platform::dispatch::async(platform::dispatch::globalQueue(), [userName, pwd] {
-        AutoLogin::getAutoLogin()->doAutoLoginSetPasswordSetGuest(userName, pwd, false);
-    });
+    startLoginOnWorker(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()), userName, pwd);
     m_needGotoBkRoom = true;
 }
 

@@ -119,8 +119,14 @@ void BriskoHisCommentInput::loadToolBarView() {
     m_toolbarBgView = ImageView::make({0, 0, kWidth, Page::kBarHeight});
     m_toolbarBgView->setImage(Image::imageNamed("offchatInputBoardBg@2x"));
     m_toolbarView->addSubview(m_toolbarBgView);
-    auto weak = weakSelf();
+    loadVoiceButtons();
+    loadTextInput();
+    if (window) window->addSubview(m_toolbarView);
+}
 
+// The switch to voice input and the hold-to-talk button it shows.
+void BriskoHisCommentInput::loadVoiceButtons() {
+    auto weak = weakSelf();
     m_voiceButton = Button::make({10, 3, 34, 34});
     m_voiceButton->setImageForState(Image::imageNamed("ToolViewInputVoice"), ControlStates::Normal);
     m_voiceButton->addTarget(
@@ -152,7 +158,10 @@ void BriskoHisCommentInput::loadToolBarView() {
         ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit |
             ControlEvent::TouchDragEnter);
     m_toolbarView->addSubview(m_speakButton);
+}
 
+// The text field and its send button.
+void BriskoHisCommentInput::loadTextInput() {
     m_inputTextView->setFrame({50, 4, 200, 33});
     m_inputTextView->setBackgroundColor(Color::whiteColor());
     m_inputTextView->setFont(Font::systemFontOfSize(14));
@@ -164,6 +173,7 @@ void BriskoHisCommentInput::loadToolBarView() {
     m_inputTextView->setDelegate(m_page.share(*this));
     m_toolbarView->addSubview(m_inputTextView);
 
+    auto weak = weakSelf();
     m_sendButton = Button::make({255, 3, 60, 34});
     m_sendButton->setImageForState(Image::imageNamed("senditem"), ControlStates::Normal);
     m_sendButton->addTarget(
@@ -173,7 +183,6 @@ void BriskoHisCommentInput::loadToolBarView() {
         },
         ControlEvent::TouchUpInside);
     m_toolbarView->addSubview(m_sendButton);
-    if (window) window->addSubview(m_toolbarView);
 }
 // ---- The input bar ---------------------------------------------------------------------------
 
@@ -326,8 +335,8 @@ void BriskoHisCommentInput::showAlert(const std::string& title, const std::strin
         ->show();
 }
 
-void BriskoHisCommentInput::onSpeakDown() {
-    CORVINA_ASSERT_MAIN_THREAD();
+// The microphone is allowed (an alert says otherwise) and someone is signed in (a toast says otherwise).
+bool BriskoHisCommentInput::mayRecord() {
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
         if (granted) return;
@@ -336,22 +345,23 @@ void BriskoHisCommentInput::onSpeakDown() {
             ->show();
         allowed = false;
     });
-    if (!allowed) return;
+    if (!allowed) return false;
     if (!UserStatus::getGlobalUserStatus()->isLogin()) {
         Toast::showText("请先登录");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BriskoHisCommentInput::onSpeakDown() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!mayRecord()) return;
     post(notification::kStopBkHisAVPlayer);
     post(notification::kStartComment);
     m_page.silenceForRecording();
     post(notification::kBkHisStartPlay);
     m_pressed = true;
-    std::string error;
-    auto& session = AudioSession::sharedInstance();
-    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error))
-        platform::logf("Error creating session: {}", error);
-    else
-        session.setActive(true);
+    BriskoVoiceRecording::activateSession();
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
         showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
         m_pressed = false;
@@ -359,6 +369,10 @@ void BriskoHisCommentInput::onSpeakDown() {
         return;
     }
     if (m_voiceRecording->isRecording()) return;
+    startRecordingWithMeter();
+}
+
+void BriskoHisCommentInput::startRecordingWithMeter() {
     m_voiceRecording->setRecordTime(0);
     auto weak = weakSelf();
     m_voiceRecording->startRecording([weak](bool started) {
@@ -493,11 +507,19 @@ void BriskoHisCommentInput::upSoundToWebServer() {
     Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
     auto box = BriskoProgressView::initWithFrameTitle({75, 100, 170, 60}, "语音发送中...");
     m_page.view()->addSubview(box);
+    // The call's own callbacks see it weakly: the screen holds it.
+    auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
+    auto started = platform::http::start(std::move(request), uploadCallbacks(box, call));
+    *call = started;
+    m_uploads.push_back(std::move(started));
+}
+
+// The upload moves `box`'s bar, and takes the box away when it ends either way.
+platform::http::Callbacks BriskoHisCommentInput::uploadCallbacks(
+    const std::shared_ptr<BriskoProgressView>& box, std::shared_ptr<std::weak_ptr<platform::http::Call>> call) {
     auto weak = weakSelf();
     std::weak_ptr<ProgressView> bar = box->progressView();
     std::weak_ptr<View> weakBox = box;
-    // The call's own callbacks see it weakly: the screen holds it.
-    auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
     platform::http::Callbacks callbacks;
     callbacks.onUploadProgress = [bar](uint64_t sent, uint64_t total) {
         if (auto b = bar.lock(); b && total > 0) b->setProgress(static_cast<double>(sent) / static_cast<double>(total));
@@ -518,9 +540,7 @@ void BriskoHisCommentInput::upSoundToWebServer() {
         platform::logf("comment voice upload failed: {}", error);
         if (auto s = done()) s->showAlert("出错了", "网络连接失败, 请稍后重试.");
     };
-    auto started = platform::http::start(std::move(request), std::move(callbacks));
-    *call = started;
-    m_uploads.push_back(std::move(started));
+    return callbacks;
 }
 
 void BriskoHisCommentInput::uploadFinished(int status, const std::optional<platform::Value>& reply) {

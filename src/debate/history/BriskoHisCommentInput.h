@@ -15,6 +15,7 @@
 #include <vector>
 
 class BriskoChatMessage;
+class BriskoProgressView;
 class BriskoHisCommentViewController;
 class BriskoVoiceRecording;
 class NotiView;
@@ -74,6 +75,10 @@ public:
 private:
     std::weak_ptr<BriskoHisCommentInput> weakSelf();
     void loadToolBarView();
+    void loadVoiceButtons();
+    void loadTextInput();
+    bool mayRecord();
+    void startRecordingWithMeter();
     void moveBar(double keyboardHeight);
     void postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText);
     void addReplied(bool ok, const std::optional<platform::Value>& reply);
@@ -83,6 +88,8 @@ private:
     void timerUpdate();
     void sendVoice();
     void upSoundToWebServer();
+    platform::http::Callbacks uploadCallbacks(const std::shared_ptr<BriskoProgressView>& box,
+                                              std::shared_ptr<std::weak_ptr<platform::http::Call>> call);
     void uploadFinished(int status, const std::optional<platform::Value>& reply);
 
     BriskoHisCommentViewController& m_page;

@@ -3,6 +3,7 @@
 #include "debate/history/BriskoHisCommentViewController.h"
 
 #include "debate/history/BriskoHisCommentInput.h"
+#include "debate/history/PastPostRows.h"
 
 #include "core/CoreNotifications.h"
 #include "core/models/BriskoChatMessage.h"
@@ -23,7 +24,6 @@
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/TextView.h"
@@ -43,8 +43,6 @@ using namespace custom;
 namespace {
 
 constexpr double kWidth = 320;
-constexpr int kPlaceholderTag = 8105;
-constexpr const char* kToTopHide = "hideToTop";
 constexpr double kBubbleLogWidth = 71.02105641158123;
 constexpr double kBubbleLogX = 77.08811219403849;
 
@@ -94,16 +92,10 @@ void BriskoHisCommentViewController::viewDidLoad() {
     m_noCommentImageView->setImage(Image::imageNamed("NoCommentBK.png"));
     m_noCommentImageView->setHidden(true);
     root->addSubview(m_noCommentImageView);
-    m_toTopBtn = Button::make({});
-    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
-    m_toTopBtn->setHidden(true);
     auto weak = weakSelf();
-    m_toTopBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<Control>&) {
-            if (auto s = weak.lock()) s->toTopBtnAction();
-        },
-        ControlEvent::TouchUpInside);
+    m_toTopBtn = PastPostRows::makeToTopButton({}, [weak] {
+        if (auto s = weak.lock()) s->toTopBtnAction();
+    });
     root->addSubview(m_toTopBtn);
     m_input->load(*root);
     center().addObserver(notification::kStopBkComAVPlayer, this, [weak](const platform::Notification&) {
@@ -216,11 +208,24 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
         m_voiceBtnArray.clear();
         m_heights.clear();
     }
+    appendComments(results.arrayValue());
+    m_currentPage = static_cast<int>((m_commentArray.size() + kPageSize - 1) / kPageSize);
+    m_commentTableView->reloadData();
+    if (!m_commentArray.empty() && m_needScrollToBottom) {
+        m_needScrollToBottom = false;
+        m_commentTableView->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            IndexPath::indexPathForRowInSection(static_cast<int>(m_commentArray.size()) - 1, 0),
+            TableViewScrollPosition::Bottom, true);
+    }
+}
+
+// Each comment's date shows as "day/time", and it is marked as the signed-in user's own, the
+// host's, or another's, and as read.
+void BriskoHisCommentViewController::appendComments(const std::vector<platform::Value>& list) {
     const auto user = UserStatus::getGlobalUserStatus()->userid();
     const int64_t userId = user ? platform::leadingInteger(*user) : 0;
     const int64_t host = platform::leadingInteger(m_bkItem->mainUserId);
     auto self = std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this());
-    const auto& list = results.arrayValue();
     for (size_t i = 0; i < list.size(); ++i) {
         auto record = BriskoChatMessage::initWithCommentDictionary(list[i]);
         if (!record) continue;
@@ -230,30 +235,13 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
         const int64_t poster = platform::leadingInteger(record->idx);
         record->fromType = user && poster == userId ? 0 : poster == host ? 2 : 1;
         record->isRead = true;
-        std::shared_ptr<View> entry;
-        if (record->showType == 1) {
-            entry = View::make({});
-            entry->setTag(kPlaceholderTag);
-        } else {
-            auto bubble = BriskoVoiceButton::initWithFrame({});
-            bubble->setDelegate(self);
-            bubble->setIndex(static_cast<int32_t>(i));
-            bubble->setStyle(0);
-            bubble->setVoice(record);
-            bubble->setFrame(
-                bubbleFrame(static_cast<int>(platform::leadingInteger(record->recordTime)), record->fromType == 0));
-            entry = bubble;
-        }
+        m_voiceBtnArray.push_back(
+            record->showType == 1
+                ? PastPostRows::makePlaceholder()
+                : PastPostRows::makeBubble(record, static_cast<int32_t>(i), self,
+                                           bubbleFrame(static_cast<int>(platform::leadingInteger(record->recordTime)),
+                                                       record->fromType == 0)));
         m_commentArray.push_back(record);
-        m_voiceBtnArray.push_back(std::move(entry));
-    }
-    m_currentPage = static_cast<int>((m_commentArray.size() + kPageSize - 1) / kPageSize);
-    m_commentTableView->reloadData();
-    if (!m_commentArray.empty() && m_needScrollToBottom) {
-        m_needScrollToBottom = false;
-        m_commentTableView->scrollToRowAtIndexPathAtScrollPositionAnimated(
-            IndexPath::indexPathForRowInSection(static_cast<int>(m_commentArray.size()) - 1, 0),
-            TableViewScrollPosition::Bottom, true);
     }
 }
 
@@ -307,45 +295,18 @@ double BriskoHisCommentViewController::tableViewHeightForRowAtIndexPath(TableVie
 
 std::shared_ptr<TableViewCell> BriskoHisCommentViewController::tableViewCellForRowAtIndexPath(
     TableView& tableView, const IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
-    if (!cell) {
-        cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
-            TableViewCellStyle::Default, "AllChatCell",
-            [](int tag, const std::string& userIdx, const std::string&) {
-                platform::logf("comment cell select {} {}", tag, userIdx);
-            },
-            [](const std::string& url, const std::shared_ptr<View>&) {
-                PhotoBrowser::make({Photo{nullptr, url, {}}})->show(0);
-            },
-            [](const std::string&, const std::string&, const std::string&) {});
-    }
+    auto cell = PastPostRows::dequeueCell(tableView, "comment");
     const size_t count = m_commentArray.size();
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= count) return cell;
-    cell->setStyles(0);
-    auto content = cell->contentView();
-    for (const auto& sub : std::vector<std::shared_ptr<View>>(content->subviews()))
-        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub))
-            sub->removeFromSuperview();
     const size_t at = count - 1 - static_cast<size_t>(indexPath.row);
-    cell->setMessage(m_commentArray[at]);
-    if (m_commentArray[at]->showType != 1) content->addSubview(m_voiceBtnArray[at]);
+    PastPostRows::fillCell(*cell, m_commentArray[at], m_voiceBtnArray[at]);
     return cell;
 }
 
 void BriskoHisCommentViewController::scrollViewDidScroll(ScrollView& scrollView) {
     if (&scrollView != m_commentTableView.get()) return;
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidScroll(scrollView);
-    if (m_commentArray.empty()) return;
-    m_toTopBtn->setHidden(false);
-    auto& loop = platform::RunLoop::main();
-    loop.cancelPerforms(this, kToTopHide);
-    auto weak = weakSelf();
-    loop.performAfter(
-        std::chrono::seconds(3),
-        [weak] {
-            if (auto s = weak.lock()) s->m_toTopBtn->setHidden(true);
-        },
-        this, kToTopHide);
+    if (!m_commentArray.empty()) PastPostRows::showToTopForAWhile(m_toTopBtn, this);
 }
 
 void BriskoHisCommentViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {

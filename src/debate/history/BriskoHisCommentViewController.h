@@ -28,6 +28,9 @@ class PRequest;
 class ReplyEnvelope;
 class VoiceBubblePlayer;
 
+namespace platform {
+class Value;
+}
 namespace platform::media {
 class AudioPlayer;
 }
@@ -136,6 +139,7 @@ public:
 private:
     std::weak_ptr<BriskoHisCommentViewController> weakSelf();
     void handleList(const ReplyEnvelope& reply);
+    void appendComments(const std::vector<platform::Value>& list);
     void listFailed();
     void endHeaderLoading();
     std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();

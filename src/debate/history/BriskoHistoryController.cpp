@@ -40,8 +40,8 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
-#include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ColorHex.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/BriskoSwitchView.h"
 
@@ -114,18 +114,34 @@ void BriskoHistoryController::viewDidLoad() {
             if (auto self = weak.lock()) self->backAction();
         }));
 
-    // The comment page.
+    loadPages(*root);
+    loadCoverAndTabs(*root);
+
+    // Subtitle values.
+    m_bkDate.assign(1, ' ');
+    m_playNum = m_bkItem->playNum + 1;
+    letSoundMix();
+
+    // The cover, the play count sent to the service, and the time of this visit kept.
+    chooseCover();
+    sendPlayCount("update");
+    UserStatus::getGlobalUserStatus()->setEnterHistoryDate(platform::Clock::current().wall());
+    if (UserStatus::getGlobalUserStatus()->isCheck()) loadReportButton(*root);
+}
+
+// The post list and the comment page in the same place, the cues the two give each other, and
+// the list's back-to-top button and footer above them.
+void BriskoHistoryController::loadPages(View& root) {
     if (!m_bkHisCommentVC) {
         m_bkHisCommentVC = BriskoHisCommentViewController::make();
         m_bkHisCommentVC->setBkItem(m_bkItem);
         m_bkHisCommentVC->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     }
-
-    // The post list, the comment page in the same place, the observers, back-to-top, footer.
-    const double height = std::max(0.0, root->bounds().size.height - kListTop);
+    const double height = std::max(0.0, root.bounds().size.height - kListTop);
     const Rect listFrame{0, kListTop, kWidth, height};
-    m_list->loadTable(*root, listFrame);
+    m_list->loadTable(root, listFrame);
     m_bkHisCommentVC->setVFrame(listFrame);
+    auto weak = weakSelf();
     center().addObserver(notification::kBkHisStartPlay, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->bkHisStartPlay();
     });
@@ -135,25 +151,29 @@ void BriskoHistoryController::viewDidLoad() {
     center().addObserver(notification::kStartComment, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->startComment();
     });
-    root->addSubview(m_bkHisCommentVC->view());
+    // The comment page asks the replay to stop its player.
+    center().addObserver(notification::kStopBkHisAVPlayer, this, [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) self->stopBkHisAVPlayer();
+    });
+    root.addSubview(m_bkHisCommentVC->view());
     m_bkHisCommentVC->view()->setHidden(true);
-    m_list->loadOverlays(*root);
+    m_list->loadOverlays(root);
+}
 
-    // The cover picture and the tab strip.
+// The cover picture behind everything and the tab strip under it.
+void BriskoHistoryController::loadCoverAndTabs(View& root) {
     m_bkImageView = WebImageView::make({0, 0, kWidth, kCoverHeight});
     m_bkImageView->setImageWithURLPlaceholderImage(m_bkItem->room ? m_bkItem->room->bkIconUrl() : std::string(),
                                                    Image::imageNamed("BriskoAdDefault.png"));
-    root->insertSubviewAtIndex(m_bkImageView, 0);
+    root.insertSubviewAtIndex(m_bkImageView, 0);
     m_bkHisSwithView =
         BriskoSwitchView::initWithFrameTitleArrayWidth({0, kCoverHeight, kWidth, 30}, {"现场录播", "实时评论"}, 160);
     m_bkHisSwithView->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
-    root->addSubview(m_bkHisSwithView);
+    root.addSubview(m_bkHisSwithView);
+}
 
-    // Subtitle values.
-    m_bkDate.assign(1, ' ');
-    m_playNum = m_bkItem->playNum + 1;
-
-    // Sound may mix with others.
+// The replay's sound may mix with others.
+void BriskoHistoryController::letSoundMix() {
     auto& session = platform::media::AudioSession::sharedInstance();
     if (Device::currentDevice().systemVersionNumber() >= 6)
         session.setCategory(platform::media::AudioSession::CategoryPlayback,
@@ -161,30 +181,21 @@ void BriskoHistoryController::viewDidLoad() {
     else
         session.setCategory(platform::media::AudioSession::CategoryPlayback);
     session.setActive(true);
+}
 
-    // The comment page asks the replay to stop its player.
-    center().addObserver(notification::kStopBkHisAVPlayer, this, [weak](const platform::Notification&) {
-        if (auto self = weak.lock()) self->stopBkHisAVPlayer();
-    });
-
-    // The cover, the play count sent to the service, and the time of this visit kept.
-    chooseCover();
-    sendPlayCount("update");
-    UserStatus::getGlobalUserStatus()->setEnterHistoryDate(platform::Clock::current().wall());
-
-    // The report button in review mode.
-    if (UserStatus::getGlobalUserStatus()->isCheck()) {
-        m_reportButton = Button::make({0, 0, 55, 70});
-        m_reportButton->setImageForState(Image::imageNamed("report.png"), ControlStates::Normal);
-        m_reportButton->setSelected(true);
-        m_reportButton->addTarget(
-            nullptr,
-            [weak](const std::shared_ptr<Control>&) {
-                if (auto self = weak.lock()) self->reportAction();
-            },
-            ControlEvent::TouchUpInside);
-        root->addSubview(m_reportButton);
-    }
+// The report button, shown in review mode.
+void BriskoHistoryController::loadReportButton(View& root) {
+    auto weak = weakSelf();
+    m_reportButton = Button::make({0, 0, 55, 70});
+    m_reportButton->setImageForState(Image::imageNamed("report.png"), ControlStates::Normal);
+    m_reportButton->setSelected(true);
+    m_reportButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = weak.lock()) self->reportAction();
+        },
+        ControlEvent::TouchUpInside);
+    root.addSubview(m_reportButton);
 }
 
 void BriskoHistoryController::buildTitleView() {
@@ -503,14 +514,7 @@ void BriskoHistoryController::backAction() {
 }
 
 void BriskoHistoryController::viewWillAppear(bool) {
-    JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
-    JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
-    if (auto app = AppDelegate::shared()) {
-        if (auto root = app->rootViewController()) {
-            root->hideSScustomTab();
-            root->hideTabBar();
-        }
-    }
+    hallscreen::hideBarsForPush();
     if (m_bkHisCommentVC) m_bkHisCommentVC->toolbarView()->setHidden(false);
 }
 

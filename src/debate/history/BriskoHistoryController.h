@@ -120,6 +120,10 @@ public:
 private:
     std::weak_ptr<BriskoHistoryController> weakSelf();
     void buildTitleView();
+    void loadPages(platform::ui::View& root);
+    void loadCoverAndTabs(platform::ui::View& root);
+    static void letSoundMix();
+    void loadReportButton(platform::ui::View& root);
     void chooseCover();
     void showAudioCover();
     void requestAdPictures();

@@ -7,6 +7,7 @@
 #include "debate/DebateNotifications.h"
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
+#include "debate/history/PastPostRows.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -24,7 +25,6 @@
 #include "platform/media/MoviePlayerController.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/TableView.h"
@@ -44,9 +44,6 @@ constexpr auto kVoiceTimeout = std::chrono::seconds(10);
 constexpr double kBubbleLogWidth = 71.02105641158123;
 constexpr double kBubbleLogX = 77.08811219403849;
 constexpr double kOtherRowHeight = 85;
-constexpr const char* kToTopTimer = "hideToTop";
-// Marks the empty view that stands in a row without a voice bubble.
-constexpr int kPlaceholderTag = 7113;
 
 platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
 void post(const char* name) { center().post(name); }
@@ -96,16 +93,10 @@ void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     root.addSubview(m_tableView);
     // At the lower right of the list area.
-    m_toTopBtn = Button::make({kWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44});
-    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
-    m_toTopBtn->setHidden(true);
     auto weak = weakSelf();
-    m_toTopBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<Control>&) {
-            if (auto self = weak.lock()) self->scrollToTop();
-        },
-        ControlEvent::TouchUpInside);
+    m_toTopBtn = PastPostRows::makeToTopButton({kWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
+        if (auto self = weak.lock()) self->scrollToTop();
+    });
 }
 
 void BriskoHistoryList::loadOverlays(View& root) {
@@ -173,69 +164,66 @@ void BriskoHistoryList::handleVoiceList(const ReplyEnvelope& reply) {
     }
     m_totalNumber = reply.root()["data"]["totalNumber"].intValue();
     const auto& results = reply.root()["data"]["results"];
-    if (!results.isArray()) {
+    if (!results.isArray())
         m_screen.hideProgress();
-    } else {
-        const auto& records = results.arrayValue();
-        if (!records.empty()) {
-            const auto& first = records.front()["date"];
-            if (first.isString() && !first.string().empty()) {
-                const auto parts = splitAtSpaces(first.string());
-                m_screen.showBkDate(std::string(parts.size() == 1 ? std::string_view(first.string()) : parts[0]));
-            }
+    else
+        appendPage(results.arrayValue());
+    m_screen.hideProgress();
+    if (!m_wholeChatArray.empty()) startPreDownload();
+}
+
+void BriskoHistoryList::appendPage(const std::vector<platform::Value>& records) {
+    if (!records.empty()) {
+        const auto& first = records.front()["date"];
+        if (first.isString() && !first.string().empty()) {
+            const auto parts = splitAtSpaces(first.string());
+            m_screen.showBkDate(std::string(parts.size() == 1 ? std::string_view(first.string()) : parts[0]));
         }
-        const int64_t user = signedInUser();
-        const auto self = m_screen.share(*this);
-        for (size_t i = 0; i < records.size(); ++i) {
-            auto message = BriskoChatMessage::initWithDictionary(records[i]);
-            if (!message) continue;
-            std::string_view time;
-            if (!message->date.empty()) {
-                const auto parts = splitAtSpaces(message->date);
-                time = parts.size() == 1 ? std::string_view(message->date) : parts[1];
-            }
-            if (time.size() >= 5) {
-                const int minutes = static_cast<int>(platform::leadingInteger(time.substr(3, 2)));
-                if (minutes == m_currentMinutes)
-                    message->date.clear();
-                else
-                    m_currentMinutes = minutes;
-            }
-            const int64_t poster = platform::leadingInteger(message->idx);
-            if (user != 0 && poster == user)
-                message->fromType = 0;
-            else if (poster == m_screen.gzUid() || poster == m_screen.masterUid())
-                message->fromType = 2;
-            else
-                message->fromType = 1;
-            message->isRead = true;
-            if (message->showType == 1 || message->showType == 2 || message->showType == 3) {
-                m_wholeChatArray.push_back(message);
-                auto placeholder = View::make({});
-                placeholder->setTag(kPlaceholderTag);
-                m_allVoiceBtnArray.push_back(std::move(placeholder));
-            } else {
-                auto bubble = BriskoVoiceButton::initWithFrame({});
-                bubble->setIndex(static_cast<int32_t>(i) + m_currentPageIndex * HistoryScreen::kPageSize);
-                bubble->setDelegate(self);
-                bubble->setStyle(0);
-                bubble->setVoice(message);
-                bubble->setFrame(bubbleFrame(static_cast<int32_t>(platform::leadingInteger(message->recordTime)),
-                                             message->fromType == 0));
-                m_allVoiceBtnArray.push_back(bubble);
-                m_wholeChatArray.push_back(message);
-            }
+    }
+    const auto self = m_screen.share(*this);
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto message = BriskoChatMessage::initWithDictionary(records[i]);
+        if (!message) continue;
+        stampPost(*message);
+        if (message->showType == 1 || message->showType == 2 || message->showType == 3) {
+            m_allVoiceBtnArray.push_back(PastPostRows::makePlaceholder());
+        } else {
+            m_allVoiceBtnArray.push_back(PastPostRows::makeBubble(
+                message, static_cast<int32_t>(i) + m_currentPageIndex * HistoryScreen::kPageSize, self,
+                bubbleFrame(static_cast<int32_t>(platform::leadingInteger(message->recordTime)),
+                            message->fromType == 0)));
         }
-        m_currentPageIndex =
-            static_cast<int>((m_wholeChatArray.size() + HistoryScreen::kPageSize - 1) / HistoryScreen::kPageSize);
-        m_tableView->reloadData();
+        m_wholeChatArray.push_back(message);
     }
-    if (!m_wholeChatArray.empty()) {
-        m_screen.hideProgress();
-        startPreDownload();
-    } else {
-        m_screen.hideProgress();
+    m_currentPageIndex =
+        static_cast<int>((m_wholeChatArray.size() + HistoryScreen::kPageSize - 1) / HistoryScreen::kPageSize);
+    m_tableView->reloadData();
+}
+
+// A post shows its time only when its minute differs from the one before; it is marked as the
+// signed-in user's own, the hosts', or another's, and as read.
+void BriskoHistoryList::stampPost(BriskoChatMessage& message) {
+    std::string_view time;
+    if (!message.date.empty()) {
+        const auto parts = splitAtSpaces(message.date);
+        time = parts.size() == 1 ? std::string_view(message.date) : parts[1];
     }
+    if (time.size() >= 5) {
+        const int minutes = static_cast<int>(platform::leadingInteger(time.substr(3, 2)));
+        if (minutes == m_currentMinutes)
+            message.date.clear();
+        else
+            m_currentMinutes = minutes;
+    }
+    const int64_t user = signedInUser();
+    const int64_t poster = platform::leadingInteger(message.idx);
+    if (user != 0 && poster == user)
+        message.fromType = 0;
+    else if (poster == m_screen.gzUid() || poster == m_screen.masterUid())
+        message.fromType = 2;
+    else
+        message.fromType = 1;
+    message.isRead = true;
 }
 
 void BriskoHistoryList::refreshViewBeginRefreshing(RefreshFooterView& footer) {
@@ -280,28 +268,10 @@ double BriskoHistoryList::tableViewHeightForRowAtIndexPath(TableView&, const Ind
 
 std::shared_ptr<TableViewCell> BriskoHistoryList::tableViewCellForRowAtIndexPath(TableView& tableView,
                                                                                  const IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
-    if (!cell) {
-        cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
-            TableViewCellStyle::Default, "AllChatCell",
-            [](int tag, const std::string& userIdx, const std::string&) {
-                platform::logf("history cell select {} {}", tag, userIdx);
-            },
-            [](const std::string& url, const std::shared_ptr<View>&) {
-                auto browser = PhotoBrowser::make({Photo{nullptr, url, {}}});
-                browser->show(0);
-            },
-            [](const std::string&, const std::string&, const std::string&) {});
-    }
-    cell->setStyles(0);
-    auto content = cell->contentView();
-    for (const auto& sub : std::vector<std::shared_ptr<View>>(content->subviews()))
-        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub))
-            sub->removeFromSuperview();
+    auto cell = PastPostRows::dequeueCell(tableView, "history");
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_wholeChatArray.size()) return cell;
     const auto row = static_cast<size_t>(indexPath.row);
-    cell->setMessage(m_wholeChatArray[row]);
-    if (m_wholeChatArray[row]->showType != 1) content->addSubview(m_allVoiceBtnArray[row]);
+    PastPostRows::fillCell(*cell, m_wholeChatArray[row], m_allVoiceBtnArray[row]);
     return cell;
 }
 
@@ -312,18 +282,7 @@ void BriskoHistoryList::scrollViewWillBeginDragging(ScrollView& scrollView) {
     showToTop();
 }
 
-void BriskoHistoryList::showToTop() {
-    m_toTopBtn->setHidden(false);
-    auto& loop = platform::RunLoop::main();
-    loop.cancelPerforms(this, kToTopTimer);
-    auto weak = weakSelf();
-    loop.performAfter(
-        std::chrono::seconds(3),
-        [weak] {
-            if (auto self = weak.lock()) self->m_toTopBtn->setHidden(true);
-        },
-        this, kToTopTimer);
-}
+void BriskoHistoryList::showToTop() { PastPostRows::showToTopForAWhile(m_toTopBtn, this); }
 
 void BriskoHistoryList::scrollToTop() {
     if (!m_wholeChatArray.empty())

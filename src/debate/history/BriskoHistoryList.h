@@ -19,7 +19,8 @@
 
 namespace platform {
 class Timer;
-}
+class Value;
+}  // namespace platform
 namespace platform::http {
 class RequestQueue;
 }
@@ -108,6 +109,8 @@ public:
 private:
     std::weak_ptr<BriskoHistoryList> weakSelf();
     void handleVoiceList(const ReplyEnvelope& reply);
+    void appendPage(const std::vector<platform::Value>& records);
+    void stampPost(BriskoChatMessage& message);
     void startPreDownload();
     std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
     // The first post heard on the screen streams from its address; true when the touch was its.

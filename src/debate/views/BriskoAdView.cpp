@@ -71,32 +71,7 @@ void BriskoAdView::buildPages(bool captions) {
     m_scrollView->setDelegate(std::static_pointer_cast<BriskoAdView>(shared_from_this()));
     addSubview(m_scrollView);
 
-    std::weak_ptr<BriskoAdView> weak = std::static_pointer_cast<BriskoAdView>(shared_from_this());
-    for (size_t i = 0; i < pages; ++i) {
-        const Rect page{w * static_cast<double>(i), 0, w, h};
-        auto picture = WebImageView::make(page);
-        picture->setImageWithURLPlaceholderImage(m_ads.empty() ? m_urls[i] : m_ads[i]->imageUrlStr,
-                                                 Image::imageNamed(kDefaultPicture));
-        m_scrollView->addSubview(picture);
-
-        auto button = Button::make(page);
-        button->setBackgroundColor(Color::clearColor());
-        button->setTag(static_cast<int>(i));
-        button->addAction(
-            [weak](const std::shared_ptr<Control>& sender) {
-                if (auto self = weak.lock()) self->adBtnAction(sender);
-            },
-            ControlEvent::TouchUpInside);
-        m_scrollView->addSubview(button);
-
-        if (!captions) continue;
-        auto caption = Label::make(Rect{page.origin.x, h - kCaptionHeight, w, kCaptionHeight});
-        caption->setFont(Font::systemFontOfSize(12));
-        caption->setTextColor(*Color::fromHexString("f3f0ee"));
-        caption->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(0, 0, 0, 0.35));
-        caption->setText("   " + m_ads[i]->message);
-        m_scrollView->addSubview(caption);
-    }
+    for (size_t i = 0; i < pages; ++i) addPage(i, captions);
 
     // No ad (none arrived yet, or the reply had none): the pager keeps its place in the list and
     // shows the ad picture's stand-in rather than an empty band.
@@ -110,6 +85,36 @@ void BriskoAdView::buildPages(bool captions) {
     m_pageControl->setNumberOfPages(static_cast<int>(pages));
     m_pageControl->setCurrentPage(0);
     addSubview(m_pageControl);
+}
+
+// Page `i`: its picture, a clear button over it, and the ad's message along its foot.
+void BriskoAdView::addPage(size_t i, bool caption) {
+    const double w = bounds().size.width;
+    const double h = bounds().size.height;
+    std::weak_ptr<BriskoAdView> weak = std::static_pointer_cast<BriskoAdView>(shared_from_this());
+    const Rect page{w * static_cast<double>(i), 0, w, h};
+    auto picture = WebImageView::make(page);
+    picture->setImageWithURLPlaceholderImage(m_ads.empty() ? m_urls[i] : m_ads[i]->imageUrlStr,
+                                             Image::imageNamed(kDefaultPicture));
+    m_scrollView->addSubview(picture);
+
+    auto button = Button::make(page);
+    button->setBackgroundColor(Color::clearColor());
+    button->setTag(static_cast<int>(i));
+    button->addAction(
+        [weak](const std::shared_ptr<Control>& sender) {
+            if (auto self = weak.lock()) self->adBtnAction(sender);
+        },
+        ControlEvent::TouchUpInside);
+    m_scrollView->addSubview(button);
+
+    if (!caption) return;
+    auto label = Label::make(Rect{page.origin.x, h - kCaptionHeight, w, kCaptionHeight});
+    label->setFont(Font::systemFontOfSize(12));
+    label->setTextColor(*Color::fromHexString("f3f0ee"));
+    label->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(0, 0, 0, 0.35));
+    label->setText("   " + m_ads[i]->message);
+    m_scrollView->addSubview(label);
 }
 
 void BriskoAdView::addNewTaskButtonIfNeeded() {

@@ -68,6 +68,7 @@ public:
 private:
     size_t pageCount() const { return m_ads.empty() ? m_urls.size() : m_ads.size(); }
     void buildPages(bool captions);
+    void addPage(size_t i, bool caption);
     void addNewTaskButtonIfNeeded();
     void scheduleSwitch();
     void updateCurrentPage();

@@ -181,62 +181,81 @@ std::shared_ptr<BriskoChatsCell> BriskoChatsCell::initWithStyleReuseIdentifierSe
     return cell;
 }
 
+// Built back to front: the poster's views, the labels, then the post's own.
 void BriskoChatsCell::build() {
-    auto content = contentView();
-    std::weak_ptr<BriskoChatsCell> weak = std::static_pointer_cast<BriskoChatsCell>(shared_from_this());
+    auto& content = *contentView();
+    buildPosterViews(content);
+    buildLabels(content);
+    buildPostViews(content);
+    setBackgroundColor(hexChangeFloat("f4f5f7"));
+    setSelectionStyle(TableViewCellSelectionStyle::None);
+    observeFollowUpdates();
+}
 
+// A clear button over the avatar (tag 1) or the post (tag 2), reporting its touch.
+std::shared_ptr<Button> BriskoChatsCell::makeMaskButton(int tag) {
+    std::weak_ptr<BriskoChatsCell> weak = std::static_pointer_cast<BriskoChatsCell>(shared_from_this());
+    auto button = Button::make();
+    button->setTag(tag);
+    button->setBackgroundColor(Color::clearColor());
+    button->addTarget(
+        shared_from_this(),
+        [weak](const std::shared_ptr<Control>& sender) {
+            if (auto self = weak.lock()) self->maskButtonAction(sender->tag());
+        },
+        ControlEvent::TouchUpInside);
+    return button;
+}
+
+void BriskoChatsCell::buildPosterViews(View& content) {
     m_cellBgImageView = ImageView::make();
     m_cellBgImageView->setImage(stretched("briskochatsCellBg@2x.png", 20, 20));
     m_cellBgImageView->setHidden(true);
-    content->addSubview(m_cellBgImageView);
+    content.addSubview(m_cellBgImageView);
 
     m_avatar = WebImageView::make();
     m_avatar->setImage(Image::imageNamed("boy.bmp"));
     m_avatar->setCornerRadius(4);
     m_avatar->setClipsToBounds(true);
-    content->addSubview(m_avatar);
+    content.addSubview(m_avatar);
 
     m_gzTagImageView = ImageView::make();
     m_gzTagImageView->setImage(Image::imageNamed("gangzhuTagImage"));
     m_gzTagImageView->setHidden(true);
-    content->addSubview(m_gzTagImageView);
+    content.addSubview(m_gzTagImageView);
 
-    auto mask = [weak](const std::shared_ptr<Control>& sender) {
-        if (auto self = weak.lock()) self->maskButtonAction(sender->tag());
-    };
-    m_avatarBtn = Button::make();
-    m_avatarBtn->setTag(1);
-    m_avatarBtn->setBackgroundColor(Color::clearColor());
-    m_avatarBtn->addTarget(shared_from_this(), mask, ControlEvent::TouchUpInside);
-    content->addSubview(m_avatarBtn);
+    m_avatarBtn = makeMaskButton(1);
+    content.addSubview(m_avatarBtn);
 
     m_levelImageView = ImageView::make();
-    content->addSubview(m_levelImageView);
+    content.addSubview(m_levelImageView);
 
     m_giftView = BriskoCellGiftView::initWithFrame({});
-    content->addSubview(m_giftView);
+    content.addSubview(m_giftView);
+}
 
+void BriskoChatsCell::buildLabels(View& content) {
     m_countImageView = ImageView::make();
-    content->addSubview(m_countImageView);
+    content.addSubview(m_countImageView);
     m_countLabel = Label::make();
     m_countLabel->setFont(Font::boldSystemFontOfSize(8));
     m_countLabel->setTextColor(Color::whiteColor());
     m_countLabel->setTextAlignment(TextAlignment::Center);
     m_countLabel->setNumberOfLines(0);
     m_countLabel->setBackgroundColor(Color::clearColor());
-    content->addSubview(m_countLabel);
+    content.addSubview(m_countLabel);
 
     m_resCountLabel = Label::make();
     m_resCountLabel->setFont(Font::systemFontOfSize(12));
     m_resCountLabel->setTextColor(Color::redColor());
     m_resCountLabel->setBackgroundColor(Color::clearColor());
-    content->addSubview(m_resCountLabel);
+    content.addSubview(m_resCountLabel);
 
     m_usrLabel = Label::make();
     m_usrLabel->setFont(Font::systemFontOfSize(12));
     m_usrLabel->setTextColor(hexChangeFloat("818181"));
     m_usrLabel->setBackgroundColor(Color::clearColor());
-    content->addSubview(m_usrLabel);
+    content.addSubview(m_usrLabel);
 
     m_dateLabel = Label::make();
     m_dateLabel->setFont(Font::systemFontOfSize(9));
@@ -245,42 +264,42 @@ void BriskoChatsCell::build() {
     m_dateLabel->setTextAlignment(TextAlignment::Center);
     m_dateLabel->setCornerRadius(4);
     m_dateLabel->setClipsToBounds(true);
-    content->addSubview(m_dateLabel);
+    content.addSubview(m_dateLabel);
 
     m_stateLabel = Label::make();
     m_stateLabel->setFont(Font::systemFontOfSize(12));
     m_stateLabel->setBackgroundColor(Color::clearColor());
-    content->addSubview(m_stateLabel);
+    content.addSubview(m_stateLabel);
+}
 
+void BriskoChatsCell::buildPostViews(View& content) {
     m_bubbleImageView = ImageView::make();
-    content->addSubview(m_bubbleImageView);
+    content.addSubview(m_bubbleImageView);
 
     m_contentLabel = Label::make();
     m_contentLabel->setFont(Font::systemFontOfSize(14));
     m_contentLabel->setNumberOfLines(0);
     m_contentLabel->setLineBreakMode(LineBreakMode::CharWrapping);
     m_contentLabel->setBackgroundColor(Color::clearColor());
-    content->addSubview(m_contentLabel);
+    content.addSubview(m_contentLabel);
 
     m_imageView = WebImageView::make();
     m_imageView->setCornerRadius(4);
     m_imageView->setClipsToBounds(true);
-    content->addSubview(m_imageView);
+    content.addSubview(m_imageView);
 
-    m_maskButton = Button::make();
-    m_maskButton->setTag(2);
-    m_maskButton->setBackgroundColor(Color::clearColor());
-    m_maskButton->addTarget(shared_from_this(), mask, ControlEvent::TouchUpInside);
-    content->addSubview(m_maskButton);
+    m_maskButton = makeMaskButton(2);
+    content.addSubview(m_maskButton);
 
     m_bottomView = BriskoCellBottomView::initWithFrameSelectHandler({0, 0, kWidth, BriskoCellBottomView::kHeight},
                                                                     m_selectHandler);
     m_bottomView->setHidden(true);
-    content->addSubview(m_bottomView);
+    content.addSubview(m_bottomView);
+}
 
-    setBackgroundColor(hexChangeFloat("f4f5f7"));
-    setSelectionStyle(TableViewCellSelectionStyle::None);
-
+// Follow counts and follow states change in every cell that shows the user.
+void BriskoChatsCell::observeFollowUpdates() {
+    std::weak_ptr<BriskoChatsCell> weak = std::static_pointer_cast<BriskoChatsCell>(shared_from_this());
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(notification::kBriskoUpdateAtRel, this, [weak](const platform::Notification& n) {
         onMain(weak, [info = n.userInfo](BriskoChatsCell& c) { c.onUpdateAtRel(info); });
@@ -322,27 +341,23 @@ void BriskoChatsCell::maskButtonAction(int tag) {
     m_showImageHandler(url, m_imageView);
 }
 
+// What the header's layout needs measured: the name and reply texts, the time badge and the
+// gift count's width.
+struct BriskoChatsCell::HeaderFit {
+    Size name;
+    Size answered;
+    double timeWidth = 0;
+    double timeHeight = 0;
+    double giftWidth = 0;
+};
+
 void BriskoChatsCell::setMessage(std::shared_ptr<BriskoChatMessage> message) {
     m_message = std::move(message);
     if (!m_message) return;
     BriskoChatMessage& m = *m_message;
     m.msgState.clear();
     m_stateLabel->setText(m.msgState);
-
-    // Avatar.
-    if (m.avatarUrl.empty()) {
-        m_avatar->cancelCurrentImageLoad();
-        m_avatar->setImage(Image::imageNamed("boy.bmp"));
-    } else {
-        m_avatar->setImageWithURLPlaceholderImage(m.avatarUrl, Image::imageNamed("boy.bmp"));
-    }
-
-    // Picture size: halves, small pictures at a fixed size.
-    double picW = m.picWidth / 2, picH = m.picHeight / 2;
-    if (m.picHeight < 110 && m.picWidth < 110) {
-        picW = 72;
-        picH = 98;
-    }
+    showAvatar(m.avatarUrl);
 
     // Time: the part after the first space.
     std::string time;
@@ -363,9 +378,29 @@ void BriskoChatsCell::setMessage(std::shared_ptr<BriskoChatMessage> message) {
     const bool own = m.fromType == 0;
     const bool host = m.fromType == 2;
     if (host) m.giftCount = 0;
-    const Size giftText = nameSize(fmt::format("x{}", m.giftCount));
-    const double giftWidth = giftText.width + 18;
+    const HeaderFit fit = showNames(m, own, host, time);
+    // The bubble's left edge for others' posts, its right edge for own posts.
+    const double bubbleEdge = own ? layOutOwnHeader(fit) : layOutOthersHeader(fit, host);
+    m_giftView->setGiftCount(m.giftCount);
+    const double contentBottom = layOutBody(m, own ? "GreySelf" : host ? "Yellow" : "Light Green", own, bubbleEdge);
 
+    m_levelImageView->setImage(Image::imageNamed(getImageNameWith(m.level)));
+    layOutBottom(m, contentBottom);
+}
+
+void BriskoChatsCell::showAvatar(const std::string& url) {
+    if (url.empty()) {
+        m_avatar->cancelCurrentImageLoad();
+        m_avatar->setImage(Image::imageNamed("boy.bmp"));
+    } else {
+        m_avatar->setImageWithURLPlaceholderImage(url, Image::imageNamed("boy.bmp"));
+    }
+}
+
+// The name line: "我" (and whom it answers) for own posts, a host's reply with the number it
+// answers, or the poster (and whom it answers).
+BriskoChatsCell::HeaderFit BriskoChatsCell::showNames(const BriskoChatMessage& m, bool own, bool host,
+                                                      const std::string& time) {
     std::string name;
     std::string answered;
     if (own) {
@@ -378,59 +413,63 @@ void BriskoChatsCell::setMessage(std::shared_ptr<BriskoChatMessage> message) {
     }
     m_usrLabel->setText(name);
     m_resCountLabel->setText(answered);
-    const Size nameFit = nameSize(name);
-    const Size answeredFit = nameSize(answered);
+    HeaderFit fit;
+    fit.name = nameSize(name);
+    fit.answered = nameSize(answered);
     const Size timeFit = TextMetrics::sizeWithFont(time, Font::systemFontOfSize(9));
-    const double timeWidth = time.empty() ? 0 : timeFit.width + 8;
-    const double timeHeight = time.empty() ? 0 : 14;
+    fit.timeWidth = time.empty() ? 0 : timeFit.width + 8;
+    fit.timeHeight = time.empty() ? 0 : 14;
+    fit.giftWidth = nameSize(fmt::format("x{}", m.giftCount)).width + 18;
+    return fit;
+}
 
-    std::string bubble;
-    double bubbleLeft = 0;  // left edge of the bubble for left posts, right edge for own posts
-    if (own) {
-        const double avatarX = kWidth - kMargin - kAvatar;
-        m_avatar->setFrame({avatarX, kNameTop, kAvatar, kAvatar});
-        m_avatarBtn->setFrame(m_avatar->frame());
-        m_levelImageView->setFrame({avatarX - 4 - kLevel, kNameTop, kLevel, kLevel});
-        const double badgeX = avatarX - 4 - kLevel - 4 - kBadgeWidth;
-        m_countImageView->setFrame({badgeX, kNameTop, kBadgeWidth, kBadgeHeight});
-        m_countLabel->setFrame(m_countImageView->frame());
-        const double nameX = badgeX - 4 - nameFit.width;
-        m_usrLabel->setTextAlignment(TextAlignment::Right);
-        m_usrLabel->setFrame({nameX, kNameTop, nameFit.width, 16});
-        m_resCountLabel->setFrame({nameX, kNameTop, 0, 16});
-        m_dateLabel->setFrame({nameX - 4 - timeWidth, kNameTop + 1, timeWidth, timeHeight});
-        m_giftView->setFrame({kMargin, kBubbleTop, giftWidth, 40});
-        m_giftView->setGiftCount(m.giftCount);
-        bubble = "GreySelf";
-        bubbleLeft = avatarX - 4;
-    } else {
-        m_avatar->setFrame({kMargin, kNameTop, kAvatar, kAvatar});
-        m_avatarBtn->setFrame(m_avatar->frame());
-        m_gzTagImageView->setHidden(!host);
-        m_gzTagImageView->setFrame({kMargin, kNameTop, 20, 20});
-        const double levelX = kMargin + kAvatar + 4;
-        m_levelImageView->setFrame({levelX, kNameTop, kLevel, kLevel});
-        const double badgeX = levelX + kLevel + 4;
-        m_countImageView->setFrame({badgeX, kNameTop, kBadgeWidth, kBadgeHeight});
-        m_countLabel->setFrame(m_countImageView->frame());
-        const double nameX = badgeX + kBadgeWidth + 4;
-        m_usrLabel->setTextAlignment(TextAlignment::Left);
-        m_usrLabel->setFrame({nameX, kNameTop, nameFit.width, 16});
-        m_resCountLabel->setFrame({nameX + nameFit.width, kNameTop, answeredFit.width, 16});
-        m_dateLabel->setFrame({nameX + nameFit.width + answeredFit.width + 4, kNameTop + 1, timeWidth, timeHeight});
-        m_giftView->setFrame({kWidth - kMargin - giftWidth, kBubbleTop, giftWidth, 40});
-        m_giftView->setGiftCount(m.giftCount);
-        bubble = host ? "Yellow" : "Light Green";
-        bubbleLeft = kMargin + kAvatar + 10;
-    }
+// Own posts: avatar at the right, level, badge and name leftwards from it, the gifts at the left.
+double BriskoChatsCell::layOutOwnHeader(const HeaderFit& fit) {
+    const double avatarX = kWidth - kMargin - kAvatar;
+    m_avatar->setFrame({avatarX, kNameTop, kAvatar, kAvatar});
+    m_avatarBtn->setFrame(m_avatar->frame());
+    m_levelImageView->setFrame({avatarX - 4 - kLevel, kNameTop, kLevel, kLevel});
+    const double badgeX = avatarX - 4 - kLevel - 4 - kBadgeWidth;
+    m_countImageView->setFrame({badgeX, kNameTop, kBadgeWidth, kBadgeHeight});
+    m_countLabel->setFrame(m_countImageView->frame());
+    const double nameX = badgeX - 4 - fit.name.width;
+    m_usrLabel->setTextAlignment(TextAlignment::Right);
+    m_usrLabel->setFrame({nameX, kNameTop, fit.name.width, 16});
+    m_resCountLabel->setFrame({nameX, kNameTop, 0, 16});
+    m_dateLabel->setFrame({nameX - 4 - fit.timeWidth, kNameTop + 1, fit.timeWidth, fit.timeHeight});
+    m_giftView->setFrame({kMargin, kBubbleTop, fit.giftWidth, 40});
+    return avatarX - 4;
+}
 
-    // Post body.
-    double contentBottom = 90;
+// Others' posts: the mirror image, with the host's tag on the avatar.
+double BriskoChatsCell::layOutOthersHeader(const HeaderFit& fit, bool host) {
+    m_avatar->setFrame({kMargin, kNameTop, kAvatar, kAvatar});
+    m_avatarBtn->setFrame(m_avatar->frame());
+    m_gzTagImageView->setHidden(!host);
+    m_gzTagImageView->setFrame({kMargin, kNameTop, 20, 20});
+    const double levelX = kMargin + kAvatar + 4;
+    m_levelImageView->setFrame({levelX, kNameTop, kLevel, kLevel});
+    const double badgeX = levelX + kLevel + 4;
+    m_countImageView->setFrame({badgeX, kNameTop, kBadgeWidth, kBadgeHeight});
+    m_countLabel->setFrame(m_countImageView->frame());
+    const double nameX = badgeX + kBadgeWidth + 4;
+    m_usrLabel->setTextAlignment(TextAlignment::Left);
+    m_usrLabel->setFrame({nameX, kNameTop, fit.name.width, 16});
+    m_resCountLabel->setFrame({nameX + fit.name.width, kNameTop, fit.answered.width, 16});
+    m_dateLabel->setFrame(
+        {nameX + fit.name.width + fit.answered.width + 4, kNameTop + 1, fit.timeWidth, fit.timeHeight});
+    m_giftView->setFrame({kWidth - kMargin - fit.giftWidth, kBubbleTop, fit.giftWidth, 40});
+    return kMargin + kAvatar + 10;
+}
+
+// The post's body in its bubble: text, a picture, or text without a bubble; a voice post shows
+// neither (its bubble button is the list's). Returns the body's bottom.
+double BriskoChatsCell::layOutBody(const BriskoChatMessage& m, const std::string& bubble, bool own, double edge) {
     m_contentLabel->setHidden(false);
     m_bubbleImageView->setHidden(false);
     m_bubbleImageView->setImage(stretched(bubble, 20, 26));
     auto placeBubble = [&](double w, double h) {
-        const double x = own ? bubbleLeft - w : bubbleLeft;
+        const double x = own ? edge - w : edge;
         m_bubbleImageView->setFrame({x, kBubbleTop, w, h});
         return x;
     };
@@ -440,46 +479,50 @@ void BriskoChatsCell::setMessage(std::shared_ptr<BriskoChatMessage> message) {
             m_contentLabel->setText(m.messageContent);
             const double x = placeBubble(text.width + 24, text.height + 24);
             m_contentLabel->setFrame({x + 12, kBubbleTop + 12, text.width, text.height});
-            m_imageView->cancelCurrentImageLoad();
-            m_imageView->setFrame({});
-            m_maskButton->setFrame({});
-            contentBottom = text.height + 67;
-            break;
+            clearPicture();
+            return text.height + 67;
         }
         case 2: {
+            // Pictures at half size, small ones at a fixed size.
+            double picW = m.picWidth / 2, picH = m.picHeight / 2;
+            if (m.picHeight < 110 && m.picWidth < 110) {
+                picW = 72;
+                picH = 98;
+            }
             const double x = placeBubble(picW + 18, picH + 14);
             m_imageView->setFrame({x + 9, kBubbleTop + 7, picW, picH});
             m_imageView->setImageWithURLPlaceholderImage(m.messageContent,
                                                          Image::imageNamed("timeline_image_loading.png"));
             m_maskButton->setFrame(m_imageView->frame());
             m_contentLabel->setHidden(true);
-            contentBottom = kBubbleTop + picH + 14 + 7;
-            break;
+            return kBubbleTop + picH + 14 + 7;
         }
         case 3: {
             const Size text = measureContent(m.messageContent);
             m_contentLabel->setText(m.messageContent);
             m_bubbleImageView->setFrame({});
-            const double x = own ? bubbleLeft - text.width - 12 : bubbleLeft + 12;
+            const double x = own ? edge - text.width - 12 : edge + 12;
             m_contentLabel->setFrame({x, kBubbleTop + 12, text.width, text.height});
-            m_imageView->cancelCurrentImageLoad();
-            m_imageView->setFrame({});
-            m_maskButton->setFrame({});
-            contentBottom = text.height + 65;
-            break;
+            clearPicture();
+            return text.height + 65;
         }
         default:
             m_contentLabel->setText("");
             m_contentLabel->setHidden(true);
             m_bubbleImageView->setHidden(true);
-            m_imageView->cancelCurrentImageLoad();
-            m_imageView->setFrame({});
-            m_maskButton->setFrame({});
-            break;
+            clearPicture();
+            return 90;
     }
+}
 
-    m_levelImageView->setImage(Image::imageNamed(getImageNameWith(m.level)));
+void BriskoChatsCell::clearPicture() {
+    m_imageView->cancelCurrentImageLoad();
+    m_imageView->setFrame({});
+    m_maskButton->setFrame({});
+}
 
+// The background and the follow bar under the body, when the list shows them.
+void BriskoChatsCell::layOutBottom(const BriskoChatMessage& m, double contentBottom) {
     m_cellBgImageView->setFrame({0, 0, kWidth, contentBottom});
     if (m_isShowBottomView) {
         m_bottomView->setFrame({0, contentBottom, contentView()->bounds().size.width, BriskoCellBottomView::kHeight});

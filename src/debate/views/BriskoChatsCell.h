@@ -122,6 +122,19 @@ public:
 
 private:
     void build();
+    std::shared_ptr<platform::ui::Button> makeMaskButton(int tag);
+    void buildPosterViews(platform::ui::View& content);
+    void buildLabels(platform::ui::View& content);
+    void buildPostViews(platform::ui::View& content);
+    void observeFollowUpdates();
+    struct HeaderFit;
+    void showAvatar(const std::string& url);
+    HeaderFit showNames(const BriskoChatMessage& m, bool own, bool host, const std::string& time);
+    double layOutOwnHeader(const HeaderFit& fit);
+    double layOutOthersHeader(const HeaderFit& fit, bool host);
+    double layOutBody(const BriskoChatMessage& m, const std::string& bubble, bool own, double edge);
+    void clearPicture();
+    void layOutBottom(const BriskoChatMessage& m, double contentBottom);
     void onUpdateAtRel(const platform::Value& info);
     void onUpdateFollow(const platform::Value& info);
 

@@ -91,37 +91,50 @@ void BriskoSupportView::build() {
     background->setImage(Image::imageNamed("supportBgImage@2x.png"));
     addSubview(background);
 
-    auto titleLabel = [this](const char* colour, double x) {
-        auto label = Label::make({x, 25, 140, 30});
-        label->setTextColor(hexChangeFloat(colour));
-        label->setFont(Font::systemFontOfSize(11));
-        label->setNumberOfLines(0);
-        label->setBackgroundColor(Color::clearColor());
-        addSubview(label);
-        return label;
-    };
-    m_leftTitleLabel = titleLabel("6d94a9", 10);
-    m_rightTitleLabel = titleLabel("a96d6d", 170);
+    m_leftTitleLabel = addTitleLabel("6d94a9", 10);
+    m_rightTitleLabel = addTitleLabel("a96d6d", 170);
 
-    std::weak_ptr<View> weak = weak_from_this();
-    auto button = [this, weak](std::shared_ptr<Button> b, int tag) {
-        b->setTag(tag);
-        b->addAction(
-            [weak, tag](const std::shared_ptr<Control>&) {
-                if (auto self = std::static_pointer_cast<BriskoSupportView>(weak.lock())) self->btnAction(tag);
-            },
-            ControlEvent::TouchUpInside);
-        addSubview(b);
-        return b;
-    };
-    m_leftBtn = button(Button::make({20, 60, 130, 31}), 0);
+    m_leftBtn = addActionButton(Button::make({20, 60, 130, 31}), 0);
     m_leftBtn->setBackgroundImageForState(Image::imageNamed("supportBlueImage@2x.png"), ControlStates::Normal);
-    m_rightbtn = button(Button::make({170, 60, 130, 31}), 1);
+    m_rightbtn = addActionButton(Button::make({170, 60, 130, 31}), 1);
     m_rightbtn->setBackgroundImageForState(Image::imageNamed("supportRedImage@2x.png"), ControlStates::Normal);
 
     buildSideUser(20, m_leftAvatar, m_leftUserLabel);
     buildSideUser(170, m_rightAvatar, m_rightUserLabel);
+    buildPropLine();
 
+    m_upDirecView = Button::make();
+    m_upDirecView->setBackgroundImageForState(Image::imageNamed("supportUpImage@2x.png"), ControlStates::Normal);
+    m_upDirecView->setBackgroundColor(Color::clearColor());
+    addActionButton(m_upDirecView, 4);
+}
+
+// A side's title over its vote button, in the side's colour.
+std::shared_ptr<Label> BriskoSupportView::addTitleLabel(const char* colour, double x) {
+    auto label = Label::make({x, 25, 140, 30});
+    label->setTextColor(hexChangeFloat(colour));
+    label->setFont(Font::systemFontOfSize(11));
+    label->setNumberOfLines(0);
+    label->setBackgroundColor(Color::clearColor());
+    addSubview(label);
+    return label;
+}
+
+// Adds `b`, reporting its touch as `tag` to btnAction.
+std::shared_ptr<Button> BriskoSupportView::addActionButton(std::shared_ptr<Button> b, int tag) {
+    std::weak_ptr<View> weak = weak_from_this();
+    b->setTag(tag);
+    b->addAction(
+        [weak, tag](const std::shared_ptr<Control>&) {
+            if (auto self = std::static_pointer_cast<BriskoSupportView>(weak.lock())) self->btnAction(tag);
+        },
+        ControlEvent::TouchUpInside);
+    addSubview(b);
+    return b;
+}
+
+// The user's vote props and the link that tells how to get them.
+void BriskoSupportView::buildPropLine() {
     m_propLabel = Label::make({20, kPropLineY, 200, 25});
     m_propLabel->setText("您拥有用于投票的幸运亲亲道具:");
     m_propLabel->setTextColor(hexChangeFloat("a3acb6"));
@@ -134,12 +147,7 @@ void BriskoSupportView::build() {
     m_link->setTitleColorForState(hexChangeFloat("ff6600"), ControlStates::Normal);
     m_link->titleLabel()->setFont(Font::systemFontOfSize(12));
     m_link->setUnderlinedTitle("如何获取？");
-    button(m_link, 3);
-
-    m_upDirecView = Button::make();
-    m_upDirecView->setBackgroundImageForState(Image::imageNamed("supportUpImage@2x.png"), ControlStates::Normal);
-    m_upDirecView->setBackgroundColor(Color::clearColor());
-    button(m_upDirecView, 4);
+    addActionButton(m_link, 3);
 }
 
 void BriskoSupportView::buildSideUser(double x, std::shared_ptr<ImageView>& avatar, std::shared_ptr<Label>& label) {

@@ -66,6 +66,9 @@ public:
 
 private:
     void build();
+    std::shared_ptr<platform::ui::Label> addTitleLabel(const char* colour, double x);
+    std::shared_ptr<platform::ui::Button> addActionButton(std::shared_ptr<platform::ui::Button> b, int tag);
+    void buildPropLine();
     // One side's avatar and user label, under its vote button from `x`.
     void buildSideUser(double x, std::shared_ptr<platform::ui::ImageView>& avatar,
                        std::shared_ptr<platform::ui::Label>& label);

@@ -113,6 +113,12 @@ void BriskoUsersListView::biuldUI() {
     addSubview(background);
 
     const double top = Application::sharedApplication().isStatusBarHidden() ? 0 : 20;
+    buildHeader(width, top);
+    buildSearchBar(width, top + 44);
+}
+
+// The bar with the title and the back button, under the status bar.
+void BriskoUsersListView::buildHeader(double width, double top) {
     auto header = View::make({0, top, width, 44});
     auto bar = ImageView::make({0, -20, width, 64});
     bar->setImage(Image::imageNamed("RoomNavBar"));
@@ -138,8 +144,12 @@ void BriskoUsersListView::biuldUI() {
         ControlEvent::TouchUpInside);
     header->addSubview(m_backButton);
     addSubview(header);
+}
 
-    m_searchView = View::make({0, top + 44, width, 44});
+// The search field and its button.
+void BriskoUsersListView::buildSearchBar(double width, double top) {
+    std::weak_ptr<View> weak = weak_from_this();
+    m_searchView = View::make({0, top, width, 44});
     auto searchBg = ImageView::make({0, 0, width, 44});
     searchBg->setImage(Image::imageNamed("search_bg@2x"));
     m_searchView->addSubview(searchBg);

@@ -57,6 +57,8 @@ public:
 
     void setSelectUser(std::function<void(const BriskoChatsUser&)> select) { m_selectUser = std::move(select); }
     void biuldUI();
+    void buildHeader(double width, double top);
+    void buildSearchBar(double width, double top);
     void biuldTableView();
     // Lists the users whose number or name begins with the typed text.
     void searchUser();

@@ -85,6 +85,13 @@ void BriskoVoteView::build() {
     panel->setUserInteractionEnabled(true);
     addSubview(panel);
 
+    addCloseButton(*panel);
+    addTexts(*panel);
+    m_blue = addSideButton(*panel, "supportBlueImage@2x", 30, 1);
+    m_red = addSideButton(*panel, "supportRedImage@2x", 160, 2);
+}
+
+void BriskoVoteView::addCloseButton(View& panel) {
     std::weak_ptr<View> weak = weak_from_this();
     m_close = Button::make({320 - 40, 0, 40, 40});
     m_close->setImageForState(Image::imageNamed("voteclose"), ControlStates::Normal);
@@ -93,15 +100,18 @@ void BriskoVoteView::build() {
             if (auto self = std::static_pointer_cast<BriskoVoteView>(weak.lock())) self->closeVote();
         },
         ControlEvent::TouchUpInside);
-    panel->addSubview(m_close);
+    panel.addSubview(m_close);
+}
 
+// The invitation to vote, and the time label over the buttons.
+void BriskoVoteView::addTexts(View& panel) {
     auto text = Label::make({35, 40, 250, 40});
     text->setFont(Font::systemFontOfSize(14));
     text->setTextColor(hexChangeFloat("333333"));
     text->setNumberOfLines(0);
     text->setText("本期Brisko专题即将结束，请选择您最终支持的一方，赢取5倍投注奖励。");
     text->setBackgroundColor(Color::clearColor());
-    panel->addSubview(text);
+    panel.addSubview(text);
 
     // The popup shows no countdown: the label only follows the time.
     m_timeLab = Label::make({35, 80, 250, 30});
@@ -109,22 +119,22 @@ void BriskoVoteView::build() {
     m_timeLab->setTextColor(hexChangeFloat("ff6600"));
     m_timeLab->setTextAlignment(TextAlignment::Center);
     m_timeLab->setHidden(true);
-    panel->addSubview(m_timeLab);
+    panel.addSubview(m_timeLab);
+}
 
-    auto side = [&](const char* picture, double x, int tag) {
-        auto b = Button::make({x, 115, 130, 31});
-        b->setBackgroundImageForState(Image::imageNamed(picture), ControlStates::Normal);
-        b->setTag(tag);
-        b->addAction(
-            [weak, tag](const std::shared_ptr<Control>&) {
-                if (auto self = std::static_pointer_cast<BriskoVoteView>(weak.lock())) self->supportBlueOrRed(tag);
-            },
-            ControlEvent::TouchUpInside);
-        panel->addSubview(b);
-        return b;
-    };
-    m_blue = side("supportBlueImage@2x", 30, 1);
-    m_red = side("supportRedImage@2x", 160, 2);
+// A side's vote button, reporting `tag`.
+std::shared_ptr<Button> BriskoVoteView::addSideButton(View& panel, const char* picture, double x, int tag) {
+    std::weak_ptr<View> weak = weak_from_this();
+    auto b = Button::make({x, 115, 130, 31});
+    b->setBackgroundImageForState(Image::imageNamed(picture), ControlStates::Normal);
+    b->setTag(tag);
+    b->addAction(
+        [weak, tag](const std::shared_ptr<Control>&) {
+            if (auto self = std::static_pointer_cast<BriskoVoteView>(weak.lock())) self->supportBlueOrRed(tag);
+        },
+        ControlEvent::TouchUpInside);
+    panel.addSubview(b);
+    return b;
 }
 
 void BriskoVoteView::stop() {

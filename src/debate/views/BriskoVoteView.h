@@ -48,6 +48,10 @@ public:
 
 private:
     void build();
+    void addCloseButton(platform::ui::View& panel);
+    void addTexts(platform::ui::View& panel);
+    std::shared_ptr<platform::ui::Button> addSideButton(platform::ui::View& panel, const char* picture, double x,
+                                                        int tag);
     void stop();
     int32_t m_topicID = 0;
     int32_t m_residueTime = 0;

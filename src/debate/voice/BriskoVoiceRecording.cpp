@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSession.h"
 
 #include <thread>
 
@@ -15,6 +16,16 @@ std::shared_ptr<BriskoVoiceRecording> BriskoVoiceRecording::make(std::filesystem
 std::shared_ptr<platform::media::AudioRecorder> BriskoVoiceRecording::recorder() const { return m_recorder; }
 
 bool BriskoVoiceRecording::hasRecorder() const { return recorder() != nullptr; }
+
+void BriskoVoiceRecording::activateSession() {
+    using platform::media::AudioSession;
+    std::string error;
+    auto& session = AudioSession::sharedInstance();
+    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error))
+        platform::logf("Error creating session: {}", error);
+    else
+        session.setActive(true);
+}
 
 bool BriskoVoiceRecording::initAudioRecord(std::string* error) {
     if (hasRecorder()) return true;

@@ -34,6 +34,8 @@ public:
     // Makes and prepares the recorder once. False with `error` set when it cannot be made or
     // its file cannot be written; the next call tries again.
     bool initAudioRecord(std::string* error = nullptr);
+    // Sets the shared audio session to play and record and makes it active; a refusal is logged.
+    static void activateSession();
     bool hasRecorder() const;
     // The recorder takes sound now.
     bool recorderRunning() const { return m_recorder && m_recorder->isRecording(); }

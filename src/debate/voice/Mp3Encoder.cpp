@@ -89,6 +89,61 @@ bool readHeader(FILE* f, WaveFormat& format, std::string& error) {
     }
 }
 
+using Encoder = std::unique_ptr<lame_global_flags, LameCloser>;
+
+// An encoder for `format`, variable bit rate, without the bit-rate tag; null with `error` set when
+// the library refuses.
+Encoder makeEncoder(const WaveFormat& format, std::string& error) {
+    Encoder lame(lame_init());
+    if (!lame) {
+        error = "lame_init failed";
+        return nullptr;
+    }
+    lame_set_in_samplerate(lame.get(), format.sampleRate);
+    lame_set_num_channels(lame.get(), format.channels);
+    lame_set_VBR(lame.get(), vbr_mtrh);
+    lame_set_bWriteVbrTag(lame.get(), 0);
+    // The library fills process-wide tables while it sets up.
+    std::lock_guard lock(platform::media::LameLibrary::decoderLock());
+    if (lame_init_params(lame.get()) < 0) {
+        error = "lame_init_params failed";
+        return nullptr;
+    }
+    return lame;
+}
+
+// Encodes the sound data that `in` stands at into `out`, block by block, and flushes the encoder.
+bool encodeData(lame_global_flags* lame, const WaveFormat& format, std::FILE* in, std::FILE* out,
+                const std::filesystem::path& mp3, std::string& error) {
+    const size_t channels = static_cast<size_t>(format.channels);
+    std::vector<short> pcm(kFrames * channels);
+    std::vector<unsigned char> buffer(kFrames * 5 / 4 + 7200);  // LAME's worst case
+    uint64_t left = format.dataBytes / (2 * channels);
+    for (;;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kFrames, left));
+        const size_t frames = want == 0 ? 0 : std::fread(pcm.data(), 2 * channels, want, in);
+        left -= frames;
+        int bytes;
+        if (frames > 0) {
+            bytes = channels == 1 ? lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(frames),
+                                                       buffer.data(), static_cast<int>(buffer.size()))
+                                  : lame_encode_buffer_interleaved(lame, pcm.data(), static_cast<int>(frames),
+                                                                   buffer.data(), static_cast<int>(buffer.size()));
+        } else {
+            bytes = lame_encode_flush(lame, buffer.data(), static_cast<int>(buffer.size()));
+        }
+        if (bytes < 0) {
+            error = "LAME failed (" + std::to_string(bytes) + ")";
+            return false;
+        }
+        if (bytes > 0 && std::fwrite(buffer.data(), 1, static_cast<size_t>(bytes), out) != static_cast<size_t>(bytes)) {
+            error = "cannot write " + mp3.string();
+            return false;
+        }
+        if (frames == 0) return true;
+    }
+}
+
 bool encode(const std::filesystem::path& wave, const std::filesystem::path& mp3, std::string& error) {
     File in(std::fopen(wave.c_str(), "rb"));
     if (!in) {
@@ -107,52 +162,8 @@ bool encode(const std::filesystem::path& wave, const std::filesystem::path& mp3,
         return false;
     }
 
-    std::unique_ptr<lame_global_flags, LameCloser> lame(lame_init());
-    if (!lame) {
-        error = "lame_init failed";
-        return false;
-    }
-    lame_set_in_samplerate(lame.get(), format.sampleRate);
-    lame_set_num_channels(lame.get(), format.channels);
-    lame_set_VBR(lame.get(), vbr_mtrh);
-    lame_set_bWriteVbrTag(lame.get(), 0);
-    {
-        // The library fills process-wide tables while it sets up.
-        std::lock_guard lock(platform::media::LameLibrary::decoderLock());
-        if (lame_init_params(lame.get()) < 0) {
-            error = "lame_init_params failed";
-            return false;
-        }
-    }
-
-    const size_t channels = static_cast<size_t>(format.channels);
-    std::vector<short> pcm(kFrames * channels);
-    std::vector<unsigned char> buffer(kFrames * 5 / 4 + 7200);  // LAME's worst case
-    uint64_t left = format.dataBytes / (2 * channels);
-    for (;;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kFrames, left));
-        const size_t frames = want == 0 ? 0 : std::fread(pcm.data(), 2 * channels, want, in.get());
-        left -= frames;
-        int bytes;
-        if (frames > 0) {
-            bytes = channels == 1 ? lame_encode_buffer(lame.get(), pcm.data(), pcm.data(), static_cast<int>(frames),
-                                                       buffer.data(), static_cast<int>(buffer.size()))
-                                  : lame_encode_buffer_interleaved(lame.get(), pcm.data(), static_cast<int>(frames),
-                                                                   buffer.data(), static_cast<int>(buffer.size()));
-        } else {
-            bytes = lame_encode_flush(lame.get(), buffer.data(), static_cast<int>(buffer.size()));
-        }
-        if (bytes < 0) {
-            error = "LAME failed (" + std::to_string(bytes) + ")";
-            return false;
-        }
-        if (bytes > 0 &&
-            std::fwrite(buffer.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
-            error = "cannot write " + mp3.string();
-            return false;
-        }
-        if (frames == 0) break;
-    }
+    const Encoder lame = makeEncoder(format, error);
+    if (!lame || !encodeData(lame.get(), format, in.get(), out.get(), mp3, error)) return false;
     if (std::fclose(out.release()) != 0) {
         error = "cannot write " + mp3.string();
         return false;

@@ -94,14 +94,16 @@ void GXDrawNode::ensureCapacity(unsigned int count) {
     m_uBufferCapacity = capacity;
 }
 
-void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxColor4F& fillColor, float borderWidth,
-                             const gxColor4F& borderColor) {
-    if (verts == nullptr || count < 2) return;
+namespace {
 
-    struct Extrude {
-        GXPoint offset;
-        GXPoint n;
-    };
+// How far a polygon's corner moves outwards for a unit of border, and the normal of the edge
+// that leaves it.
+struct Extrude {
+    GXPoint offset;
+    GXPoint n;
+};
+
+std::vector<Extrude> extrusions(const GXPoint* verts, unsigned int count) {
     std::vector<Extrude> extrude(count);
     for (unsigned int i = 0; i < count; ++i) {
         const GXPoint v0 = verts[(i + count - 1) % count];
@@ -112,6 +114,32 @@ void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxC
         const auto scale = static_cast<float>(1.0 / (static_cast<double>(dot(n1, n2)) + 1.0));
         extrude[i] = {(n1 + n2) * scale, n2};
     }
+    return extrude;
+}
+
+// The two triangles of an edge's band `width` either side of the edge from v0 to v1.
+GXDrawVertex* edgeBand(GXDrawVertex* cursor, const GXPoint& v0, const GXPoint& v1, const GXPoint& offset0,
+                       const GXPoint& offset1, float width, const gxColor4B& color, const GXPoint& innerNormal,
+                       const GXPoint& outerNormal) {
+    const GXPoint inner0 = v0 - offset0 * width;
+    const GXPoint inner1 = v1 - offset1 * width;
+    const GXPoint outer0 = v0 + offset0 * width;
+    const GXPoint outer1 = v1 + offset1 * width;
+    *cursor++ = vertex(inner0, color, innerNormal);
+    *cursor++ = vertex(inner1, color, innerNormal);
+    *cursor++ = vertex(outer1, color, outerNormal);
+    *cursor++ = vertex(inner0, color, innerNormal);
+    *cursor++ = vertex(outer0, color, outerNormal);
+    *cursor++ = vertex(outer1, color, outerNormal);
+    return cursor;
+}
+
+}  // namespace
+
+void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxColor4F& fillColor, float borderWidth,
+                             const gxColor4F& borderColor) {
+    if (verts == nullptr || count < 2) return;
+    const std::vector<Extrude> extrude = extrusions(verts, count);
 
     const bool outline = borderWidth > 0.0f && borderColor.a > 0.0f;
     const unsigned int vertexCount = 3 * (3 * count - 2);
@@ -129,37 +157,16 @@ void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxC
         *cursor++ = vertex(verts[i + 2] - extrude[i + 2].offset * inset, fill, zero);
     }
 
+    // Each edge: the border, or without one a half-point band of the fill that smooths the edge.
     const gxColor4B border = toBytes(borderColor);
     for (unsigned int i = 0; i < count; ++i) {
         const unsigned int j = (i + 1) % count;
-        const GXPoint v0 = verts[i];
-        const GXPoint v1 = verts[j];
         const GXPoint n0 = extrude[i].n;
-        const GXPoint offset0 = extrude[i].offset;
-        const GXPoint offset1 = extrude[j].offset;
         if (outline) {
-            const GXPoint inner0 = v0 - offset0 * borderWidth;
-            const GXPoint inner1 = v1 - offset1 * borderWidth;
-            const GXPoint outer0 = v0 + offset0 * borderWidth;
-            const GXPoint outer1 = v1 + offset1 * borderWidth;
-            const GXPoint minusN = zero - n0;
-            *cursor++ = vertex(inner0, border, minusN);
-            *cursor++ = vertex(inner1, border, minusN);
-            *cursor++ = vertex(outer1, border, n0);
-            *cursor++ = vertex(inner0, border, minusN);
-            *cursor++ = vertex(outer0, border, n0);
-            *cursor++ = vertex(outer1, border, n0);
+            cursor = edgeBand(cursor, verts[i], verts[j], extrude[i].offset, extrude[j].offset, borderWidth, border,
+                              zero - n0, n0);
         } else {
-            const GXPoint inner0 = v0 - offset0 * 0.5f;
-            const GXPoint inner1 = v1 - offset1 * 0.5f;
-            const GXPoint outer0 = v0 + offset0 * 0.5f;
-            const GXPoint outer1 = v1 + offset1 * 0.5f;
-            *cursor++ = vertex(inner0, fill, zero);
-            *cursor++ = vertex(inner1, fill, zero);
-            *cursor++ = vertex(outer1, fill, n0);
-            *cursor++ = vertex(inner0, fill, zero);
-            *cursor++ = vertex(outer0, fill, n0);
-            *cursor++ = vertex(outer1, fill, n0);
+            cursor = edgeBand(cursor, verts[i], verts[j], extrude[i].offset, extrude[j].offset, 0.5f, fill, zero, n0);
         }
     }
     m_nBufferCount += vertexCount;

@@ -142,6 +142,64 @@ void GXLabelBMFont::indexChildrenByTag(std::vector<GXSprite*>* byTag) {
     }
 }
 
+namespace {
+
+// Lines of a text; a newline at its very end opens none.
+int64_t lineCount(const std::u16string& text) {
+    int64_t lines = 1;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == kNewline) ++lines;
+    }
+    return lines;
+}
+
+// Where a glyph's sprite is centred, in points: pen x and the top of its line in font pixels.
+GXPoint glyphCentre(const gxBMFontDef& definition, const GXRect& rect, int64_t penX, int64_t lineTop, int kerning,
+                    float scale) {
+    const int64_t y = lineTop - definition.yOffset;
+    const GXPoint fontPos(
+        static_cast<float>(penX + definition.xOffset) + definition.rect.size.width * 0.5f + static_cast<float>(kerning),
+        static_cast<float>(y) - rect.size.height * 0.5f * scale);
+    return GXPoint(fontPos.x / scale, fontPos.y / scale);
+}
+
+// The longest line's advance, widened when the last glyph reaches past its own advance.
+float textWidth(int64_t longestLine, const gxBMFontDef* lastDefinition) {
+    if (lastDefinition != nullptr && lastDefinition->xAdvance < lastDefinition->rect.size.width) {
+        return static_cast<float>(longestLine) + lastDefinition->rect.size.width -
+               static_cast<float>(lastDefinition->xAdvance);
+    }
+    return static_cast<float>(longestLine);
+}
+
+}  // namespace
+
+GXRect GXLabelBMFont::glyphRect(const gxBMFontDef& definition, float scale) const {
+    GXRect rect = definition.rect;
+    rect.origin.x = rect.origin.x / scale + m_tImageOffset.x;
+    rect.origin.y = rect.origin.y / scale + m_tImageOffset.y;
+    rect.size.width /= scale;
+    rect.size.height /= scale;
+    return rect;
+}
+
+GXSprite* GXLabelBMFont::glyphSprite(const std::vector<GXSprite*>& byTag, size_t index, const GXRect& rect) {
+    GXSprite* fontChar = index < byTag.size() ? byTag[index] : nullptr;
+    if (fontChar != nullptr) {
+        fontChar->setVisible(true);
+    } else {
+        fontChar = new GXSprite();
+        fontChar->initWithTexture(getTexture(), rect);
+        addChild(fontChar, static_cast<int>(index), static_cast<int>(index));
+        fontChar->release();
+        fontChar->setOpacityModifyRGB(m_bIsOpacityModifyRGB);
+        fontChar->updateDisplayedColor(m_tDisplayedColor);
+        fontChar->updateDisplayedOpacity(m_cDisplayedOpacity);
+    }
+    fontChar->setTextureRect(rect, false, rect.size);
+    return fontChar;
+}
+
 void GXLabelBMFont::createFontChars() {
     const size_t n = m_sString.size();
     if (n == 0 || m_pConfiguration == nullptr) {
@@ -149,13 +207,9 @@ void GXLabelBMFont::createFontChars() {
         return;
     }
     const float scale = GXDirector::sharedDirector()->getContentScaleFactor();
-    GXTexture2D* texture = getTexture();
 
     // 64-bit pen positions: sizes from the font file must not overflow over a long text.
-    int64_t quantityOfLines = 1;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (m_sString[i] == kNewline) ++quantityOfLines;
-    }
+    const int64_t quantityOfLines = lineCount(m_sString);
     const int64_t lineHeight = m_pConfiguration->m_nCommonHeight;
     const int64_t totalHeight = lineHeight * quantityOfLines;
     int64_t nextFontPositionY = totalHeight - lineHeight;
@@ -180,31 +234,11 @@ void GXLabelBMFont::createFontChars() {
         if (definition == nullptr) continue;
 
         const int kerning = kerningAmountForFirst(prev, c);
-        GXRect rect = definition->rect;
-        rect.origin.x = rect.origin.x / scale + m_tImageOffset.x;
-        rect.origin.y = rect.origin.y / scale + m_tImageOffset.y;
-        rect.size.width /= scale;
-        rect.size.height /= scale;
+        const GXRect rect = glyphRect(*definition, scale);
+        GXSprite* fontChar = glyphSprite(byTag, i, rect);
 
-        GXSprite* fontChar = i < byTag.size() ? byTag[i] : nullptr;
-        if (fontChar != nullptr) {
-            fontChar->setVisible(true);
-        } else {
-            fontChar = new GXSprite();
-            fontChar->initWithTexture(texture, rect);
-            addChild(fontChar, static_cast<int>(i), static_cast<int>(i));
-            fontChar->release();
-            fontChar->setOpacityModifyRGB(m_bIsOpacityModifyRGB);
-            fontChar->updateDisplayedColor(m_tDisplayedColor);
-            fontChar->updateDisplayedOpacity(m_cDisplayedOpacity);
-        }
-        fontChar->setTextureRect(rect, false, rect.size);
-
-        const int64_t yOffset = lineHeight - definition->yOffset;
-        const GXPoint fontPos(static_cast<float>(nextFontPositionX + definition->xOffset) +
-                                  definition->rect.size.width * 0.5f + static_cast<float>(kerning),
-                              static_cast<float>(nextFontPositionY + yOffset) - rect.size.height * 0.5f * scale);
-        fontChar->setPosition(GXPoint(fontPos.x / scale, fontPos.y / scale));
+        fontChar->setPosition(
+            glyphCentre(*definition, rect, nextFontPositionX, nextFontPositionY + lineHeight, kerning, scale));
 
         nextFontPositionX += definition->xAdvance + kerning;
         prev = c;
@@ -212,178 +246,196 @@ void GXLabelBMFont::createFontChars() {
         lastDefinition = definition;
     }
 
-    float width = static_cast<float>(longestLine);
-    if (lastDefinition != nullptr && lastDefinition->xAdvance < lastDefinition->rect.size.width) {
-        width = static_cast<float>(longestLine) + lastDefinition->rect.size.width -
-                static_cast<float>(lastDefinition->xAdvance);
-    }
+    const float width = textWidth(longestLine, lastDefinition);
     setContentSize(GXSize(width / scale, static_cast<float>(totalHeight) / scale));
 }
+
+namespace {
+
+// Breaks a laid-out text into lines no wider than a width, glyph by glyph: the state of the current
+// word and line between two glyph sprites.
+struct LineWrapper {
+    enum class Step { Next, Again, Stop };
+
+    LineWrapper(const std::u16string& text, float lineWidth, bool withoutSpaces)
+        : str(text), width(lineWidth), breakWithoutSpaces(withoutSpaces) {}
+
+    const std::u16string& str;
+    float width;
+    bool breakWithoutSpaces;
+    std::u16string multiline;
+    std::u16string lastWord;
+    size_t i = 0;
+    bool startWord = false;
+    bool startLine = false;
+    float startOfWord = -1;
+    float startOfLine = -1;
+
+    // Takes the glyph at the current character, shown by a sprite spanning [left, right].
+    Step place(float left, float right, int64_t justSkipped) {
+        if (i >= str.size()) return Step::Stop;
+        char16_t c = str[i];
+        if (!startWord) {
+            startOfWord = left;
+            startWord = true;
+        }
+        // A glyph that starts its line and still does not fit is wider than the line:
+        // breaking before it would only repeat for ever, so it stays on its line.
+        const bool lineStartsHere = !startLine;
+        if (!startLine) {
+            startOfLine = startOfWord;
+            startLine = true;
+        }
+        bool afterNewline = false;
+        if (c == kNewline) {
+            closeLine();
+            i += static_cast<size_t>(justSkipped);
+            if (i >= str.size()) return Step::Stop;
+            c = str[i];
+            afterNewline = true;
+        }
+        const bool setTrue = !afterNewline;
+        if (isSpace(c)) {
+            endWordAtSpace(c, setTrue);
+            return Step::Next;
+        }
+        if (right - startOfLine > width) {
+            if (!breakWithoutSpaces) {
+                carryWordToNextLine(c, setTrue);
+                return Step::Next;
+            }
+            if (!lineStartsHere) {
+                closeLine();
+                if (i >= str.size()) return Step::Stop;
+                startWord = startLine = false;
+                return Step::Again;  // the same sprite again, first on the new line
+            }
+        }
+        lastWord.push_back(c);
+        startWord = startLine = setTrue;
+        ++i;
+        return Step::Next;
+    }
+
+    void closeLine() {
+        trimTrailingSpace(&lastWord);
+        lastWord.push_back(kNewline);
+        multiline += lastWord;
+        lastWord.clear();
+        startOfWord = startOfLine = -1;
+    }
+
+    void endWordAtSpace(char16_t c, bool setTrue) {
+        lastWord.push_back(c);
+        multiline += lastWord;
+        lastWord.clear();
+        startWord = false;
+        startOfWord = -1;
+        startLine = setTrue;
+        ++i;
+    }
+
+    // Without breaks inside words the word moves whole onto a new line.
+    void carryWordToNextLine(char16_t c, bool setTrue) {
+        lastWord.push_back(c);
+        if (!multiline.empty() && multiline.find_last_not_of(u' ') != std::u16string::npos) {
+            trimTrailingSpace(&multiline);
+            if (!multiline.empty()) multiline.push_back(kNewline);
+        } else {
+            multiline.clear();
+        }
+        startLine = false;
+        startOfLine = -1;
+        startWord = setTrue;
+        ++i;
+    }
+};
+
+}  // namespace
 
 void GXLabelBMFont::updateLabel() {
     setString(m_sInitialString.empty() ? nullptr : reinterpret_cast<const unsigned short*>(m_sInitialString.c_str()),
               false);
+    if (m_fWidth > 0) wrapToWidth();
+    if (m_pAlignment != kGXTextAlignmentLeft) alignLines();
+}
 
-    if (m_fWidth > 0) {
-        const std::u16string str = m_sString;
-        const size_t n = str.size();
-        const float scaleX = getScaleX();
+void GXLabelBMFont::wrapToWidth() {
+    const std::u16string str = m_sString;
+    const float scaleX = getScaleX();
 
-        // The sprites in tag order: walking them is the search for the next existing tag.
-        std::vector<GXSprite*> byTag;
-        indexChildrenByTag(&byTag);
-        std::vector<std::pair<int, GXSprite*>> sprites;
-        sprites.reserve(byTag.size());
-        for (size_t t = 0; t < byTag.size(); ++t) {
-            if (byTag[t] != nullptr) sprites.emplace_back(static_cast<int>(t), byTag[t]);
-        }
-        auto left = [scaleX](GXSprite* sp) {
-            return sp->getPosition().x * scaleX - sp->getContentSize().width * scaleX * sp->getAnchorPoint().x;
-        };
-        auto right = [scaleX](GXSprite* sp) {
-            return sp->getPosition().x * scaleX + sp->getContentSize().width * scaleX * sp->getAnchorPoint().x;
-        };
-
-        std::u16string multiline;
-        std::u16string lastWord;
-        size_t i = 0;
-        int64_t skip = 0;
-        bool startWord = false;
-        bool startLine = false;
-        float startOfWord = -1;
-        float startOfLine = -1;
-
-        for (size_t j = 0; j < sprites.size();) {
-            const int64_t tag = sprites[j].first;
-            const int64_t justSkipped = tag - static_cast<int64_t>(j) - skip;
-            skip += justSkipped;
-            GXSprite* sp = sprites[j].second;
-
-            if (!sp->isVisible()) {
-                ++j;
-                continue;
-            }
-            if (i >= n) break;
-            char16_t c = str[i];
-
-            if (!startWord) {
-                startOfWord = left(sp);
-                startWord = true;
-            }
-            // A glyph that starts its line and still does not fit is wider than the line:
-            // breaking before it would only repeat for ever, so it stays on its line.
-            const bool lineStartsHere = !startLine;
-            if (!startLine) {
-                startOfLine = startOfWord;
-                startLine = true;
-            }
-
-            bool afterNewline = false;
-            if (c == kNewline) {
-                trimTrailingSpace(&lastWord);
-                lastWord.push_back(kNewline);
-                multiline += lastWord;
-                lastWord.clear();
-                startOfWord = startOfLine = -1;
-                i += static_cast<size_t>(justSkipped);
-                if (i >= n) break;
-                c = str[i];
-                afterNewline = true;
-            }
-            const bool setTrue = !afterNewline;
-
-            if (isSpace(c)) {
-                lastWord.push_back(c);
-                multiline += lastWord;
-                lastWord.clear();
-                startWord = false;
-                startOfWord = -1;
-                startLine = setTrue;
-                ++i;
-                ++j;
-                continue;
-            }
-
-            if (right(sp) - startOfLine > m_fWidth) {
-                if (!m_bLineBreakWithoutSpaces) {
-                    lastWord.push_back(c);
-                    if (!multiline.empty() && multiline.find_last_not_of(u' ') != std::u16string::npos) {
-                        trimTrailingSpace(&multiline);
-                        if (!multiline.empty()) multiline.push_back(kNewline);
-                    } else {
-                        multiline.clear();
-                    }
-                    startLine = false;
-                    startOfLine = -1;
-                    startWord = setTrue;
-                    ++i;
-                    ++j;
-                    continue;
-                }
-                if (!lineStartsHere) {
-                    trimTrailingSpace(&lastWord);
-                    lastWord.push_back(kNewline);
-                    multiline += lastWord;
-                    lastWord.clear();
-                    if (i >= n) break;
-                    startWord = startLine = false;
-                    startOfWord = startOfLine = -1;
-                    continue;  // the same sprite again, first on the new line
-                }
-            }
-
-            lastWord.push_back(c);
-            startWord = startLine = setTrue;
-            ++i;
-            ++j;
-        }
-
-        multiline += lastWord;
-        setString(reinterpret_cast<const unsigned short*>(multiline.c_str()), false);
+    // The sprites in tag order: walking them is the search for the next existing tag.
+    std::vector<GXSprite*> byTag;
+    indexChildrenByTag(&byTag);
+    std::vector<std::pair<int, GXSprite*>> sprites;
+    sprites.reserve(byTag.size());
+    for (size_t t = 0; t < byTag.size(); ++t) {
+        if (byTag[t] != nullptr) sprites.emplace_back(static_cast<int>(t), byTag[t]);
     }
 
-    if (m_pAlignment != kGXTextAlignmentLeft) {
-        std::vector<GXSprite*> byTag;
-        indexChildrenByTag(&byTag);
-        auto childWithTag = [&byTag](int64_t tag) -> GXSprite* {
-            return tag >= 0 && static_cast<size_t>(tag) < byTag.size() ? byTag[static_cast<size_t>(tag)] : nullptr;
-        };
-        const float contentWidth = getContentSize().width;
-        const size_t length = m_sString.size();
-        size_t lastLineLength = 0;
-        int64_t i = 0;
-        int64_t line = 0;
-        for (size_t ctr = 0; ctr <= length; ++ctr) {
-            const char16_t unit = ctr < length ? m_sString[ctr] : u'\0';
-            if (unit != kNewline && unit != u'\0') {
-                ++lastLineLength;
-                continue;
-            }
-            if (lastLineLength == 0) {
-                ++line;
-                continue;
-            }
-            const int64_t index = i + static_cast<int64_t>(lastLineLength) - 1 + line;
-            GXSprite* lastChar = childWithTag(index);
-            if (lastChar == nullptr) continue;  // the line keeps growing into the next one
-            const float lineWidth = lastChar->getPosition().x + lastChar->getContentSize().width / 2.0f;
-            float shift = 0;
-            if (m_pAlignment == kGXTextAlignmentRight) {
-                shift = contentWidth - lineWidth;
-            } else if (m_pAlignment == kGXTextAlignmentCenter) {
-                shift = contentWidth / 2.0f - lineWidth / 2.0f;
-            }
-            if (shift != 0) {
-                for (size_t k = 0; k < lastLineLength; ++k) {
-                    if (GXSprite* characterSprite = childWithTag(i + line + static_cast<int64_t>(k))) {
-                        characterSprite->setPosition(characterSprite->getPosition() + GXPoint(shift, 0));
-                    }
+    LineWrapper wrapper(str, m_fWidth, m_bLineBreakWithoutSpaces);
+    int64_t skip = 0;
+    for (size_t j = 0; j < sprites.size();) {
+        const int64_t tag = sprites[j].first;
+        const int64_t justSkipped = tag - static_cast<int64_t>(j) - skip;
+        skip += justSkipped;
+        GXSprite* sp = sprites[j].second;
+        if (!sp->isVisible()) {
+            ++j;
+            continue;
+        }
+        const float x = sp->getPosition().x * scaleX;
+        const float halfWidth = sp->getContentSize().width * scaleX * sp->getAnchorPoint().x;
+        const LineWrapper::Step step = wrapper.place(x - halfWidth, x + halfWidth, justSkipped);
+        if (step == LineWrapper::Step::Stop) break;
+        if (step == LineWrapper::Step::Next) ++j;
+    }
+
+    wrapper.multiline += wrapper.lastWord;
+    setString(reinterpret_cast<const unsigned short*>(wrapper.multiline.c_str()), false);
+}
+
+void GXLabelBMFont::alignLines() {
+    std::vector<GXSprite*> byTag;
+    indexChildrenByTag(&byTag);
+    auto childWithTag = [&byTag](int64_t tag) -> GXSprite* {
+        return tag >= 0 && static_cast<size_t>(tag) < byTag.size() ? byTag[static_cast<size_t>(tag)] : nullptr;
+    };
+    const float contentWidth = getContentSize().width;
+    const size_t length = m_sString.size();
+    size_t lastLineLength = 0;
+    int64_t i = 0;
+    int64_t line = 0;
+    for (size_t ctr = 0; ctr <= length; ++ctr) {
+        const char16_t unit = ctr < length ? m_sString[ctr] : u'\0';
+        if (unit != kNewline && unit != u'\0') {
+            ++lastLineLength;
+            continue;
+        }
+        if (lastLineLength == 0) {
+            ++line;
+            continue;
+        }
+        const int64_t index = i + static_cast<int64_t>(lastLineLength) - 1 + line;
+        GXSprite* lastChar = childWithTag(index);
+        if (lastChar == nullptr) continue;  // the line keeps growing into the next one
+        const float lineWidth = lastChar->getPosition().x + lastChar->getContentSize().width / 2.0f;
+        float shift = 0;
+        if (m_pAlignment == kGXTextAlignmentRight) {
+            shift = contentWidth - lineWidth;
+        } else if (m_pAlignment == kGXTextAlignmentCenter) {
+            shift = contentWidth / 2.0f - lineWidth / 2.0f;
+        }
+        if (shift != 0) {
+            for (size_t k = 0; k < lastLineLength; ++k) {
+                if (GXSprite* characterSprite = childWithTag(i + line + static_cast<int64_t>(k))) {
+                    characterSprite->setPosition(characterSprite->getPosition() + GXPoint(shift, 0));
                 }
             }
-            i += static_cast<int64_t>(lastLineLength);
-            ++line;
-            lastLineLength = 0;
         }
+        i += static_cast<int64_t>(lastLineLength);
+        ++line;
+        lastLineLength = 0;
     }
 }
 

@@ -88,6 +88,14 @@ public:
 protected:
     // Index from a tag to the child that bears it (tags are character indices).
     void indexChildrenByTag(std::vector<GXSprite*>* byTag);
+    // A glyph's rectangle in the font texture, in points.
+    GXRect glyphRect(const gxBMFontDef& definition, float scale) const;
+    // The sprite of the character at an index: the one already there shown again, or a new child.
+    GXSprite* glyphSprite(const std::vector<GXSprite*>& byTag, size_t index, const GXRect& rect);
+    // Breaks the laid-out text into lines no wider than the label's width.
+    void wrapToWidth();
+    // Shifts each line to the label's alignment.
+    void alignLines();
 
     std::u16string m_sString;
     std::string m_sFntFile;

@@ -79,7 +79,25 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     m_fDuration = floatFor(dictionary, "duration");
     m_tBlendFunc.src = static_cast<unsigned int>(intFor(dictionary, "blendFuncSource"));
     m_tBlendFunc.dst = static_cast<unsigned int>(intFor(dictionary, "blendFuncDestination"));
+    readAppearance(dictionary);
+    setPosition(floatFor(dictionary, "sourcePositionx"), floatFor(dictionary, "sourcePositiony"));
+    m_tPosVar =
+        GXPoint(floatFor(dictionary, "sourcePositionVariancex"), floatFor(dictionary, "sourcePositionVariancey"));
+    if (!readEmitterMode(dictionary)) return false;
 
+    m_fLife = floatFor(dictionary, "particleLifespan");
+    m_fLifeVar = floatFor(dictionary, "particleLifespanVariance");
+    // Particles that live no time are not emitted at an endless rate.
+    m_fEmissionRate = m_fLife > 0.0f ? static_cast<float>(m_uTotalParticles) / m_fLife : 0.0f;
+
+    if (m_pBatchNode != nullptr) return true;
+    m_bOpacityModifyRGB = false;
+    const std::string textureName = textureFileName(dictionary, dirname);
+    if (!textureName.empty() && setTextureFromFile(textureName)) return true;
+    return loadEmbeddedTexture(dictionary, textureName);
+}
+
+void GXParticleSystem::readAppearance(GXDictionary* dictionary) {
     m_tStartColor = {floatFor(dictionary, "startColorRed"), floatFor(dictionary, "startColorGreen"),
                      floatFor(dictionary, "startColorBlue"), floatFor(dictionary, "startColorAlpha")};
     m_tStartColorVar = {floatFor(dictionary, "startColorVarianceRed"), floatFor(dictionary, "startColorVarianceGreen"),
@@ -96,15 +114,13 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     m_fEndSize = floatFor(dictionary, "finishParticleSize");
     m_fEndSizeVar = floatFor(dictionary, "finishParticleSizeVariance");
 
-    setPosition(floatFor(dictionary, "sourcePositionx"), floatFor(dictionary, "sourcePositiony"));
-    m_tPosVar =
-        GXPoint(floatFor(dictionary, "sourcePositionVariancex"), floatFor(dictionary, "sourcePositionVariancey"));
-
     m_fStartSpin = floatFor(dictionary, "rotationStart");
     m_fStartSpinVar = floatFor(dictionary, "rotationStartVariance");
     m_fEndSpin = floatFor(dictionary, "rotationEnd");
     m_fEndSpinVar = floatFor(dictionary, "rotationEndVariance");
+}
 
+bool GXParticleSystem::readEmitterMode(GXDictionary* dictionary) {
     m_nEmitterMode = intFor(dictionary, "emitterType");
     if (m_nEmitterMode == kGXParticleModeGravity) {
         modeA.gravity = GXPoint(floatFor(dictionary, "gravityx"), floatFor(dictionary, "gravityy"));
@@ -126,16 +142,10 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
         printLog("particle system: unknown emitterType %d", m_nEmitterMode);
         return false;
     }
+    return true;
+}
 
-    m_fLife = floatFor(dictionary, "particleLifespan");
-    m_fLifeVar = floatFor(dictionary, "particleLifespanVariance");
-    // Particles that live no time are not emitted at an endless rate.
-    m_fEmissionRate = m_fLife > 0.0f ? static_cast<float>(m_uTotalParticles) / m_fLife : 0.0f;
-
-    if (m_pBatchNode != nullptr) return true;
-
-    m_bOpacityModifyRGB = false;
-
+std::string GXParticleSystem::textureFileName(GXDictionary* dictionary, const char* dirname) {
     // A texture file named in the list is looked for next to the list.
     std::string textureName = dictionary->valueForKey("textureFileName")->getCString();
     const size_t slash = textureName.rfind('/');
@@ -144,19 +154,21 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     } else if (dirname != nullptr && textureName.compare(0, slash + 1, dirname) != 0) {
         textureName = dirname + textureName.substr(slash + 1);
     }
+    return textureName;
+}
 
-    if (!textureName.empty()) {
-        GXFileUtils* files = GXFileUtils::sharedFileUtils();
-        const bool notify = files->isPopupNotify();
-        files->setPopupNotify(false);
-        GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addImage(textureName.c_str());
-        files->setPopupNotify(notify);
-        if (texture != nullptr) {
-            setTexture(texture);
-            return true;
-        }
-    }
+bool GXParticleSystem::setTextureFromFile(const std::string& textureName) {
+    GXFileUtils* files = GXFileUtils::sharedFileUtils();
+    const bool notify = files->isPopupNotify();
+    files->setPopupNotify(false);
+    GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addImage(textureName.c_str());
+    files->setPopupNotify(notify);
+    if (texture == nullptr) return false;
+    setTexture(texture);
+    return true;
+}
 
+bool GXParticleSystem::loadEmbeddedTexture(GXDictionary* dictionary, const std::string& textureName) {
     const GXString* data = dictionary->valueForKey("textureImageData");
     if (data->length() == 0) return true;  // no texture: the system draws nothing
 
@@ -264,19 +276,7 @@ void GXParticleSystem::initParticle(tGXParticle* particle) {
     particle->pos.x = m_tSourcePosition.x + m_tPosVar.x * randomMinus1To1();
     particle->pos.y = m_tSourcePosition.y + m_tPosVar.y * randomMinus1To1();
 
-    gxColor4F start;
-    start.r = clamp01(m_tStartColor.r + m_tStartColorVar.r * randomMinus1To1());
-    start.g = clamp01(m_tStartColor.g + m_tStartColorVar.g * randomMinus1To1());
-    start.b = clamp01(m_tStartColor.b + m_tStartColorVar.b * randomMinus1To1());
-    start.a = clamp01(m_tStartColor.a + m_tStartColorVar.a * randomMinus1To1());
-    gxColor4F end;
-    end.r = clamp01(m_tEndColor.r + m_tEndColorVar.r * randomMinus1To1());
-    end.g = clamp01(m_tEndColor.g + m_tEndColorVar.g * randomMinus1To1());
-    end.b = clamp01(m_tEndColor.b + m_tEndColorVar.b * randomMinus1To1());
-    end.a = clamp01(m_tEndColor.a + m_tEndColorVar.a * randomMinus1To1());
-    particle->color = start;
-    particle->deltaColor = {perSecond(start.r, end.r, life), perSecond(start.g, end.g, life),
-                            perSecond(start.b, end.b, life), perSecond(start.a, end.a, life)};
+    initParticleColor(particle, life);
 
     const float startSize = std::max(0.0f, m_fStartSize + m_fStartSizeVar * randomMinus1To1());
     particle->size = startSize;
@@ -299,6 +299,26 @@ void GXParticleSystem::initParticle(tGXParticle* particle) {
         particle->startPos = {m_obPosition.x, m_obPosition.y};
     }
 
+    initParticleMotion(particle, life);
+}
+
+void GXParticleSystem::initParticleColor(tGXParticle* particle, float life) {
+    gxColor4F start;
+    start.r = clamp01(m_tStartColor.r + m_tStartColorVar.r * randomMinus1To1());
+    start.g = clamp01(m_tStartColor.g + m_tStartColorVar.g * randomMinus1To1());
+    start.b = clamp01(m_tStartColor.b + m_tStartColorVar.b * randomMinus1To1());
+    start.a = clamp01(m_tStartColor.a + m_tStartColorVar.a * randomMinus1To1());
+    gxColor4F end;
+    end.r = clamp01(m_tEndColor.r + m_tEndColorVar.r * randomMinus1To1());
+    end.g = clamp01(m_tEndColor.g + m_tEndColorVar.g * randomMinus1To1());
+    end.b = clamp01(m_tEndColor.b + m_tEndColorVar.b * randomMinus1To1());
+    end.a = clamp01(m_tEndColor.a + m_tEndColorVar.a * randomMinus1To1());
+    particle->color = start;
+    particle->deltaColor = {perSecond(start.r, end.r, life), perSecond(start.g, end.g, life),
+                            perSecond(start.b, end.b, life), perSecond(start.a, end.a, life)};
+}
+
+void GXParticleSystem::initParticleMotion(tGXParticle* particle, float life) {
     const float a = (m_fAngle + m_fAngleVar * randomMinus1To1()) * kDegreesToRadians;
 
     if (m_nEmitterMode == kGXParticleModeGravity) {
@@ -321,19 +341,39 @@ void GXParticleSystem::initParticle(tGXParticle* particle) {
     }
 }
 
-void GXParticleSystem::update(float dt) {
-    if (m_bIsActive && m_fEmissionRate != 0.0f) {
-        const float rate = 1.0f / m_fEmissionRate;
-        if (m_uParticleCount < m_uTotalParticles) {
-            m_fEmitCounter += dt;
-            while (m_uParticleCount < m_uTotalParticles && m_fEmitCounter > rate) {
-                addParticle();
-                m_fEmitCounter -= rate;
-            }
-        }
-        m_fElapsed += dt;
-        if (m_fDuration != kGXParticleDurationInfinity && m_fDuration < m_fElapsed) stopSystem();
+namespace {
+
+// One step of a living particle: its motion in the emitter's mode, its colour, size and spin.
+inline void advanceParticle(tGXParticle* p, int emitterMode, const GXPoint& gravity, float dt) {
+    if (emitterMode == kGXParticleModeGravity) {
+        GXPoint radial = GXPointZero;
+        if (p->pos.x != 0.0f || p->pos.y != 0.0f) radial = gxpNormalize(GXPoint(p->pos.x, p->pos.y));
+        const GXPoint tangential = GXPoint(-radial.y, radial.x) * p->modeA.tangentialAccel;
+        radial = radial * p->modeA.radialAccel;
+        const GXPoint step = (radial + tangential + gravity) * dt;
+        p->modeA.dir.x += step.x;
+        p->modeA.dir.y += step.y;
+        p->pos.x += p->modeA.dir.x * dt;
+        p->pos.y += p->modeA.dir.y * dt;
+    } else {
+        p->modeB.angle += p->modeB.degreesPerSecond * dt;
+        p->modeB.radius += p->modeB.deltaRadius * dt;
+        p->pos.x = -std::cos(p->modeB.angle) * p->modeB.radius;
+        p->pos.y = -std::sin(p->modeB.angle) * p->modeB.radius;
     }
+
+    p->color.r += p->deltaColor.r * dt;
+    p->color.g += p->deltaColor.g * dt;
+    p->color.b += p->deltaColor.b * dt;
+    p->color.a += p->deltaColor.a * dt;
+    p->size = std::max(0.0f, p->size + p->deltaSize * dt);
+    p->rotation += p->deltaRotation * dt;
+}
+
+}  // namespace
+
+void GXParticleSystem::update(float dt) {
+    if (m_bIsActive && m_fEmissionRate != 0.0f) emitParticles(dt);
 
     m_uParticleIdx = 0;
     GXPoint currentPosition = GXPointZero;
@@ -347,32 +387,8 @@ void GXParticleSystem::update(float dt) {
         while (m_uParticleIdx < m_uParticleCount) {
             tGXParticle* p = &m_pParticles[m_uParticleIdx];
             p->timeToLive -= dt;
-
             if (p->timeToLive > 0.0f) {
-                if (m_nEmitterMode == kGXParticleModeGravity) {
-                    GXPoint radial = GXPointZero;
-                    if (p->pos.x != 0.0f || p->pos.y != 0.0f) radial = gxpNormalize(GXPoint(p->pos.x, p->pos.y));
-                    const GXPoint tangential = GXPoint(-radial.y, radial.x) * p->modeA.tangentialAccel;
-                    radial = radial * p->modeA.radialAccel;
-                    const GXPoint step = (radial + tangential + modeA.gravity) * dt;
-                    p->modeA.dir.x += step.x;
-                    p->modeA.dir.y += step.y;
-                    p->pos.x += p->modeA.dir.x * dt;
-                    p->pos.y += p->modeA.dir.y * dt;
-                } else {
-                    p->modeB.angle += p->modeB.degreesPerSecond * dt;
-                    p->modeB.radius += p->modeB.deltaRadius * dt;
-                    p->pos.x = -std::cos(p->modeB.angle) * p->modeB.radius;
-                    p->pos.y = -std::sin(p->modeB.angle) * p->modeB.radius;
-                }
-
-                p->color.r += p->deltaColor.r * dt;
-                p->color.g += p->deltaColor.g * dt;
-                p->color.b += p->deltaColor.b * dt;
-                p->color.a += p->deltaColor.a * dt;
-                p->size = std::max(0.0f, p->size + p->deltaSize * dt);
-                p->rotation += p->deltaRotation * dt;
-
+                advanceParticle(p, m_nEmitterMode, modeA.gravity, dt);
                 GXPoint newPos(p->pos.x, p->pos.y);
                 if (m_ePositionType == kGXPositionTypeFree || m_ePositionType == kGXPositionTypeRelative) {
                     newPos = newPos - (currentPosition - GXPoint(p->startPos.x, p->startPos.y));
@@ -381,31 +397,48 @@ void GXParticleSystem::update(float dt) {
 
                 updateQuadWithParticle(p, newPos);
                 ++m_uParticleIdx;
-            } else {
-                const unsigned int currentIndex = p->atlasIndex;
-                const unsigned int last = m_uParticleCount - 1;
-                if (m_uParticleIdx != last) m_pParticles[m_uParticleIdx] = m_pParticles[last];
-                if (m_pBatchNode != nullptr) {
-                    m_pBatchNode->disableParticle(m_uAtlasIndex + currentIndex);
-                    m_pParticles[last].atlasIndex = currentIndex;
-                }
-                --m_uParticleCount;
-
-                // Only once emission has ended: an emitter between two slow emissions is
-                // not finished.
-                if (m_uParticleCount == 0 && m_bIsAutoRemoveOnFinish && !m_bIsActive) {
-                    retain();
-                    unscheduleUpdate();
-                    removeFromParentAndCleanup(true);
-                    release();
-                    return;
-                }
+            } else if (!removeDeadParticle(p)) {
+                return;
             }
         }
         m_bTransformSystemDirty = false;
     }
 
     if (m_pBatchNode == nullptr) postStep();
+}
+
+void GXParticleSystem::emitParticles(float dt) {
+    const float rate = 1.0f / m_fEmissionRate;
+    if (m_uParticleCount < m_uTotalParticles) {
+        m_fEmitCounter += dt;
+        while (m_uParticleCount < m_uTotalParticles && m_fEmitCounter > rate) {
+            addParticle();
+            m_fEmitCounter -= rate;
+        }
+    }
+    m_fElapsed += dt;
+    if (m_fDuration != kGXParticleDurationInfinity && m_fDuration < m_fElapsed) stopSystem();
+}
+
+bool GXParticleSystem::removeDeadParticle(tGXParticle* p) {
+    const unsigned int currentIndex = p->atlasIndex;
+    const unsigned int last = m_uParticleCount - 1;
+    if (m_uParticleIdx != last) m_pParticles[m_uParticleIdx] = m_pParticles[last];
+    if (m_pBatchNode != nullptr) {
+        m_pBatchNode->disableParticle(m_uAtlasIndex + currentIndex);
+        m_pParticles[last].atlasIndex = currentIndex;
+    }
+    --m_uParticleCount;
+
+    // Only once emission has ended: an emitter between two slow emissions is not finished.
+    if (m_uParticleCount == 0 && m_bIsAutoRemoveOnFinish && !m_bIsActive) {
+        retain();
+        unscheduleUpdate();
+        removeFromParentAndCleanup(true);
+        release();
+        return false;
+    }
+    return true;
 }
 
 void GXParticleSystem::updateWithNoTime() { update(0.0f); }

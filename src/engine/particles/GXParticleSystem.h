@@ -231,6 +231,23 @@ public:
     tGXParticle* getParticles() const { return m_pParticles; }
 
 protected:
+    // Colours, sizes and spins of new particles from a particle list.
+    void readAppearance(GXDictionary* dictionary);
+    // The emitter type and its mode's values; false for an unknown type.
+    bool readEmitterMode(GXDictionary* dictionary);
+    // The list's texture file, looked for beside the list.
+    static std::string textureFileName(GXDictionary* dictionary, const char* dirname);
+    bool setTextureFromFile(const std::string& textureName);
+    // The picture in the list itself (Base64 of a zipped image); without one the system draws nothing.
+    bool loadEmbeddedTexture(GXDictionary* dictionary, const std::string& textureName);
+    void initParticleColor(tGXParticle* particle, float life);
+    // Direction and speed, or radius and turn, in the emitter's mode.
+    void initParticleMotion(tGXParticle* particle, float life);
+    // Adds particles for the time passed; stops the system at the end of its duration.
+    void emitParticles(float dt);
+    // Moves the last particle into a dead one's slot; false when the system has removed itself.
+    bool removeDeadParticle(tGXParticle* particle);
+
     std::string m_sPlistFile;
     float m_fElapsed = 0.0f;
 

@@ -80,15 +80,10 @@ void GXEGLSurface::removeFromSuperview() {
 
 GXEGLSurface::~GXEGLSurface() { tearDown(); }
 
-bool GXEGLSurface::setUp(int width, int height, std::string* error) {
-    m_width = width;
-    m_height = height;
-    EGLDisplay display = openDisplay();
-    if (display == EGL_NO_DISPLAY) {
-        if (error) *error = eglErrorText("opening an EGL display (surfaceless or default)");
-        return false;
-    }
-    m_display = display;
+namespace {
+
+// A configuration with RGBA8, depth 24, stencil 8 and OpenGL ES 2 for pixel buffers.
+bool chooseConfig(EGLDisplay display, EGLConfig* chosen, std::string* error) {
     const EGLint configAttributes[] = {EGL_RED_SIZE,
                                        8,
                                        EGL_GREEN_SIZE,
@@ -106,12 +101,39 @@ bool GXEGLSurface::setUp(int width, int height, std::string* error) {
                                        EGL_SURFACE_TYPE,
                                        EGL_PBUFFER_BIT,
                                        EGL_NONE};
-    EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) {
+    if (!eglChooseConfig(display, configAttributes, chosen, 1, &count) || count < 1) {
         if (error) *error = "no EGL config with RGBA8, depth 24, stencil 8 and OpenGL ES 2";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool GXEGLSurface::setUp(int width, int height, std::string* error) {
+    m_width = width;
+    m_height = height;
+    EGLDisplay display = openDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        if (error) *error = eglErrorText("opening an EGL display (surfaceless or default)");
+        return false;
+    }
+    m_display = display;
+    EGLConfig config = nullptr;
+    if (!chooseConfig(display, &config, error) || !makeContextCurrent(config, width, height, error)) return false;
+    if (!loadGLExtensions()) {
+        if (error) *error = "the GL driver lacks OES vertex array objects or buffer mapping";
+        return false;
+    }
+    if (m_surfaceless && !createFramebuffer(width, height, error)) return false;
+    glViewport(0, 0, width, height);
+    drainGLErrors();
+    return true;
+}
+
+bool GXEGLSurface::makeContextCurrent(void* config, int width, int height, std::string* error) {
+    EGLDisplay display = m_display;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         if (error) *error = eglErrorText("eglBindAPI(OpenGL ES)");
         return false;
@@ -138,29 +160,25 @@ bool GXEGLSurface::setUp(int width, int height, std::string* error) {
             return false;
         }
     }
-    if (!loadGLExtensions()) {
-        if (error) *error = "the GL driver lacks OES vertex array objects or buffer mapping";
+    return true;
+}
+
+bool GXEGLSurface::createFramebuffer(int width, int height, std::string* error) {
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glGenRenderbuffers(1, &m_colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
+    glGenRenderbuffers(1, &m_depthStencilBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencilBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (error) *error = "the frame's framebuffer object (RGBA8, depth 24, stencil 8) is incomplete";
         return false;
     }
-    if (m_surfaceless) {
-        glGenFramebuffers(1, &m_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glGenRenderbuffers(1, &m_colorBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
-        glGenRenderbuffers(1, &m_depthStencilBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencilBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilBuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencilBuffer);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            if (error) *error = "the frame's framebuffer object (RGBA8, depth 24, stencil 8) is incomplete";
-            return false;
-        }
-    }
-    glViewport(0, 0, width, height);
-    drainGLErrors();
     return true;
 }
 

@@ -80,6 +80,11 @@ public:
 private:
     GXEGLSurface() = default;
     bool setUp(int width, int height, std::string* error);
+    // An OpenGL ES 2 context, current without a surface where the display allows, else on a
+    // pixel buffer of the frame's size.
+    bool makeContextCurrent(void* config /* EGLConfig */, int width, int height, std::string* error);
+    // Without a surface: the frame's framebuffer object (RGBA8, depth 24, stencil 8), bound.
+    bool createFramebuffer(int width, int height, std::string* error);
     void tearDown();
     enum class Phase { Began, Moved, Ended, Cancelled };
     void feed(Phase phase, int num, const int ids[], const float xs[], const float ys[]);

@@ -98,15 +98,7 @@ void GXSpriteFrameCache::addSpriteFramesWithDictionary(GXDictionary* dictionary,
             const GXSize sourceSize = GXSizeFromString(textOf(frameDict, "spriteSourceSize"));
             const GXRect textureRect = GXRectFromString(textOf(frameDict, "textureRect"));
             const bool rotated = boolOf(frameDict, "textureRotated");
-            if (auto* aliases = dynamic_cast<GXArray*>(frameDict->objectForKey("aliases"))) {
-                for (GXObject* object : *aliases) {
-                    auto* alias = dynamic_cast<GXString*>(object);
-                    if (alias == nullptr) continue;
-                    auto* target = new GXString(std::string(name));
-                    m_pSpriteFramesAliases->setObject(target, alias->getString());
-                    target->release();
-                }
-            }
+            addAliases(frameDict, name);
             frame->initWithTexture(
                 texture, GXRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
                 rotated, spriteOffset, sourceSize);
@@ -116,14 +108,29 @@ void GXSpriteFrameCache::addSpriteFramesWithDictionary(GXDictionary* dictionary,
     }
 }
 
-void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist, GXTexture2D* texture) {
-    if (plist == nullptr || isLoaded(plist)) return;
+void GXSpriteFrameCache::addAliases(GXDictionary* frameDict, std::string_view name) {
+    auto* aliases = dynamic_cast<GXArray*>(frameDict->objectForKey("aliases"));
+    if (aliases == nullptr) return;
+    for (GXObject* object : *aliases) {
+        auto* alias = dynamic_cast<GXString*>(object);
+        if (alias == nullptr) continue;
+        auto* target = new GXString(std::string(name));
+        m_pSpriteFramesAliases->setObject(target, alias->getString());
+        target->release();
+    }
+}
+
+GXDictionary* GXSpriteFrameCache::readSheet(const char* plist) {
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
     GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(files->fullPathForFilename(plist));
-    if (dict == nullptr) {
-        printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
-        return;
-    }
+    if (dict == nullptr) printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
+    return dict;
+}
+
+void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist, GXTexture2D* texture) {
+    if (plist == nullptr || isLoaded(plist)) return;
+    GXDictionary* dict = readSheet(plist);
+    if (dict == nullptr) return;
     addSpriteFramesWithDictionary(dict, texture);
     m_loadedFileNames.insert(plist);
     dict->release();
@@ -141,12 +148,9 @@ void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist, const char* 
 
 void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
     if (plist == nullptr || isLoaded(plist)) return;
+    GXDictionary* dict = readSheet(plist);
+    if (dict == nullptr) return;
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
-    GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(files->fullPathForFilename(plist));
-    if (dict == nullptr) {
-        printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
-        return;
-    }
 
     std::string texturePath;
     if (auto* metadata = dynamic_cast<GXDictionary*>(dict->objectForKey("metadata"))) {
@@ -166,12 +170,8 @@ void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
 
 void GXSpriteFrameCache::removeSpriteFramesFromFile(const char* plist) {
     if (plist == nullptr) return;
-    GXFileUtils* files = GXFileUtils::sharedFileUtils();
-    GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(files->fullPathForFilename(plist));
-    if (dict == nullptr) {
-        printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
-        return;
-    }
+    GXDictionary* dict = readSheet(plist);
+    if (dict == nullptr) return;
     removeSpriteFramesFromDictionary(dict);
     m_loadedFileNames.erase(plist);
     dict->release();

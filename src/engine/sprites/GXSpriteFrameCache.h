@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace gx {
 
@@ -45,6 +46,10 @@ public:
     unsigned int frameCount() const;
 
 private:
+    // The sheet's property list (owned by the caller); null, logged, when it cannot be read.
+    static GXDictionary* readSheet(const char* plist);
+    // The names a format-3 frame is also known by, each leading to the frame's name.
+    void addAliases(GXDictionary* frameDict, std::string_view name);
     GXDictionary* m_pSpriteFrames;
     GXDictionary* m_pSpriteFramesAliases;
     std::set<std::string> m_loadedFileNames;

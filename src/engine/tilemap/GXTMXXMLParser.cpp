@@ -210,176 +210,213 @@ std::string GXTMXMapInfo::pathBesideMap(const std::string& name) const {
 void GXTMXMapInfo::startElement(void*, const char* name, const char** atts) {
     if (name == nullptr) return;
     const std::string element(name);
-
     if (element == "map") {
-        const std::string orientation = valueForKey(atts, "orientation");
-        if (orientation == "orthogonal") {
-            m_nOrientation = GXTMXOrientationOrtho;
-        } else if (orientation == "isometric") {
-            m_nOrientation = GXTMXOrientationIso;
-        } else if (orientation == "hexagonal") {
-            m_nOrientation = GXTMXOrientationHex;
-        }
-        m_tMapSize = GXSize(toFloat(valueForKey(atts, "width")), toFloat(valueForKey(atts, "height")));
-        m_tTileSize = GXSize(toFloat(valueForKey(atts, "tilewidth")), toFloat(valueForKey(atts, "tileheight")));
-        m_nParentElement = kTMXParentMap;
+        startMap(atts);
     } else if (element == "tileset") {
-        const std::string source = valueForKey(atts, "source");
-        if (!source.empty()) {
-            // A tileset file is read in place, with the map's first GID. One naming another
-            // tileset file (or itself) is not followed: the reading would never end.
-            if (m_nExternalDepth > 0) return;
-            const std::string path = GXFileUtils::sharedFileUtils()->fullPathForFilename(pathBesideMap(source).c_str());
-            m_uCurrentFirstGID = static_cast<unsigned int>(toInt(valueForKey(atts, "firstgid")));
-            ++m_nExternalDepth;
-            parseXMLFile(path.c_str());
-            --m_nExternalDepth;
-            // A tileset file without a tileset must not hand its GID to the next tileset.
+        startTileset(atts);
+    } else if (element == "tile") {
+        startTile(atts);
+    } else if (element == "layer") {
+        startLayer(atts);
+    } else if (element == "objectgroup") {
+        startObjectGroup(atts);
+    } else if (element == "image") {
+        startImage(atts);
+    } else if (element == "data") {
+        startData(atts);
+    } else if (element == "object") {
+        startObject(atts);
+    } else if (element == "property") {
+        startProperty(atts);
+    } else if (element == "polygon") {
+        startPolygon(atts);
+    }
+}
+
+void GXTMXMapInfo::startMap(const char** atts) {
+    const std::string orientation = valueForKey(atts, "orientation");
+    if (orientation == "orthogonal") {
+        m_nOrientation = GXTMXOrientationOrtho;
+    } else if (orientation == "isometric") {
+        m_nOrientation = GXTMXOrientationIso;
+    } else if (orientation == "hexagonal") {
+        m_nOrientation = GXTMXOrientationHex;
+    }
+    m_tMapSize = GXSize(toFloat(valueForKey(atts, "width")), toFloat(valueForKey(atts, "height")));
+    m_tTileSize = GXSize(toFloat(valueForKey(atts, "tilewidth")), toFloat(valueForKey(atts, "tileheight")));
+    m_nParentElement = kTMXParentMap;
+}
+
+void GXTMXMapInfo::startTileset(const char** atts) {
+    const std::string source = valueForKey(atts, "source");
+    if (!source.empty()) {
+        // A tileset file is read in place, with the map's first GID. One naming another
+        // tileset file (or itself) is not followed: the reading would never end.
+        if (m_nExternalDepth > 0) return;
+        const std::string path = GXFileUtils::sharedFileUtils()->fullPathForFilename(pathBesideMap(source).c_str());
+        m_uCurrentFirstGID = static_cast<unsigned int>(toInt(valueForKey(atts, "firstgid")));
+        ++m_nExternalDepth;
+        parseXMLFile(path.c_str());
+        --m_nExternalDepth;
+        // A tileset file without a tileset must not hand its GID to the next tileset.
+        m_uCurrentFirstGID = 0;
+    } else {
+        auto* tileset = new GXTMXTilesetInfo();
+        tileset->m_sName = valueForKey(atts, "name");
+        if (m_uCurrentFirstGID != 0) {
+            tileset->m_uFirstGid = m_uCurrentFirstGID;
             m_uCurrentFirstGID = 0;
         } else {
-            auto* tileset = new GXTMXTilesetInfo();
-            tileset->m_sName = valueForKey(atts, "name");
-            if (m_uCurrentFirstGID != 0) {
-                tileset->m_uFirstGid = m_uCurrentFirstGID;
-                m_uCurrentFirstGID = 0;
-            } else {
-                tileset->m_uFirstGid = static_cast<unsigned int>(toInt(valueForKey(atts, "firstgid")));
-            }
-            tileset->m_uSpacing = static_cast<unsigned int>(toInt(valueForKey(atts, "spacing")));
-            tileset->m_uMargin = static_cast<unsigned int>(toInt(valueForKey(atts, "margin")));
-            tileset->m_tTileSize =
-                GXSize(toFloat(valueForKey(atts, "tilewidth")), toFloat(valueForKey(atts, "tileheight")));
-            m_pTilesets->addObject(tileset);
-            tileset->release();
+            tileset->m_uFirstGid = static_cast<unsigned int>(toInt(valueForKey(atts, "firstgid")));
         }
-    } else if (element == "tile") {
-        if (auto* tileset = lastOf<GXTMXTilesetInfo>(m_pTilesets)) {
-            m_uParentGID = tileset->m_uFirstGid + static_cast<unsigned int>(toInt(valueForKey(atts, "id")));
-            auto* dict = new GXDictionary();
-            m_pTileProperties->setObject(dict, static_cast<int>(m_uParentGID));
-            dict->release();
-        }
-        m_nParentElement = kTMXParentTile;
-    } else if (element == "layer") {
-        auto* layer = new GXTMXLayerInfo();
-        layer->m_sName = valueForKey(atts, "name");
-        layer->m_tLayerSize = GXSize(toFloat(valueForKey(atts, "width")), toFloat(valueForKey(atts, "height")));
-        layer->m_bVisible = valueForKey(atts, "visible") != "0";
-        const std::string opacity = valueForKey(atts, "opacity");
-        layer->m_cOpacity = opacity.empty()
-                                ? 255
-                                : static_cast<unsigned char>(truncToInt(std::strtod(opacity.c_str(), nullptr) * 255.0));
-        layer->m_tOffset = GXPoint(toFloat(valueForKey(atts, "x")), toFloat(valueForKey(atts, "y")));
-        m_pLayers->addObject(layer);
-        layer->release();
-        m_nParentElement = kTMXParentLayer;
-    } else if (element == "objectgroup") {
-        auto* group = new GXTMXObjectGroup();
-        group->setGroupName(valueForKey(atts, "name"));
-        group->setPositionOffset(GXPoint(toFloat(valueForKey(atts, "x")) * m_tTileSize.width,
-                                         toFloat(valueForKey(atts, "y")) * m_tTileSize.height));
-        m_pObjectGroups->addObject(group);
-        group->release();
-        m_nParentElement = kTMXParentObjectGroup;
-    } else if (element == "image") {
-        if (auto* tileset = lastOf<GXTMXTilesetInfo>(m_pTilesets)) {
-            tileset->m_sSourceImage = pathBesideMap(valueForKey(atts, "source"));
-        }
-    } else if (element == "data") {
-        // Each data element says how it is encoded; nothing carries over from the layer
-        // before, neither its encoding nor text it could not decode.
-        m_nLayerAttribs = kTMXLayerAttribNone;
-        m_sCurrentString.clear();
-        const std::string encoding = valueForKey(atts, "encoding");
-        const std::string compression = valueForKey(atts, "compression");
-        if (encoding == "base64") {
-            m_nLayerAttribs |= kTMXLayerAttribBase64;
-            m_bStoringCharacters = true;
-            if (compression == "gzip") {
-                m_nLayerAttribs |= kTMXLayerAttribGzip;
-            } else if (compression == "zlib") {
-                m_nLayerAttribs |= kTMXLayerAttribZlib;
-            }
-        }
-    } else if (element == "object") {
-        if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups)) {
-            const GXPoint offset = group->getPositionOffset();
-            auto* object = new GXDictionary();
-            setString(object, "name", valueForKey(atts, "name"));
-            setString(object, "type", valueForKey(atts, "type"));
-            const std::string width = valueForKey(atts, "width");
-            const std::string height = valueForKey(atts, "height");
-            setString(object, "width", width);
-            setString(object, "height", height);
-            setString(object, "gid", valueForKey(atts, "gid"));
-
-            char buffer[32];
-            const long long x = static_cast<long long>(toInt(valueForKey(atts, "x"))) + truncToInt(offset.x);
-            std::snprintf(buffer, sizeof buffer, "%lld", x);
-            setString(object, "x", buffer);
-            // Tiled counts y downwards from the top of the map; the engine counts upwards
-            // from the bottom, to the object's lower edge.
-            const long long mapHeight =
-                truncToInt(static_cast<double>(m_tMapSize.height) * static_cast<double>(m_tTileSize.height));
-            const long long y = mapHeight -
-                                (static_cast<long long>(toInt(valueForKey(atts, "y"))) + truncToInt(offset.y)) -
-                                toInt(height);
-            std::snprintf(buffer, sizeof buffer, "%lld", y);
-            setString(object, "y", buffer);
-
-            group->getObjects()->addObject(object);
-            object->release();
-        }
-        m_nParentElement = kTMXParentObject;
-    } else if (element == "property") {
-        GXDictionary* target = nullptr;
-        switch (m_nParentElement) {
-            case kTMXParentMap: target = m_pProperties; break;
-            case kTMXParentLayer:
-                if (auto* layer = lastOf<GXTMXLayerInfo>(m_pLayers)) target = layer->getProperties();
-                break;
-            case kTMXParentObjectGroup:
-                if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups)) target = group->getProperties();
-                break;
-            case kTMXParentObject:
-                if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups))
-                    target = lastOf<GXDictionary>(group->getObjects());
-                break;
-            case kTMXParentTile:
-                target = dynamic_cast<GXDictionary*>(m_pTileProperties->objectForKey(static_cast<int>(m_uParentGID)));
-                break;
-            default: break;
-        }
-        if (target != nullptr) setString(target, valueForKey(atts, "name").c_str(), valueForKey(atts, "value"));
-    } else if (element == "polygon") {
-        auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups);
-        auto* object = group != nullptr ? lastOf<GXDictionary>(group->getObjects()) : nullptr;
-        if (object == nullptr) return;
-        const GXPoint offset = group->getPositionOffset();
-        auto* points = new GXArray();
-        std::stringstream pairs(valueForKey(atts, "points"));
-        std::string pair;
-        char buffer[32];
-        while (std::getline(pairs, pair, ' ')) {
-            std::stringstream coordinates(pair);
-            std::string coordinate;
-            auto* point = new GXDictionary();
-            if (std::getline(coordinates, coordinate, ',')) {
-                std::snprintf(buffer, sizeof buffer, "%lld",
-                              static_cast<long long>(toInt(coordinate)) + truncToInt(offset.x));
-                setString(point, "x", buffer);
-            }
-            if (std::getline(coordinates, coordinate, ',')) {
-                std::snprintf(buffer, sizeof buffer, "%lld",
-                              static_cast<long long>(toInt(coordinate)) + truncToInt(offset.y));
-                setString(point, "y", buffer);
-            }
-            points->addObject(point);
-            point->release();
-        }
-        object->setObject(points, "points");
-        points->release();
+        tileset->m_uSpacing = static_cast<unsigned int>(toInt(valueForKey(atts, "spacing")));
+        tileset->m_uMargin = static_cast<unsigned int>(toInt(valueForKey(atts, "margin")));
+        tileset->m_tTileSize =
+            GXSize(toFloat(valueForKey(atts, "tilewidth")), toFloat(valueForKey(atts, "tileheight")));
+        m_pTilesets->addObject(tileset);
+        tileset->release();
     }
+}
+
+void GXTMXMapInfo::startTile(const char** atts) {
+    if (auto* tileset = lastOf<GXTMXTilesetInfo>(m_pTilesets)) {
+        m_uParentGID = tileset->m_uFirstGid + static_cast<unsigned int>(toInt(valueForKey(atts, "id")));
+        auto* dict = new GXDictionary();
+        m_pTileProperties->setObject(dict, static_cast<int>(m_uParentGID));
+        dict->release();
+    }
+    m_nParentElement = kTMXParentTile;
+}
+
+void GXTMXMapInfo::startLayer(const char** atts) {
+    auto* layer = new GXTMXLayerInfo();
+    layer->m_sName = valueForKey(atts, "name");
+    layer->m_tLayerSize = GXSize(toFloat(valueForKey(atts, "width")), toFloat(valueForKey(atts, "height")));
+    layer->m_bVisible = valueForKey(atts, "visible") != "0";
+    const std::string opacity = valueForKey(atts, "opacity");
+    layer->m_cOpacity =
+        opacity.empty() ? 255 : static_cast<unsigned char>(truncToInt(std::strtod(opacity.c_str(), nullptr) * 255.0));
+    layer->m_tOffset = GXPoint(toFloat(valueForKey(atts, "x")), toFloat(valueForKey(atts, "y")));
+    m_pLayers->addObject(layer);
+    layer->release();
+    m_nParentElement = kTMXParentLayer;
+}
+
+void GXTMXMapInfo::startObjectGroup(const char** atts) {
+    auto* group = new GXTMXObjectGroup();
+    group->setGroupName(valueForKey(atts, "name"));
+    group->setPositionOffset(GXPoint(toFloat(valueForKey(atts, "x")) * m_tTileSize.width,
+                                     toFloat(valueForKey(atts, "y")) * m_tTileSize.height));
+    m_pObjectGroups->addObject(group);
+    group->release();
+    m_nParentElement = kTMXParentObjectGroup;
+}
+
+void GXTMXMapInfo::startImage(const char** atts) {
+    if (auto* tileset = lastOf<GXTMXTilesetInfo>(m_pTilesets)) {
+        tileset->m_sSourceImage = pathBesideMap(valueForKey(atts, "source"));
+    }
+}
+
+void GXTMXMapInfo::startData(const char** atts) {
+    // Each data element says how it is encoded; nothing carries over from the layer
+    // before, neither its encoding nor text it could not decode.
+    m_nLayerAttribs = kTMXLayerAttribNone;
+    m_sCurrentString.clear();
+    const std::string encoding = valueForKey(atts, "encoding");
+    const std::string compression = valueForKey(atts, "compression");
+    if (encoding == "base64") {
+        m_nLayerAttribs |= kTMXLayerAttribBase64;
+        m_bStoringCharacters = true;
+        if (compression == "gzip") {
+            m_nLayerAttribs |= kTMXLayerAttribGzip;
+        } else if (compression == "zlib") {
+            m_nLayerAttribs |= kTMXLayerAttribZlib;
+        }
+    }
+}
+
+void GXTMXMapInfo::startObject(const char** atts) {
+    if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups)) {
+        const GXPoint offset = group->getPositionOffset();
+        auto* object = new GXDictionary();
+        setString(object, "name", valueForKey(atts, "name"));
+        setString(object, "type", valueForKey(atts, "type"));
+        const std::string width = valueForKey(atts, "width");
+        const std::string height = valueForKey(atts, "height");
+        setString(object, "width", width);
+        setString(object, "height", height);
+        setString(object, "gid", valueForKey(atts, "gid"));
+
+        char buffer[32];
+        const long long x = static_cast<long long>(toInt(valueForKey(atts, "x"))) + truncToInt(offset.x);
+        std::snprintf(buffer, sizeof buffer, "%lld", x);
+        setString(object, "x", buffer);
+        // Tiled counts y downwards from the top of the map; the engine counts upwards
+        // from the bottom, to the object's lower edge.
+        const long long mapHeight =
+            truncToInt(static_cast<double>(m_tMapSize.height) * static_cast<double>(m_tTileSize.height));
+        const long long y =
+            mapHeight - (static_cast<long long>(toInt(valueForKey(atts, "y"))) + truncToInt(offset.y)) - toInt(height);
+        std::snprintf(buffer, sizeof buffer, "%lld", y);
+        setString(object, "y", buffer);
+
+        group->getObjects()->addObject(object);
+        object->release();
+    }
+    m_nParentElement = kTMXParentObject;
+}
+
+void GXTMXMapInfo::startProperty(const char** atts) {
+    GXDictionary* target = nullptr;
+    switch (m_nParentElement) {
+        case kTMXParentMap: target = m_pProperties; break;
+        case kTMXParentLayer:
+            if (auto* layer = lastOf<GXTMXLayerInfo>(m_pLayers)) target = layer->getProperties();
+            break;
+        case kTMXParentObjectGroup:
+            if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups)) target = group->getProperties();
+            break;
+        case kTMXParentObject:
+            if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups))
+                target = lastOf<GXDictionary>(group->getObjects());
+            break;
+        case kTMXParentTile:
+            target = dynamic_cast<GXDictionary*>(m_pTileProperties->objectForKey(static_cast<int>(m_uParentGID)));
+            break;
+        default: break;
+    }
+    if (target != nullptr) setString(target, valueForKey(atts, "name").c_str(), valueForKey(atts, "value"));
+}
+
+void GXTMXMapInfo::startPolygon(const char** atts) {
+    auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups);
+    auto* object = group != nullptr ? lastOf<GXDictionary>(group->getObjects()) : nullptr;
+    if (object == nullptr) return;
+    const GXPoint offset = group->getPositionOffset();
+    auto* points = new GXArray();
+    std::stringstream pairs(valueForKey(atts, "points"));
+    std::string pair;
+    char buffer[32];
+    while (std::getline(pairs, pair, ' ')) {
+        std::stringstream coordinates(pair);
+        std::string coordinate;
+        auto* point = new GXDictionary();
+        if (std::getline(coordinates, coordinate, ',')) {
+            std::snprintf(buffer, sizeof buffer, "%lld",
+                          static_cast<long long>(toInt(coordinate)) + truncToInt(offset.x));
+            setString(point, "x", buffer);
+        }
+        if (std::getline(coordinates, coordinate, ',')) {
+            std::snprintf(buffer, sizeof buffer, "%lld",
+                          static_cast<long long>(toInt(coordinate)) + truncToInt(offset.y));
+            setString(point, "y", buffer);
+        }
+        points->addObject(point);
+        point->release();
+    }
+    object->setObject(points, "points");
+    points->release();
 }
 
 void GXTMXMapInfo::endElement(void*, const char* name) {

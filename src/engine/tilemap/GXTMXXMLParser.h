@@ -169,6 +169,17 @@ protected:
     // A file named by a map attribute: beside the map file, else under the resource folder.
     std::string pathBesideMap(const std::string& name) const;
     void endData();
+    // One element's attributes read into the map being built.
+    void startMap(const char** atts);
+    void startTileset(const char** atts);
+    void startTile(const char** atts);
+    void startLayer(const char** atts);
+    void startObjectGroup(const char** atts);
+    void startImage(const char** atts);
+    void startData(const char** atts);
+    void startObject(const char** atts);
+    void startProperty(const char** atts);
+    void startPolygon(const char** atts);
 
     int m_nOrientation = GXTMXOrientationOrtho;
     GXSize m_tMapSize;

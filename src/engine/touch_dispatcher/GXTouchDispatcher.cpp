@@ -174,56 +174,62 @@ void GXTouchDispatcher::touches(GXSet* touches, GXEvent* event, unsigned int ind
     const unsigned int standardCount = m_pStandardHandlers->count();
     const bool needsMutableSet = targetedCount > 0 && standardCount > 0;
     GXSet* working = needsMutableSet ? touches->mutableCopy() : touches;
-
-    if (targetedCount > 0) {
-        // The incoming set is not changed here; swallowed touches leave the private copy.
-        for (GXObject* member : *touches) {
-            auto* touch = static_cast<GXTouch*>(member);
-            for (GXObject* object : *m_pTargetedHandlers) {
-                auto* handler = static_cast<GXTargetedTouchHandler*>(object);
-                GXTouchDelegate* delegate = handler->getDelegate();
-                GXSet* claimed = handler->getClaimedTouches();
-                bool held = false;
-                if (index == GXTOUCHBEGAN) {
-                    held = delegate->gxTouchBegan(touch, event);
-                    if (held) claimed->addObject(touch);
-                } else if (claimed->containsObject(touch)) {
-                    held = true;
-                    switch (index) {
-                        case GXTOUCHMOVED: delegate->gxTouchMoved(touch, event); break;
-                        case GXTOUCHENDED:
-                            delegate->gxTouchEnded(touch, event);
-                            claimed->removeObject(touch);
-                            break;
-                        default:
-                            delegate->gxTouchCancelled(touch, event);
-                            claimed->removeObject(touch);
-                            break;
-                    }
-                }
-                if (held && handler->isSwallowsTouches()) {
-                    if (needsMutableSet) working->removeObject(touch);
-                    break;
-                }
-            }
-        }
-    }
-
-    if (standardCount > 0 && working->count() > 0) {
-        for (GXObject* object : *m_pStandardHandlers) {
-            GXTouchDelegate* delegate = static_cast<GXTouchHandler*>(object)->getDelegate();
-            switch (index) {
-                case GXTOUCHBEGAN: delegate->gxTouchesBegan(working, event); break;
-                case GXTOUCHMOVED: delegate->gxTouchesMoved(working, event); break;
-                case GXTOUCHENDED: delegate->gxTouchesEnded(working, event); break;
-                default: delegate->gxTouchesCancelled(working, event); break;
-            }
-        }
-    }
+    // The incoming set is not changed here; swallowed touches leave the private copy.
+    if (targetedCount > 0) dispatchToTargeted(touches, needsMutableSet ? working : nullptr, event, index);
+    if (standardCount > 0 && working->count() > 0) dispatchToStandard(working, event, index);
 
     if (needsMutableSet) working->release();
     if (--m_nLockDepth == 0) applyPendingChanges();
     release();
+}
+
+void GXTouchDispatcher::dispatchToTargeted(GXSet* touches, GXSet* unswallowed, GXEvent* event, unsigned int index) {
+    for (GXObject* member : *touches) {
+        auto* touch = static_cast<GXTouch*>(member);
+        for (GXObject* object : *m_pTargetedHandlers) {
+            auto* handler = static_cast<GXTargetedTouchHandler*>(object);
+            if (offerTouch(handler, touch, event, index) && handler->isSwallowsTouches()) {
+                if (unswallowed != nullptr) unswallowed->removeObject(touch);
+                break;
+            }
+        }
+    }
+}
+
+bool GXTouchDispatcher::offerTouch(GXTargetedTouchHandler* handler, GXTouch* touch, GXEvent* event,
+                                   unsigned int index) {
+    GXTouchDelegate* delegate = handler->getDelegate();
+    GXSet* claimed = handler->getClaimedTouches();
+    if (index == GXTOUCHBEGAN) {
+        const bool held = delegate->gxTouchBegan(touch, event);
+        if (held) claimed->addObject(touch);
+        return held;
+    }
+    if (!claimed->containsObject(touch)) return false;
+    switch (index) {
+        case GXTOUCHMOVED: delegate->gxTouchMoved(touch, event); break;
+        case GXTOUCHENDED:
+            delegate->gxTouchEnded(touch, event);
+            claimed->removeObject(touch);
+            break;
+        default:
+            delegate->gxTouchCancelled(touch, event);
+            claimed->removeObject(touch);
+            break;
+    }
+    return true;
+}
+
+void GXTouchDispatcher::dispatchToStandard(GXSet* touches, GXEvent* event, unsigned int index) {
+    for (GXObject* object : *m_pStandardHandlers) {
+        GXTouchDelegate* delegate = static_cast<GXTouchHandler*>(object)->getDelegate();
+        switch (index) {
+            case GXTOUCHBEGAN: delegate->gxTouchesBegan(touches, event); break;
+            case GXTOUCHMOVED: delegate->gxTouchesMoved(touches, event); break;
+            case GXTOUCHENDED: delegate->gxTouchesEnded(touches, event); break;
+            default: delegate->gxTouchesCancelled(touches, event); break;
+        }
+    }
 }
 
 void GXTouchDispatcher::touchesBegan(GXSet* set, GXEvent* event) {

@@ -16,6 +16,8 @@ namespace gx {
 
 class GXArray;
 class GXTouchDelegate;
+class GXTargetedTouchHandler;
+class GXTouch;
 class GXTouchHandler;
 struct gxCArray;
 
@@ -61,6 +63,13 @@ public:
     void touchesCancelled(GXSet* touches, GXEvent* event) override;
 
 protected:
+    // Each touch to the targeted handlers in order, until one that swallows holds it; a swallowed
+    // touch leaves `unswallowed` (when there is one).
+    void dispatchToTargeted(GXSet* touches, GXSet* unswallowed, GXEvent* event, unsigned int index);
+    // A touch to one targeted handler; whether the handler holds it (claims it, or had claimed it).
+    bool offerTouch(GXTargetedTouchHandler* handler, GXTouch* touch, GXEvent* event, unsigned int index);
+    // The set to every standard handler.
+    void dispatchToStandard(GXSet* touches, GXEvent* event, unsigned int index);
     void forceAddHandler(GXTouchHandler* handler, GXArray* list);
     void addHandler(GXTouchHandler* handler, GXTouchDelegate* delegate, GXArray* list);
     void forceRemoveDelegate(GXTouchDelegate* delegate);

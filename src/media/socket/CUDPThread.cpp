@@ -170,6 +170,43 @@ uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, ui
     return std::max<uint32_t>(delay, 1);
 }
 
+void CUDPThread::DoTimedWork(CUDPSocket* input, uint32_t now, uint32_t& t1s, uint32_t& t10s, uint32_t& t90) {
+    CUDPSocket* socket = m_pSocket.get();
+    if (!socket->IsRefused() && now - t10s > 10000) {
+        t10s = now;
+        socket->CheckKeepAlive();
+    }
+    if (now - t1s >= 1000) {
+        t1s = now;
+        if (!socket->IsLogin()) {
+            AVTrace("not login \r\n");
+            socket->SendLogin();
+        }
+        socket->SendSafeBuffer();
+        if (input != nullptr) {
+            if (m_bOnMicrophone && !input->IsLogin() && !input->IsClosed()) input->SendLogin();
+            input->SendSafeBuffer();
+        }
+    }
+    if (now - t90 >= 90000) {
+        t90 = now;
+        socket->DecayLoss();
+    }
+}
+
+void CUDPThread::EndLoop() {
+    CUDPSocket* socket = m_pSocket.get();
+    socket->SendLogout();
+    CUDPSocket* input = m_pInputSocket.load();
+    if (m_bOnMicrophone && input != nullptr) input->SendLogout();
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        m_bLoopEnded = true;
+    }
+    m_Wake.notify_all();
+    if (IAVSocketMessage* sink = m_pSink) sink->OnRelease();
+}
+
 int CUDPThread::Run() {
     AVNameThread("media-udp");
     CUDPSocket* socket = m_pSocket.get();
@@ -185,27 +222,7 @@ int CUDPThread::Run() {
             input->SendQueue();
             input->RecvLoop(m_bStop);
         }
-        const uint32_t now = AVGetTickCount();
-        if (!socket->IsRefused() && now - t10s > 10000) {
-            t10s = now;
-            socket->CheckKeepAlive();
-        }
-        if (now - t1s >= 1000) {
-            t1s = now;
-            if (!socket->IsLogin()) {
-                AVTrace("not login \r\n");
-                socket->SendLogin();
-            }
-            socket->SendSafeBuffer();
-            if (input != nullptr) {
-                if (m_bOnMicrophone && !input->IsLogin() && !input->IsClosed()) input->SendLogin();
-                input->SendSafeBuffer();
-            }
-        }
-        if (now - t90 >= 90000) {
-            t90 = now;
-            socket->DecayLoss();
-        }
+        DoTimedWork(input, AVGetTickCount(), t1s, t10s, t90);
         if (m_bStop) break;
         // The rest is measured from before the delay is worked out, so that time moving on
         // meanwhile shortens it rather than lengthening it.
@@ -214,15 +231,7 @@ int CUDPThread::Run() {
         AVTrace("socket thread %d %d\r\n", rest, m_nPeriod.load());
         WaitForWork(from, rest);
     }
-    socket->SendLogout();
-    CUDPSocket* input = m_pInputSocket.load();
-    if (m_bOnMicrophone && input != nullptr) input->SendLogout();
-    {
-        std::lock_guard<std::mutex> lock(m_WaitMutex);
-        m_bLoopEnded = true;
-    }
-    m_Wake.notify_all();
-    if (IAVSocketMessage* sink = m_pSink) sink->OnRelease();
+    EndLoop();
     AVTrace("socket thread ...........over\r\n");
     return 0;
 }

@@ -80,6 +80,11 @@ private:
     // set first. With the system clock the wait ends early when a socket becomes readable or
     // a datagram is queued (Wake); on the manual clock only as the clock moves.
     void WaitForWork(platform::Nanos from, uint32_t milliseconds);
+    // The keep-alive (10 s), the log-ins and safe buffers (1 s) and the loss decay (90 s) when due,
+    // each clock moved to now when its work is done.
+    void DoTimedWork(CUDPSocket* input, uint32_t now, uint32_t& t1s, uint32_t& t10s, uint32_t& t90);
+    // After the loop: log-outs, the loop's end told to a waiting Stop, and the sink released.
+    void EndLoop();
     // Ends the wait for work (a datagram was queued); any thread.
     void Wake();
     // Milliseconds from `now` until the next pass has work, given the session timers' ticks.

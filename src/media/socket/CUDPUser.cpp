@@ -469,40 +469,48 @@ uint32_t CUDPUser::RepeatInterval() const {
 
 // ---- play-out --------------------------------------------------------------------------
 
+bool CUDPUser::IsDue(const CBuffer* packet, int delay) const {
+    return static_cast<int32_t>(m_dwClock - TimeOf(packet)) >= delay;
+}
+
+bool CUDPUser::DropParityAtHead(CMyPtrList& list, Key& key) {
+    while (IsParity(CommandOf(static_cast<const CBuffer*>(list.GetHead())))) {
+        auto* parity = static_cast<CBuffer*>(list.RemoveHead());
+        key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity), CommandOf(parity)};
+        delete parity;
+        if (list.IsEmpty()) return false;
+    }
+    return true;
+}
+
+int CUDPUser::DropStrayHead(CMyPtrList& list, const CBuffer* head, int delay) {
+    // A unit stamped well after a unit numbered after it must not hold that one back:
+    // when the next unit is due and stamped more than kOrderSlack ms before the head,
+    // the head is a forged or stray one and goes. Within the slack the next one waits.
+    CMyPtrList::POSITION position = list.GetHeadPosition();
+    const CBuffer* next = nullptr;
+    while (position != nullptr) {
+        const auto* p = static_cast<const CBuffer*>(list.GetNext(position));
+        if (SeqOf(p) != SeqOf(head)) {
+            next = p;
+            break;
+        }
+    }
+    if (next == nullptr || !IsDue(next, delay) || Since(TimeOf(head), TimeOf(next)) <= kOrderSlack) return -1;
+    const uint32_t seq = SeqOf(head);
+    while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == seq)
+        delete static_cast<CBuffer*>(list.RemoveHead());
+    m_pOwner->CountImplausible();
+    AVTrace("implausible unit time %d %d\r\n", m_dwUserID, seq);
+    return 0;
+}
+
 int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
     if (list.IsEmpty()) return -1;
     const int delay = m_pOwner->GetPlayDelay();
-    const auto due = [&](const CBuffer* p) { return static_cast<int32_t>(m_dwClock - TimeOf(p)) >= delay; };
-    if (due(static_cast<const CBuffer*>(list.GetHead()))) {
-        while (IsParity(CommandOf(static_cast<const CBuffer*>(list.GetHead())))) {
-            auto* parity = static_cast<CBuffer*>(list.RemoveHead());
-            key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity), CommandOf(parity)};
-            delete parity;
-            if (list.IsEmpty()) return -1;
-        }
-    }
+    if (IsDue(static_cast<const CBuffer*>(list.GetHead()), delay) && !DropParityAtHead(list, key)) return -1;
     const auto* head = static_cast<const CBuffer*>(list.GetHead());
-    if (!due(head)) {
-        // A unit stamped well after a unit numbered after it must not hold that one back:
-        // when the next unit is due and stamped more than kOrderSlack ms before the head,
-        // the head is a forged or stray one and goes. Within the slack the next one waits.
-        CMyPtrList::POSITION position = list.GetHeadPosition();
-        const CBuffer* next = nullptr;
-        while (position != nullptr) {
-            const auto* p = static_cast<const CBuffer*>(list.GetNext(position));
-            if (SeqOf(p) != SeqOf(head)) {
-                next = p;
-                break;
-            }
-        }
-        if (next == nullptr || !due(next) || Since(TimeOf(head), TimeOf(next)) <= kOrderSlack) return -1;
-        const uint32_t seq = SeqOf(head);
-        while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == seq)
-            delete static_cast<CBuffer*>(list.RemoveHead());
-        m_pOwner->CountImplausible();
-        AVTrace("implausible unit time %d %d\r\n", m_dwUserID, seq);
-        return 0;
-    }
+    if (!IsDue(head, delay)) return DropStrayHead(list, head, delay);
 
     const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head), CommandOf(head)};
     int n = 0;
@@ -554,6 +562,69 @@ void CUDPUser::WorkAVDataBuffer(int n) {
 
 // ---- parity recovery -------------------------------------------------------------------
 
+namespace {
+
+// The packets a parity packet protects, searched toward the head from its place: newest first,
+// up to a data packet of another sequence number or the head (the oldest of them may be the
+// next to play). Returns how many were found.
+int FindProtected(CMyPtrList& list, CMyPtrList::POSITION inner, uint16_t dataCommand, const UDPFecPacket& fec,
+                  const CBuffer* found[3]) {
+    while (inner != nullptr) {
+        const auto* packet = static_cast<const CBuffer*>(list.GetPrev(inner));
+        if (CommandOf(packet) != dataCommand) continue;
+        const uint32_t seq = SeqOf(packet);
+        const int k = seq == fec.dwSeq[0] ? 0 : seq == fec.dwSeq[1] ? 1 : seq == fec.dwSeq[2] ? 2 : -1;
+        if (k < 0) break;
+        if (found[k] == nullptr) found[k] = packet;
+    }
+    return (found[0] != nullptr) + (found[1] != nullptr) + (found[2] != nullptr);
+}
+
+// Every length must agree with what is at hand: the missing packet inside the parity's XOR
+// bytes, the found ones exactly as protected.
+bool LengthsAgree(const UDPFecPacket& fec, const CBuffer* const found[3], int missing) {
+    const size_t length = fec.wLength[missing];
+    if (length < 1 || length > fec.nDataLen) return false;
+    for (int k = 0; k < 3; ++k)
+        if (found[k] != nullptr && LengthOf(found[k]) - kHeadLen != fec.wLength[k]) return false;
+    return true;
+}
+
+// Where a rebuilt packet goes: after the first packet before the parity packet with a lower
+// number, or at the head (null) when there is none. `present` tells a number already there.
+CMyPtrList::POSITION InsertionPlace(CMyPtrList& list, CMyPtrList::POSITION place, uint32_t seq, bool* present) {
+    *present = false;
+    while (place != nullptr) {
+        const CMyPtrList::POSITION at = place;
+        const auto* packet = static_cast<const CBuffer*>(list.GetPrev(place));
+        if (SeqOf(packet) == seq) {
+            *present = true;
+            return place;
+        }
+        if (SeqOf(packet) < seq) return at;
+    }
+    return nullptr;
+}
+
+// The missing packet: the rebuilt head, then the parity bytes XORed with the packets found.
+CBuffer* RebuildPacket(const UDPHead& rebuilt, const UDPFecPacket& fec, const CBuffer* const found[3], size_t length) {
+    auto* packet = new CBuffer(static_cast<uint32_t>(length + kHeadLen));
+    packet->SetRange(0, static_cast<uint32_t>(length + kHeadLen));
+    uint8_t* out = packet->GetBuffer();
+    rebuilt.Write(out);
+    std::memcpy(out + kHeadLen, fec.pData, length);
+    for (int k = 0; k < 3; ++k) {
+        const CBuffer* f = found[k];
+        if (f == nullptr) continue;
+        const size_t common = std::min<size_t>(length, LengthOf(f) - kHeadLen);
+        const uint8_t* in = f->GetBuffer() + kHeadLen;
+        for (size_t i = 0; i < common; ++i) out[kHeadLen + i] ^= in[i];
+    }
+    return packet;
+}
+
+}  // namespace
+
 void CUDPUser::RecoverFec() {
     const bool alternate = !m_ListB.IsEmpty();
     CMyPtrList& list = alternate ? m_ListB : m_ListA;
@@ -572,30 +643,11 @@ void CUDPUser::RecoverFec() {
         if (!ReadFecPacket(parity->GetBuffer(), LengthOf(parity), fec)) continue;
         if (fec.dwSeq[0] == fec.dwSeq[1] || fec.dwSeq[0] == fec.dwSeq[2] || fec.dwSeq[1] == fec.dwSeq[2]) continue;
 
-        // The protected packets, newest first toward the head, up to a data packet of
-        // another sequence number or the head (the oldest of them may be the next to play).
         const CBuffer* found[3] = {};
-        CMyPtrList::POSITION inner = position;
-        while (inner != nullptr) {
-            const auto* packet = static_cast<const CBuffer*>(list.GetPrev(inner));
-            if (CommandOf(packet) != dataCommand) continue;
-            const uint32_t seq = SeqOf(packet);
-            const int k = seq == fec.dwSeq[0] ? 0 : seq == fec.dwSeq[1] ? 1 : seq == fec.dwSeq[2] ? 2 : -1;
-            if (k < 0) break;
-            if (found[k] == nullptr) found[k] = packet;
-        }
-        const int count = (found[0] != nullptr) + (found[1] != nullptr) + (found[2] != nullptr);
-        if (count != 2) continue;
+        if (FindProtected(list, position, dataCommand, fec, found) != 2) continue;
         const int missing = found[0] == nullptr ? 0 : found[1] == nullptr ? 1 : 2;
-
-        // Every length must agree with what is at hand: the missing packet inside the
-        // parity's XOR bytes, the found ones exactly as protected.
+        if (!LengthsAgree(fec, found, missing)) continue;
         const size_t length = fec.wLength[missing];
-        if (length < 1 || length > fec.nDataLen) continue;
-        bool consistent = true;
-        for (int k = 0; k < 3; ++k)
-            if (found[k] != nullptr && LengthOf(found[k]) - kHeadLen != fec.wLength[k]) consistent = false;
-        if (!consistent) continue;
 
         UDPHead rebuilt;
         UDPHead::Read(parity->GetBuffer(), LengthOf(parity), rebuilt);
@@ -608,35 +660,10 @@ void CUDPUser::RecoverFec() {
         const bool played = key.seq != 0 || key.time != 0;
         if (IsLate(rebuilt, key) || (played && rebuilt.dwSeq <= key.seq)) continue;
 
-        // Where it goes: after the first packet before the parity packet with a lower number,
-        // or at the head when there is none.
-        CMyPtrList::POSITION place = position;
         bool present = false;
-        while (place != nullptr) {
-            const CMyPtrList::POSITION at = place;
-            const auto* packet = static_cast<const CBuffer*>(list.GetPrev(place));
-            if (SeqOf(packet) == rebuilt.dwSeq) {
-                present = true;
-                break;
-            }
-            if (SeqOf(packet) < rebuilt.dwSeq) {
-                place = at;
-                break;
-            }
-        }
+        const CMyPtrList::POSITION place = InsertionPlace(list, position, rebuilt.dwSeq, &present);
         if (present) continue;
-
-        auto* packet = new CBuffer(static_cast<uint32_t>(length + kHeadLen));
-        packet->SetRange(0, static_cast<uint32_t>(length + kHeadLen));
-        uint8_t* out = packet->GetBuffer();
-        rebuilt.Write(out);
-        std::memcpy(out + kHeadLen, fec.pData, length);
-        for (const CBuffer* f : found) {
-            if (f == nullptr) continue;
-            const size_t common = std::min<size_t>(length, LengthOf(f) - kHeadLen);
-            const uint8_t* in = f->GetBuffer() + kHeadLen;
-            for (size_t i = 0; i < common; ++i) out[kHeadLen + i] ^= in[i];
-        }
+        CBuffer* packet = RebuildPacket(rebuilt, fec, found, length);
         if (place != nullptr)
             list.InsertAfter(place, packet);
         else

@@ -109,6 +109,13 @@ private:
     enum class Fit { Plausible, Late, Implausible };
 
     void StartClock(uint32_t time);
+    // Whether a packet's time has come to play, `delay` ms after it was stamped.
+    bool IsDue(const CBuffer* packet, int delay) const;
+    // Takes the parity packets off the head, the key following them; false when none is left.
+    bool DropParityAtHead(CMyPtrList& list, Key& key);
+    // With a head not yet due: drops it when it holds back a due unit numbered after it (-1 when
+    // it stays, 0 when it went).
+    int DropStrayHead(CMyPtrList& list, const CBuffer* head, int delay);
     static bool IsLate(const UDPHead& head, const Key& key);
     // Where a packet stands against the running stream's window.
     Fit Judge(const UDPHead& head, const CMyPtrList& list, const Key& key) const;

@@ -254,6 +254,36 @@ bool hasSSSE3() {
 
 // The conversion, storing picture row r at output row r, or at row height - 1 - r when
 // bBottomUp is set.
+// Columns from nFrom on of one row pair (the second row absent for an odd last row) in the plain
+// code; a row without chroma (null planes) is converted against neutral grey.
+inline void convertRowPairScalar(const uint8_t* pYRow0, const uint8_t* pYRow1, const uint8_t* pURow0,
+                                 const uint8_t* pVRow0, int nChromaWidth, int nWidth, int nFrom, uint8_t* pOut0,
+                                 uint8_t* pOut1) {
+    const bool bHasChroma = pURow0 != nullptr;
+    alignas(32) int16_t aRV[kChunk];
+    alignas(32) int16_t aGUV[kChunk];
+    alignas(32) int16_t aBU[kChunk];
+    for (int x0 = nFrom; x0 < nWidth; x0 += kChunk) {
+        const int nCount = std::min(kChunk, nWidth - x0);
+        const int nPairs = nCount / 2;
+        const uint8_t* pURow = bHasChroma ? pURow0 : kNeutral.data();
+        const uint8_t* pVRow = bHasChroma ? pVRow0 : kNeutral.data();
+        // Chroma column of an odd last pixel, relative to the row.
+        const int nLastChroma = bHasChroma ? nChromaWidth - 1 : 0;
+        chromaTerms(bHasChroma ? pURow + x0 / 2 : pURow, bHasChroma ? pVRow + x0 / 2 : pVRow, nPairs, aRV, aGUV, aBU);
+        if (nCount & 1) {
+            // The odd last column of the picture reuses the last chroma column (nCount is
+            // then below kChunk, so the pair written here stays inside the arrays).
+            chromaTerms(pURow + nLastChroma, pVRow + nLastChroma, 1, aRV + nCount - 1, aGUV + nCount - 1,
+                        aBU + nCount - 1);
+        }
+        convertRow(pYRow0 + x0, aRV, aGUV, aBU, nCount, pOut0 + static_cast<size_t>(x0) * 3);
+        if (pYRow1 != nullptr) {
+            convertRow(pYRow1 + x0, aRV, aGUV, aBU, nCount, pOut1 + static_cast<size_t>(x0) * 3);
+        }
+    }
+}
+
 void convertPicture(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB, bool bBottomUp) {
     if (pYUV == nullptr || pRGB == nullptr || nWidth <= 0 || nHeight <= 0) return;
     const size_t nStride = static_cast<size_t>(nWidth) * 3;
@@ -264,10 +294,6 @@ void convertPicture(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
     const int nChromaHeight = nHeight / 2;
     const uint8_t* pUPlane = pYUV + YUV420PUOffset(nWidth, nHeight);
     const uint8_t* pVPlane = pYUV + YUV420PVOffset(nWidth, nHeight);
-
-    alignas(32) int16_t aRV[kChunk];
-    alignas(32) int16_t aGUV[kChunk];
-    alignas(32) int16_t aBU[kChunk];
 
     for (int nRow = 0; nRow < nHeight; nRow += 2) {
         const bool bPair = nRow + 1 < nHeight;
@@ -291,26 +317,8 @@ void convertPicture(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
                                     pVRowStart + nDone / 2, nWidth - nDone, out(nRow), bPair ? out(nRow + 1) : nullptr);
         }
 #endif
-        for (int x0 = nDone; x0 < nWidth; x0 += kChunk) {
-            const int nCount = std::min(kChunk, nWidth - x0);
-            const int nPairs = nCount / 2;
-            const uint8_t* pURow = bHasChroma ? pURowStart : kNeutral.data();
-            const uint8_t* pVRow = bHasChroma ? pVRowStart : kNeutral.data();
-            // Chroma column of an odd last pixel, relative to the row.
-            const int nLastChroma = bHasChroma ? nChromaWidth - 1 : 0;
-            chromaTerms(bHasChroma ? pURow + x0 / 2 : pURow, bHasChroma ? pVRow + x0 / 2 : pVRow, nPairs, aRV, aGUV,
-                        aBU);
-            if (nCount & 1) {
-                // The odd last column of the picture reuses the last chroma column (nCount is
-                // then below kChunk, so the pair written here stays inside the arrays).
-                chromaTerms(pURow + nLastChroma, pVRow + nLastChroma, 1, aRV + nCount - 1, aGUV + nCount - 1,
-                            aBU + nCount - 1);
-            }
-            convertRow(pYRow + x0, aRV, aGUV, aBU, nCount, rowOut(nRow) + static_cast<size_t>(x0) * 3);
-            if (bPair) {
-                convertRow(pYRow + nWidth + x0, aRV, aGUV, aBU, nCount, rowOut(nRow + 1) + static_cast<size_t>(x0) * 3);
-            }
-        }
+        convertRowPairScalar(pYRow, bPair ? pYRow + nWidth : nullptr, pURowStart, pVRowStart, nChromaWidth, nWidth,
+                             nDone, rowOut(nRow), bPair ? rowOut(nRow + 1) : nullptr);
     }
 }
 

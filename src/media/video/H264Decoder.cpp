@@ -61,6 +61,50 @@ H264DecoderContext* H264Decoder_Open() {
     return pContext;
 }
 
+namespace {
+
+// Hands the caller's bytes to the decoder as one packet; below 0 on failure.
+int sendPacket(H264DecoderContext* pContext, const unsigned char* pData, int nSize) {
+    AVPacket* pPacket = pContext->pPacket;
+    // The packet borrows the caller's bytes; libavcodec copies them into a padded buffer
+    // of its own because the packet is not reference counted.
+    pPacket->data = const_cast<uint8_t*>(pData);
+    pPacket->size = nSize;
+    const int nResult = avcodec_send_packet(pContext->pCodecCtx, pPacket);
+    pPacket->data = nullptr;
+    pPacket->size = 0;
+    // EAGAIN is not expected with one packet in, every picture out; treat as an error.
+    return nResult == AVERROR(EAGAIN) ? -1 : nResult;
+}
+
+// Takes the picture just received into the caller's buffer when it fits; false for a picture
+// that cannot be shown (another chroma layout than 4:2:0, or no size).
+bool takePicture(H264DecoderContext* pContext, unsigned char* pOut, int nOutLength, int* pWidth, int* pHeight,
+                 bool* pFits) {
+    const AVFrame* pFrame = pContext->pFrame;
+    const int nWidth = pFrame->width;
+    const int nHeight = pFrame->height;
+    if ((pFrame->format != AV_PIX_FMT_YUV420P && pFrame->format != AV_PIX_FMT_YUVJ420P) || nWidth <= 0 ||
+        nHeight <= 0) {
+        av_frame_unref(pContext->pFrame);
+        return false;
+    }
+    const long long nPixels = static_cast<long long>(nWidth) * nHeight;
+    pContext->nPixelCount = static_cast<int>(nPixels);
+    pContext->nGotPicture = 1;
+    if (pWidth != nullptr) *pWidth = nWidth;
+    if (pHeight != nullptr) *pHeight = nHeight;
+    *pFits = pOut != nullptr && nOutLength >= nPixels + nPixels / 2;
+    if (*pFits) {
+        copyPicture(pFrame, nWidth, nHeight, pOut);
+        ++pContext->nPictureCount;
+    }
+    av_frame_unref(pContext->pFrame);
+    return true;
+}
+
+}  // namespace
+
 int H264Decoder_Decode(H264DecoderContext* pContext, const unsigned char* pData, int nSize, unsigned char* pOut,
                        int nOutLength, int* pWidth, int* pHeight) {
     if (pWidth != nullptr) *pWidth = 0;
@@ -71,51 +115,18 @@ int H264Decoder_Decode(H264DecoderContext* pContext, const unsigned char* pData,
         pContext->nLastResult = 0;
         return 0;
     }
-    AVPacket* pPacket = pContext->pPacket;
-    // The packet borrows the caller's bytes; libavcodec copies them into a padded buffer
-    // of its own because the packet is not reference counted.
-    pPacket->data = const_cast<uint8_t*>(pData);
-    pPacket->size = nSize;
-    int nResult = avcodec_send_packet(pContext->pCodecCtx, pPacket);
-    pPacket->data = nullptr;
-    pPacket->size = 0;
-    if (nResult == AVERROR(EAGAIN)) {
-        // Not expected with one packet in, every picture out; treat as an error.
-        nResult = -1;
-    }
-    if (nResult < 0) {
+    if (sendPacket(pContext, pData, nSize) < 0) {
         pContext->nLastResult = -1;
         return -1;
     }
     bool bFits = true;
     for (;;) {
-        nResult = avcodec_receive_frame(pContext->pCodecCtx, pContext->pFrame);
+        const int nResult = avcodec_receive_frame(pContext->pCodecCtx, pContext->pFrame);
         if (nResult == AVERROR(EAGAIN) || nResult == AVERROR_EOF) break;
-        if (nResult < 0) {
+        if (nResult < 0 || !takePicture(pContext, pOut, nOutLength, pWidth, pHeight, &bFits)) {
             pContext->nLastResult = -1;
             return -1;
         }
-        const AVFrame* pFrame = pContext->pFrame;
-        const int nWidth = pFrame->width;
-        const int nHeight = pFrame->height;
-        if ((pFrame->format != AV_PIX_FMT_YUV420P && pFrame->format != AV_PIX_FMT_YUVJ420P) || nWidth <= 0 ||
-            nHeight <= 0) {
-            // Another chroma layout cannot be shown through the 4:2:0 conversion.
-            av_frame_unref(pContext->pFrame);
-            pContext->nLastResult = -1;
-            return -1;
-        }
-        const long long nPixels = static_cast<long long>(nWidth) * nHeight;
-        pContext->nPixelCount = static_cast<int>(nPixels);
-        pContext->nGotPicture = 1;
-        if (pWidth != nullptr) *pWidth = nWidth;
-        if (pHeight != nullptr) *pHeight = nHeight;
-        bFits = pOut != nullptr && nOutLength >= nPixels + nPixels / 2;
-        if (bFits) {
-            copyPicture(pFrame, nWidth, nHeight, pOut);
-            ++pContext->nPictureCount;
-        }
-        av_frame_unref(pContext->pFrame);
     }
     pContext->nLastResult = bFits ? 0 : -1;
     return pContext->nLastResult;

@@ -120,7 +120,13 @@ void PersonalInfo::buildHeader() {
 
     m_viewHeader = ImageView::initWithImage(Image::imageNamed("personInfoBg.png"));
     m_parallaxScrollView->setParallaxView(m_viewHeader, {0, 0, width, kHeaderHeight});
+    addHeaderAvatar();
+    addHeaderTexts(width);
+    addHeaderButtons(width);
+}
 
+// The avatar in its frame; only the signed-in user's own reacts, and not a guest's.
+void PersonalInfo::addHeaderAvatar() {
     std::weak_ptr<PersonalInfo> weak = self();
     m_userFaceFrame = ImageView::make({20, 110, 68, 68});
     m_userFaceFrame->setImage(Image::imageNamed("personInfoUserFaceBg.png"));
@@ -134,7 +140,6 @@ void PersonalInfo::buildHeader() {
         m_userFaceImageView->setImageWithURLPlaceholderImage(m_userFaceUrl, placeholder);
     m_parallaxScrollView->addSubview(m_userFaceFrame);
     m_parallaxScrollView->addSubview(m_userFaceImageView);
-    // Only the signed-in user's own avatar reacts, and not a guest's.
     const auto status = UserStatus::getGlobalUserStatus();
     if (!m_selfId.empty() && m_selfId == status->userid().value_or("") && !isGuest()) {
         for (const std::shared_ptr<View>& target :
@@ -145,7 +150,11 @@ void PersonalInfo::buildHeader() {
             }));
         }
     }
+}
 
+// The name, the follow and fan counts (a tap lists those users), the level and its progress.
+void PersonalInfo::addHeaderTexts(double width) {
+    std::weak_ptr<PersonalInfo> weak = self();
     m_userName = Label::make({100, 112, width - 110, 22});
     m_userName->setFont(Font::boldSystemFontOfSize(16));
     m_userName->setTextColor(Color::whiteColor());
@@ -170,7 +179,6 @@ void PersonalInfo::buildHeader() {
     m_levelBtn->setHidden(true);
     m_parallaxScrollView->addSubview(m_followLabel);
     m_parallaxScrollView->addSubview(m_fansLabel);
-    // A tap on either count lists those users.
     for (const auto& [label, concern] : {std::pair{m_followLabel, "1"}, std::pair{m_fansLabel, "0"}}) {
         auto button = Button::make(label->frame());
         button->addAction(
@@ -183,8 +191,11 @@ void PersonalInfo::buildHeader() {
     m_parallaxScrollView->addSubview(m_levelBtn);
     m_parallaxScrollView->addSubview(m_progressBar);
     m_parallaxScrollView->addSubview(m_progressLabel);
+}
 
-    // The two header buttons stay in place while the content scrolls.
+// The two header buttons stay in place while the content scrolls.
+void PersonalInfo::addHeaderButtons(double width) {
+    std::weak_ptr<PersonalInfo> weak = self();
     m_backBtn = Button::make({10, 25, 44, 44});
     m_backBtn->setImageForState(Image::imageNamed("personInfoBackBtn.png"), ControlStates::Normal);
     m_backBtn->addAction(

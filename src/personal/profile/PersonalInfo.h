@@ -158,6 +158,9 @@ private:
     bool isGuest() const;
     bool rowsEnabled() const;
     void buildHeader();
+    void addHeaderAvatar();
+    void addHeaderTexts(double width);
+    void addHeaderButtons(double width);
     void buildValueViews();
     void refreshValues();
     void showFigures();

@@ -94,6 +94,18 @@ void AppearViewController::loadView() {
     background->setImage(Image::imageNamed("shareBackGround"));
     m_contentView->addSubview(background);
 
+    makeCardTexts();
+    addSiteButtons();
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_closeButton, m_shareTheme, m_byteCount,
+                                                                      m_shareView, m_shareTitle, m_sendBtn})
+        m_contentView->addSubview(v);
+    container->addSubview(m_contentView);
+    root->addSubview(container);
+    setView(root);
+}
+
+// The title, the count of what may still be typed, the text, and the send button.
+void AppearViewController::makeCardTexts() {
     m_closeButton = Button::make({266, 4, 30, 30});
     m_closeButton->setImageForState(Image::imageNamed("voteclose"), ControlStates::Normal);
     m_shareTheme = Label::make({12, 10, 150, 20});
@@ -113,7 +125,10 @@ void AppearViewController::loadView() {
     m_shareTitle->setFont(Font::systemFontOfSize(14));
     m_sendBtn = Button::make({206, 158, 82, 28});
     m_sendBtn->setBackgroundImageForState(Image::imageNamed("shareBtn.png"), ControlStates::Normal);
+}
 
+// One button a site to share to, and the lock.
+void AppearViewController::addSiteButtons() {
     static constexpr std::array<const char*, 5> kIcons = {"sns_icon_1.png", "sns_icon_2.png", "sns_icon_3.png",
                                                           "sns_icon_4.png", "unlock.png"};
     std::array<std::shared_ptr<Button>, 5> buttons;
@@ -129,13 +144,6 @@ void AppearViewController::loadView() {
     m_weFriBtn = buttons[3];
     m_unLockBtn = buttons[4];
     m_btnArray = {m_sinaBtn, m_tenBtn, m_weiBtn, m_weFriBtn};
-
-    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_closeButton, m_shareTheme, m_byteCount,
-                                                                      m_shareView, m_shareTitle, m_sendBtn})
-        m_contentView->addSubview(v);
-    container->addSubview(m_contentView);
-    root->addSubview(container);
-    setView(root);
 }
 
 void AppearViewController::viewDidLoad() {

@@ -129,6 +129,8 @@ public:
                                              const std::string& error) override;
 
 private:
+    void makeCardTexts();
+    void addSiteButtons();
     std::shared_ptr<AppearViewController> self();
     bool reachable();
     void endEditing();

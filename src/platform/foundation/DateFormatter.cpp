@@ -141,91 +141,123 @@ std::string DateFormatter::format(Date date) const {
     return out;
 }
 
-std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) const {
+namespace {
+
+// What a parse has read so far; fields the pattern lacks keep the start of the epoch.
+struct DateFields {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     long long nanos = 0;
     int pm = -1;  // -1 not given, 0 am, 1 pm
     bool twelveHour = false;
+};
+
+bool consumeMeridiem(std::string_view& text, DateFields& f) {
+    if (consume(text, "上午") || consume(text, "AM") || consume(text, "am")) {
+        f.pm = 0;
+        return true;
+    }
+    if (consume(text, "下午") || consume(text, "PM") || consume(text, "pm")) {
+        f.pm = 1;
+        return true;
+    }
+    return false;
+}
+
+bool consumeWeekday(std::string_view& text) {
+    for (const auto* names : {&kLongWeekdays, &kShortWeekdays, &kEnglishLong, &kEnglishShort}) {
+        for (const char* n : *names) {
+            if (consume(text, n)) return true;
+        }
+    }
+    return false;
+}
+
+// Stores the number read for a field of `count` letters; `digits` is how many it had.
+void storeNumber(char field, int count, long long v, size_t digits, DateFields& f) {
+    switch (field) {
+        case 'y':
+            if (count == 2 && digits == 2) {
+                const int now = currentYear();
+                f.year = 2000 + static_cast<int>(v);
+                if (f.year > now + 20) f.year -= 100;
+            } else {
+                f.year = static_cast<int>(v);
+            }
+            break;
+        case 'M': f.month = static_cast<int>(v); break;
+        case 'd': f.day = static_cast<int>(v); break;
+        case 'H': f.hour = static_cast<int>(v); break;
+        case 'h':
+            f.hour = static_cast<int>(v);
+            f.twelveHour = true;
+            break;
+        case 'm': f.minute = static_cast<int>(v); break;
+        case 's': f.second = static_cast<int>(v); break;
+        case 'S':
+            f.nanos = v;
+            for (size_t z = digits; z < 9; ++z) f.nanos *= 10;
+            break;
+    }
+}
+
+// The hour on the 24-hour clock and the ranges of every field; false when one is out of range.
+bool settleFields(DateFields& f) {
+    if (f.twelveHour) {
+        if (f.hour < 1 || f.hour > 12) return false;
+        f.hour %= 12;
+        if (f.pm == 1) f.hour += 12;
+    } else if (f.pm == 1 && f.hour < 12) {
+        f.hour += 12;
+    }
+    return !(f.year < 1 || f.year > 9999 || f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 || f.hour > 23 ||
+             f.minute > 59 || f.second > 59);
+}
+
+}  // namespace
+
+std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) const {
+    DateFields f;
     for (size_t k = 0; k < m_tokens.size(); ++k) {
         const Token& t = m_tokens[k];
         if (t.field == 0) {
             if (!consume(text, t.literal)) return std::nullopt;
-            continue;
-        }
-        if (t.field == 'a') {
-            if (consume(text, "上午") || consume(text, "AM") || consume(text, "am"))
-                pm = 0;
-            else if (consume(text, "下午") || consume(text, "PM") || consume(text, "pm"))
-                pm = 1;
-            else
-                return std::nullopt;
-            continue;
-        }
-        if (t.field == 'E') {
-            bool found = false;
-            for (const auto* names : {&kLongWeekdays, &kShortWeekdays, &kEnglishLong, &kEnglishShort}) {
-                for (const char* n : *names) {
-                    if (consume(text, n)) {
-                        found = true;
-                        break;
-                    }
-                }
-                if (found) break;
-            }
-            if (!found) return std::nullopt;
-            continue;
-        }
-        // A number that touches another number ("yyyyMMdd") has exactly its width.
-        const bool abutting = (k + 1 < m_tokens.size() && isNumeric(m_tokens[k + 1].field)) ||
-                              (k > 0 && isNumeric(m_tokens[k - 1].field));
-        const size_t maxDigits =
-            abutting ? static_cast<size_t>(t.count) : (t.field == 'S' ? 9 : (t.field == 'y' ? 6 : 4));
-        const size_t minDigits = abutting ? static_cast<size_t>(t.count) : 1;
-        size_t n = 0;
-        long long v = 0;
-        std::string_view digits = text;
-        while (n < digits.size() && n < maxDigits && digits[n] >= '0' && digits[n] <= '9') {
-            v = v * 10 + (digits[n] - '0');
-            ++n;
-        }
-        if (n < minDigits) return std::nullopt;
-        text.remove_prefix(n);
-        switch (t.field) {
-            case 'y':
-                if (t.count == 2 && n == 2) {
-                    const int now = currentYear();
-                    year = 2000 + static_cast<int>(v);
-                    if (year > now + 20) year -= 100;
-                } else {
-                    year = static_cast<int>(v);
-                }
-                break;
-            case 'M': month = static_cast<int>(v); break;
-            case 'd': day = static_cast<int>(v); break;
-            case 'H': hour = static_cast<int>(v); break;
-            case 'h':
-                hour = static_cast<int>(v);
-                twelveHour = true;
-                break;
-            case 'm': minute = static_cast<int>(v); break;
-            case 's': second = static_cast<int>(v); break;
-            case 'S':
-                nanos = v;
-                for (size_t z = n; z < 9; ++z) nanos *= 10;
-                break;
+        } else if (t.field == 'a') {
+            if (!consumeMeridiem(text, f)) return std::nullopt;
+        } else if (t.field == 'E') {
+            if (!consumeWeekday(text)) return std::nullopt;
+        } else {
+            long long value = 0;
+            size_t digits = 0;
+            if (!consumeNumber(text, k, &value, &digits)) return std::nullopt;
+            storeNumber(t.field, t.count, value, digits, f);
         }
     }
-    if (!text.empty()) return std::nullopt;
-    if (twelveHour) {
-        if (hour < 1 || hour > 12) return std::nullopt;
-        hour %= 12;
-        if (pm == 1) hour += 12;
-    } else if (pm == 1 && hour < 12) {
-        hour += 12;
+    if (!text.empty() || !settleFields(f)) return std::nullopt;
+    return dateOf(f.year, f.month, f.day, f.hour, f.minute, f.second, f.nanos);
+}
+
+bool DateFormatter::consumeNumber(std::string_view& text, size_t k, long long* value, size_t* digits) const {
+    const Token& t = m_tokens[k];
+    // A number that touches another number ("yyyyMMdd") has exactly its width.
+    const bool abutting =
+        (k + 1 < m_tokens.size() && isNumeric(m_tokens[k + 1].field)) || (k > 0 && isNumeric(m_tokens[k - 1].field));
+    const size_t maxDigits = abutting ? static_cast<size_t>(t.count) : (t.field == 'S' ? 9 : (t.field == 'y' ? 6 : 4));
+    const size_t minDigits = abutting ? static_cast<size_t>(t.count) : 1;
+    size_t n = 0;
+    long long v = 0;
+    while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9') {
+        v = v * 10 + (text[n] - '0');
+        ++n;
     }
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 59)
-        return std::nullopt;
+    if (n < minDigits) return false;
+    text.remove_prefix(n);
+    *value = v;
+    *digits = n;
+    return true;
+}
+
+std::optional<DateFormatter::Date> DateFormatter::dateOf(int year, int month, int day, int hour, int minute, int second,
+                                                         long long nanos) const {
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;

@@ -39,6 +39,11 @@ private:
         int count = 0;
         std::string literal;
     };
+    // The number of the k-th token at the start of `text`, taken off it: its value and how many
+    // digits it had. False when too few digits stand there.
+    bool consumeNumber(std::string_view& text, size_t k, long long* value, size_t* digits) const;
+    // The date of those fields in the formatter's zone; none for a day the month does not have.
+    std::optional<Date> dateOf(int year, int month, int day, int hour, int minute, int second, long long nanos) const;
     std::string m_pattern;
     Zone m_zone;
     std::vector<Token> m_tokens;

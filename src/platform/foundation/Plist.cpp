@@ -60,42 +60,14 @@ public:
         const bool container = named(n, "dict") || named(n, "array");
         if (container && depth >= kMaxDepth) return fail(n, "nesting too deep"), std::nullopt;
         if (named(n, "dict")) return dict(n, depth);
-        if (named(n, "array")) {
-            Value out = Value::array();
-            for (const xmlNode* c = n->children; c != nullptr; c = c->next) {
-                if (!isElement(c)) continue;
-                auto item = value(c, depth + 1);
-                if (!item) return std::nullopt;
-                out.append(std::move(*item));
-            }
-            return out;
-        }
+        if (named(n, "array")) return array(n, depth);
         if (named(n, "true")) return Value(true);
         if (named(n, "false")) return Value(false);
         auto text = textOf(n);
         if (!text) return std::nullopt;
         if (named(n, "string")) return Value(std::move(*text));
-        if (named(n, "integer")) {
-            std::string_view t = trim(*text);
-            if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-            int64_t i = 0;
-            const auto r = std::from_chars(t.data(), t.data() + t.size(), i);
-            if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-                return fail(n, "bad integer \"{}\""), std::nullopt;
-            return Value(i);
-        }
-        if (named(n, "real")) {
-            std::string_view t = trim(*text);
-            if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-            if (t == "nan") return Value(std::numeric_limits<double>::quiet_NaN());
-            if (t == "inf" || t == "infinity") return Value(std::numeric_limits<double>::infinity());
-            if (t == "-inf" || t == "-infinity") return Value(-std::numeric_limits<double>::infinity());
-            double d = 0;
-            const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
-            if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-                return fail(n, "bad real \"{}\""), std::nullopt;
-            return Value(d);
-        }
+        if (named(n, "integer")) return integer(n, trim(*text));
+        if (named(n, "real")) return real(n, trim(*text));
         if (named(n, "date")) {
             const auto d = parseIso8601(trim(*text));
             if (!d) return fail(n, "bad date \"{}\""), std::nullopt;
@@ -111,6 +83,38 @@ public:
 
 private:
     static bool isElement(const xmlNode* n) { return n->type == XML_ELEMENT_NODE; }
+
+    std::optional<Value> array(const xmlNode* n, int depth) {
+        Value out = Value::array();
+        for (const xmlNode* c = n->children; c != nullptr; c = c->next) {
+            if (!isElement(c)) continue;
+            auto item = value(c, depth + 1);
+            if (!item) return std::nullopt;
+            out.append(std::move(*item));
+        }
+        return out;
+    }
+
+    std::optional<Value> integer(const xmlNode* n, std::string_view t) {
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        int64_t i = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), i);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+            return fail(n, "bad integer \"{}\""), std::nullopt;
+        return Value(i);
+    }
+
+    std::optional<Value> real(const xmlNode* n, std::string_view t) {
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        if (t == "nan") return Value(std::numeric_limits<double>::quiet_NaN());
+        if (t == "inf" || t == "infinity") return Value(std::numeric_limits<double>::infinity());
+        if (t == "-inf" || t == "-infinity") return Value(-std::numeric_limits<double>::infinity());
+        double d = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+            return fail(n, "bad real \"{}\""), std::nullopt;
+        return Value(d);
+    }
 
     std::optional<Value> dict(const xmlNode* n, int depth) {
         Value out = Value::dictionary();

@@ -244,6 +244,33 @@ private:
         }
     }
 
+    // Time-outs, certificate checks and redirects.
+    static void setLimits(CURL* e, const Request& r) {
+        const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     r.timeout > Nanos::zero() ? r.timeout : kDefaultTimeout)
+                                                     .count());
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, timeoutMs));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, timeoutMs));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, r.verifyCertificates ? 1L : 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, r.verifyCertificates ? 2L : 0L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    }
+
+    // The method; a POST or another method with a body sends the request's body.
+    static void setMethod(CURL* e, const Request& r) {
+        if (r.method == "GET") {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        } else if (r.method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else {
+            if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());  // state keeps it alive
+        }
+    }
+
     void add(const std::shared_ptr<Call::State>& state) {
         auto t = std::make_unique<Transfer>();
         t->state = state;
@@ -259,25 +286,8 @@ private:
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-        const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     r.timeout > Nanos::zero() ? r.timeout : kDefaultTimeout)
-                                                     .count());
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, timeoutMs));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, timeoutMs));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, r.verifyCertificates ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, r.verifyCertificates ? 2L : 0L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        if (r.method == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        } else if (r.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        } else {
-            if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());  // state keeps it alive
-        }
+        setLimits(e, r);
+        setMethod(e, r);
         for (const auto& [k, v] : r.headers) t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
         t->headers = curl_slist_append(t->headers, "Expect:");  // send bodies without waiting
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);

@@ -47,6 +47,30 @@ std::optional<AudioDecoder::Result> AudioDecoder::decodeWave(std::string_view by
     return r;
 }
 
+namespace {
+
+// One decoded frame of `n` samples a channel onto the result; the first sets the format and the
+// length bound. The reason when the frame cannot be taken.
+const char* appendMp3Frame(const mp3data_struct& info, int n, const std::vector<short>& left,
+                           const std::vector<short>& right, AudioDecoder::Result& r, size_t& maxFrames) {
+    const int channels = info.stereo == 2 ? 2 : 1;
+    if (r.samples.empty()) {
+        if (info.samplerate <= 0) return "the MP3 stream has no sample rate";
+        r.format = AudioFormat::pcm16(info.samplerate, channels);
+        maxFrames = static_cast<size_t>(AudioDecoder::kMaxSeconds * info.samplerate);
+    } else if (channels != r.format.channels || info.samplerate != static_cast<int>(r.format.sampleRate)) {
+        return "the MP3 stream changes its format";
+    }
+    if (r.frames() + static_cast<size_t>(n) > maxFrames) return "the MP3 stream is too long";
+    for (int i = 0; i < n && i < 1152 * 2; ++i) {
+        r.samples.push_back(left[static_cast<size_t>(i)]);
+        if (channels == 2) r.samples.push_back(right[static_cast<size_t>(i)]);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<AudioDecoder::Result> AudioDecoder::decodeMp3(std::string_view bytes, std::string* error) {
     const size_t skip = id3Length(bytes);
     bytes.remove_prefix(skip);
@@ -81,25 +105,9 @@ std::optional<AudioDecoder::Result> AudioDecoder::decodeMp3(std::string_view byt
             continue;
         }
         zeros = 0;
-        const int channels = info.stereo == 2 ? 2 : 1;
-        if (r.samples.empty()) {
-            if (info.samplerate <= 0) {
-                r.error = "the MP3 stream has no sample rate";
-                break;
-            }
-            r.format = AudioFormat::pcm16(info.samplerate, channels);
-            maxFrames = static_cast<size_t>(kMaxSeconds * info.samplerate);
-        } else if (channels != r.format.channels || info.samplerate != static_cast<int>(r.format.sampleRate)) {
-            r.error = "the MP3 stream changes its format";
+        if (const char* failure = appendMp3Frame(info, n, left, right, r, maxFrames)) {
+            r.error = failure;
             break;
-        }
-        if (r.frames() + static_cast<size_t>(n) > maxFrames) {
-            r.error = "the MP3 stream is too long";
-            break;
-        }
-        for (int i = 0; i < n && i < 1152 * 2; ++i) {
-            r.samples.push_back(left[static_cast<size_t>(i)]);
-            if (channels == 2) r.samples.push_back(right[static_cast<size_t>(i)]);
         }
     }
     hip_decode_exit(hip);

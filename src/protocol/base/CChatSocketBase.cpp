@@ -89,29 +89,42 @@ bool CChatSocketBase::Report(int nMessage, int nArg0, int nArg1, void* pObject) 
 }
 
 bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
-    if (m_bClosing.load()) {
+    if (m_bClosing.load() || !EndEarlierConnection()) {
         platform::log("CChatSocketBase::ConnectServer fail! ");
         return false;
-    }
-    if (m_hReceiveThread.joinable()) {
-        // An earlier connection of this object: end it quietly before making the new one.
-        if (m_hReceiveThread.get_id() == std::this_thread::get_id()) {
-            platform::log("CChatSocketBase::ConnectServer fail! ");
-            return false;
-        }
-        m_bClosing = true;
-        StopWriter();
-        ShutdownSocket();
-        m_hReceiveThread.join();
-        m_bClosing = false;
     }
     StopWriter();
     ReleaseDescriptor();
 
+    const int fd = OpenDescriptor();
+    if (fd < 0) return false;
+    if (!ConnectDescriptor(fd, szIP, nPort)) {
+        platform::log("CChatSocketBase::ConnectServer fail! ");
+        m_bConnected = false;
+        return false;
+    }
+    platform::log("CChatSocketBase::ConnectServer success! ");
+    m_bConnected = true;
+    return StartThreads();
+}
+
+bool CChatSocketBase::EndEarlierConnection() {
+    if (!m_hReceiveThread.joinable()) return true;
+    // An earlier connection of this object: end it quietly before making the new one.
+    if (m_hReceiveThread.get_id() == std::this_thread::get_id()) return false;
+    m_bClosing = true;
+    StopWriter();
+    ShutdownSocket();
+    m_hReceiveThread.join();
+    m_bClosing = false;
+    return true;
+}
+
+int CChatSocketBase::OpenDescriptor() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         platform::log("Create socket fail! \r");
-        return false;
+        return -1;
     }
     {
         std::lock_guard lock(m_sendLock);
@@ -122,25 +135,22 @@ bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
     timeval timeout{m_nTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    return fd;
+}
 
+bool CChatSocketBase::ConnectDescriptor(int fd, const char* szIP, int nPort) {
+    if (szIP == nullptr || nPort <= 0 || nPort > 65535) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    bool ok = szIP != nullptr && nPort > 0 && nPort <= 65535;
-    if (ok) {
-        // Dotted text or a host name; the name look-up and the connect share one time bound.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
-        const std::optional<in_addr> host = ResolveIPv4(szIP, std::chrono::seconds(kConnectTimeoutSeconds));
-        address.sin_port = htons(static_cast<uint16_t>(nPort));
-        if (host) address.sin_addr = *host;
-        ok = host && connectWithTimeout(fd, address, deadline);
-    }
-    if (!ok) {
-        platform::log("CChatSocketBase::ConnectServer fail! ");
-        m_bConnected = false;
-        return false;
-    }
-    platform::log("CChatSocketBase::ConnectServer success! ");
-    m_bConnected = true;
+    // Dotted text or a host name; the name look-up and the connect share one time bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+    const std::optional<in_addr> host = ResolveIPv4(szIP, std::chrono::seconds(kConnectTimeoutSeconds));
+    address.sin_port = htons(static_cast<uint16_t>(nPort));
+    if (host) address.sin_addr = *host;
+    return host && connectWithTimeout(fd, address, deadline);
+}
+
+bool CChatSocketBase::StartThreads() {
     {
         std::lock_guard lock(m_sendLock);
         m_sendQueue.clear();

@@ -97,6 +97,14 @@ private:
     // the connection is shut down already.
     void StopWriter();
     void ReleaseDescriptor();
+    // Ends an earlier connection's threads; false when called from its own receive thread.
+    bool EndEarlierConnection();
+    // A new stream socket with the send and receive time-outs; -1 when none can be made.
+    int OpenDescriptor();
+    // Looks the host up and connects, both within the connect time-out.
+    bool ConnectDescriptor(int fd, const char* szIP, int nPort);
+    // An empty send queue, then the writer and receive threads.
+    bool StartThreads();
 
     std::mutex m_callbackLock;
     SocketMessageCallback m_lpSocketMessage = nullptr;

@@ -151,15 +151,7 @@ int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
         case ROOM_CMD_SEARCH_USER: DoSearchUserResult(p, n); return 0;
         // Debate messages.
         case ROOM_CMD_TALK_VOICE: DoTalkVoice(p, n); return 0;
-        case ROOM_CMD_TALK_POST_COUNTS:
-            if (n == 52) {
-                auto pCounts = std::make_unique<_TTalkValues9>();
-                // Nine values: the one at 16, the one at 44, zeros, the one at 44 again, the one at 48.
-                const int a = ReadI32(p, 16), b = ReadI32(p, 44);
-                *pCounts = {{a, b, 0, 0, 0, 0, 0, b, ReadI32(p, 48)}};
-                Post(ROOM_MSG_DEBATE_POST_COUNTS, 1, 0, std::move(pCounts));
-            }
-            return 0;
+        case ROOM_CMD_TALK_POST_COUNTS: DoTalkPostCounts(p, n); return 0;
         case ROOM_CMD_TALK_ROOM_INFO:
             platform::log("ShowBriskoRoomInfo 0x1319366");
             ShowBriskoRoomInfo(p, n);

@@ -130,6 +130,9 @@ private:
     int InitRoomUserCompass(Msg p, uint32_t n);
     int InitRoomUser(const char* szXml);
     int ReadUsers(CMyXml& xml, const char* szPath, bool bEnterCode);
+    // The user list's record of this user becomes the own record; what only the own record knows
+    // (password, score, cash, extras) stays.
+    void TakeOwnRecord(const CUserInfo& listed);
     int DoUserEnter(Msg p, uint32_t n);
     int DoUserLeave(Msg p, uint32_t n);
     int DoMacAdd(Msg p, uint32_t n);
@@ -172,6 +175,10 @@ private:
     int DoTalkMessageList(Msg p, uint32_t n);
     int OnTalkBagInfo(Msg p, uint32_t n);
     int DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n);
+    void PostTalkValues(int code, const _TTalkValues4& values);
+    void DoTalkFans(int code, Msg p);
+    void DoTalkCoinBag(int code, Msg p);
+    void DoTalkPostCounts(Msg p, uint32_t n);
     void TopicUpdate(CMyXml& xml);
 
     std::atomic<bool> m_bHasCallback{false};

@@ -16,6 +16,36 @@
 
 using namespace roomsocket;
 
+namespace {
+
+// The chat line's <Log> element: who to whom, the text and its font.
+void readChatLog(CMyXml& xml, _TChatFontInfo& f) {
+    if (!xml.SelectNodes("//Log")) return;
+    xml.NextNode(1);
+    const xmlNode* log = xml.NextNode(0);
+    f.bBold = ChildText(log, "B") == "1";
+    f.bItalic = ChildText(log, "I") == "1";
+    f.bUnderline = ChildText(log, "U") == "1";
+    f.nColor = static_cast<uint32_t>(ToInt(ChildText(log, "FC")));
+    f.sFromName = DecodeGbkBase64(ChildText(log, "Fr"));
+    f.sToName = DecodeGbkBase64(ChildText(log, "To"));
+    platform::log(f.sFromName);
+    platform::log(f.sToName);
+    f.sBE = ChildText(log, "BE");
+    f.nFromUserID = static_cast<uint32_t>(ToInt(ChildText(log, "CF")));
+    f.nToUserID = static_cast<uint32_t>(ToInt(ChildText(log, "CT")));
+    f.sFontName = ChildText(log, "Ft");
+    f.nFontSize = static_cast<uint32_t>(ToInt(ChildText(log, "Fs")));
+    f.sCharContent = ChildText(log, "Tx");
+    platform::log("---------------anchor------newmsg----------tFont->sCharContent:" + f.sCharContent);
+    f.sFa = ChildText(log, "Fa");
+    f.sTp = ChildText(log, "Tp");
+    f.sRr = ChildText(log, "Rr");
+    f.nRp = ToInt(ChildText(log, "Rp"));
+}
+
+}  // namespace
+
 int CRoomSocket::ShowChatContent(Msg p, uint32_t n) {
     platform::log("ShowChatContent");
     if (n > 4096 || n < 44) return -1;
@@ -29,29 +59,7 @@ int CRoomSocket::ShowChatContent(Msg p, uint32_t n) {
     }
     auto pFont = std::make_unique<_TChatFontInfo>();
     _TChatFontInfo& f = *pFont;
-    if (xml.SelectNodes("//Log")) {
-        xml.NextNode(1);
-        const xmlNode* log = xml.NextNode(0);
-        f.bBold = ChildText(log, "B") == "1";
-        f.bItalic = ChildText(log, "I") == "1";
-        f.bUnderline = ChildText(log, "U") == "1";
-        f.nColor = static_cast<uint32_t>(ToInt(ChildText(log, "FC")));
-        f.sFromName = DecodeGbkBase64(ChildText(log, "Fr"));
-        f.sToName = DecodeGbkBase64(ChildText(log, "To"));
-        platform::log(f.sFromName);
-        platform::log(f.sToName);
-        f.sBE = ChildText(log, "BE");
-        f.nFromUserID = static_cast<uint32_t>(ToInt(ChildText(log, "CF")));
-        f.nToUserID = static_cast<uint32_t>(ToInt(ChildText(log, "CT")));
-        f.sFontName = ChildText(log, "Ft");
-        f.nFontSize = static_cast<uint32_t>(ToInt(ChildText(log, "Fs")));
-        f.sCharContent = ChildText(log, "Tx");
-        platform::log("---------------anchor------newmsg----------tFont->sCharContent:" + f.sCharContent);
-        f.sFa = ChildText(log, "Fa");
-        f.sTp = ChildText(log, "Tp");
-        f.sRr = ChildText(log, "Rr");
-        f.nRp = ToInt(ChildText(log, "Rp"));
-    }
+    readChatLog(xml, f);
     const uint8_t kind = p[16];
     f.nMsgType = kind;
     const int me = MyUserID();

@@ -130,6 +130,47 @@ int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
     return 0;
 }
 
+namespace {
+
+// A debate's topic: the server time, the head (title, sides, votes, times) and this user's vote.
+void readDebateTopic(CMyXml& xml, _TBriskoInfo& t) {
+    if (xml.SelectNodes("//topic")) {
+        xml.NextNode(1);
+        while (const xmlNode* topic = xml.NextNode(0)) SetField(t.szServerTime, ChildText(topic, "time"));
+    }
+    if (xml.SelectNodes("//topic/head")) {
+        xml.NextNode(1);
+        while (const xmlNode* head = xml.NextNode(0)) {
+            t.nIndex = ToInt(ChildText(head, "voiceindex"));
+            t.nUserIdx = ToInt(ChildText(head, "useridx"));
+            t.nTopicID = ToInt(ChildText(head, "topicID"));
+            SetField(t.szTitle, DecodeGbkBase64(ChildText(head, "title")));
+            SetField(t.szName, DecodeGbkBase64(ChildText(head, "userusername")));
+            SetField(t.szTitleBlues, DecodeGbkBase64(ChildText(head, "tip1")));
+            SetField(t.szTitleReds, DecodeGbkBase64(ChildText(head, "tip2")));
+            t.nVoteBlue = ToInt(ChildText(head, "vote1"));
+            t.nVoteRed = ToInt(ChildText(head, "vote2"));
+            t.nVoteTime = ToInt(ChildText(head, "votetime"));
+            SetField(t.szTime1, ChildText(head, "time1"));
+            SetField(t.szTime2, ChildText(head, "time2"));
+            platform::logf("{} {} {} {}", t.szTitleBlues, t.szTitleReds, t.nVoteRed, t.nVoteBlue);
+        }
+    }
+    if (xml.SelectNodes("//topic/voteInfo")) {
+        xml.NextNode(1);
+        while (const xmlNode* vote = xml.NextNode(0)) {
+            t.nMyVote = ToInt(ChildText(vote, "nMyVote"));
+            t.nGZVote = ToInt(ChildText(vote, "nGZVote"));
+            t.nIsVote = ToInt(ChildText(vote, "nIsVote"));
+            platform::logf("-------------------New cf----------------{}", t.nMyVote);
+            platform::logf("-------------------New cf----------------{}", t.nGZVote);
+            platform::logf("-------------------New cf----------------{}", t.nIsVote);
+        }
+    }
+}
+
+}  // namespace
+
 int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
     std::string text;
     if (!DebateXml(p, n, text)) return -1;
@@ -142,40 +183,7 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
         case 0: {
             auto pTopic = std::make_unique<_TBriskoInfo>();
             std::memset(pTopic.get(), 0, sizeof(_TBriskoInfo));
-            _TBriskoInfo& t = *pTopic;
-            if (xml.SelectNodes("//topic")) {
-                xml.NextNode(1);
-                while (const xmlNode* topic = xml.NextNode(0)) SetField(t.szServerTime, ChildText(topic, "time"));
-            }
-            if (xml.SelectNodes("//topic/head")) {
-                xml.NextNode(1);
-                while (const xmlNode* head = xml.NextNode(0)) {
-                    t.nIndex = ToInt(ChildText(head, "voiceindex"));
-                    t.nUserIdx = ToInt(ChildText(head, "useridx"));
-                    t.nTopicID = ToInt(ChildText(head, "topicID"));
-                    SetField(t.szTitle, DecodeGbkBase64(ChildText(head, "title")));
-                    SetField(t.szName, DecodeGbkBase64(ChildText(head, "userusername")));
-                    SetField(t.szTitleBlues, DecodeGbkBase64(ChildText(head, "tip1")));
-                    SetField(t.szTitleReds, DecodeGbkBase64(ChildText(head, "tip2")));
-                    t.nVoteBlue = ToInt(ChildText(head, "vote1"));
-                    t.nVoteRed = ToInt(ChildText(head, "vote2"));
-                    t.nVoteTime = ToInt(ChildText(head, "votetime"));
-                    SetField(t.szTime1, ChildText(head, "time1"));
-                    SetField(t.szTime2, ChildText(head, "time2"));
-                    platform::logf("{} {} {} {}", t.szTitleBlues, t.szTitleReds, t.nVoteRed, t.nVoteBlue);
-                }
-            }
-            if (xml.SelectNodes("//topic/voteInfo")) {
-                xml.NextNode(1);
-                while (const xmlNode* vote = xml.NextNode(0)) {
-                    t.nMyVote = ToInt(ChildText(vote, "nMyVote"));
-                    t.nGZVote = ToInt(ChildText(vote, "nGZVote"));
-                    t.nIsVote = ToInt(ChildText(vote, "nIsVote"));
-                    platform::logf("-------------------New cf----------------{}", t.nMyVote);
-                    platform::logf("-------------------New cf----------------{}", t.nGZVote);
-                    platform::logf("-------------------New cf----------------{}", t.nIsVote);
-                }
-            }
+            readDebateTopic(xml, *pTopic);
             Post(ROOM_MSG_DEBATE_TOPIC, 1, 0, std::move(pTopic));
             break;
         }
@@ -243,23 +251,11 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
             Post(code, 1, 0);
             break;
         case ROOM_CMD_TALK_VOTE_FINAL: Post(code, ReadI32(p, 16), 0); break;
-        case ROOM_CMD_TALK_RESULT: {
+        case ROOM_CMD_TALK_RESULT:
             platform::logf(" 1蓝赢 2 红赢  result:{}", ReadI32(p, 16));
-            auto r = std::make_unique<_TTalkValues4>();
-            *r = {{ReadI32(p, 16), ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32)}};
-            Post(code, 1, 0, std::move(r));
+            PostTalkValues(code, {{ReadI32(p, 16), ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32)}});
             break;
-        }
-        case ROOM_CMD_TALK_FANS: {
-            platform::log("刷新与某个用户的关注信息 返回包");
-            const int result = ReadI32(p, 16);
-            platform::logf("{} {} {} {}", result, ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32));
-            if (result == -1)
-                Post(code, -1, 0);
-            else if (result == 1)
-                PostText(code, ReadI32(p, 28), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
-            break;
-        }
+        case ROOM_CMD_TALK_FANS: DoTalkFans(code, p); break;
         case ROOM_CMD_TALK_FANS_INFO:
             platform::logf(" nAtNum:{} nFan:{}", ReadI32(p, 32), ReadI32(p, 16));
             PostText(code, ReadI32(p, 32), ReadI32(p, 16), IntToString(ReadI32(p, 28)));
@@ -267,26 +263,11 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
         case ROOM_CMD_TALK_USER_VALUES:
             PostText(code, ReadI32(p, 20), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
             break;
-        case ROOM_CMD_TALK_COIN_BAG: {
-            const int result = ReadI32(p, 16);
-            if (result == -1) {
-                platform::log("-----OnTalkCoinBag  币不足");
-                Post(code, -1, 0);
-            } else if (result == 1) {
-                platform::logf("----OnTalkCoinBag  购买成功  sUid:{}", ReadI32(p, 24));
-                PostText(code, 1, ReadI32(p, 32), IntToString(ReadI32(p, 24)));
-            } else {
-                platform::logf("  nResult:{}  num:{}", result, ReadI32(p, 32));
-            }
-            break;
-        }
+        case ROOM_CMD_TALK_COIN_BAG: DoTalkCoinBag(code, p); break;
         case ROOM_CMD_TALK_VALUE: Post(code, ReadI32(p, 32), 0); break;
-        case ROOM_CMD_TALK_LEVEL: {
-            auto r = std::make_unique<_TTalkValues4>();
-            *r = {{ReadI32(p, 20), ReadI32(p, 32), ReadI32(p, 24), ReadI32(p, 28)}};
-            Post(code, 1, 0, std::move(r));
+        case ROOM_CMD_TALK_LEVEL:
+            PostTalkValues(code, {{ReadI32(p, 20), ReadI32(p, 32), ReadI32(p, 24), ReadI32(p, 28)}});
             break;
-        }
         case ROOM_CMD_TALK_FAN_COUNT:
             platform::logf("  粉丝数: {}", ReadI32(p, 32));
             Post(code, ReadI32(p, 32), 0);
@@ -295,6 +276,44 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
         default: break;
     }
     return 0;
+}
+
+void CRoomSocket::PostTalkValues(int code, const _TTalkValues4& values) {
+    Post(code, 1, 0, std::make_unique<_TTalkValues4>(values));
+}
+
+// Following a user: -1 refused, 1 done (with the user's number and the counts).
+void CRoomSocket::DoTalkFans(int code, Msg p) {
+    platform::log("刷新与某个用户的关注信息 返回包");
+    const int result = ReadI32(p, 16);
+    platform::logf("{} {} {} {}", result, ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32));
+    if (result == -1)
+        Post(code, -1, 0);
+    else if (result == 1)
+        PostText(code, ReadI32(p, 28), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
+}
+
+// Buying with coins from the bag: -1 not enough coins, 1 bought.
+void CRoomSocket::DoTalkCoinBag(int code, Msg p) {
+    const int result = ReadI32(p, 16);
+    if (result == -1) {
+        platform::log("-----OnTalkCoinBag  币不足");
+        Post(code, -1, 0);
+    } else if (result == 1) {
+        platform::logf("----OnTalkCoinBag  购买成功  sUid:{}", ReadI32(p, 24));
+        PostText(code, 1, ReadI32(p, 32), IntToString(ReadI32(p, 24)));
+    } else {
+        platform::logf("  nResult:{}  num:{}", result, ReadI32(p, 32));
+    }
+}
+
+void CRoomSocket::DoTalkPostCounts(Msg p, uint32_t n) {
+    if (n != 52) return;
+    auto pCounts = std::make_unique<_TTalkValues9>();
+    // Nine values: the one at 16, the one at 44, zeros, the one at 44 again, the one at 48.
+    const int a = ReadI32(p, 16), b = ReadI32(p, 44);
+    *pCounts = {{a, b, 0, 0, 0, 0, 0, b, ReadI32(p, 48)}};
+    Post(ROOM_MSG_DEBATE_POST_COUNTS, 1, 0, std::move(pCounts));
 }
 
 // --- Requests -----------------------------------------------------------------------------

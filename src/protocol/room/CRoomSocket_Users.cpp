@@ -163,6 +163,60 @@ int CRoomSocket::InitRoomUser(const char* szXml) {
     return 0;
 }
 
+namespace {
+
+// The sixteen '#'-separated values of a user's INFO text (missing ones 0) into the record.
+void readInfoValues(const std::vector<std::string>& pieces, bool vpAllowed, CUserInfo& u) {
+    int v[16] = {};
+    for (size_t i = 0; i < pieces.size() && i < 16; ++i) v[i] = ToInt(pieces[i]);
+    u.m_nManagerLevel = v[0];
+    u.m_nLevel = v[1];
+    u.m_nVip = v[2];
+    u.m_nGrade = v[3];
+    u.m_bInfo4 = v[4] == 1;
+    u.m_nInfo5 = v[5];
+    u.m_nInfo6 = v[6];
+    u.m_nInfo7 = v[7];
+    u.m_nInfo8 = v[8];
+    u.m_nState = v[9];
+    u.m_nVP = v[10];
+    if (u.m_nVP >= 1 && !vpAllowed) u.m_nVP &= ~0x100;
+    u.m_nInfo11 = v[11];
+    u.m_nInfo12 = v[12];
+    u.m_nInfo13 = v[13];
+    u.m_bGuest = v[14] != 0;
+    if (u.m_bGuest) u.m_nGrade = 100;
+    u.m_bInfo15 = pieces.size() >= 16 && v[15] != 0;
+}
+
+// A user node's record; null for a node without a usable INFO text (at least 15 values).
+std::unique_ptr<CUserInfo> readUserNode(const xmlNode* node, const std::string& id, bool vpAllowed) {
+    const std::string info = ChildText(node, "INFO");
+    if (info.empty()) return nullptr;
+    const std::vector<std::string> pieces = Split(info, "#", "");
+    if (pieces.size() < 15) return nullptr;
+    auto pUser = std::make_unique<CUserInfo>();
+    CUserInfo& u = *pUser;
+    u.m_sID = id;
+    u.m_sUserName = DecodeGbkBase64(ChildText(node, "UN"));
+    u.m_sName = DecodeGbkBase64(ChildText(node, "NM"));
+    if (u.m_sName.empty()) u.m_sName = u.m_sUserName;
+    u.m_sRealName = Base64Decode(ChildText(node, "RN"));
+    u.m_sSex = ChildText(node, "SX");
+    u.m_nLIR = ToInt(ChildText(node, "LIR"));
+    u.m_sBGU = ChildText(node, "BGU");
+    std::string lvs = ChildText(node, "LVS");
+    if (lvs.empty()) lvs = "0;";
+    if (lvs.find(";9999;") != std::string::npos) {
+        u.m_nKingType = 5;
+        u.m_nKing = 9999;
+    }
+    readInfoValues(pieces, vpAllowed, u);
+    return pUser;
+}
+
+}  // namespace
+
 int CRoomSocket::ReadUsers(CMyXml& xml, const char* szPath, bool bEnterCode) {
     if (szPath == nullptr || *szPath == '\0') return -1;
     if (!xml.SelectNodes(szPath)) return 0;
@@ -175,46 +229,9 @@ int CRoomSocket::ReadUsers(CMyXml& xml, const char* szPath, bool bEnterCode) {
     while (const xmlNode* node = xml.NextNode(0)) {
         const std::string id = ChildText(node, "ID");
         if (m_pRoomInfo->GetUser(id) != nullptr) continue;
-        const std::string info = ChildText(node, "INFO");
-        if (info.empty()) continue;  // a user without an INFO text is skipped, the rest is read
-        const std::vector<std::string> pieces = Split(info, "#", "");
-        if (pieces.size() < 15) continue;
-        auto pUser = std::make_unique<CUserInfo>();
-        CUserInfo& u = *pUser;
-        u.m_sID = id;
-        u.m_sUserName = DecodeGbkBase64(ChildText(node, "UN"));
-        u.m_sName = DecodeGbkBase64(ChildText(node, "NM"));
-        if (u.m_sName.empty()) u.m_sName = u.m_sUserName;
-        u.m_sRealName = Base64Decode(ChildText(node, "RN"));
-        u.m_sSex = ChildText(node, "SX");
-        u.m_nLIR = ToInt(ChildText(node, "LIR"));
-        u.m_sBGU = ChildText(node, "BGU");
-        std::string lvs = ChildText(node, "LVS");
-        if (lvs.empty()) lvs = "0;";
-        if (lvs.find(";9999;") != std::string::npos) {
-            u.m_nKingType = 5;
-            u.m_nKing = 9999;
-        }
-        int v[16] = {};
-        for (size_t i = 0; i < pieces.size() && i < 16; ++i) v[i] = ToInt(pieces[i]);
-        u.m_nManagerLevel = v[0];
-        u.m_nLevel = v[1];
-        u.m_nVip = v[2];
-        u.m_nGrade = v[3];
-        u.m_bInfo4 = v[4] == 1;
-        u.m_nInfo5 = v[5];
-        u.m_nInfo6 = v[6];
-        u.m_nInfo7 = v[7];
-        u.m_nInfo8 = v[8];
-        u.m_nState = v[9];
-        u.m_nVP = v[10];
-        if (u.m_nVP >= 1 && !m_bVPAllowed) u.m_nVP &= ~0x100;
-        u.m_nInfo11 = v[11];
-        u.m_nInfo12 = v[12];
-        u.m_nInfo13 = v[13];
-        u.m_bGuest = v[14] != 0;
-        if (u.m_bGuest) u.m_nGrade = 100;
-        u.m_bInfo15 = pieces.size() >= 16 && v[15] != 0;
+        // A user without a usable INFO text is skipped, the rest is read.
+        std::unique_ptr<CUserInfo> pUser = readUserNode(node, id, m_bVPAllowed);
+        if (pUser == nullptr) continue;
         CUserInfo* raw = pUser.get();
         if (!m_pRoomInfo->AddUser(raw)) continue;
         pUser.release();
@@ -224,22 +241,24 @@ int CRoomSocket::ReadUsers(CMyXml& xml, const char* szPath, bool bEnterCode) {
             m_pRoomInfo->AddAdmin(raw);
             Post(ROOM_MSG_ADMIN_ENTERED, number, 0);
         }
-        if (!myID.empty() && number == myNumber) {
-            bool named = false;
-            {
-                CAutoLock lock(&RoomRecordLock());
-                CUserInfo own = *raw;
-                own.m_sPassword = m_pMyUserInfo->m_sPassword;
-                own.m_nScore = m_pMyUserInfo->m_nScore;
-                own.m_nUserCash = m_pMyUserInfo->m_nUserCash;
-                own.m_nOwnExtra = m_pMyUserInfo->m_nOwnExtra;
-                *m_pMyUserInfo = own;
-                named = !m_pMyUserInfo->m_sName.empty();
-            }
-            if (named) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
-        }
+        if (!myID.empty() && number == myNumber) TakeOwnRecord(*raw);
     }
     return 0;
+}
+
+void CRoomSocket::TakeOwnRecord(const CUserInfo& listed) {
+    bool named = false;
+    {
+        CAutoLock lock(&RoomRecordLock());
+        CUserInfo own = listed;
+        own.m_sPassword = m_pMyUserInfo->m_sPassword;
+        own.m_nScore = m_pMyUserInfo->m_nScore;
+        own.m_nUserCash = m_pMyUserInfo->m_nUserCash;
+        own.m_nOwnExtra = m_pMyUserInfo->m_nOwnExtra;
+        *m_pMyUserInfo = own;
+        named = !m_pMyUserInfo->m_sName.empty();
+    }
+    if (named) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
 }
 
 int CRoomSocket::DoUserEnter(Msg p, uint32_t n) {

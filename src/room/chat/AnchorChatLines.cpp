@@ -61,6 +61,12 @@ platform::Value personRecord(const std::string& userId, int privateFlag) {
     return record;
 }
 
+bool isAdvertising(const std::string& content) {
+    for (std::string_view pattern : kAdvertising)
+        if (content.find(pattern) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, int messageType) {
@@ -70,11 +76,9 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
     const bool invisible = font.sFa == kInvisible;
     const std::string shownName = invisible ? std::string(kInvisible) : font.sFromName;
 
-    for (std::string_view pattern : kAdvertising) {
-        if (font.sCharContent.find(pattern) != std::string::npos) {
-            platform::log("过滤了广告信息+妹");
-            return;
-        }
+    if (isAdvertising(font.sCharContent)) {
+        platform::log("过滤了广告信息+妹");
+        return;
     }
     // Other users' text is escaped before any markup is added to it.
     std::string text = MessageUtil::formatChatMessage2Recharge(MessageUtil::escapeHtml(font.sCharContent));
@@ -84,7 +88,6 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
     const platform::Value sender = personRecord(fromId, privateFlag);
     const platform::Value receiver = personRecord(toId, privateFlag);
     const int senderLevel = sender["USER_POPEDOM_LEVEL"].intValue();
-    const int senderManagerLevel = sender["USER_MANAGER_LEVEL"].intValue();
 
     const auto words = status->sensitiveMatcher();
     const auto filtered =
@@ -93,7 +96,7 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
     text = *filtered;
 
     const std::string senderLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, shownName);
-    std::string textPiece =
+    const std::string textPiece =
         fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", AnchorSendRoad::facesOf(text));
 
     if (messageType == 0) {
@@ -104,9 +107,21 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
                  fmt::format("{} {} {} {} {}<BR>", senderLink, kTo, receiverLink, kPublicSaid, textPiece));
         return;
     }
-    if (messageType != 1) return;
+    if (messageType == 1) showPrivateLine(font, senderLink, sender, receiver, textPiece);
+}
 
+// A line to this user: whispered or not, from a hidden sender or a robot (whose first line starts
+// the talk with it); it counts as new while the private panel is hidden.
+void AnchorChatLines::showPrivateLine(const _TChatFontInfo& font, const std::string& senderLink,
+                                      const platform::Value& sender, const platform::Value& receiver,
+                                      std::string textPiece) {
     platform::log("--------------------------显示私聊信息");
+    const std::string fromId = std::to_string(font.nFromUserID);
+    const std::string toId = std::to_string(font.nToUserID);
+    const bool invisible = font.sFa == kInvisible;
+    const int privateFlag = font.nMsgType;
+    const int senderLevel = sender["USER_POPEDOM_LEVEL"].intValue();
+    const int senderManagerLevel = sender["USER_MANAGER_LEVEL"].intValue();
     const bool robot = font.sRr == "realRobot";
     if (robot) {
         platform::logf("realRobot={}", font.sRr);

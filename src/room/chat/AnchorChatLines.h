@@ -48,6 +48,8 @@ public:
     static void giftEventStatisticsEventType(const platform::Value& dic, int eventType);
 
 private:
+    void showPrivateLine(const _TChatFontInfo& font, const std::string& senderLink, const platform::Value& sender,
+                         const platform::Value& receiver, std::string textPiece);
     AnchorView& m_screen;
     std::atomic<bool> m_showSystemInfoInGiftView{false};
     std::atomic<bool> m_showPubChat{false};

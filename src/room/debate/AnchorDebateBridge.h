@@ -128,6 +128,8 @@ public:
     std::optional<platform::WallTime> bkBeginDate() const;
 
 private:
+    bool handleDebateMessage(int code, int arg0, const platform::Value& record);
+    bool handleTalkCommand(uint32_t code, int arg0, int arg1, const platform::Value& record);
     AnchorView& m_screen;
     std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
     std::shared_ptr<platform::ui::Image> m_inserImage;

@@ -99,10 +99,52 @@ int64_t masterOfRoom() {
     return toInt64(master, id) ? id : 0;
 }
 
+// The post as a debate message: its kind (a deleted post shows a notice) and its fields.
+std::shared_ptr<BriskoChatMessage> messageOfPost(const CVoiceInfo& post) {
+    auto m = std::make_shared<BriskoChatMessage>();
+    m->messageContent = post.m_sTxt;
+    switch (post.m_nType) {
+        case 1: m->showType = 0; break;
+        case 2: m->showType = 1; break;
+        case 3: m->showType = 2; break;
+        case 1000:
+            m->showType = 3;
+            m->messageContent = "该条信息已被杠主删除!";
+            break;
+        default: m->showType = post.m_sTxt.empty() ? 0 : 1; break;
+    }
+    m->fromType = 2;
+    m->isGangzhu = post.m_bGZ;
+    m->device = post.m_nDevice;
+    m->isRead = post.m_bIsRead;
+    m->giftCount = post.m_nCash;
+    m->level = post.m_nLevel;
+    m->voiceURL = post.m_sUrl;
+    m->date = post.m_sDate;
+    m->time = post.m_sTime2;
+    m->recordTime = post.m_sSeconds;
+    m->idx = post.m_sUserID;
+    m->userName = post.m_sUserName;
+    m->avatarUrl = post.m_sImage;
+    m->topicID = post.m_nTopicID;
+    m->index = post.m_nVoiceIndex;
+    m->parent = post.m_nParent;
+    m->picWidth = post.m_nWidth;
+    m->picHeight = post.m_nHeight;
+    m->atUseridx = post.m_sAtUserID;
+    m->atUserName = post.m_sAtUserName;
+    return m;
+}
+
 }  // namespace
 
 bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const platform::Value& record) {
-    const auto text = [&record]() { return record.isString() ? record.string() : std::string(); };
+    return handleDebateMessage(code, arg0, record) ||
+           handleTalkCommand(static_cast<uint32_t>(code), arg0, arg1, record);
+}
+
+// The topic, its posts and its state.
+bool AnchorDebateBridge::handleDebateMessage(int code, int arg0, const platform::Value& record) {
     switch (code) {
         case ROOM_MSG_DEBATE_TOPIC:
         case ROOM_MSG_DEBATE_TOPIC_UPDATE:
@@ -122,9 +164,14 @@ bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const 
             setBriskoStatus(arg0);
             updateRealTimeBriskoStatus(arg0);
             return true;
-        default: break;
+        default: return false;
     }
-    switch (static_cast<uint32_t>(code)) {
+}
+
+// The votes, fans, prizes and levels, relayed to the debate screen.
+bool AnchorDebateBridge::handleTalkCommand(uint32_t code, int arg0, int arg1, const platform::Value& record) {
+    const auto text = [&record]() { return record.isString() ? record.string() : std::string(); };
+    switch (code) {
         case ROOM_CMD_TALK_VOTE:
             m_screen.onMain([arg0](AnchorView& s) { s.debateBridge().updateVoteResult(arg0); });
             return true;
@@ -312,38 +359,7 @@ std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMess
                                                                                             PDataBase& store) {
     int64_t uid = 0;
     if (!toInt64(post.m_sUserID, uid)) return std::nullopt;
-    auto m = std::make_shared<BriskoChatMessage>();
-    m->messageContent = post.m_sTxt;
-    switch (post.m_nType) {
-        case 1: m->showType = 0; break;
-        case 2: m->showType = 1; break;
-        case 3: m->showType = 2; break;
-        case 1000:
-            m->showType = 3;
-            m->messageContent = "该条信息已被杠主删除!";
-            break;
-        default: m->showType = post.m_sTxt.empty() ? 0 : 1; break;
-    }
-    m->fromType = 2;
-    m->isGangzhu = post.m_bGZ;
-    m->device = post.m_nDevice;
-    m->isRead = post.m_bIsRead;
-    m->giftCount = post.m_nCash;
-    m->level = post.m_nLevel;
-    m->voiceURL = post.m_sUrl;
-    m->date = post.m_sDate;
-    m->time = post.m_sTime2;
-    m->recordTime = post.m_sSeconds;
-    m->idx = post.m_sUserID;
-    m->userName = post.m_sUserName;
-    m->avatarUrl = post.m_sImage;
-    m->topicID = post.m_nTopicID;
-    m->index = post.m_nVoiceIndex;
-    m->parent = post.m_nParent;
-    m->picWidth = post.m_nWidth;
-    m->picHeight = post.m_nHeight;
-    m->atUseridx = post.m_sAtUserID;
-    m->atUserName = post.m_sAtUserName;
+    auto m = messageOfPost(post);
     m->uid = static_cast<int32_t>(uid);
     auto status = UserStatus::getGlobalUserStatus();
     const auto room = status->enterRoom();

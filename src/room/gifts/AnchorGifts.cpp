@@ -38,6 +38,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 namespace ui = platform::ui;
 
@@ -157,7 +158,52 @@ void senderTabSwitch(AnchorView& screen, const std::string& fromId) {
     });
 }
 
+// The running total of gift `index` from the sender to `toId`, kept in the sender's record when it
+// keeps counts.
+int64_t addToSentCount(UserStatus& status, platform::Value& sender, const std::string& fromId, const std::string& toId,
+                       int index, int count) {
+    if (!sender.isDictionary() || !sender.get("GIFT_SEND_COUNT").isDictionary()) return count;
+    platform::Value counts = sender.get("GIFT_SEND_COUNT");
+    const std::string key = fmt::format("{}_{}", index, toId);
+    const int64_t total = counts.get(key).longLongValue() + count;
+    counts.set(key, std::to_string(total));
+    sender.set("GIFT_SEND_COUNT", std::move(counts));
+    status.setRoomUser(UserStatus::RoomUserMap::OnlineUsers, fromId, sender);
+    return total;
+}
+
+constexpr std::array<const char*, 4> kLuckTiers{"10倍", "50倍", "100倍", "500倍"};
+
+// One prize marquee for each tier won, worded by `text(tier, times)`.
+void postPrizeMarquees(const std::array<int64_t, 4>& wins,
+                       const std::function<std::string(const char* tier, int64_t times)>& text) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (size_t i = 0; i < wins.size(); ++i)
+        if (wins[i] >= 1)
+            center.post(notification::kBriskoPropMarquee, std::any(),
+                        platform::Value::dictionary({{"content", text(kLuckTiers[i], wins[i])}}));
+}
+
+std::string luckLine(const std::string& text) {
+    return fmt::format(
+        "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
+        "<font style=\"color:#7d899f;font-size:12px;\"> {}</font><BR>",
+        text);
+}
+
 }  // namespace
+
+// Who gave a luxurious gift to whom, as shown.
+struct AnchorGifts::GiftParties {
+    std::string fromId;
+    std::string toId;
+    std::string shownSender;
+    std::string shownReceiver;
+    std::string senderHtml;
+    std::string receiverHtml;
+    bool shown = false;  // the public chat shows
+    bool mine = false;   // this user sent or received it
+};
 
 void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
     if (!record) return;
@@ -184,16 +230,7 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
         markItemConfigForReload();
         return;
     }
-    // The running total of this gift from the sender to this receiver, kept in the sender's record.
-    int64_t total = count;
-    if (!anonymous && sender.isDictionary() && sender.get("GIFT_SEND_COUNT").isDictionary()) {
-        platform::Value counts = sender.get("GIFT_SEND_COUNT");
-        const std::string key = fmt::format("{}_{}", index, toId);
-        total = counts.get(key).longLongValue() + count;
-        counts.set(key, std::to_string(total));
-        sender.set("GIFT_SEND_COUNT", std::move(counts));
-        status->setRoomUser(Map::OnlineUsers, fromId, sender);
-    }
+    const int64_t total = anonymous ? count : addToSentCount(*status, sender, fromId, toId, index, count);
 
     const std::string unit = gift->unitname.value_or("");
     const std::string line = fmt::format(
@@ -230,56 +267,72 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
     record.reset();
     senderTabSwitch(m_screen, fromId);
 
-    const std::string shownSender = fromId == "0" ? std::string(kInvisible) : (validName(fromName) ? fromName : fromId);
-    const std::string shownReceiver = validName(toName) ? toName : toId;
+    GiftParties parties;
+    parties.fromId = fromId;
+    parties.toId = toId;
+    parties.shownSender = fromId == "0" ? std::string(kInvisible) : (validName(fromName) ? fromName : fromId);
+    parties.shownReceiver = validName(toName) ? toName : toId;
     // Other users' names and words are escaped before they go into a line.
-    const std::string senderHtml = MessageUtil::escapeHtml(shownSender);
-    const std::string receiverHtml = MessageUtil::escapeHtml(shownReceiver);
-    const std::string root = pictureRoot();
-    const bool shown = m_screen.chatLines().m_bShowPubChat();
-    const bool mine = isMe(fromId) || isMe(toId);
-    auto& center = platform::NotificationCenter::defaultCenter();
+    parties.senderHtml = MessageUtil::escapeHtml(parties.shownSender);
+    parties.receiverHtml = MessageUtil::escapeHtml(parties.shownReceiver);
+    parties.shown = m_screen.chatLines().m_bShowPubChat();
+    parties.mine = isMe(fromId) || isMe(toId);
+    if (index != 2001 && index != 2002)
+        showLuxuriousGift(parties, index, count);
+    else
+        showWorldProp(parties, index == 2002, fromPlatform, toPlatform, advice, sendTime);
+}
 
-    if (index != 2001 && index != 2002) {
-        const auto giftsMap = UserStatus::getGlobalUserStatus()->sharedDicGiftsMap();
-        const auto gift = catalogueGift(*giftsMap, index);
-        if (!gift) {
-            markItemConfigForReload();
-            return;
-        }
-        const std::string countText = fmt::format("{}{}", count, gift->unitname.value_or(""));
-        platform::Value info = platform::Value::dictionary({{"FROM_USER_ID", fromId},
-                                                            {"FROM_USER_NAME", shownSender},
-                                                            {"TO_USER_ID", toId},
-                                                            {"TO_USER_NAME", shownReceiver},
-                                                            {"GIFT_COUNT", countText},
-                                                            {"GIFT_NAME", gift->itemname.value_or("")}});
-        postGiftMarquee(std::move(info), index, giftsMap, root);
-        const std::string line = fmt::format(
-            "<SPAN><font style=\"color:#808080;font-size:12px;\">{}</font><font "
-            "style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
-            "<font style=\"color:#808080;font-size:12px;\">{}</font> <font style=\"color:#333333; font-size:12px; "
-            "\">{}</font>{}"
-            "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
-            senderHtml, receiverHtml, gift->itemname.value_or(""),
-            MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root), countText);
-        if (!shown) return;
-        postLine(notification::kGiftInfoMessage, line);
-        if (mine) postLine(notification::kPublicMessage, line);
+// A catalogue gift: a marquee with its picture, and a line in the gift list (and the public one
+// when this user sent or received it).
+void AnchorGifts::showLuxuriousGift(const GiftParties& parties, int index, int count) {
+    const auto& [fromId, toId, shownSender, shownReceiver, senderHtml, receiverHtml, shown, mine] = parties;
+    const std::string root = pictureRoot();
+    const auto giftsMap = UserStatus::getGlobalUserStatus()->sharedDicGiftsMap();
+    const auto gift = catalogueGift(*giftsMap, index);
+    if (!gift) {
+        markItemConfigForReload();
         return;
     }
+    const std::string countText = fmt::format("{}{}", count, gift->unitname.value_or(""));
+    platform::Value info = platform::Value::dictionary({{"FROM_USER_ID", fromId},
+                                                        {"FROM_USER_NAME", shownSender},
+                                                        {"TO_USER_ID", toId},
+                                                        {"TO_USER_NAME", shownReceiver},
+                                                        {"GIFT_COUNT", countText},
+                                                        {"GIFT_NAME", gift->itemname.value_or("")}});
+    postGiftMarquee(std::move(info), index, giftsMap, root);
+    const std::string line = fmt::format(
+        "<SPAN><font style=\"color:#808080;font-size:12px;\">{}</font><font "
+        "style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
+        "<font style=\"color:#808080;font-size:12px;\">{}</font> <font style=\"color:#333333; font-size:12px; "
+        "\">{}</font>{}"
+        "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
+        senderHtml, receiverHtml, gift->itemname.value_or(""),
+        MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root), countText);
+    if (!shown) return;
+    postLine(notification::kGiftInfoMessage, line);
+    if (mine) postLine(notification::kPublicMessage, line);
+}
 
-    const bool missile = index == 2002;
+// A world prop (a missile or a spaceship): a world marquee between known platforms, a line with
+// the sender's words, and its animation.
+void AnchorGifts::showWorldProp(const GiftParties& parties, bool missile, int fromPlatform, int toPlatform,
+                                const std::string& advice, const std::string& sendTime) {
+    const auto& [fromId, toId, shownSender, shownReceiver, senderHtml, receiverHtml, shown, mine] = parties;
+    const int index = missile ? 2002 : 2001;
+    const std::string root = pictureRoot();
     const char* propName = missile ? "巡航导弹" : "宇宙飞船";
     const char* counter = missile ? "枚" : "艘";
     const std::string fromPlatformName = platformName(fromPlatform);
     const std::string toPlatformName = platformName(toPlatform);
     const auto known = [](int code) { return code == 1 || code == 2 || code == 3 || code == 9 || code == 11; };
     if (known(fromPlatform) && known(toPlatform)) {
-        center.post(notification::kWorldPropsMarquee, std::any(),
-                    platform::Value::dictionary(
-                        {{"content", fmt::format("[{}]{}({})送给[{}]{}({})一{}{}", fromPlatformName, shownSender,
-                                                 fromId, toPlatformName, shownReceiver, toId, counter, propName)}}));
+        platform::NotificationCenter::defaultCenter().post(
+            notification::kWorldPropsMarquee, std::any(),
+            platform::Value::dictionary(
+                {{"content", fmt::format("[{}]{}({})送给[{}]{}({})一{}{}", fromPlatformName, shownSender, fromId,
+                                         toPlatformName, shownReceiver, toId, counter, propName)}}));
     }
     const std::string picture = MessageUtil::formatWorldProps2HtmlByGiftIndexGiftRootUrl(index, root);
     const std::string head = fmt::format(
@@ -373,7 +426,6 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
     const std::array<int64_t, 4> wins{record->nValues1[7], record->nValues1[8], record->nValues1[9],
                                       record->nValues1[10]};
     record.reset();
-    constexpr std::array<const char*, 4> kTiers{"10倍", "50倍", "100倍", "500倍"};
 
     const auto status = UserStatus::getGlobalUserStatus();
     if (!status->hasRoomUser(UserStatus::RoomUserMap::OnlineUsers, senderId)) return;
@@ -383,11 +435,6 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
     const auto gift = catalogueGift(*giftsMap, index);
     const int64_t price = gift ? platform::Value(gift->itemvalue.value_or("0")).longLongValue() : 0;
     const std::string itemName = gift ? gift->itemname.value_or("") : std::string();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    const auto prizeMarquee = [&center](std::string content) {
-        center.post(notification::kBriskoPropMarquee, std::any(),
-                    platform::Value::dictionary({{"content", std::move(content)}}));
-    };
 
     const auto me = status->userid();
     if (me && !me->empty() && *me != senderId) {
@@ -395,15 +442,12 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
             markItemConfigForReload();
             return;
         }
-        for (size_t i = 0; i < wins.size(); ++i)
-            if (wins[i] >= 1)
-                prizeMarquee(
-                    fmt::format("用户{}送出的{}带来了好运，获赠{}奖金{}次!", senderId, itemName, kTiers[i], wins[i]));
+        postPrizeMarquees(wins, [&](const char* tier, int64_t times) {
+            return fmt::format("用户{}送出的{}带来了好运，获赠{}奖金{}次!", senderId, itemName, tier, times);
+        });
         postLine(notification::kPublicMessage,
-                 fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
-                             "<font style=\"color:#7d899f;font-size:12px;\"> "
-                             "恭喜用户{}送出{}共中奖{}次,所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
-                             senderId, itemName, totalWins, totalWins * price));
+                 luckLine(fmt::format("恭喜用户{}送出{}共中奖{}次,所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！",
+                                      senderId, itemName, totalWins, totalWins * price)));
         return;
     }
     if (!m_screen.chatPanels().isPrivatePanelShown())
@@ -413,14 +457,11 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
         markItemConfigForReload();
         return;
     }
-    for (size_t i = 0; i < wins.size(); ++i)
-        if (wins[i] >= 1)
-            prizeMarquee(fmt::format("您送出的{}带来了好运，获赠{}奖金{}次!", itemName, kTiers[i], wins[i]));
-    const std::string line = fmt::format(
-        "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
-        "<font style=\"color:#7d899f;font-size:12px;\"> "
-        "您送出{}共中奖{},您所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
-        itemName, totalWins, prize);
+    postPrizeMarquees(wins, [&](const char* tier, int64_t times) {
+        return fmt::format("您送出的{}带来了好运，获赠{}奖金{}次!", itemName, tier, times);
+    });
+    const std::string line = luckLine(
+        fmt::format("您送出{}共中奖{},您所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！", itemName, totalWins, prize));
     postLine(notification::kPrivateMessage, line);
     postLine(notification::kPublicMessage, line);
 }

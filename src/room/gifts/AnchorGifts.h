@@ -76,6 +76,10 @@ public:
     static std::string platformName(int code);
 
 private:
+    struct GiftParties;
+    void showLuxuriousGift(const GiftParties& parties, int index, int count);
+    void showWorldProp(const GiftParties& parties, bool missile, int fromPlatform, int toPlatform,
+                       const std::string& advice, const std::string& sendTime);
     // Posts "GiftMarquee" with `info` and the gift's picture (event thread; never waits for a
     // download).
     void postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,

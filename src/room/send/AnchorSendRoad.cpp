@@ -193,6 +193,15 @@ int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, cons
     return RoomSocket_SendMessage(font, isPrivateMessage ? 1 : 0, 0);
 }
 
+// A send the bar refused carries its reason ("DESC"), which shows in the public list.
+bool AnchorSendRoad::showRefusal(const platform::Value& info) {
+    if (!info.contains("DESC")) return false;
+    m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
+        postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+    });
+    return true;
+}
+
 // Gifts -----------------------------------------------------------------------------------------
 
 void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification& notification) {
@@ -202,13 +211,7 @@ void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification&
         return;
     }
     const platform::Value info = notification.userInfo;
-    if (info.contains("DESC")) {
-        m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postLine(notification::kPublicMessage,
-                     MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
-        });
-        return;
-    }
+    if (showRefusal(info)) return;
     setSenditemDic(info);
     m_screen.onMain([info](AnchorView& s) { s.sendRoad().sendGiftOnThread(info); });
 }
@@ -268,13 +271,7 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
 
 void AnchorSendRoad::receiveNotificationOfSendColourBar(const platform::Notification& notification) {
     const platform::Value info = notification.userInfo;
-    if (info.contains("DESC")) {
-        m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postLine(notification::kPublicMessage,
-                     MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
-        });
-        return;
-    }
+    if (showRefusal(info)) return;
     m_screen.onMain([info](AnchorView& s) {
         s.sendRoad().sendColourBarOnThread(info);
         if (!s.chatPanels().isPublicChat()) s.chatPanels().showChatTab();

@@ -73,6 +73,7 @@ public:
     void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
 
 private:
+    bool showRefusal(const platform::Value& info);
     AnchorView& m_screen;
     const Flag m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
     const Flag m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);

@@ -70,6 +70,34 @@ std::optional<Turn> turnFor(float angle) {
     return std::nullopt;
 }
 
+// The video area (and the lock button) turn and scale to `turn` in a fifth of a second while the
+// screen lays itself out again; the backdrop goes after a turn back upright.
+void animateTurn(const Turn& turn, float angle, std::shared_ptr<ui::View> video, std::shared_ptr<ui::View> lock,
+                 std::shared_ptr<ui::View> black, std::weak_ptr<AnchorView> weak) {
+    const double radians = angle * kPi / 180;
+    const ui::Size screen = ui::Screen::mainScreen().bounds().size;
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.2, 0, 0,
+        [weak, video, lock, black, turn, radians, screen] {
+            video->setCenter(turn.videoCentre);
+            video->setTransform(ui::AffineTransform::makeRotation(radians).scale(turn.scale, turn.scale));
+            if (lock) {
+                lock->setCenter(turn.lockCentre);
+                lock->setTransform(ui::AffineTransform::makeRotation(radians));
+                lock->setAlpha(0.7);
+            }
+            if (black) black->setAlpha(turn.backdrop);
+            if (auto s = weak.lock()) s->layout().layOutForRotation(screen.width, screen.height);
+        },
+        [weak, angle](bool) {
+            auto s = weak.lock();
+            if (!s) return;
+            s->layout().setIsInRotateAnimation(false);
+            const auto& black = s->fullScreen().blackView();
+            if (angle == 0 && black) black->removeFromSuperview();
+        });
+}
+
 }  // namespace
 
 AnchorFullScreen::AnchorFullScreen(AnchorView& screen) : m_screen(screen) {}
@@ -288,29 +316,7 @@ void AnchorFullScreen::rotation_av(float angle) {
     m_screen.layout().setWhichTool(0);
     m_screen.layout().setIsInRotateAnimation(true);
 
-    const double radians = angle * kPi / 180;
-    const ui::Size screen = ui::Screen::mainScreen().bounds().size;
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
-        0.2, 0, 0,
-        [weak, video, lock = m_lockButtonBg, black = m_blackView, turn = *turn, radians, screen] {
-            video->setCenter(turn.videoCentre);
-            video->setTransform(ui::AffineTransform::makeRotation(radians).scale(turn.scale, turn.scale));
-            if (lock) {
-                lock->setCenter(turn.lockCentre);
-                lock->setTransform(ui::AffineTransform::makeRotation(radians));
-                lock->setAlpha(0.7);
-            }
-            if (black) black->setAlpha(turn.backdrop);
-            if (auto s = weak.lock()) s->layout().layOutForRotation(screen.width, screen.height);
-        },
-        [weak, angle](bool) {
-            auto s = weak.lock();
-            if (!s) return;
-            s->layout().setIsInRotateAnimation(false);
-            const auto& black = s->fullScreen().blackView();
-            if (angle == 0 && black) black->removeFromSuperview();
-        });
+    animateTurn(*turn, angle, video, m_lockButtonBg, m_blackView, m_screen.weakScreen());
 }
 
 void AnchorFullScreen::lockAction() {

@@ -296,68 +296,75 @@ void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
         m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
 }
 
+// Where the stage turns when the host shown in seat `shown` leaves (under g_MicMutex): to a
+// neighbour that speaks, else to one that is taken, else nowhere (the host was alone).
+AnchorMedia::SeatMove AnchorMedia::seatMoveAfterLeave(const RoomSession& session, int shown) {
+    const int previous = (shown + 2) % 3, next = (shown + 1) % 3;
+    if (session.micSpeaking[previous]) return SeatMove::Previous;
+    if (session.micSpeaking[next]) return SeatMove::Next;
+    if (g_AnchorIDList[previous] >= 1) return SeatMove::Previous;
+    if (g_AnchorIDList[next] >= 1) return SeatMove::Next;
+    return SeatMove::Alone;
+}
+
 void AnchorMedia::onCompereLeave(int userId) {
-    enum class Move { None, Previous, Next, Alone };
-    Move move = Move::None;
+    SeatMove move = SeatMove::None;
     {
         CAutoLock lock(&g_MicMutex);
         const int shown = g_nCurrentMicIndex;
         if (shown >= 0 && shown <= 2 && userId == g_nAnchorUserid) {
-            const int previous = (shown + 2) % 3, next = (shown + 1) % 3;
-            if (m_screen.session().micSpeaking[previous])
-                move = Move::Previous;
-            else if (m_screen.session().micSpeaking[next])
-                move = Move::Next;
-            else if (g_AnchorIDList[previous] >= 1)
-                move = Move::Previous;
-            else if (g_AnchorIDList[next] >= 1)
-                move = Move::Next;
-            else
-                move = Move::Alone;
-            if (move == Move::Previous && shown == 0) g_nCurrentMicIndex = 2;
-            if (move == Move::Next && shown == 2) g_nCurrentMicIndex = 0;
+            move = seatMoveAfterLeave(m_screen.session(), shown);
+            if (move == SeatMove::Previous && shown == 0) g_nCurrentMicIndex = 2;
+            if (move == SeatMove::Next && shown == 2) g_nCurrentMicIndex = 0;
         }
-        if (move == Move::Alone) {
-            platform::logf("onCompereLeave:: DeleteOutput ,userid:{}.", g_nAnchorUserid);
-            if (g_pAVModule != nullptr) g_pAVModule->CloseUser(g_nAnchorUserid);
-            g_nAnchorUserid = -1;
-            for (int i = 0; i < 3; ++i) {
-                if (g_AnchorIDList[i] == userId) {
-                    g_AnchorIDList[i] = -1;
-                    m_screen.session().micSpeaking[i] = false;
-                }
-            }
-            --g_nAnchorCount;
-        } else {
-            if (move == Move::Previous)
-                m_screen.onMain([direct = shown == 0](AnchorView& s) {
-                    if (direct)
-                        s.media().changAVView();
-                    else
-                        s.videoArea().leftArrowAction();
-                });
-            if (move == Move::Next)
-                m_screen.onMain([direct = shown == 2](AnchorView& s) {
-                    if (direct)
-                        s.media().changAVView();
-                    else
-                        s.videoArea().rightArrowAction();
-                });
-            for (int i = 0; i < 3; ++i) {
-                if (g_AnchorIDList[i] == userId) {
-                    g_AnchorIDList[i] = -1;
-                    m_screen.session().micSpeaking[i] = false;
-                    --g_nAnchorCount;
-                    break;
-                }
-            }
-        }
+        if (move == SeatMove::Alone)
+            closeLastHost(userId);
+        else
+            turnFromLeavingHost(userId, move, shown);
     }
-    if (move == Move::Alone) {
+    if (move == SeatMove::Alone) {
         m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
         return;
     }
     m_screen.seats().reloadCarouselOnMain();
+}
+
+// The last host left (under g_MicMutex): the output closes and the seat empties.
+void AnchorMedia::closeLastHost(int userId) {
+    platform::logf("onCompereLeave:: DeleteOutput ,userid:{}.", g_nAnchorUserid);
+    if (g_pAVModule != nullptr) g_pAVModule->CloseUser(g_nAnchorUserid);
+    g_nAnchorUserid = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (g_AnchorIDList[i] == userId) {
+            g_AnchorIDList[i] = -1;
+            m_screen.session().micSpeaking[i] = false;
+        }
+    }
+    --g_nAnchorCount;
+}
+
+// Another host stays (under g_MicMutex): the stage turns to the neighbour `move` names from seat
+// `shown` (at once when that wraps round) and the leaving host's seat empties.
+void AnchorMedia::turnFromLeavingHost(int userId, SeatMove move, int shown) {
+    if (move == SeatMove::Previous || move == SeatMove::Next) {
+        const bool previous = move == SeatMove::Previous;
+        m_screen.onMain([previous, direct = shown == (previous ? 0 : 2)](AnchorView& s) {
+            if (direct)
+                s.media().changAVView();
+            else if (previous)
+                s.videoArea().leftArrowAction();
+            else
+                s.videoArea().rightArrowAction();
+        });
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (g_AnchorIDList[i] == userId) {
+            g_AnchorIDList[i] = -1;
+            m_screen.session().micSpeaking[i] = false;
+            --g_nAnchorCount;
+            break;
+        }
+    }
 }
 
 void AnchorMedia::upAnthorNameAndMic() {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AnchorView;
+class RoomSession;
 namespace platform::ui {
 class Image;
 }
@@ -44,5 +45,10 @@ public:
     void onCompereLeave(int userId);
 
 private:
+    // Where the stage turns when a host leaves.
+    enum class SeatMove { None, Previous, Next, Alone };
+    static SeatMove seatMoveAfterLeave(const RoomSession& session, int shown);
+    void closeLastHost(int userId);
+    void turnFromLeavingHost(int userId, SeatMove move, int shown);
     AnchorView& m_screen;
 };

@@ -211,13 +211,7 @@ void AccountManager::doChangeLogin(int row) {
     m_nowLoginUserName = account.loginName;
     m_nowLoginUserPassword = account.password;
     platform::log("change login...");
-    // The delegate is set here, on the main thread, so that no reference to the screen
-    // travels to the worker (the screen is released only on the main thread).
-    AutoLogin::getAutoLogin()->setDelegate(std::static_pointer_cast<AutoLoginDelegate>(self()));
-    platform::dispatch::async(platform::dispatch::globalQueue(),
-                              [name = m_nowLoginUserName, password = m_nowLoginUserPassword] {
-                                  AutoLogin::getAutoLogin()->doAutoLoginSetPasswordSetGuest(name, password, false);
-                              });
+    startLoginOnWorker(std::static_pointer_cast<AutoLoginDelegate>(self()), m_nowLoginUserName, m_nowLoginUserPassword);
 }
 
 void AccountManager::autoLoginSuccess() {

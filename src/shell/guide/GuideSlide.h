@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace platform::ui {
+class PageControl;
 class Window;
-}
+}  // namespace platform::ui
 
 namespace guide {
 
@@ -23,5 +24,8 @@ platform::ui::Rect offScreenFrame();
 // The window the guides and their pop-ups go over: the application delegate's window, or
 // the key window when there is none.
 std::shared_ptr<platform::ui::Window> mainWindow();
+// The guides' page dots on the first of `pages`, centred at `centreX` at the foot of a page
+// `height` tall.
+std::shared_ptr<platform::ui::PageControl> makePageControl(double centreX, double height, int pages);
 
 }  // namespace guide

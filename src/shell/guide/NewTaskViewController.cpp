@@ -101,14 +101,7 @@ void NewTaskViewController::viewDidLoad() {
     root->addSubview(m_pageScroll);
 
     // Kept for its page number; never shown.
-    m_pageControl = PageControl::make();
-    m_pageControl->setCenter({root->center().x, h - 12});
-    m_pageControl->setNumberOfPages(kPageCount);
-    m_pageControl->setCurrentPage(0);
-    if (Device::currentDevice().systemVersionNumber() >= 6) {
-        m_pageControl->setPageIndicatorTintColor(hexChangeFloat("b4cbdc"));
-        m_pageControl->setCurrentPageIndicatorTintColor(hexChangeFloat("8097a9"));
-    }
+    m_pageControl = guide::makePageControl(root->center().x, h, kPageCount);
 
     m_stepOne = StepOneView::initWithFrame({0, 0, w, h});
     m_stepOne->setDelegate(std::static_pointer_cast<StepOneViewDelegate>(me));

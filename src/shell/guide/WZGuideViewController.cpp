@@ -67,35 +67,30 @@ void WZGuideViewController::viewDidLoad() {
     m_pageScroll->setDelegate(std::static_pointer_cast<WZGuideViewController>(shared_from_this()));
     root->addSubview(m_pageScroll);
 
-    m_pageControl = PageControl::make();
-    m_pageControl->setCenter({root->center().x, h - 12});
-    m_pageControl->setNumberOfPages(kPageCount);
-    m_pageControl->setCurrentPage(0);
-    if (Device::currentDevice().systemVersionNumber() >= 6) {
-        m_pageControl->setPageIndicatorTintColor(hexChangeFloat("b4cbdc"));
-        m_pageControl->setCurrentPageIndicatorTintColor(hexChangeFloat("8097a9"));
-    }
+    m_pageControl = guide::makePageControl(root->center().x, h, kPageCount);
     root->insertSubviewAboveSubview(m_pageControl, m_pageScroll);
 
-    std::weak_ptr<ViewController> weak = weak_from_this();
     for (int i = 0; i < kPageCount; ++i) {
         const std::string name = "userGuide" + std::to_string(i + 1) + (tall ? "_568h.png" : ".png");
         auto page = View::make({w * i, 0, w, h});
         page->setBackgroundColor(Color::colorWithPatternImage(Image::imageNamed(name)));
         m_pageScroll->addSubview(page);
-        if (i == kPageCount - 1) {
-            m_enterButton = Button::make(bounds);
-            m_enterButton->setCenter(root->center());
-            m_enterButton->setShowsTouchWhenHighlighted(true);
-            m_enterButton->addAction(
-                [weak](const std::shared_ptr<Control>&) {
-                    if (auto self = std::static_pointer_cast<WZGuideViewController>(weak.lock()))
-                        self->pressEnterButton();
-                },
-                ControlEvent::TouchUpInside);
-            page->addSubview(m_enterButton);
-        }
+        if (i == kPageCount - 1) addEnterButton(*page);
     }
+}
+
+// The last page is a button that enters the application.
+void WZGuideViewController::addEnterButton(View& page) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_enterButton = Button::make(view()->bounds());
+    m_enterButton->setCenter(view()->center());
+    m_enterButton->setShowsTouchWhenHighlighted(true);
+    m_enterButton->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = std::static_pointer_cast<WZGuideViewController>(weak.lock())) self->pressEnterButton();
+        },
+        ControlEvent::TouchUpInside);
+    page.addSubview(m_enterButton);
 }
 
 void WZGuideViewController::showGuide() {

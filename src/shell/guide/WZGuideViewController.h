@@ -48,6 +48,7 @@ public:
     std::string className() const override { return "WZGuideViewController"; }
 
 private:
+    void addEnterButton(platform::ui::View& page);
     bool m_animating = false;
     std::shared_ptr<platform::ui::ScrollView> m_pageScroll;
     int m_currentPage = 0;

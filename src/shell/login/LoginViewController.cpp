@@ -141,10 +141,24 @@ void LoginViewController::viewDidLoad() {
     frame.origin.y += 20;
     frame.size.height -= 20;
     root->setFrame(frame);
-
-    std::weak_ptr<LoginViewController> weak = self();
-    // Step 1: the fields and texts.
     custom::SetSubViewExternNone(*this);
+    setUpFields();
+    if (auto navigation = navigationController()) navigation->navigationBar()->setTranslucent(false);
+    root->setBackgroundColor(Color::fromHexString("#f4f5f7"));
+    connectButtons();
+    m_textLable->setTextColor(*Color::fromHexString("#818181"));
+    // Review mode shows no third-party sign-in.
+    if (UserStatus::getGlobalUserStatus()->isCheck()) {
+        m_QQImageView->setHidden(true);
+        m_SINAImageView->setHidden(true);
+        m_textLable->setHidden(true);
+    }
+    startWeibo();
+    offerTrialAccount();
+}
+
+// The fields and texts.
+void LoginViewController::setUpFields() {
     m_password->setSecureTextEntry(true);
     setTitle("登录");
     m_welCome->setText("欢迎来到Vemora");
@@ -152,10 +166,11 @@ void LoginViewController::viewDidLoad() {
     m_password->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_username->setDelegate(self());
     m_password->setDelegate(self());
+}
 
-    // Step 2: bar, colours and the two sign-in pictures.
-    if (auto navigation = navigationController()) navigation->navigationBar()->setTranslucent(false);
-    root->setBackgroundColor(Color::fromHexString("#f4f5f7"));
+// The cancel button and the two sign-in pictures.
+void LoginViewController::connectButtons() {
+    std::weak_ptr<LoginViewController> weak = self();
     m_cancelButton->addAction(
         [weak](const auto&) {
             if (auto screen = weak.lock()) screen->backAction();
@@ -169,17 +184,12 @@ void LoginViewController::viewDidLoad() {
     m_SINAImageView->addGestureRecognizer(TapGestureRecognizer::make([weak](const auto&) {
         if (auto screen = weak.lock()) screen->SINASingleTap();
     }));
-    m_textLable->setTextColor(*Color::fromHexString("#818181"));
+}
 
-    // Step 3: review mode shows no third-party sign-in.
-    if (UserStatus::getGlobalUserStatus()->isCheck()) {
-        m_QQImageView->setHidden(true);
-        m_SINAImageView->setHidden(true);
-        m_textLable->setHidden(true);
-    }
-
-    // Step 4: the Weibo client (the screen's own until the application hands out its
-    // second client) and the registration screens' news.
+// The Weibo client (the screen's own until the application hands out its second client) and the
+// registration screens' news.
+void LoginViewController::startWeibo() {
+    std::weak_ptr<LoginViewController> weak = self();
     m_sinaweibo = std::make_shared<services::SinaWeibo>(kSinaAppKey, kSinaAppSecret, kSinaRedirectURI);
     m_sinaweibo->setDelegate(std::static_pointer_cast<services::SinaWeiboDelegate>(self()));
     platform::NotificationCenter::defaultCenter().addObserver(notification::kRegisteSuccess, this,
@@ -189,8 +199,10 @@ void LoginViewController::viewDidLoad() {
                                                                           screen->registeSuccess();
                                                                   });
                                                               });
+}
 
-    // Step 5: a trial VIP account saved last is offered again.
+// A trial VIP account saved last is offered again.
+void LoginViewController::offerTrialAccount() {
     PDataBase store;
     store.open();
     const auto last = store.getLastLoginUser();
@@ -252,12 +264,7 @@ void LoginViewController::login() {
 }
 
 void LoginViewController::startAutoLogin(std::optional<std::string> username, std::optional<std::string> password) {
-    // The delegate is set here, on the main thread, so that no reference to the screen
-    // travels to the worker (the screen is released only on the main thread).
-    AutoLogin::getAutoLogin()->setDelegate(std::static_pointer_cast<AutoLoginDelegate>(self()));
-    platform::dispatch::async(platform::dispatch::globalQueue(), [username, password] {
-        AutoLogin::getAutoLogin()->doAutoLoginSetPasswordSetGuest(username, password, false);
-    });
+    startLoginOnWorker(std::static_pointer_cast<AutoLoginDelegate>(self()), std::move(username), std::move(password));
 }
 
 void LoginViewController::autoLoginSuccess() {

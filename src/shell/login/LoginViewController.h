@@ -112,6 +112,10 @@ public:
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
 private:
+    void setUpFields();
+    void connectButtons();
+    void startWeibo();
+    void offerTrialAccount();
     std::shared_ptr<LoginViewController> self();
     // Makes this screen the delegate of automatic login and starts it on a background queue.
     void startAutoLogin(std::optional<std::string> username, std::optional<std::string> password);

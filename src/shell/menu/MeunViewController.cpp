@@ -109,13 +109,19 @@ void MeunViewController::initHeaderView() {
     showPlaceholderFace();
     header->addSubview(m_userFaceImageView);
 
+    addUserLabels(*header);
+    addHeaderButtons(*header);
+}
+
+// The user's name and number, or the personal centre's title for a guest.
+void MeunViewController::addUserLabels(View& header) {
     auto label = [&](const Rect& frame) {
         auto l = Label::make(frame);
         l->setTextColor(hex("#7ac2ff"));
         l->setFont(Font::systemFontOfSize(12));
         l->setTextAlignment(TextAlignment::Left);
         l->setBackgroundColor(Color::clearColor());
-        header->addSubview(l);
+        header.addSubview(l);
         return l;
     };
     m_userNameLabel = label({50, 7, 100, 15});
@@ -128,7 +134,10 @@ void MeunViewController::initHeaderView() {
         m_userNameLabel->setText("个人中心");
         m_userIdLabel->setText(" ");
     }
+}
 
+// The edit button, and the touch area over the face and the labels.
+void MeunViewController::addHeaderButtons(View& header) {
     std::weak_ptr<MeunViewController> weak = self();
     m_editBtn = Button::buttonWithType(Button::Type::Custom);
     m_editBtn->setFrame({160, 9, 38, 25});
@@ -139,7 +148,7 @@ void MeunViewController::initHeaderView() {
             if (auto menu = weak.lock()) menu->editAction(std::dynamic_pointer_cast<Button>(sender));
         },
         ControlEvent::TouchUpInside);
-    header->addSubview(m_editBtn);
+    header.addSubview(m_editBtn);
 
     m_userInfoBtn = Button::buttonWithType(Button::Type::Custom);
     m_userInfoBtn->setFrame({0, 0, 160, 44});
@@ -148,8 +157,8 @@ void MeunViewController::initHeaderView() {
             if (auto menu = weak.lock()) menu->userInfoBtnClick(std::dynamic_pointer_cast<Button>(sender));
         },
         ControlEvent::TouchUpInside);
-    header->addSubview(m_userInfoBtn);
-    header->bringSubviewToFront(m_userInfoBtn);
+    header.addSubview(m_userInfoBtn);
+    header.bringSubviewToFront(m_userInfoBtn);
 }
 
 void MeunViewController::showPlaceholderFace() {

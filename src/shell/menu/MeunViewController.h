@@ -97,6 +97,8 @@ public:
     void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override;
 
 private:
+    void addUserLabels(platform::ui::View& header);
+    void addHeaderButtons(platform::ui::View& header);
     std::shared_ptr<MeunViewController> self();
     // The row actions.
     void showHall();

@@ -168,33 +168,11 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
         return;
     }
 
-    if (auto kept = status->hangupAnchorView()) {
-        auto entered = status->enterRoom();
-        if (!entered) {
-            // A hung-up screen without an entered room: it leaves its room before it is
-            // forgotten, so that its connection and media do not outlive it.
-            if (auto anchor = screenInterface<IAnchorView>(kept, "IAnchorView")) anchor->ExitHangupRoom();
-            status->setHangupAnchorView(nullptr);
-            status->setSelRoom(nullptr);
-            return;
-        }
-        if (entered->roomId() == room->roomId()) {
-            if (m_options.hideHangupBarForKeptScreen) JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
-            pushKeptScreen(kept);
-            return;
-        }
+    if (settleHungUpScreen(*room)) return;
+    if (m_options.reviewAgreement && status->isCheck() && agreementUnread()) {
         status->setSelRoom(nullptr);
-        JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
-        QuitMyHangupRoom();
-    }
-
-    if (m_options.reviewAgreement && status->isCheck()) {
-        const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
-        if (read.empty() || read == "NO") {
-            status->setSelRoom(nullptr);
-            custom::showIsAgreeProvisonToPushAnthor(*owner);
-            return;
-        }
+        custom::showIsAgreeProvisonToPushAnthor(*owner);
+        return;
     }
 
     if (m_options.storeBeforePanel) recordEntry(room);
@@ -210,28 +188,64 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
         // Made off the main thread; its views load on the main thread when it is pushed.
         auto screen = ScreenRegistry::makeViewController("AnchorView");
         platform::dispatch::async(platform::dispatch::mainQueue(), [weak, screen] {
-            auto entry = weak.lock();
-            auto owner = entry ? entry->m_owner.lock() : nullptr;
-            if (!owner) return;
-            custom::removeProgressingView1(*owner);
-            if (!screen) {
-                UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
-                return;
-            }
-            entry->hideBottomBars();
-            screen->setHidesBottomBarWhenPushed(entry->hidesBottomBarWhenPushed());
-            entry->passMenuFlag(screen);
-            if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(screen, true);
-            if (!entry->m_options.afterPush) return;
-            auto status = UserStatus::getGlobalUserStatus();
-            const Value& referrer = status->dicRefroomInfo();
-            auto entered = status->enterRoom();
-            if (referrer.isDictionary() && entered && referrer["RefRoomID"].intValue() == entered->roomId())
-                status->setDicRefroomInfo(Value());
-            EventCount::enterToRoom();
-            platform::log("enter room finish--------------");
+            if (auto entry = weak.lock()) entry->pushMadeScreen(screen);
         });
     });
+}
+
+// A room screen kept hung up: shown again for the same room (true), or let go for another one.
+// One without an entered room leaves its room before it is forgotten, so that its connection and
+// media do not outlive it (true: the entry stops).
+bool RoomEntry::settleHungUpScreen(const Room& room) {
+    auto status = UserStatus::getGlobalUserStatus();
+    auto kept = status->hangupAnchorView();
+    if (!kept) return false;
+    auto entered = status->enterRoom();
+    if (!entered) {
+        if (auto anchor = screenInterface<IAnchorView>(kept, "IAnchorView")) anchor->ExitHangupRoom();
+        status->setHangupAnchorView(nullptr);
+        status->setSelRoom(nullptr);
+        return true;
+    }
+    if (entered->roomId() == room.roomId()) {
+        if (m_options.hideHangupBarForKeptScreen) JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+        pushKeptScreen(kept);
+        return true;
+    }
+    status->setSelRoom(nullptr);
+    JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+    QuitMyHangupRoom();
+    return false;
+}
+
+// In review mode the user has not yet agreed to the provisions.
+bool RoomEntry::agreementUnread() {
+    const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
+    return read.empty() || read == "NO";
+}
+
+// The room screen made off the main thread is pushed, the bottom bars hidden; a referral to the
+// entered room is used up.
+void RoomEntry::pushMadeScreen(const std::shared_ptr<platform::ui::ViewController>& screen) {
+    auto owner = m_owner.lock();
+    if (!owner) return;
+    custom::removeProgressingView1(*owner);
+    if (!screen) {
+        UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
+        return;
+    }
+    hideBottomBars();
+    screen->setHidesBottomBarWhenPushed(hidesBottomBarWhenPushed());
+    passMenuFlag(screen);
+    if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(screen, true);
+    if (!m_options.afterPush) return;
+    auto status = UserStatus::getGlobalUserStatus();
+    const Value& referrer = status->dicRefroomInfo();
+    auto entered = status->enterRoom();
+    if (referrer.isDictionary() && entered && referrer["RefRoomID"].intValue() == entered->roomId())
+        status->setDicRefroomInfo(Value());
+    EventCount::enterToRoom();
+    platform::log("enter room finish--------------");
 }
 
 bool RoomEntry::placePanel() {

@@ -120,6 +120,9 @@ private:
     bool signInRefused();
     // Steps 7 (the panel; false when it has no view) and 8 (the records).
     bool placePanel();
+    bool settleHungUpScreen(const Room& room);
+    static bool agreementUnread();
+    void pushMadeScreen(const std::shared_ptr<platform::ui::ViewController>& screen);
     void recordEntry(const std::shared_ptr<Room>& room);
     // Pushes the hung-up screen again.
     void pushKeptScreen(const std::shared_ptr<platform::ui::ViewController>& screen);

@@ -68,7 +68,16 @@ void RootViewController::viewDidLoad() {
     m_tabBarView->setDelegate(std::static_pointer_cast<SSCustomTabBarViewDelegate>(self));
     const Size bar = m_tabBarView->frame().size;
     m_tabBarView->setFrame({0, view()->bounds().size.height - bar.height, bar.width, bar.height});
+    addUnreadBadge();
+    m_tabBarView->selectedAtIndex(kHallTab);
+    view()->addSubview(m_tabBarView);
+    TabBarController::setSelectedIndex(kHallTab);
+    layOutSelectedScreen(selectedViewController());
+    observeShellMessages();
+}
 
+// The offline messages' unread count, over their tab.
+void RootViewController::addUnreadBadge() {
     m_notReadBtn = ImageView::make({kBadgeX, kBadgeY, 17, kBadgeHeight});
     if (auto image = Image::imageNamed("offUnReadImage"))
         m_notReadBtn->setImage(image->stretchableImageWithLeftCapWidthTopCapHeight(8, 0));
@@ -83,13 +92,11 @@ void RootViewController::viewDidLoad() {
     m_tabBarView->addSubview(m_notReadLabel);
     m_tabBarView->bringSubviewToFront(m_notReadBtn);
     m_tabBarView->bringSubviewToFront(m_notReadLabel);
+}
 
-    m_tabBarView->selectedAtIndex(kHallTab);
-    view()->addSubview(m_tabBarView);
-    TabBarController::setSelectedIndex(kHallTab);
-    layOutSelectedScreen(selectedViewController());
-
-    std::weak_ptr<RootViewController> weak = self;
+// Unread counts, invitations and a hung-up room's messages.
+void RootViewController::observeShellMessages() {
+    std::weak_ptr<RootViewController> weak = std::dynamic_pointer_cast<RootViewController>(shared_from_this());
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(notification::kOffChatNewMessage, this, [weak](const platform::Notification& n) {
         const int count = n.userInfo["UnReadcount"].intValue();

@@ -81,6 +81,8 @@ protected:
     void layOutSelectedScreen(const std::shared_ptr<platform::ui::ViewController>& screen) override;
 
 private:
+    void addUnreadBadge();
+    void observeShellMessages();
     // The hall's screen is at the top of the chosen tab (and so observes the invitation bar).
     bool hallShowing() const;
 

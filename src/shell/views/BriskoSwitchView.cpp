@@ -33,9 +33,22 @@ std::shared_ptr<BriskoSwitchView> BriskoSwitchView::initWithFrameTitleArrayWidth
     strip->addSubview(scroll);
     strip->m_scrollView = scroll;
 
-    std::weak_ptr<BriskoSwitchView> weak = strip;
-    for (int i = 0; i < strip->m_count; ++i) {
-        auto button = Button::make({i * width, 0, width, frame.size.height});
+    strip->addTitleButtons(titles);
+    if (!strip->m_buttons.empty()) strip->m_selectBtn = strip->m_buttons.front();
+
+    strip->m_slideLabel = Label::make({0, frame.size.height - 1, width, 1});
+    strip->m_slideLabel->setBackgroundColor(hex(kSelectedColor));
+    scroll->addSubview(strip->m_slideLabel);
+
+    strip->addArrows();
+    return strip;
+}
+
+// One button a title, the first one chosen, side by side on the scroll view.
+void BriskoSwitchView::addTitleButtons(const std::vector<std::string>& titles) {
+    std::weak_ptr<BriskoSwitchView> weak = std::static_pointer_cast<BriskoSwitchView>(shared_from_this());
+    for (int i = 0; i < m_count; ++i) {
+        auto button = Button::make({i * m_width, 0, m_width, m_height});
         button->setTag(i);
         button->setTitleForState(titles[static_cast<size_t>(i)], ControlStates::Normal);
         button->titleLabel()->setFont(Font::systemFontOfSize(12));
@@ -46,25 +59,22 @@ std::shared_ptr<BriskoSwitchView> BriskoSwitchView::initWithFrameTitleArrayWidth
                 if (auto self = weak.lock()) self->btnAction(std::static_pointer_cast<Button>(sender));
             },
             ControlEvent::TouchUpInside);
-        scroll->addSubview(button);
-        strip->m_buttons.push_back(button);
+        m_scrollView->addSubview(button);
+        m_buttons.push_back(button);
     }
-    if (!strip->m_buttons.empty()) strip->m_selectBtn = strip->m_buttons.front();
+}
 
-    strip->m_slideLabel = Label::make({0, frame.size.height - 1, width, 1});
-    strip->m_slideLabel->setBackgroundColor(hex(kSelectedColor));
-    scroll->addSubview(strip->m_slideLabel);
-
-    const double arrowHeight = std::max(0.0, frame.size.height - 1);
-    strip->m_leftArrow = ImageView::initWithImage(Image::imageNamed("leftarrowImage.png"));
-    strip->m_leftArrow->setFrame({0, 0, kArrowWidth, arrowHeight});
-    strip->m_leftArrow->setHidden(true);
-    strip->addSubview(strip->m_leftArrow);
-    strip->m_rightArrow = ImageView::initWithImage(Image::imageNamed("rightarrowImage.png"));
-    strip->m_rightArrow->setFrame({kArrowRightX, 0, kArrowWidth, arrowHeight});
-    strip->m_rightArrow->setHidden(!strip->moreOnTheRight(0));
-    strip->addSubview(strip->m_rightArrow);
-    return strip;
+// The arrows that say more titles lie to the left or the right.
+void BriskoSwitchView::addArrows() {
+    const double arrowHeight = std::max(0.0, m_height - 1);
+    m_leftArrow = ImageView::initWithImage(Image::imageNamed("leftarrowImage.png"));
+    m_leftArrow->setFrame({0, 0, kArrowWidth, arrowHeight});
+    m_leftArrow->setHidden(true);
+    addSubview(m_leftArrow);
+    m_rightArrow = ImageView::initWithImage(Image::imageNamed("rightarrowImage.png"));
+    m_rightArrow->setFrame({kArrowRightX, 0, kArrowWidth, arrowHeight});
+    m_rightArrow->setHidden(!moreOnTheRight(0));
+    addSubview(m_rightArrow);
 }
 
 bool BriskoSwitchView::moreOnTheRight(double offset) const {

@@ -55,6 +55,8 @@ public:
     std::string className() const override { return "BriskoSwitchView"; }
 
 private:
+    void addTitleButtons(const std::vector<std::string>& titles);
+    void addArrows();
     // True when more than one tab width of tabs lies beyond the right edge at `offset`.
     bool moreOnTheRight(double offset) const;
 

@@ -88,6 +88,22 @@ void KeywordSearchController::viewDidLoad() {
             if (auto me = lockSearch(weak)) me->backAction();
         }));
 
+    buildSearchBar();
+    auto self = std::static_pointer_cast<KeywordSearchController>(shared_from_this());
+    m_filteredArray.clear();
+    m_type = 0;
+    m_database = std::make_unique<PDataBase>();
+    m_database->open();
+    m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_table->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
+    m_table->setDataSource(self);
+    m_table->setDelegate(self);
+    buildHistoryTools();
+    readFromDataBase();
+}
+
+// The search bar, as the table's header.
+void KeywordSearchController::buildSearchBar() {
     auto self = std::static_pointer_cast<KeywordSearchController>(shared_from_this());
     const Color fieldColor = FileHelperAPI::colorWithHexString1(kFieldColor);
     m_searchBar = SearchBar::make({0, 0, screenWidth(), 44});
@@ -102,16 +118,11 @@ void KeywordSearchController::viewDidLoad() {
     m_searchBar->insertSubviewAtIndex(backing, 0);
     m_searchBar->setPlaceholder(m_setup.placeholder);
     m_table->setTableHeaderView(m_searchBar);
+}
 
-    m_filteredArray.clear();
-    m_type = 0;
-    m_database = std::make_unique<PDataBase>();
-    m_database->open();
-    m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    m_table->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
-    m_table->setDataSource(self);
-    m_table->setDelegate(self);
-
+// The search history's title and its delete button.
+void KeywordSearchController::buildHistoryTools() {
+    std::weak_ptr<ViewController> weak = weak_from_this();
     m_toolView = View::make({0, 0, screenWidth(), kToolViewHeight});
     auto label = Label::make({10, 0, 200, kToolViewHeight});
     label->setText(kHistoryTitle);
@@ -126,8 +137,6 @@ void KeywordSearchController::viewDidLoad() {
         },
         ControlEvent::TouchUpInside);
     m_toolView->addSubview(remove);
-
-    readFromDataBase();
 }
 
 void KeywordSearchController::viewWillAppear(bool animated) {

@@ -139,6 +139,8 @@ protected:
     std::vector<std::shared_ptr<Room>>& results() { return m_filteredArray; }
 
 private:
+    void buildSearchBar();
+    void buildHistoryTools();
     class HistoryCell;
     void selectWord(const std::shared_ptr<platform::ui::Button>& sender);
     void endSearching();

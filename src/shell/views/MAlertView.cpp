@@ -72,6 +72,11 @@ void MAlertView::build(const std::string& title, const std::optional<std::string
         addSubview(textField);
     }
 
+    addButtons(leftTitle, rightTitle);
+}
+
+// One button in the middle, or two side by side: the left one red, the right one blue.
+void MAlertView::addButtons(const std::optional<std::string>& leftTitle, const std::string& rightTitle) {
     const double buttonTop = 110, buttonHeight = 40;
     if (leftTitle) {
         const double width = 107, left = 10.5;

@@ -58,6 +58,7 @@ private:
     void build(const std::string& title, const std::optional<std::string>& content,
                const std::optional<std::string>& leftTitle, const std::string& rightTitle,
                const std::shared_ptr<platform::ui::TextField>& textField);
+    void addButtons(const std::optional<std::string>& leftTitle, const std::string& rightTitle);
     // The animated removal: the dimming view goes at once, the card when the exit ends.
     void leaveAnimated();
 

@@ -44,20 +44,31 @@ void WDActionSheet::build() {
     m_backGroundView->setBackgroundColor(Color{241 / 255.0, 242 / 255.0, 245 / 255.0, 1});
     addSubview(m_backGroundView);
 
-    if (m_sourceArray) {
-        m_numPicker = PickerView::make({0, 50, screen.width, 150});
-        if (Device::currentDevice().systemVersionNumber() >= 7.0)
-            m_numPicker->setBackgroundColor(Color::clearColor());
-        else
-            m_numPicker->setBackgroundColor(Color::blueColor());
-        m_numPicker->setTag(kPickerTag);
-        auto self = std::static_pointer_cast<WDActionSheet>(shared_from_this());
-        m_numPicker->setDelegate(std::shared_ptr<PickerViewDelegate>(self, static_cast<PickerViewDelegate*>(this)));
-        m_numPicker->setDataSource(
-            std::shared_ptr<PickerViewDataSource>(self, static_cast<PickerViewDataSource*>(this)));
-        m_backGroundView->addSubview(m_numPicker);
-    }
+    if (m_sourceArray) addPicker(screen.width);
+    addSegments();
+    View::animateWithDurationAnimations(kSlideTime, [this, screen] {
+        Rect f = m_backGroundView->frame();
+        f.origin.y = screen.height - f.size.height;
+        m_backGroundView->setFrame(f);
+    });
+}
 
+void WDActionSheet::addPicker(double width) {
+    m_numPicker = PickerView::make({0, 50, width, 150});
+    if (Device::currentDevice().systemVersionNumber() >= 7.0)
+        m_numPicker->setBackgroundColor(Color::clearColor());
+    else
+        m_numPicker->setBackgroundColor(Color::blueColor());
+    m_numPicker->setTag(kPickerTag);
+    auto self = std::static_pointer_cast<WDActionSheet>(shared_from_this());
+    m_numPicker->setDelegate(std::shared_ptr<PickerViewDelegate>(self, static_cast<PickerViewDelegate*>(this)));
+    m_numPicker->setDataSource(std::shared_ptr<PickerViewDataSource>(self, static_cast<PickerViewDataSource*>(this)));
+    m_backGroundView->addSubview(m_numPicker);
+}
+
+// The cancel and finish segments at the panel's top.
+void WDActionSheet::addSegments() {
+    std::weak_ptr<WDActionSheet> weak = std::static_pointer_cast<WDActionSheet>(shared_from_this());
     m_cancelSegment = makeSegment("取消", {20, 10, 50, 30});
     m_cancelSegment->addAction(
         [weak](const std::shared_ptr<Control>& sender) {
@@ -73,12 +84,6 @@ void WDActionSheet::build() {
         },
         ControlEvent::ValueChanged);
     m_backGroundView->addSubview(m_finishSegment);
-
-    View::animateWithDurationAnimations(kSlideTime, [this, screen] {
-        Rect f = m_backGroundView->frame();
-        f.origin.y = screen.height - f.size.height;
-        m_backGroundView->setFrame(f);
-    });
 }
 
 void WDActionSheet::showInView(const std::shared_ptr<View>& view) {

@@ -45,6 +45,8 @@ public:
 
 private:
     void build();
+    void addPicker(double width);
+    void addSegments();
     void handleTap(const platform::ui::Point& location);
 
     std::shared_ptr<platform::ui::View> m_backGroundView;

@@ -84,23 +84,46 @@ bool GXArmature::initWithName(const char* name) {
         // Refused up front, so that nothing half-built is left behind.
         armatureData = manager->findArmatureData(requested.c_str());
         animationData = manager->findAnimationData(requested.c_str());
-        // An armature shown inside itself (directly or further down) would nest without end.
-        for (GXBone* bone = m_parentBone; bone != nullptr && bone->armature() != nullptr;
-             bone = bone->armature()->parentBone()) {
-            if (bone->armature()->armatureName() == requested) {
-                platform::logf("GXArmature: cannot create \"{}\" inside itself", requested);
-                return false;
-            }
-        }
-        if (armatureData == nullptr || animationData == nullptr || animationData->getMovementCount() == 0) {
-            platform::logf("GXArmature: cannot create \"{}\": {}", requested,
-                           armatureData == nullptr    ? "no armature data"
-                           : animationData == nullptr ? "no animation data"
-                                                      : "no movement");
+        if (!canBuild(requested, armatureData, animationData)) return false;
+    }
+    if (!resetContents()) return false;
+
+    m_blendFunc = {1, 771};
+    m_name = requested;
+    if (!m_name.empty()) {
+        buildFromData(armatureData, animationData);
+    } else {
+        m_name = kNewArmatureName;
+        useEmptyData(manager);
+    }
+
+    setShaderProgram(GXShaderCache::sharedShaderCache()->programForKey(kShader_PositionTextureColor));
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+    return true;
+}
+
+bool GXArmature::canBuild(const std::string& requested, GXArmatureData* armatureData,
+                          GXAnimationData* animationData) const {
+    // An armature shown inside itself (directly or further down) would nest without end.
+    for (GXBone* bone = m_parentBone; bone != nullptr && bone->armature() != nullptr;
+         bone = bone->armature()->parentBone()) {
+        if (bone->armature()->armatureName() == requested) {
+            platform::logf("GXArmature: cannot create \"{}\" inside itself", requested);
             return false;
         }
     }
+    if (armatureData == nullptr || animationData == nullptr || animationData->getMovementCount() == 0) {
+        platform::logf("GXArmature: cannot create \"{}\": {}", requested,
+                       armatureData == nullptr    ? "no armature data"
+                       : animationData == nullptr ? "no animation data"
+                                                  : "no movement");
+        return false;
+    }
+    return true;
+}
 
+bool GXArmature::resetContents() {
     removeAllChildrenWithCleanup(true);
     drop(m_animation);
     m_animation = GXArmatureAnimation::create(this);
@@ -122,57 +145,51 @@ bool GXArmature::initWithName(const char* name) {
     m_textureAtlasDictionary = GXDictionary::create();
     m_textureAtlasDictionary->retain();
     m_textureAtlas = nullptr;
-
-    m_blendFunc = {1, 771};
-    m_name = requested;
-
-    if (!m_name.empty()) {
-        m_animation->setAnimationData(animationData);
-        m_armatureData = armatureData;
-        m_version = armatureData->dataVersion;
-
-        // The data's bone order: parents are built on demand before their children.
-        std::vector<std::string> names;
-        GXDICT_FOREACH(armatureData->bones, element) {
-            names.emplace_back(static_cast<GXBoneData*>(element->getObject())->name);
-        }
-        for (const std::string& boneName : names) buildBone(boneName);
-
-        GXMovementData* movement = animationData->findMovement(animationData->movementNames.front());
-        GXDICT_FOREACH(m_boneDictionary, element) {
-            auto* bone = static_cast<GXBone*>(element->getObject());
-            GXMovementBoneData* track = movement != nullptr ? movement->findMovementBone(bone->boneName()) : nullptr;
-            if (track == nullptr || track->frames == nullptr || track->frames->count() == 0) continue;
-            GXFrameData* frame = track->frameAt(0);
-            bone->tweenData()->copyValues(frame);
-            bone->showDisplayAtIndex(frame->displayIndex, false);
-        }
-        update(0.0f);
-        refreshOffsetPoint();
-    } else {
-        m_name = kNewArmatureName;
-        // Empty armatures share the data registered by the first one: replacing it would leave
-        // the earlier armatures pointing at released data.
-        GXArmatureData* emptyArmature = manager->findArmatureData(kNewArmatureName);
-        if (emptyArmature == nullptr) {
-            emptyArmature = GXArmatureData::create();
-            emptyArmature->name = m_name;
-            manager->putArmatureData(m_name.c_str(), emptyArmature, "");
-        }
-        GXAnimationData* emptyAnimation = manager->findAnimationData(kNewArmatureName);
-        if (emptyAnimation == nullptr) {
-            emptyAnimation = GXAnimationData::create();
-            emptyAnimation->name = m_name;
-            manager->putAnimationData(m_name.c_str(), emptyAnimation, "");
-        }
-        m_armatureData = emptyArmature;
-        m_animation->setAnimationData(emptyAnimation);
-    }
-
-    setShaderProgram(GXShaderCache::sharedShaderCache()->programForKey(kShader_PositionTextureColor));
-    setCascadeOpacityEnabled(true);
-    setCascadeColorEnabled(true);
     return true;
+}
+
+void GXArmature::buildFromData(GXArmatureData* armatureData, GXAnimationData* animationData) {
+    m_animation->setAnimationData(animationData);
+    m_armatureData = armatureData;
+    m_version = armatureData->dataVersion;
+
+    // The data's bone order: parents are built on demand before their children.
+    std::vector<std::string> names;
+    GXDICT_FOREACH(armatureData->bones, element) {
+        names.emplace_back(static_cast<GXBoneData*>(element->getObject())->name);
+    }
+    for (const std::string& boneName : names) buildBone(boneName);
+
+    GXMovementData* movement = animationData->findMovement(animationData->movementNames.front());
+    GXDICT_FOREACH(m_boneDictionary, element) {
+        auto* bone = static_cast<GXBone*>(element->getObject());
+        GXMovementBoneData* track = movement != nullptr ? movement->findMovementBone(bone->boneName()) : nullptr;
+        if (track == nullptr || track->frames == nullptr || track->frames->count() == 0) continue;
+        GXFrameData* frame = track->frameAt(0);
+        bone->tweenData()->copyValues(frame);
+        bone->showDisplayAtIndex(frame->displayIndex, false);
+    }
+    update(0.0f);
+    refreshOffsetPoint();
+}
+
+void GXArmature::useEmptyData(GXArmatureDataManager* manager) {
+    // Empty armatures share the data registered by the first one: replacing it would leave
+    // the earlier armatures pointing at released data.
+    GXArmatureData* emptyArmature = manager->findArmatureData(kNewArmatureName);
+    if (emptyArmature == nullptr) {
+        emptyArmature = GXArmatureData::create();
+        emptyArmature->name = m_name;
+        manager->putArmatureData(m_name.c_str(), emptyArmature, "");
+    }
+    GXAnimationData* emptyAnimation = manager->findAnimationData(kNewArmatureName);
+    if (emptyAnimation == nullptr) {
+        emptyAnimation = GXAnimationData::create();
+        emptyAnimation->name = m_name;
+        manager->putAnimationData(m_name.c_str(), emptyAnimation, "");
+    }
+    m_armatureData = emptyArmature;
+    m_animation->setAnimationData(emptyAnimation);
 }
 
 GXBone* GXArmature::buildBone(const std::string& name) {

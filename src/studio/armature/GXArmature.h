@@ -18,6 +18,7 @@
 namespace gx::extension {
 
 class GXArmatureAnimation;
+class GXArmatureDataManager;
 class GXBone;
 
 class GXArmature : public GXNodeRGBA, public GXBlendProtocol {
@@ -83,6 +84,15 @@ public:
     virtual void drawColliderContours();
 
 private:
+    // Whether the named data can be built here: it exists, has a movement, and is not one of the
+    // armatures this one is shown inside.
+    bool canBuild(const std::string& requested, GXArmatureData* armatureData, GXAnimationData* animationData) const;
+    // Drops children, bones and atlases; a fresh animation. False when the animation cannot be made.
+    bool resetContents();
+    // Bones from the data, posed at the first frame of the first movement.
+    void buildFromData(GXArmatureData* armatureData, GXAnimationData* animationData);
+    // The data every empty armature shares, registered by the first one.
+    void useEmptyData(GXArmatureDataManager* manager);
     void drawSetup();
     void flush(GXTextureAtlas*& atlas);
 

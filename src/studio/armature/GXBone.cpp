@@ -146,48 +146,50 @@ void GXBone::refreshZOrder() {
     }
 }
 
+void GXBone::updateWorldTransform() {
+    // From data version 0.3 the tween data holds offsets from the rest pose. They are added
+    // here without being written back: the tween data stays offsets, so a bone made dirty
+    // while its tween does not run (a parent moving, a finished movement) does not add its
+    // rest pose again on every update, and a transition starts from the offsets as they are.
+    float x = m_tweenData->x;
+    float y = m_tweenData->y;
+    float skewX = m_tweenData->skewX;
+    float skewY = m_tweenData->skewY;
+    float scaleX = m_tweenData->scaleX;
+    float scaleY = m_tweenData->scaleY;
+    if (m_dataVersion >= 0.3f) {
+        x += m_boneData->x;
+        y += m_boneData->y;
+        skewX += m_boneData->skewX;
+        skewY += m_boneData->skewY;
+        scaleX = (scaleX + m_boneData->scaleX) - 1.0f;
+        scaleY = (scaleY + m_boneData->scaleY) - 1.0f;
+    }
+    m_worldInfo->x = m_obPosition.x + x;
+    m_worldInfo->y = m_obPosition.y + y;
+    m_worldInfo->scaleX = m_fScaleX * scaleX;
+    m_worldInfo->scaleY = m_fScaleY * scaleY;
+    m_worldInfo->skewX = m_fRotationX + m_fSkewX + skewX;
+    m_worldInfo->skewY = m_fSkewY + skewY - m_fRotationY;
+
+    if (m_parentBone != nullptr) {
+        composeWithParent(m_parentBone);
+    } else if (m_armatureParentBone != nullptr) {
+        composeWithParent(m_armatureParentBone);
+    }
+    GXTransformMath::nodeToMatrix(*m_worldInfo, m_worldTransform);
+    if (m_armatureParentBone != nullptr && m_armature != nullptr) {
+        m_worldTransform = affineTransformConcat(m_worldTransform, m_armature->nodeToParentTransform());
+    }
+}
+
 void GXBone::update(float dt) {
     if (m_parentBone != nullptr) m_transformDirty = m_transformDirty || m_parentBone->transformDirty();
     if (m_armatureParentBone != nullptr && !m_transformDirty) {
         m_transformDirty = m_armatureParentBone->transformDirty();
     }
 
-    if (m_transformDirty) {
-        // From data version 0.3 the tween data holds offsets from the rest pose. They are added
-        // here without being written back: the tween data stays offsets, so a bone made dirty
-        // while its tween does not run (a parent moving, a finished movement) does not add its
-        // rest pose again on every update, and a transition starts from the offsets as they are.
-        float x = m_tweenData->x;
-        float y = m_tweenData->y;
-        float skewX = m_tweenData->skewX;
-        float skewY = m_tweenData->skewY;
-        float scaleX = m_tweenData->scaleX;
-        float scaleY = m_tweenData->scaleY;
-        if (m_dataVersion >= 0.3f) {
-            x += m_boneData->x;
-            y += m_boneData->y;
-            skewX += m_boneData->skewX;
-            skewY += m_boneData->skewY;
-            scaleX = (scaleX + m_boneData->scaleX) - 1.0f;
-            scaleY = (scaleY + m_boneData->scaleY) - 1.0f;
-        }
-        m_worldInfo->x = m_obPosition.x + x;
-        m_worldInfo->y = m_obPosition.y + y;
-        m_worldInfo->scaleX = m_fScaleX * scaleX;
-        m_worldInfo->scaleY = m_fScaleY * scaleY;
-        m_worldInfo->skewX = m_fRotationX + m_fSkewX + skewX;
-        m_worldInfo->skewY = m_fSkewY + skewY - m_fRotationY;
-
-        if (m_parentBone != nullptr) {
-            composeWithParent(m_parentBone);
-        } else if (m_armatureParentBone != nullptr) {
-            composeWithParent(m_armatureParentBone);
-        }
-        GXTransformMath::nodeToMatrix(*m_worldInfo, m_worldTransform);
-        if (m_armatureParentBone != nullptr && m_armature != nullptr) {
-            m_worldTransform = affineTransformConcat(m_worldTransform, m_armature->nodeToParentTransform());
-        }
-    }
+    if (m_transformDirty) updateWorldTransform();
 
     const bool armatureDirty = m_armature != nullptr && m_armature->isArmatureTransformDirty();
     GXDisplayBuilder::updateDisplay(this, dt, m_transformDirty || armatureDirty);

@@ -87,6 +87,8 @@ public:
     void refreshDisplayColor();
 
 private:
+    // The bone's world values and transform from its tween data, its rest pose and its parent.
+    void updateWorldTransform();
     void replaceParts();
 
     GXBoneData* m_boneData = nullptr;

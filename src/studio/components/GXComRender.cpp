@@ -136,6 +136,31 @@ bool GXComRender::serializeArmature(const std::string& path, const char* action)
     return false;
 }
 
+bool GXComRender::serializeSheetSprite(const std::string& frameName, const std::string& plist) {
+    const size_t at = plist.find(".plist");
+    if (at == std::string::npos) return false;
+    const std::string image = plist.substr(0, at) + ".png";
+    gx::GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(plist.c_str(), image.c_str());
+    setNode(gx::GXSprite::createWithSpriteFrameName(frameName.c_str()));
+    return true;
+}
+
+bool GXComRender::serializeGui(const std::string& path) {
+    const std::string extension = upperExtension(path);
+    gx::ui::Widget* widget = nullptr;
+    if (extension == ".JSON" || extension == ".ARMJSON") {
+        widget = GUIReader::sharedInstance()->loadWidgetFromJson(path.c_str());
+    } else if (extension == ".GXB") {
+        widget = GUIReader::sharedInstance()->loadWidgetFromBinary(path.c_str());
+    } else {
+        return false;
+    }
+    gx::ui::TouchGroup* group = gx::ui::TouchGroup::create();
+    if (widget != nullptr) group->addWidget(widget);
+    setNode(group);
+    return true;
+}
+
 bool GXComRender::serialize(void* data) {
     const GXComponentDescription* description = ComponentDescriptionReader::from(data);
     if (description == nullptr) return false;
@@ -153,15 +178,7 @@ bool GXComRender::serialize(void* data) {
     const std::string kind = className;
     const int type = reader.resourceType();
 
-    if (type == 1) {
-        if (kind != "GXSprite") return false;
-        const size_t at = plist.find(".plist");
-        if (at == std::string::npos) return false;
-        const std::string image = plist.substr(0, at) + ".png";
-        gx::GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(plist.c_str(), image.c_str());
-        setNode(gx::GXSprite::createWithSpriteFrameName(path.c_str()));
-        return true;
-    }
+    if (type == 1) return kind == "GXSprite" && serializeSheetSprite(path, plist);
     if (type != 0) return false;
     if (kind == "GXSprite" && (contains(path, ".png") || contains(path, ".pvr.gxz"))) {
         setNode(gx::GXSprite::create(path.c_str()));
@@ -178,21 +195,7 @@ bool GXComRender::serialize(void* data) {
         return true;
     }
     if (kind == "GXArmature") return serializeArmature(path, reader.selectedActionName());
-    if (kind == "GUIComponent") {
-        const std::string extension = upperExtension(path);
-        gx::ui::Widget* widget = nullptr;
-        if (extension == ".JSON" || extension == ".ARMJSON") {
-            widget = GUIReader::sharedInstance()->loadWidgetFromJson(path.c_str());
-        } else if (extension == ".GXB") {
-            widget = GUIReader::sharedInstance()->loadWidgetFromBinary(path.c_str());
-        } else {
-            return false;
-        }
-        gx::ui::TouchGroup* group = gx::ui::TouchGroup::create();
-        if (widget != nullptr) group->addWidget(widget);
-        setNode(group);
-        return true;
-    }
+    if (kind == "GUIComponent") return serializeGui(path);
     return false;
 }
 

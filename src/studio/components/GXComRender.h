@@ -35,6 +35,10 @@ public:
     static bool readJson(const char* path, rapidjson::Document& document);
 
 private:
+    // A sprite of a sprite sheet: the sheet's frames are cached first (its picture beside the list).
+    bool serializeSheetSprite(const std::string& frameName, const std::string& plist);
+    // A GUI file (JSON or binary) in a touch group of its own.
+    bool serializeGui(const std::string& path);
     bool serializeArmature(const std::string& path, const char* action);
     void playAction(gx::GXNode* armature, const char* action);
 

@@ -179,13 +179,7 @@ void Button::setScale9Enabled(bool enabled) {
     loadTexturePressed(m_clickedFileName.c_str(), m_pressedTexType);
     loadTextureDisabled(m_disabledFileName.c_str(), m_disabledTexType);
     addTextureRenderers();
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        setIgnoreSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(m_bPrevIgnoreSize);
-    }
+    renderer::switchIgnoreSize(this, m_bScale9Enabled, &m_bPrevIgnoreSize);
     setCapInsetsNormalRenderer(m_capInsetsNormal);
     setCapInsetsPressedRenderer(m_capInsetsPressed);
     setCapInsetsDisabledRenderer(m_capInsetsDisabled);

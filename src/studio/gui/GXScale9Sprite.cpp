@@ -101,6 +101,58 @@ void GXScale9Sprite::setSpriteFrame(GXSpriteFrame* frame) {
     m_insetLeft = m_insetTop = m_insetRight = m_insetBottom = 0.0f;
 }
 
+namespace {
+
+// The nine slices of the source rectangle around the cap insets, in the rectangle's own
+// coordinates (origin top left, y down).
+void sliceGrid(const GXRect& insets, const GXRect& source, GXRect* slices) {
+    const float l = insets.origin.x;
+    const float t = insets.origin.y;
+    const float w = insets.size.width;
+    const float h = insets.size.height;
+    const float r = source.size.width - (l + w);
+    const float b = source.size.height - (t + h);
+    slices[kTopLeft] = GXRect(0.0f, 0.0f, l, t);
+    slices[kTop] = GXRect(l, 0.0f, w, t);
+    slices[kTopRight] = GXRect(l + w, 0.0f, r, t);
+    slices[kLeft] = GXRect(0.0f, t, l, h);
+    slices[kCentre] = GXRect(l, t, w, h);
+    slices[kRight] = GXRect(l + w, t, r, h);
+    slices[kBottomLeft] = GXRect(0.0f, t + h, l, b);
+    slices[kBottom] = GXRect(l, t + h, w, b);
+    slices[kBottomRight] = GXRect(l + w, t + h, r, b);
+}
+
+// Cap insets that leave the middle third of each side to stretch.
+GXRect middleThird(const GXSize& size) {
+    const float w = size.width;
+    const float h = size.height;
+    return GXRect(w / 3.0f, h / 3.0f, w / 3.0f, h / 3.0f);
+}
+
+}  // namespace
+
+void GXScale9Sprite::cutParts(GXTexture2D* texture, const GXRect& source) {
+    GXRect slices[kPartCount];
+    sliceGrid(m_capInsetsInternal, source, slices);
+    GXSprite** parts[kPartCount] = {&m_centre,  &m_top,      &m_bottom,     &m_left,       &m_right,
+                                    &m_topLeft, &m_topRight, &m_bottomLeft, &m_bottomRight};
+    for (int i = 0; i < kPartCount; ++i) {
+        const GXRect& slice = slices[i];
+        // A source stored turned by a quarter in the texture: the slice (x, y, w, h) lies at
+        // (x0 + height − y − h, y0 + x) there and keeps its own width and height.
+        const GXRect inTexture = m_bSpriteFrameRotated
+                                     ? GXRect(source.origin.x + source.size.height - slice.origin.y - slice.size.height,
+                                              source.origin.y + slice.origin.x, slice.size.width, slice.size.height)
+                                     : GXRect(source.origin.x + slice.origin.x, source.origin.y + slice.origin.y,
+                                              slice.size.width, slice.size.height);
+        auto* part = new GXSprite();
+        part->initWithTexture(texture, inTexture, m_bSpriteFrameRotated);
+        m_scale9Image->addChild(part, kPartZOrder[i], kPartTag[i]);
+        *parts[i] = part;
+    }
+}
+
 bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batchNode, const GXRect& rect, bool rotated,
                                          const GXRect& capInsets) {
     m_bSpriteFrameRotated = rotated;
@@ -135,47 +187,8 @@ bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batchNode, const GXR
     m_originalSize = source.size;
     m_preferredSize = m_originalSize;
 
-    m_capInsetsInternal = capInsets;
-    if (m_capInsetsInternal.equals(GXRectZero)) {
-        const float w = source.size.width;
-        const float h = source.size.height;
-        m_capInsetsInternal = GXRect(w / 3.0f, h / 3.0f, w / 3.0f, h / 3.0f);
-    }
-
-    // The grid in the source rectangle's own coordinates (origin top left, y down).
-    const float l = m_capInsetsInternal.origin.x;
-    const float t = m_capInsetsInternal.origin.y;
-    const float w = m_capInsetsInternal.size.width;
-    const float h = m_capInsetsInternal.size.height;
-    const float r = source.size.width - (l + w);
-    const float b = source.size.height - (t + h);
-    GXRect slices[kPartCount];
-    slices[kTopLeft] = GXRect(0.0f, 0.0f, l, t);
-    slices[kTop] = GXRect(l, 0.0f, w, t);
-    slices[kTopRight] = GXRect(l + w, 0.0f, r, t);
-    slices[kLeft] = GXRect(0.0f, t, l, h);
-    slices[kCentre] = GXRect(l, t, w, h);
-    slices[kRight] = GXRect(l + w, t, r, h);
-    slices[kBottomLeft] = GXRect(0.0f, t + h, l, b);
-    slices[kBottom] = GXRect(l, t + h, w, b);
-    slices[kBottomRight] = GXRect(l + w, t + h, r, b);
-
-    GXSprite** parts[kPartCount] = {&m_centre,  &m_top,      &m_bottom,     &m_left,       &m_right,
-                                    &m_topLeft, &m_topRight, &m_bottomLeft, &m_bottomRight};
-    for (int i = 0; i < kPartCount; ++i) {
-        const GXRect& slice = slices[i];
-        // A source stored turned by a quarter in the texture: the slice (x, y, w, h) lies at
-        // (x0 + height − y − h, y0 + x) there and keeps its own width and height.
-        const GXRect inTexture = m_bSpriteFrameRotated
-                                     ? GXRect(source.origin.x + source.size.height - slice.origin.y - slice.size.height,
-                                              source.origin.y + slice.origin.x, slice.size.width, slice.size.height)
-                                     : GXRect(source.origin.x + slice.origin.x, source.origin.y + slice.origin.y,
-                                              slice.size.width, slice.size.height);
-        auto* part = new GXSprite();
-        part->initWithTexture(texture, inTexture, m_bSpriteFrameRotated);
-        m_scale9Image->addChild(part, kPartZOrder[i], kPartTag[i]);
-        *parts[i] = part;
-    }
+    m_capInsetsInternal = capInsets.equals(GXRectZero) ? middleThird(source.size) : capInsets;
+    cutParts(texture, source);
 
     setContentSize(source.size);
     addChild(m_scale9Image);

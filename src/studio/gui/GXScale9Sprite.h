@@ -16,6 +16,7 @@ namespace gx {
 class GXSprite;
 class GXSpriteBatchNode;
 class GXSpriteFrame;
+class GXTexture2D;
 }  // namespace gx
 
 namespace gx::extension {
@@ -100,6 +101,8 @@ public:
     GXSprite* getBottomRight() const { return m_bottomRight; }
 
 protected:
+    // The nine part sprites, cut from the texture at the source rectangle.
+    void cutParts(GXTexture2D* texture, const GXRect& source);
     // Places and scales the parts for the content size.
     void updatePositions();
     // The cap insets from the four inset values, then setCapInsets.

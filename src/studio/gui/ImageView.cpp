@@ -43,13 +43,7 @@ void ImageView::setScale9Enabled(bool enabled) {
     m_pImageRenderer = renderer::make(enabled);
     loadTexture(m_textureFile.c_str(), m_imageTexType);
     GXNodeRGBA::addChild(m_pImageRenderer, kRendererZ, kRendererTag);
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        setIgnoreSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(m_bPrevIgnoreSize);
-    }
+    renderer::switchIgnoreSize(this, m_bScale9Enabled, &m_bPrevIgnoreSize);
     setCapInsets(m_capInsets);
 }
 

@@ -181,17 +181,116 @@ void Layout::doLinearHorizontal() {
     }
 }
 
+namespace {
+
+// What a relative placement needs of a child: its anchor and size.
+struct RelativeChild {
+    float ax;
+    float ay;
+    float w;
+    float h;
+};
+
+// The edges and size of the widget a child is placed against (all 0 without one).
+struct RelativePartner {
+    float L = 0.0f;
+    float R = 0.0f;
+    float B = 0.0f;
+    float T = 0.0f;
+    float rw = 0.0f;
+    float rh = 0.0f;
+};
+
+// x against the parent: left, centre or right column of the nine places (0 for other aligns).
+float parentAlignedX(int align, const RelativeChild& c, float W, const LayoutMargin& m) {
+    switch (align) {
+        case RELATIVE_ALIGN_NONE:
+        case RELATIVE_ALIGN_PARENT_TOP_LEFT:
+        case RELATIVE_ALIGN_PARENT_LEFT_CENTER_VERTICAL:
+        case RELATIVE_ALIGN_PARENT_LEFT_BOTTOM: return c.ax * c.w + m.left;
+        case RELATIVE_ALIGN_PARENT_TOP_CENTER_HORIZONTAL:
+        case RELATIVE_CENTER_IN_PARENT:
+        case RELATIVE_ALIGN_PARENT_BOTTOM_CENTER_HORIZONTAL: return W / 2.0f - c.w * (0.5f - c.ax);
+        case RELATIVE_ALIGN_PARENT_TOP_RIGHT:
+        case RELATIVE_ALIGN_PARENT_RIGHT_CENTER_VERTICAL:
+        case RELATIVE_ALIGN_PARENT_RIGHT_BOTTOM: return W - (1.0f - c.ax) * c.w - m.right;
+        default: return 0.0f;
+    }
+}
+
+// y against the parent: top, middle or bottom row of the nine places (0 for other aligns).
+float parentAlignedY(int align, const RelativeChild& c, float H, const LayoutMargin& m) {
+    switch (align) {
+        case RELATIVE_ALIGN_NONE:
+        case RELATIVE_ALIGN_PARENT_TOP_LEFT:
+        case RELATIVE_ALIGN_PARENT_TOP_CENTER_HORIZONTAL:
+        case RELATIVE_ALIGN_PARENT_TOP_RIGHT: return H - (1.0f - c.ay) * c.h - m.top;
+        case RELATIVE_ALIGN_PARENT_LEFT_CENTER_VERTICAL:
+        case RELATIVE_CENTER_IN_PARENT:
+        case RELATIVE_ALIGN_PARENT_RIGHT_CENTER_VERTICAL: return H / 2.0f - c.h * (0.5f - c.ay);
+        case RELATIVE_ALIGN_PARENT_LEFT_BOTTOM:
+        case RELATIVE_ALIGN_PARENT_BOTTOM_CENTER_HORIZONTAL:
+        case RELATIVE_ALIGN_PARENT_RIGHT_BOTTOM: return c.ay * c.h + m.bottom;
+        default: return 0.0f;
+    }
+}
+
+// x beside the partner. Without a partner (`base` false) only the margin moves the child.
+float partnerAlignedX(int align, const RelativeChild& c, const RelativePartner& p, bool base, const LayoutMargin& m) {
+    switch (align) {
+        case RELATIVE_LOCATION_ABOVE_LEFTALIGN:
+        case RELATIVE_LOCATION_BELOW_LEFTALIGN: return (base ? p.L + c.ax * c.w : 0.0f) + m.left;
+        case RELATIVE_LOCATION_ABOVE_CENTER:
+        case RELATIVE_LOCATION_BELOW_CENTER: return base ? p.L + p.rw / 2.0f + c.ax * c.w - c.w / 2.0f : 0.0f;
+        case RELATIVE_LOCATION_ABOVE_RIGHTALIGN:
+        case RELATIVE_LOCATION_BELOW_RIGHTALIGN: return (base ? p.R - (1.0f - c.ax) * c.w : 0.0f) - m.right;
+        case RELATIVE_LOCATION_LEFT_OF_TOPALIGN:
+        case RELATIVE_LOCATION_LEFT_OF_CENTER:
+        case RELATIVE_LOCATION_LEFT_OF_BOTTOMALIGN: return (base ? p.L - (1.0f - c.ax) * c.w : 0.0f) - m.right;
+        case RELATIVE_LOCATION_RIGHT_OF_TOPALIGN:
+        case RELATIVE_LOCATION_RIGHT_OF_CENTER:
+        case RELATIVE_LOCATION_RIGHT_OF_BOTTOMALIGN: return (base ? p.R + c.ax * c.w : 0.0f) + m.left;
+        default: return 0.0f;
+    }
+}
+
+// y beside the partner. Without a partner (`base` false) only the margin moves the child.
+float partnerAlignedY(int align, const RelativeChild& c, const RelativePartner& p, bool base, const LayoutMargin& m) {
+    switch (align) {
+        case RELATIVE_LOCATION_ABOVE_LEFTALIGN:
+        case RELATIVE_LOCATION_ABOVE_CENTER:
+        case RELATIVE_LOCATION_ABOVE_RIGHTALIGN: return (base ? p.T + c.ay * c.h : 0.0f) + m.bottom;
+        case RELATIVE_LOCATION_BELOW_LEFTALIGN:
+        case RELATIVE_LOCATION_BELOW_CENTER:
+        case RELATIVE_LOCATION_BELOW_RIGHTALIGN: return (base ? p.B - (1.0f - c.ay) * c.h : 0.0f) - m.top;
+        case RELATIVE_LOCATION_LEFT_OF_TOPALIGN:
+        case RELATIVE_LOCATION_RIGHT_OF_TOPALIGN: return (base ? p.T - (1.0f - c.ay) * c.h : 0.0f) - m.top;
+        case RELATIVE_LOCATION_LEFT_OF_CENTER:
+        case RELATIVE_LOCATION_RIGHT_OF_CENTER: return base ? p.B + p.rh / 2.0f + c.ay * c.h - c.h / 2.0f : 0.0f;
+        case RELATIVE_LOCATION_LEFT_OF_BOTTOMALIGN:
+        case RELATIVE_LOCATION_RIGHT_OF_BOTTOMALIGN: return (base ? p.B + c.ay * c.h : 0.0f) + m.bottom;
+        default: return 0.0f;
+    }
+}
+
+bool placesAgainstPartner(int align) {
+    return align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN;
+}
+
+RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
+    return dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
+}
+
+}  // namespace
+
 void Layout::doRelative() {
-    const GXSize size = m_size;
-    const float W = size.width;
-    const float H = size.height;
     // The children's relative names, first child first (as WidgetFinder::findByRelativeName
     // answers), looked up once instead of by a walk over the children for every placement.
     std::unordered_map<std::string_view, Widget*> byName;
     unsigned int unplaced = 0;
     for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
         Widget* child = widgetAt(m_widgetChildren, i);
-        if (auto* p = dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE))) {
+        if (auto* p = relativeParameterOf(child)) {
             p->setPlaced(false);
             byName.emplace(p->getRelativeName(), child);
             ++unplaced;
@@ -201,138 +300,18 @@ void Layout::doRelative() {
         unsigned int placedThisPass = 0;
         for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
             Widget* child = widgetAt(m_widgetChildren, i);
-            auto* parameter =
-                dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
+            auto* parameter = relativeParameterOf(child);
             if (parameter == nullptr || parameter->isPlaced()) continue;
-            const int align = parameter->getAlign();
             Widget* partner = nullptr;
             if (parameter->getRelativeToName()[0] != '\0') {
                 const auto found = byName.find(parameter->getRelativeToName());
                 if (found != byName.end()) partner = found->second;
             }
-            const bool againstPartner =
-                align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN;
-            if (againstPartner && partner != nullptr) {
-                auto* partnerParameter =
-                    dynamic_cast<RelativeLayoutParameter*>(partner->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
+            if (placesAgainstPartner(parameter->getAlign()) && partner != nullptr) {
+                auto* partnerParameter = relativeParameterOf(partner);
                 if (partnerParameter != nullptr && !partnerParameter->isPlaced()) continue;
             }
-            const GXPoint anchor = child->getAnchorPoint();
-            const float ax = anchor.x;
-            const float ay = anchor.y;
-            const GXSize& childSize = child->getSize();
-            const float w = childSize.width;
-            const float h = childSize.height;
-            float L = 0.0f, R = 0.0f, B = 0.0f, T = 0.0f, rw = 0.0f, rh = 0.0f;
-            if (partner != nullptr) {
-                L = partner->getLeftInParent();
-                R = partner->getRightInParent();
-                B = partner->getBottomInParent();
-                T = partner->getTopInParent();
-                rw = partner->getSize().width;
-                rh = partner->getSize().height;
-            }
-            const bool base = !againstPartner || partner != nullptr;
-            float x = 0.0f;
-            float y = 0.0f;
-            const LayoutMargin& m = parameter->getMargin();
-            switch (align) {
-                case RELATIVE_ALIGN_NONE:
-                case RELATIVE_ALIGN_PARENT_TOP_LEFT:
-                    x = ax * w + m.left;
-                    y = H - (1.0f - ay) * h - m.top;
-                    break;
-                case RELATIVE_ALIGN_PARENT_TOP_CENTER_HORIZONTAL:
-                    x = W / 2.0f - w * (0.5f - ax);
-                    y = H - (1.0f - ay) * h - m.top;
-                    break;
-                case RELATIVE_ALIGN_PARENT_TOP_RIGHT:
-                    x = W - (1.0f - ax) * w - m.right;
-                    y = H - (1.0f - ay) * h - m.top;
-                    break;
-                case RELATIVE_ALIGN_PARENT_LEFT_CENTER_VERTICAL:
-                    x = ax * w + m.left;
-                    y = H / 2.0f - h * (0.5f - ay);
-                    break;
-                case RELATIVE_CENTER_IN_PARENT:
-                    x = W / 2.0f - w * (0.5f - ax);
-                    y = H / 2.0f - h * (0.5f - ay);
-                    break;
-                case RELATIVE_ALIGN_PARENT_RIGHT_CENTER_VERTICAL:
-                    x = W - (1.0f - ax) * w - m.right;
-                    y = H / 2.0f - h * (0.5f - ay);
-                    break;
-                case RELATIVE_ALIGN_PARENT_LEFT_BOTTOM:
-                    x = ax * w + m.left;
-                    y = ay * h + m.bottom;
-                    break;
-                case RELATIVE_ALIGN_PARENT_BOTTOM_CENTER_HORIZONTAL:
-                    x = W / 2.0f - w * (0.5f - ax);
-                    y = ay * h + m.bottom;
-                    break;
-                case RELATIVE_ALIGN_PARENT_RIGHT_BOTTOM:
-                    x = W - (1.0f - ax) * w - m.right;
-                    y = ay * h + m.bottom;
-                    break;
-                case RELATIVE_LOCATION_ABOVE_LEFTALIGN:
-                    if (base) x = L + ax * w, y = T + ay * h;
-                    x += m.left;
-                    y += m.bottom;
-                    break;
-                case RELATIVE_LOCATION_ABOVE_CENTER:
-                    if (base) x = L + rw / 2.0f + ax * w - w / 2.0f, y = T + ay * h;
-                    y += m.bottom;
-                    break;
-                case RELATIVE_LOCATION_ABOVE_RIGHTALIGN:
-                    if (base) x = R - (1.0f - ax) * w, y = T + ay * h;
-                    x -= m.right;
-                    y += m.bottom;
-                    break;
-                case RELATIVE_LOCATION_LEFT_OF_TOPALIGN:
-                    if (base) x = L - (1.0f - ax) * w, y = T - (1.0f - ay) * h;
-                    x -= m.right;
-                    y -= m.top;
-                    break;
-                case RELATIVE_LOCATION_LEFT_OF_CENTER:
-                    if (base) x = L - (1.0f - ax) * w, y = B + rh / 2.0f + ay * h - h / 2.0f;
-                    x -= m.right;
-                    break;
-                case RELATIVE_LOCATION_LEFT_OF_BOTTOMALIGN:
-                    if (base) x = L - (1.0f - ax) * w, y = B + ay * h;
-                    x -= m.right;
-                    y += m.bottom;
-                    break;
-                case RELATIVE_LOCATION_RIGHT_OF_TOPALIGN:
-                    if (base) x = R + ax * w, y = T - (1.0f - ay) * h;
-                    x += m.left;
-                    y -= m.top;
-                    break;
-                case RELATIVE_LOCATION_RIGHT_OF_CENTER:
-                    if (base) x = R + ax * w, y = B + rh / 2.0f + ay * h - h / 2.0f;
-                    x += m.left;
-                    break;
-                case RELATIVE_LOCATION_RIGHT_OF_BOTTOMALIGN:
-                    if (base) x = R + ax * w, y = B + ay * h;
-                    x += m.left;
-                    y += m.bottom;
-                    break;
-                case RELATIVE_LOCATION_BELOW_LEFTALIGN:
-                    if (base) x = L + ax * w, y = B - (1.0f - ay) * h;
-                    x += m.left;
-                    y -= m.top;
-                    break;
-                case RELATIVE_LOCATION_BELOW_CENTER:
-                    if (base) x = L + rw / 2.0f + ax * w - w / 2.0f, y = B - (1.0f - ay) * h;
-                    y -= m.top;
-                    break;
-                case RELATIVE_LOCATION_BELOW_RIGHTALIGN:
-                    if (base) x = R - (1.0f - ax) * w, y = B - (1.0f - ay) * h;
-                    x -= m.right;
-                    y -= m.top;
-                    break;
-                default: break;
-            }
-            child->setPosition(GXPoint(x, y));
+            child->setPosition(relativePosition(child, parameter, partner));
             parameter->setPlaced(true);
             --unplaced;
             ++placedThisPass;
@@ -341,6 +320,27 @@ void Layout::doRelative() {
         // placed) would wait for ever: they keep their positions.
         if (placedThisPass == 0) break;
     }
+}
+
+GXPoint Layout::relativePosition(Widget* child, const RelativeLayoutParameter* parameter, Widget* partner) const {
+    const int align = parameter->getAlign();
+    const GXSize& childSize = child->getSize();
+    const RelativeChild c{child->getAnchorPoint().x, child->getAnchorPoint().y, childSize.width, childSize.height};
+    const LayoutMargin& m = parameter->getMargin();
+    if (!placesAgainstPartner(align)) {
+        return GXPoint(parentAlignedX(align, c, m_size.width, m), parentAlignedY(align, c, m_size.height, m));
+    }
+    RelativePartner p;
+    if (partner != nullptr) {
+        p.L = partner->getLeftInParent();
+        p.R = partner->getRightInParent();
+        p.B = partner->getBottomInParent();
+        p.T = partner->getTopInParent();
+        p.rw = partner->getSize().width;
+        p.rh = partner->getSize().height;
+    }
+    const bool base = partner != nullptr;
+    return GXPoint(partnerAlignedX(align, c, p, base, m), partnerAlignedY(align, c, p, base, m));
 }
 
 // ---- Touches and size ----
@@ -563,16 +563,33 @@ void Layout::setStencilClippingSize() {
                                     gxColor4F{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
-const GXRect& Layout::getClippingRect() {
-    if (!m_bClippingRectDirty) return m_clippingRect;
-    m_bHandleScissor = true;
-    // The node's origin is its lower-left corner (content size = widget size), so the world
-    // origin is the rectangle's corner whatever the anchor.
-    const GXPoint world = convertToWorldSpace(GXPointZero);
-    const GXAffineTransform t = nodeToWorldTransform();
-    const float width = m_size.width * t.a;
-    const float height = m_size.height * t.d;
+namespace {
 
+// A rectangle cut to the part inside an enclosing one (an empty side when none of it is).
+GXRect clippedTo(const GXRect& own, const GXRect& parent) {
+    GXRect rect = own;
+    const float leftOffset = own.origin.x - parent.origin.x;
+    if (leftOffset < 0.0f) {
+        rect.origin.x = parent.origin.x;
+        rect.size.width += leftOffset;
+    }
+    const float rightOffset = (own.origin.x + own.size.width) - (parent.origin.x + parent.size.width);
+    if (rightOffset > 0.0f) rect.size.width -= rightOffset;
+    const float topOffset = (own.origin.y + own.size.height) - (parent.origin.y + parent.size.height);
+    if (topOffset > 0.0f) rect.size.height -= topOffset;
+    const float bottomOffset = own.origin.y - parent.origin.y;
+    if (bottomOffset < 0.0f) {
+        rect.origin.y = parent.origin.y;
+        rect.size.height += bottomOffset;
+    }
+    if (rect.size.width < 0.0f) rect.size.width = 0.0f;
+    if (rect.size.height < 0.0f) rect.size.height = 0.0f;
+    return rect;
+}
+
+}  // namespace
+
+void Layout::findClippingParent() {
     m_pClippingParent = nullptr;
     bool firstFound = false;
     for (GXNode* parent = getParent(); parent != nullptr; parent = parent->getParent()) {
@@ -589,28 +606,18 @@ const GXRect& Layout::getClippingRect() {
             break;
         }
     }
+}
 
-    GXRect rect(world.x, world.y, width, height);
-    if (m_pClippingParent != nullptr) {
-        const GXRect parent = m_pClippingParent->getClippingRect();
-        const float leftOffset = world.x - parent.origin.x;
-        if (leftOffset < 0.0f) {
-            rect.origin.x = parent.origin.x;
-            rect.size.width += leftOffset;
-        }
-        const float rightOffset = (world.x + width) - (parent.origin.x + parent.size.width);
-        if (rightOffset > 0.0f) rect.size.width -= rightOffset;
-        const float topOffset = (world.y + height) - (parent.origin.y + parent.size.height);
-        if (topOffset > 0.0f) rect.size.height -= topOffset;
-        const float bottomOffset = world.y - parent.origin.y;
-        if (bottomOffset < 0.0f) {
-            rect.origin.y = parent.origin.y;
-            rect.size.height += bottomOffset;
-        }
-        if (rect.size.width < 0.0f) rect.size.width = 0.0f;
-        if (rect.size.height < 0.0f) rect.size.height = 0.0f;
-    }
-    m_clippingRect = rect;
+const GXRect& Layout::getClippingRect() {
+    if (!m_bClippingRectDirty) return m_clippingRect;
+    m_bHandleScissor = true;
+    // The node's origin is its lower-left corner (content size = widget size), so the world
+    // origin is the rectangle's corner whatever the anchor.
+    const GXPoint world = convertToWorldSpace(GXPointZero);
+    const GXAffineTransform t = nodeToWorldTransform();
+    const GXRect rect(world.x, world.y, m_size.width * t.a, m_size.height * t.d);
+    findClippingParent();
+    m_clippingRect = m_pClippingParent != nullptr ? clippedTo(rect, m_pClippingParent->getClippingRect()) : rect;
     m_bClippingRectDirty = false;
     return m_clippingRect;
 }
@@ -630,6 +637,61 @@ void Layout::visit() {
     }
 }
 
+namespace {
+
+// The stencil settings a clipping layout changes, to be put back after its children.
+struct StencilState {
+    GLboolean enabled = GL_FALSE;
+    GLuint writeMask = 0;
+    GLenum func = GL_ALWAYS;
+    GLint ref = 0;
+    GLuint valueMask = 0;
+    GLenum fail = GL_KEEP;
+    GLenum passDepthFail = GL_KEEP;
+    GLenum passDepthPass = GL_KEEP;
+    GLboolean depthWriteMask = GL_TRUE;
+
+    static StencilState current() {
+        StencilState state;
+        state.enabled = glIsEnabled(GL_STENCIL_TEST);
+        state.writeMask = static_cast<GLuint>(guardedGetInteger(GL_STENCIL_WRITEMASK));
+        state.func = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_FUNC));
+        state.ref = guardedGetInteger(GL_STENCIL_REF);
+        state.valueMask = static_cast<GLuint>(guardedGetInteger(GL_STENCIL_VALUE_MASK));
+        state.fail = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_FAIL));
+        state.passDepthFail = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_PASS_DEPTH_FAIL));
+        state.passDepthPass = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_PASS_DEPTH_PASS));
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &state.depthWriteMask);
+        return state;
+    }
+
+    void restore() const {
+        glStencilFunc(func, ref, valueMask);
+        glStencilOp(fail, passDepthFail, passDepthPass);
+        glStencilMask(writeMask);
+        if (!enabled) glDisable(GL_STENCIL_TEST);
+    }
+};
+
+// Clears a layer's bit everywhere: a rectangle over the whole viewport that never passes.
+void clearStencilBit(GLuint mask) {
+    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
+    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
+    mxGLMatrixMode(MX_GL_MODELVIEW);
+    mxGLPushMatrix();
+    mxGLLoadIdentity();
+    mxGLMatrixMode(MX_GL_PROJECTION);
+    mxGLPushMatrix();
+    mxGLLoadIdentity();
+    drawSolidRect(GXPoint(-1.0f, -1.0f), GXPoint(1.0f, 1.0f), gxColor4F{1.0f, 1.0f, 1.0f, 1.0f});
+    mxGLMatrixMode(MX_GL_PROJECTION);
+    mxGLPopMatrix();
+    mxGLMatrixMode(MX_GL_MODELVIEW);
+    mxGLPopMatrix();
+}
+
+}  // namespace
+
 void Layout::stencilClippingVisit() {
     if (m_pClippingStencil == nullptr || !m_pClippingStencil->isVisible() || s_stencilBits < 1) {
         GXNodeRGBA::visit();
@@ -646,35 +708,12 @@ void Layout::stencilClippingVisit() {
     const GLuint maskLayer = mask - 1;
     const GLuint maskLayerLe = mask | maskLayer;
 
-    const GLboolean currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
-    const GLuint currentStencilWriteMask = static_cast<GLuint>(guardedGetInteger(GL_STENCIL_WRITEMASK));
-    const GLenum currentStencilFunc = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_FUNC));
-    const GLint currentStencilRef = guardedGetInteger(GL_STENCIL_REF);
-    const GLuint currentStencilValueMask = static_cast<GLuint>(guardedGetInteger(GL_STENCIL_VALUE_MASK));
-    const GLenum currentStencilFail = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_FAIL));
-    const GLenum currentStencilPassDepthFail = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_PASS_DEPTH_FAIL));
-    const GLenum currentStencilPassDepthPass = static_cast<GLenum>(guardedGetInteger(GL_STENCIL_PASS_DEPTH_PASS));
-    GLboolean currentDepthWriteMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &currentDepthWriteMask);
-
+    const StencilState saved = StencilState::current();
     glEnable(GL_STENCIL_TEST);
     glStencilMask(mask);
     glDepthMask(GL_FALSE);
 
-    // Clear this layer's bit everywhere.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
-    mxGLMatrixMode(MX_GL_MODELVIEW);
-    mxGLPushMatrix();
-    mxGLLoadIdentity();
-    mxGLMatrixMode(MX_GL_PROJECTION);
-    mxGLPushMatrix();
-    mxGLLoadIdentity();
-    drawSolidRect(GXPoint(-1.0f, -1.0f), GXPoint(1.0f, 1.0f), gxColor4F{1.0f, 1.0f, 1.0f, 1.0f});
-    mxGLMatrixMode(MX_GL_PROJECTION);
-    mxGLPopMatrix();
-    mxGLMatrixMode(MX_GL_MODELVIEW);
-    mxGLPopMatrix();
+    clearStencilBit(mask);
 
     // The stencil's shape sets the bit.
     glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
@@ -685,15 +724,12 @@ void Layout::stencilClippingVisit() {
     mxGLPopMatrix();
 
     // The children draw only where this and every enclosing layer's bit are set.
-    glDepthMask(currentDepthWriteMask);
+    glDepthMask(saved.depthWriteMask);
     glStencilFunc(GL_EQUAL, static_cast<GLint>(maskLayerLe), maskLayerLe);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     GXNodeRGBA::visit();
 
-    glStencilFunc(currentStencilFunc, currentStencilRef, currentStencilValueMask);
-    glStencilOp(currentStencilFail, currentStencilPassDepthFail, currentStencilPassDepthPass);
-    glStencilMask(currentStencilWriteMask);
-    if (!currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+    saved.restore();
     s_stencilLayer = layer - 1;
 }
 

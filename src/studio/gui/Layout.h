@@ -135,11 +135,15 @@ protected:
     void addBackGroundImage();
     void setStencilClippingSize();
     void stencilClippingVisit();
+    // The nearest enclosing clipping layout; whether this one handles the scissor test itself.
+    void findClippingParent();
     void scissorClippingVisit();
 
     void doLinearVertical();
     void doLinearHorizontal();
     void doRelative();
+    // Where a child with a relative parameter goes: against the layout, or beside its partner.
+    GXPoint relativePosition(Widget* child, const RelativeLayoutParameter* parameter, Widget* partner) const;
 
     bool m_bClippingEnabled = false;
     bool m_bBackGroundScale9Enabled = false;

@@ -64,13 +64,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     loadTexture(m_strTextureFile.c_str(), m_eRenderBarTexType);
     addNode(m_pBarRenderer, kBarRendererZ, kRendererTag);
     applyDirectionLook();
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        setIgnoreSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(m_bPrevIgnoreSize);
-    }
+    renderer::switchIgnoreSize(this, m_bScale9Enabled, &m_bPrevIgnoreSize);
     setCapInsets(m_capInsets);
     setPercent(m_nPercent);
 }

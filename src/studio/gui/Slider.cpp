@@ -114,13 +114,7 @@ void Slider::setScale9Enabled(bool enabled) {
     loadProgressBarTexture(m_strProgressBarTextureFile.c_str(), m_eProgressBarTexType);
     addNode(m_pBarRenderer, kBarZ, kRendererTag);
     addNode(m_pProgressBarRenderer, kProgressBarZ, kRendererTag);
-    if (m_bScale9Enabled) {
-        const bool ignoreBefore = m_bIgnoreSize;
-        setIgnoreSize(false);
-        m_bPrevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(m_bPrevIgnoreSize);
-    }
+    renderer::switchIgnoreSize(this, m_bScale9Enabled, &m_bPrevIgnoreSize);
     setCapInsetsBarRenderer(m_capInsetsBarRenderer);
     setCapInsetsProgressBarRenderer(m_capInsetsProgressBarRenderer);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/sprites/GXSprite.h"
 #include "studio/gui/GXScale9Sprite.h"
+#include "studio/gui/Widget.h"
 
 using gx::extension::GXScale9Sprite;
 
@@ -90,6 +91,16 @@ void setCapInsets(GXNode* renderer, const GXRect& insets) {
 
 void setPreferredSize(GXNode* renderer, const GXSize& size) {
     if (auto* sprite = dynamic_cast<GXScale9Sprite*>(renderer)) sprite->setPreferredSize(size);
+}
+
+void switchIgnoreSize(Widget* widget, bool scale9, bool* previous) {
+    if (scale9) {
+        const bool before = widget->isIgnoreContentAdaptWithSize();
+        widget->setIgnoreSize(false);
+        *previous = before;
+    } else {
+        widget->setIgnoreSize(*previous);
+    }
 }
 
 }  // namespace gx::ui::renderer

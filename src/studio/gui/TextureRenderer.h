@@ -8,6 +8,10 @@ namespace gx {
 class GXNode;
 }
 
+namespace gx::ui {
+class Widget;
+}
+
 namespace gx::ui::renderer {
 
 // Resource type 0 loads an image file through the texture cache, 1 a sprite frame by name;
@@ -37,5 +41,9 @@ void cutPlainSprite(GXNode* renderer, float width);
 void setCapInsets(GXNode* renderer, const GXRect& insets);
 // Nine-slice preferred size; plain sprites ignore it.
 void setPreferredSize(GXNode* renderer, const GXSize& size);
+
+// Entering nine-slice mode the widget keeps its size (its ignore-size flag noted in `previous`);
+// leaving it, the noted flag comes back.
+void switchIgnoreSize(Widget* widget, bool scale9, bool* previous);
 
 }  // namespace gx::ui::renderer

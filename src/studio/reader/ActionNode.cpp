@@ -42,6 +42,14 @@ gx::GXArray* ActionNode::getFrameList(int frameType) const {
     return static_cast<gx::GXArray*>(m_frameLists->objectAtIndex(static_cast<unsigned int>(frameType)));
 }
 
+void ActionNode::addFrame(ActionFrame* frame, int frameIndex, int easingType, const std::vector<float>& parameters) {
+    frame->setEasingType(easingType);
+    frame->setEasingParameters(parameters);
+    frame->setFrameIndex(frameIndex);
+    getFrameList(frame->getFrameType())->addObject(frame);
+    frame->release();
+}
+
 void ActionNode::initFromJson(const rapidjson::Value& object, gx::GXObject* root) {
     JsonFieldHelper* json = JsonFieldHelper::sharedInstance();
     m_actionTag = json->getIntValue(object, "ActionTag");
@@ -53,47 +61,45 @@ void ActionNode::initFromJson(const rapidjson::Value& object, gx::GXObject* root
         std::vector<float> parameters;
         const int parameterCount = json->getArrayCount(entry, "tweenParameter");
         for (int p = 0; p < parameterCount; ++p) parameters.push_back(json->getFloatItem(entry, "tweenParameter", p));
-
-        const auto add = [&](ActionFrame* frame) {
-            frame->setEasingType(easingType);
-            frame->setEasingParameters(parameters);
-            frame->setFrameIndex(frameIndex);
-            getFrameList(frame->getFrameType())->addObject(frame);
-            frame->release();
-        };
-        if (json->hasMember(entry, "positionx")) {
-            auto* frame = new ActionMoveFrame();
-            frame->setPosition(
-                gx::GXPoint(json->getFloatValue(entry, "positionx"), json->getFloatValue(entry, "positiony")));
-            add(frame);
-        }
-        if (json->hasMember(entry, "scalex")) {
-            auto* frame = new ActionScaleFrame();
-            frame->setScaleX(json->getFloatValue(entry, "scalex"));
-            frame->setScaleY(json->getFloatValue(entry, "scaley"));
-            add(frame);
-        }
-        if (json->hasMember(entry, "rotation")) {
-            auto* frame = new ActionRotationFrame();
-            frame->setRotation(json->getFloatValue(entry, "rotation"));
-            add(frame);
-        }
-        if (json->hasMember(entry, "opacity")) {
-            auto* frame = new ActionFadeFrame();
-            frame->setOpacity(json->getIntValue(entry, "opacity"));
-            add(frame);
-        }
-        if (json->hasMember(entry, "colorr")) {
-            auto* frame = new ActionTintFrame();
-            gx::gxColor3B color;
-            color.r = static_cast<unsigned char>(json->getIntValue(entry, "colorr"));
-            color.g = static_cast<unsigned char>(json->getIntValue(entry, "colorg"));
-            color.b = static_cast<unsigned char>(json->getIntValue(entry, "colorb"));
-            frame->setColor(color);
-            add(frame);
-        }
+        addJsonFrames(entry, frameIndex, easingType, parameters);
     }
     attachToRoot(root);
+}
+
+void ActionNode::addJsonFrames(const rapidjson::Value& entry, int frameIndex, int easingType,
+                               const std::vector<float>& parameters) {
+    JsonFieldHelper* json = JsonFieldHelper::sharedInstance();
+    if (json->hasMember(entry, "positionx")) {
+        auto* frame = new ActionMoveFrame();
+        frame->setPosition(
+            gx::GXPoint(json->getFloatValue(entry, "positionx"), json->getFloatValue(entry, "positiony")));
+        addFrame(frame, frameIndex, easingType, parameters);
+    }
+    if (json->hasMember(entry, "scalex")) {
+        auto* frame = new ActionScaleFrame();
+        frame->setScaleX(json->getFloatValue(entry, "scalex"));
+        frame->setScaleY(json->getFloatValue(entry, "scaley"));
+        addFrame(frame, frameIndex, easingType, parameters);
+    }
+    if (json->hasMember(entry, "rotation")) {
+        auto* frame = new ActionRotationFrame();
+        frame->setRotation(json->getFloatValue(entry, "rotation"));
+        addFrame(frame, frameIndex, easingType, parameters);
+    }
+    if (json->hasMember(entry, "opacity")) {
+        auto* frame = new ActionFadeFrame();
+        frame->setOpacity(json->getIntValue(entry, "opacity"));
+        addFrame(frame, frameIndex, easingType, parameters);
+    }
+    if (json->hasMember(entry, "colorr")) {
+        auto* frame = new ActionTintFrame();
+        gx::gxColor3B color;
+        color.r = static_cast<unsigned char>(json->getIntValue(entry, "colorr"));
+        color.g = static_cast<unsigned char>(json->getIntValue(entry, "colorg"));
+        color.b = static_cast<unsigned char>(json->getIntValue(entry, "colorb"));
+        frame->setColor(color);
+        addFrame(frame, frameIndex, easingType, parameters);
+    }
 }
 
 void ActionNode::initFromBinary(GxbLoader* loader, const GxbNode* node, gx::GXObject* root) {
@@ -109,72 +115,76 @@ void ActionNode::initFromBinary(GxbLoader* loader, const GxbNode* node, gx::GXOb
             frameList = member;
         }
     }
-    int frameIndex = 0;
-    int easingType = 0;
-    float x = 0.0f;
-    float scaleX = 0.0f;
+    // The frame number, easing, x and scale x carry over from one entry to the next.
+    BinaryFrameValues carried;
     const int entries = frameList != nullptr ? frameList->childCount(*loader) : 0;
-    for (int e = 0; e < entries; ++e) {
-        const GxbNode* entry = frameList->child(*loader, e);
-        std::vector<float> parameters;
-        int green = -1;
-        int blue = -1;
-        const auto add = [&](ActionFrame* frame) {
-            frame->setEasingType(easingType);
-            frame->setEasingParameters(parameters);
-            frame->setFrameIndex(frameIndex);
-            getFrameList(frame->getFrameType())->addObject(frame);
-            frame->release();
-        };
-        const int count = entry->childCount(*loader);
-        for (int m = 0; m < count; ++m) {
-            const GxbNode* member = entry->child(*loader, m);
-            const std::string key = member->getName(*loader);
-            const char* value = member->getValue(*loader);
-            if (key == "frameid") {
-                frameIndex = WidgetReader::valueToInt(value);
-            } else if (key == "tweenType") {
-                easingType = WidgetReader::valueToInt(value);
-            } else if (key == "tweenParameter") {
-                parameters.clear();
-                const int values = member->childCount(*loader);
-                for (int v = 0; v < values; ++v) {
-                    parameters.push_back(WidgetReader::valueToFloat(member->child(*loader, v)->getValue(*loader)));
-                }
-            } else if (key == "positionx") {
-                x = WidgetReader::valueToFloat(value);
-            } else if (key == "scalex") {
-                scaleX = WidgetReader::valueToFloat(value);
-            } else if (key == "colorg") {
-                green = WidgetReader::valueToInt(value);
-            } else if (key == "colorb") {
-                blue = WidgetReader::valueToInt(value);
-            } else if (key == "positiony") {
-                auto* frame = new ActionMoveFrame();
-                frame->setPosition(gx::GXPoint(x, WidgetReader::valueToFloat(value)));
-                add(frame);
-            } else if (key == "scaley") {
-                auto* frame = new ActionScaleFrame();
-                frame->setScaleX(scaleX);
-                frame->setScaleY(WidgetReader::valueToFloat(value));
-                add(frame);
-            } else if (key == "rotation") {
-                auto* frame = new ActionRotationFrame();
-                frame->setRotation(WidgetReader::valueToFloat(value));
-                add(frame);
-            } else if (key == "opacity") {
-                auto* frame = new ActionFadeFrame();
-                frame->setOpacity(WidgetReader::valueToInt(value));
-                add(frame);
-            } else if (key == "colorr") {
-                auto* frame = new ActionTintFrame();
-                frame->setColor(gx::gxColor3B{static_cast<unsigned char>(WidgetReader::valueToInt(value)),
-                                              static_cast<unsigned char>(green), static_cast<unsigned char>(blue)});
-                add(frame);
+    for (int e = 0; e < entries; ++e) readBinaryFrames(loader, frameList->child(*loader, e), carried);
+    attachToRoot(root);
+}
+
+void ActionNode::readBinaryFrames(GxbLoader* loader, const GxbNode* entry, BinaryFrameValues& v) {
+    std::vector<float> parameters;
+    int green = -1;
+    int blue = -1;
+    const int count = entry->childCount(*loader);
+    for (int m = 0; m < count; ++m) {
+        const GxbNode* member = entry->child(*loader, m);
+        const std::string key = member->getName(*loader);
+        const char* value = member->getValue(*loader);
+        if (key == "frameid") {
+            v.frameIndex = WidgetReader::valueToInt(value);
+        } else if (key == "tweenType") {
+            v.easingType = WidgetReader::valueToInt(value);
+        } else if (key == "tweenParameter") {
+            parameters.clear();
+            const int values = member->childCount(*loader);
+            for (int i = 0; i < values; ++i) {
+                parameters.push_back(WidgetReader::valueToFloat(member->child(*loader, i)->getValue(*loader)));
             }
+        } else if (key == "positionx") {
+            v.x = WidgetReader::valueToFloat(value);
+        } else if (key == "scalex") {
+            v.scaleX = WidgetReader::valueToFloat(value);
+        } else if (key == "colorg") {
+            green = WidgetReader::valueToInt(value);
+        } else if (key == "colorb") {
+            blue = WidgetReader::valueToInt(value);
+        } else if (ActionFrame* frame = binaryFrame(key, value, v, green, blue)) {
+            addFrame(frame, v.frameIndex, v.easingType, parameters);
         }
     }
-    attachToRoot(root);
+}
+
+ActionFrame* ActionNode::binaryFrame(const std::string& key, const char* value, const BinaryFrameValues& v, int green,
+                                     int blue) {
+    if (key == "positiony") {
+        auto* frame = new ActionMoveFrame();
+        frame->setPosition(gx::GXPoint(v.x, WidgetReader::valueToFloat(value)));
+        return frame;
+    }
+    if (key == "scaley") {
+        auto* frame = new ActionScaleFrame();
+        frame->setScaleX(v.scaleX);
+        frame->setScaleY(WidgetReader::valueToFloat(value));
+        return frame;
+    }
+    if (key == "rotation") {
+        auto* frame = new ActionRotationFrame();
+        frame->setRotation(WidgetReader::valueToFloat(value));
+        return frame;
+    }
+    if (key == "opacity") {
+        auto* frame = new ActionFadeFrame();
+        frame->setOpacity(WidgetReader::valueToInt(value));
+        return frame;
+    }
+    if (key == "colorr") {
+        auto* frame = new ActionTintFrame();
+        frame->setColor(gx::gxColor3B{static_cast<unsigned char>(WidgetReader::valueToInt(value)),
+                                      static_cast<unsigned char>(green), static_cast<unsigned char>(blue)});
+        return frame;
+    }
+    return nullptr;
 }
 
 void ActionNode::setUnitTime(float seconds) {

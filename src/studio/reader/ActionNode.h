@@ -8,6 +8,9 @@
 
 #include <rapidjson/document.h>
 
+#include <string>
+#include <vector>
+
 namespace gx {
 class GXAction;
 class GXArray;
@@ -72,6 +75,23 @@ public:
     gx::GXAction* getRunningAction() const { return m_runningAction; }
 
 private:
+    // Values a binary frame entry takes from the entries before it.
+    struct BinaryFrameValues {
+        int frameIndex = 0;
+        int easingType = 0;
+        float x = 0.0f;
+        float scaleX = 0.0f;
+    };
+    // A new frame (which this node takes over) into the list of its type, with its easing and number.
+    void addFrame(ActionFrame* frame, int frameIndex, int easingType, const std::vector<float>& parameters);
+    // The frames of one JSON entry: move, scale, rotation, fade and tint, as the entry has them.
+    void addJsonFrames(const rapidjson::Value& entry, int frameIndex, int easingType,
+                       const std::vector<float>& parameters);
+    // The frames of one binary entry; a frame is made at its last value (y, scale y, red).
+    void readBinaryFrames(GxbLoader* loader, const GxbNode* entry, BinaryFrameValues& v);
+    // The frame a binary member completes; null for other members.
+    static ActionFrame* binaryFrame(const std::string& key, const char* value, const BinaryFrameValues& v, int green,
+                                    int blue);
     float m_unitTime = 0.1f;
     int m_actionTag = 0;
     gx::GXNode* m_target = nullptr;  // not retained: the widget tree owns it

@@ -31,4 +31,16 @@ void loadResource(GxbLoader* loader, const GxbNode* resource, Load&& load) {
     load(name.c_str(), type);
 }
 
+// Takes a cap inset key (x, y, width, height) into `insets`; false for any other key.
+inline bool takeCapInset(const std::string& key, const char* value, float insets[4]) {
+    static const char* const kInsets[4] = {"capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"};
+    for (int i = 0; i < 4; ++i) {
+        if (key == kInsets[i]) {
+            insets[i] = WidgetReader::valueToFloat(value);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace gx::extension::binarysupport

@@ -108,12 +108,11 @@ void LayoutReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Val
     applyJsonColorAndAnchor(layout, options);
 }
 
-void LayoutReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
-    if (widget == nullptr || loader == nullptr) return;
-    auto* layout = dynamic_cast<gx::ui::Layout*>(widget);
-    WidgetReader::applyBinaryOptions(widget, loader, options);
-    beginBinaryCommon(widget);
-    // Collected values start at 0 for every widget: no colour keys give no colour layer.
+namespace {
+
+// A layout's background as a binary file gives it, key by key; collected values start at 0 for
+// every widget (no colour keys give no colour layer).
+struct BinaryBackground {
     int colour[3] = {0, 0, 0};
     int start[3] = {0, 0, 0};
     int end[3] = {0, 0, 0};
@@ -121,59 +120,74 @@ void LayoutReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader,
     int colourOpacity = 0;
     int colourType = 0;
     float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int layoutType = 0;
-    binarysupport::forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
-        if (applyBinaryCommonKey(widget, loader, child) || layout == nullptr) return;
+
+    // Whether the key is one of the background's values (then taken).
+    bool take(const std::string& key, const char* value) {
         static const char* const kChannels[3][3] = {{"bgColorR", "bgColorG", "bgColorB"},
                                                     {"bgStartColorR", "bgStartColorG", "bgStartColorB"},
                                                     {"bgEndColorR", "bgEndColorG", "bgEndColorB"}};
-        static const char* const kInsets[4] = {"capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"};
         int* const colours[3] = {colour, start, end};
         for (int c = 0; c < 3; ++c) {
             for (int channel = 0; channel < 3; ++channel) {
                 if (key == kChannels[c][channel]) {
-                    colours[c][channel] = valueToInt(value);
-                    return;
+                    colours[c][channel] = WidgetReader::valueToInt(value);
+                    return true;
                 }
             }
         }
-        for (int i = 0; i < 4; ++i) {
-            if (key == kInsets[i]) {
-                insets[i] = valueToFloat(value);
-                return;
-            }
-        }
-        if (key == "clipAble") {
-            layout->setClippingEnabled(valueToBool(value));
-        } else if (key == "backGroundScale9Enable") {
-            layout->setBackGroundImageScale9Enabled(valueToBool(value));
-        } else if (key == "vectorX") {
-            vector.x = valueToFloat(value);
+        if (binarysupport::takeCapInset(key, value, insets)) return true;
+        if (key == "vectorX") {
+            vector.x = WidgetReader::valueToFloat(value);
         } else if (key == "vectorY") {
-            vector.y = valueToFloat(value);
+            vector.y = WidgetReader::valueToFloat(value);
         } else if (key == "bgColorOpacity") {
-            colourOpacity = valueToInt(value);
+            colourOpacity = WidgetReader::valueToInt(value);
         } else if (key == "colorType") {
-            colourType = valueToInt(value);
-        } else if (key == "backGroundImageData") {
-            binarysupport::loadResource(loader, child, [&](const char* f, int t) { layout->setBackGroundImage(f, t); });
-        } else if (key == "layoutType") {
-            layoutType = valueToInt(value);
+            colourType = WidgetReader::valueToInt(value);
+        } else {
+            return false;
         }
-    });
-    if (layout != nullptr) {
+        return true;
+    }
+
+    void applyTo(gx::ui::Layout* layout, const gx::gxColor3B& imageColor, int imageOpacity) const {
         const auto rgb = [](const int* c) { return gx::gxColor3B{lowByte(c[0]), lowByte(c[1]), lowByte(c[2])}; };
         layout->setBackGroundColorVector(vector);
         layout->setBackGroundColorType(static_cast<gx::ui::LayoutBackGroundColorType>(colourType));
         layout->setBackGroundGradientColors(rgb(start), rgb(end));
         layout->setBackGroundColor(rgb(colour));
         layout->setBackGroundColorOpacity(lowByte(colourOpacity));
-        layout->setBackGroundImageColor(m_pendingColor);
-        layout->setBackGroundImageOpacity(lowByte(m_pendingOpacity));
+        layout->setBackGroundImageColor(imageColor);
+        layout->setBackGroundImageOpacity(lowByte(imageOpacity));
         if (layout->isBackGroundImageScale9Enabled()) {
             layout->setBackGroundImageCapInsets(gx::GXRect(insets[0], insets[1], insets[2], insets[3]));
         }
     }
+};
+
+}  // namespace
+
+void LayoutReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* layout = dynamic_cast<gx::ui::Layout*>(widget);
+    WidgetReader::applyBinaryOptions(widget, loader, options);
+    beginBinaryCommon(widget);
+    BinaryBackground background;
+    int layoutType = 0;
+    binarysupport::forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || layout == nullptr) return;
+        if (background.take(key, value)) return;
+        if (key == "clipAble") {
+            layout->setClippingEnabled(valueToBool(value));
+        } else if (key == "backGroundScale9Enable") {
+            layout->setBackGroundImageScale9Enabled(valueToBool(value));
+        } else if (key == "backGroundImageData") {
+            binarysupport::loadResource(loader, child, [&](const char* f, int t) { layout->setBackGroundImage(f, t); });
+        } else if (key == "layoutType") {
+            layoutType = valueToInt(value);
+        }
+    });
+    if (layout != nullptr) background.applyTo(layout, m_pendingColor, m_pendingOpacity);
     endBinaryCommon(widget);
     if (layout != nullptr) layout->setLayoutType(static_cast<gx::ui::LayoutType>(layoutType));
 }

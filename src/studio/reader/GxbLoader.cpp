@@ -130,33 +130,46 @@ bool GxbLoader::load(const unsigned char* bytes, std::size_t size) {
     if (m_body != nullptr) return true;
     if (bytes == nullptr || size < GxbHeader::kSize) return false;
     m_header = GxbHeader::read(bytes);
-    const GxbHeader& h = m_header;
-    if (h.dataSize > kMaxDataSize) return false;
-    const std::size_t available = size - GxbHeader::kSize;
+    if (m_header.dataSize > kMaxDataSize || !readBody(bytes, size)) return false;
+    m_bodySize = m_header.dataSize;
+    if (!markAreas()) {
+        reset();
+        return false;
+    }
+    m_root = nodesAt(0, 1);
+    if (m_root == nullptr || !walk()) {
+        reset();
+        return false;
+    }
+    return true;
+}
 
+bool GxbLoader::readBody(const unsigned char* bytes, std::size_t size) {
+    const GxbHeader& h = m_header;
+    const std::size_t available = size - GxbHeader::kSize;
     if (h.compressedSize == 0) {
         if (h.dataSize > available) return false;
         m_body = bytes + GxbHeader::kSize;
-    } else {
-        if (h.compressedSize > available || h.dataSize == 0) return false;
-        m_ownedBody = new unsigned char[h.dataSize];
-        uLongf produced = h.dataSize;
-        const int result = ::uncompress(m_ownedBody, &produced, bytes + GxbHeader::kSize, h.compressedSize);
-        if (result != Z_OK || produced < h.dataSize) {
-            reset();
-            return false;
-        }
-        m_body = m_ownedBody;
+        return true;
     }
-    m_bodySize = h.dataSize;
+    if (h.compressedSize > available || h.dataSize == 0) return false;
+    m_ownedBody = new unsigned char[h.dataSize];
+    uLongf produced = h.dataSize;
+    const int result = ::uncompress(m_ownedBody, &produced, bytes + GxbHeader::kSize, h.compressedSize);
+    if (result != Z_OK || produced < h.dataSize) {
+        reset();
+        return false;
+    }
+    m_body = m_ownedBody;
+    return true;
+}
 
+bool GxbLoader::markAreas() {
+    const GxbHeader& h = m_header;
     // Each area runs from its offset to the next area's (or to the end of the body).
     const std::size_t starts[] = {0, h.attributeAreaOffset, h.nodeAreaOffset, h.stringAreaOffset};
     for (std::size_t start : starts) {
-        if (start > m_bodySize) {
-            reset();
-            return false;
-        }
+        if (start > m_bodySize) return false;
     }
     auto areaFrom = [&](std::size_t start) {
         Area area{start, m_bodySize};
@@ -169,12 +182,6 @@ bool GxbLoader::load(const unsigned char* bytes, std::size_t size) {
     m_attributes = areaFrom(h.attributeAreaOffset);
     m_nodes = areaFrom(h.nodeAreaOffset);
     m_strings = areaFrom(h.stringAreaOffset);
-
-    m_root = nodesAt(0, 1);
-    if (m_root == nullptr || !walk()) {
-        reset();
-        return false;
-    }
     return true;
 }
 

@@ -135,6 +135,10 @@ private:
     };
     bool walk() const;
     void reset();
+    // The body after the header, inflated into a buffer of its own when it is compressed.
+    bool readBody(const unsigned char* bytes, std::size_t size);
+    // The four areas of the body; false when an area starts past its end.
+    bool markAreas();
 
     GxbHeader m_header;
     const unsigned char* m_body = nullptr;

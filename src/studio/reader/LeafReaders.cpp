@@ -26,6 +26,7 @@ constexpr const char* kDefaultFontName = "微软雅黑";
 
 using binarysupport::forEachChild;
 using binarysupport::loadResource;
+using binarysupport::takeCapInset;
 using readersupport::hasBoth;
 using readersupport::json;
 using readersupport::lowByte;
@@ -266,6 +267,7 @@ void ButtonReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader,
     int textColour[3] = {255, 255, 255};
     forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
         if (applyBinaryCommonKey(widget, loader, child) || button == nullptr) return;
+        if (takeCapInset(key, value, insets)) return;
         if (key == "scale9Enable") {
             button->setScale9Enabled(valueToBool(value));
         } else if (key == "normalData") {
@@ -276,14 +278,6 @@ void ButtonReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader,
             loadResource(loader, child, [&](const char* f, int t) { button->loadTextureDisabled(f, t); });
         } else if (key == "text") {
             button->setTitleText(value);
-        } else if (key == "capInsetsX") {
-            insets[0] = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            insets[1] = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            insets[2] = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            insets[3] = valueToFloat(value);
         } else if (key == "scale9Width") {
             scale9Size.width = valueToFloat(value);
         } else if (key == "scale9Height") {
@@ -338,6 +332,7 @@ void ImageViewReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* load
     float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
         if (applyBinaryCommonKey(widget, loader, child) || image == nullptr) return;
+        if (takeCapInset(key, value, insets)) return;
         if (key == "scale9Enable") {
             image->setScale9Enabled(valueToBool(value));
         } else if (key == "fileNameData") {
@@ -346,14 +341,6 @@ void ImageViewReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* load
             image->setSize(gx::GXSize(valueToFloat(value), image->getSize().height));
         } else if (key == "scale9Height") {
             image->setSize(gx::GXSize(image->getSize().width, valueToFloat(value)));
-        } else if (key == "capInsetsX") {
-            insets[0] = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            insets[1] = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            insets[2] = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            insets[3] = valueToFloat(value);
         }
     });
     if (image != nullptr && image->isScale9Enabled()) {
@@ -403,18 +390,11 @@ void LoadingBarReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loa
     int percent = 0;
     forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
         if (applyBinaryCommonKey(widget, loader, child) || bar == nullptr) return;
+        if (takeCapInset(key, value, insets)) return;
         if (key == "scale9Enable") {
             bar->setScale9Enabled(valueToBool(value));
         } else if (key == "textureData") {
             loadResource(loader, child, [&](const char* f, int t) { bar->loadTexture(f, t); });
-        } else if (key == "capInsetsX") {
-            insets[0] = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            insets[1] = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            insets[2] = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            insets[3] = valueToFloat(value);
         } else if (key == "direction") {
             bar->setDirection(valueToInt(value));
         } else if (key == "percent") {

@@ -3,6 +3,7 @@
 // JSON resource references to the names the widgets load.
 
 #include "studio/gui/Label.h"
+#include "studio/gui/TextField.h"
 #include "studio/reader/JsonFieldHelper.h"
 
 #include <rapidjson/document.h>
@@ -93,6 +94,25 @@ inline void applyJsonLabelOptions(gx::ui::Label* label, const rapidjson::Value& 
     if (json()->hasMember(options, "vAlignment")) {
         label->setTextVerticalAlignment(textAlignment(json()->getIntValue(options, "vAlignment")));
     }
+}
+
+// The options of a text field entry: place holder, text, font size and name (each only when
+// present), touch size (only with both sides), length limit and password style.
+inline void applyJsonTextFieldOptions(gx::ui::TextField* field, const rapidjson::Value& options) {
+    if (json()->hasMember(options, "placeHolder")) field->setPlaceHolder(text(options, "placeHolder"));
+    field->setText(text(options, "text"));
+    if (json()->hasMember(options, "fontSize")) field->setFontSize(json()->getIntValue(options, "fontSize"));
+    if (json()->hasMember(options, "fontName")) field->setFontName(text(options, "fontName"));
+    if (hasBoth(options, "touchSizeWidth", "touchSizeHeight")) {
+        field->setTouchSize(gx::GXSize(json()->getFloatValue(options, "touchSizeWidth"),
+                                       json()->getFloatValue(options, "touchSizeHeight")));
+    }
+    const bool limited = json()->getBoolValue(options, "maxLengthEnable");
+    field->setMaxLengthEnabled(limited);
+    if (limited) field->setMaxLength(json()->getIntValue(options, "maxLength"));
+    const bool password = json()->getBoolValue(options, "passwordEnable");
+    field->setPasswordEnabled(password);
+    if (password) field->setPasswordStyleText(json()->getStringValue(options, "passwordStyleText"));
 }
 
 }  // namespace gx::extension::readersupport

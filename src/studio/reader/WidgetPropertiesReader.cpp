@@ -240,6 +240,31 @@ gx::ui::Widget* WidgetPropertiesReader0300::buildFromBinary(GxbLoader* loader, G
     return widget;
 }
 
+void WidgetPropertiesReader0300::applyBinaryCustomProperty(const std::string& className, gx::ui::Widget* widget,
+                                                           GxbLoader* loader, const GxbNode* options) {
+    const int optionCount = options != nullptr ? options->childCount(*loader) : 0;
+    for (int i = 0; i < optionCount; ++i) {
+        const GxbNode* child = options->child(*loader, i);
+        if (std::string(child->getName(*loader)) != "customProperty") continue;
+        const char* custom = child->getValue(*loader);
+        rapidjson::Document properties;
+        JsonFieldHelper::parseDocument(properties, custom, std::char_traits<char>::length(custom));
+        applyCustomProperties(className, widget, properties);
+        break;
+    }
+}
+
+void WidgetPropertiesReader0300::addBinaryChildren(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* children) {
+    const int childCount = children->childCount(*loader);
+    for (int i = 0; i < childCount; ++i) {
+        const GxbNode* element = children->child(*loader, i);
+        if (element->getType(*loader) != GxbNode::kObject) continue;
+        gx::ui::Widget* child = widgetFromBinaryNode(loader, const_cast<GxbNode*>(element));
+        if (child == nullptr || widget == nullptr) continue;
+        attachChild(widget, child);
+    }
+}
+
 gx::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(GxbLoader* loader, GxbNode* node) {
     if (loader == nullptr || node == nullptr || !enterEntry()) return nullptr;
     std::string className;
@@ -269,29 +294,12 @@ gx::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(GxbLoader* load
             applyReaderToBinary(reader, widget, loader, optionsNode);
         } else if (WidgetReaderProtocol* fallback = createReaderByName(readerClassNameForWidget(widget))) {
             applyReaderToBinary(fallback, widget, loader, optionsNode);
-            const int optionCount = options != nullptr ? options->childCount(*loader) : 0;
-            for (int i = 0; i < optionCount; ++i) {
-                const GxbNode* child = options->child(*loader, i);
-                if (std::string(child->getName(*loader)) != "customProperty") continue;
-                const char* custom = child->getValue(*loader);
-                rapidjson::Document properties;
-                JsonFieldHelper::parseDocument(properties, custom, std::char_traits<char>::length(custom));
-                applyCustomProperties(className, widget, properties);
-                break;
-            }
+            applyBinaryCustomProperty(className, widget, loader, options);
         }
     }
 
-    if (children != nullptr && children->getType(*loader) == GxbNode::kArray) {
-        const int childCount = children->childCount(*loader);
-        for (int i = 0; i < childCount; ++i) {
-            const GxbNode* element = children->child(*loader, i);
-            if (element->getType(*loader) != GxbNode::kObject) continue;
-            gx::ui::Widget* child = widgetFromBinaryNode(loader, const_cast<GxbNode*>(element));
-            if (child == nullptr || widget == nullptr) continue;
-            attachChild(widget, child);
-        }
-    }
+    if (children != nullptr && children->getType(*loader) == GxbNode::kArray)
+        addBinaryChildren(widget, loader, children);
     leaveEntry();
     return widget;
 }

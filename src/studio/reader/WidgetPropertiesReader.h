@@ -117,6 +117,11 @@ private:
     // The layout keys shared by layouts, page views, scroll views and list views, without the
     // colour keys.
     void applyLayoutKeys(gx::ui::Widget* widget, const rapidjson::Value& options);
+    // A widget read through the fallback reader gets the options' custom properties.
+    void applyBinaryCustomProperty(const std::string& className, gx::ui::Widget* widget, GxbLoader* loader,
+                                   const GxbNode* options);
+    // The object elements of a children array, each read as a widget and attached.
+    void addBinaryChildren(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* children);
 };
 
 // Old files: a fixed table of editor class names, flat options with plain image names ("useMergedTexture"

@@ -234,22 +234,8 @@ void WidgetPropertiesReader0300::setSliderProps(gx::ui::Widget* widget, const ra
 
 void WidgetPropertiesReader0300::setTextFieldProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
     setWidgetProps(widget, options);
-    if (auto* field = dynamic_cast<gx::ui::TextField*>(widget)) {
-        if (json()->hasMember(options, "placeHolder")) field->setPlaceHolder(text(options, "placeHolder"));
-        field->setText(text(options, "text"));
-        if (json()->hasMember(options, "fontSize")) field->setFontSize(json()->getIntValue(options, "fontSize"));
-        if (json()->hasMember(options, "fontName")) field->setFontName(text(options, "fontName"));
-        if (hasBoth(options, "touchSizeWidth", "touchSizeHeight")) {
-            field->setTouchSize(gx::GXSize(json()->getFloatValue(options, "touchSizeWidth"),
-                                           json()->getFloatValue(options, "touchSizeHeight")));
-        }
-        const bool limited = json()->getBoolValue(options, "maxLengthEnable");
-        field->setMaxLengthEnabled(limited);
-        if (limited) field->setMaxLength(json()->getIntValue(options, "maxLength"));
-        const bool password = json()->getBoolValue(options, "passwordEnable");
-        field->setPasswordEnabled(password);
-        if (password) field->setPasswordStyleText(json()->getStringValue(options, "passwordStyleText"));
-    }
+    if (auto* field = dynamic_cast<gx::ui::TextField*>(widget))
+        readersupport::applyJsonTextFieldOptions(field, options);
     setColorProps(widget, options);
 }
 

@@ -36,6 +36,8 @@ TEST_F(DebateHallTest, FortyFiveTopicsGiveTwentyThreeRowsTheLastWithItsLeftTileO
     EXPECT_EQ(right->brisko()->roomId, "20043");
     EXPECT_EQ(right->frame().origin.x, 164.5);
     EXPECT_EQ(right->button()->titleForState(ControlStates::Normal), "1002");
+    EXPECT_EQ(right->button()->titleColorForState(ControlStates::Normal), Color::clearColor())
+        << "the tag is written over the topic's cover";
 }
 
 TEST_F(DebateHallTest, StatesShowLiveThenNotBegunThenOverAndOthersAreDropped) {

@@ -249,6 +249,40 @@ TEST_F(ControllerTest, BarButtonsReplacedOnTopShowAndTakeTapsOverAWideTitleView)
     EXPECT_EQ(oldTaps, 0);
 }
 
+// A title view is centred on the bar where there is room, moved off a wide button, and narrowed
+// when it is wider than the room between the buttons: about the middle while that leaves it at
+// least half the room, else to the whole room.
+TEST_F(ControllerTest, TheTitleViewKeepsBetweenTheBarButtons) {
+    struct Case {
+        double leftWidth, rightWidth, titleWidth;
+        Rect expected;
+    };
+    // The bar is 320 wide with 5-point margins.
+    const Case cases[] = {
+        {44, 44, 120, {100, 0, 120, 44}},   // room: centred
+        {150, 44, 100, {155, 0, 100, 44}},  // a wide left button pushes it right
+        {44, 150, 100, {65, 0, 100, 44}},   // a wide right button pushes it left
+        {44, 44, 320, {49, 0, 222, 44}},    // wider than the room: narrowed to it
+        {44, 0, 320, {49, 0, 222, 44}},     // one button: narrowed about the middle
+        {150, 0, 320, {155, 0, 160, 44}},   // about the middle would leave too little
+    };
+    for (const auto& c : cases) {
+        auto top = std::make_shared<ViewController>();
+        top->navigationItem().setLeftBarButtonItem(
+            BarButtonItem::initWithCustomView(Button::make({0, 0, c.leftWidth, 44})));
+        top->navigationItem().setRightBarButtonItem(
+            BarButtonItem::initWithCustomView(Button::make({0, 0, c.rightWidth, 44})));
+        auto title = View::make({0, 0, c.titleWidth, 44});
+        top->navigationItem().setTitleView(title);
+        auto nav = NavigationController::initWithRootViewController(top);
+        auto window = Window::make(Screen::mainScreen().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        EXPECT_EQ(title->frame(), c.expected) << c.leftWidth << " | " << c.titleWidth << " | " << c.rightWidth;
+        EXPECT_EQ(nav->navigationBar()->subviews().front(), title) << "below the buttons";
+    }
+}
+
 TEST_F(ControllerTest, ScreensGoBelowAnOpaqueBarAndUnderATranslucentOne) {
     auto screen = std::make_shared<ViewController>();
     auto nav = NavigationController::initWithRootViewController(screen);

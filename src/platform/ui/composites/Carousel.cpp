@@ -77,8 +77,19 @@ void Carousel::reloadData() {
 
 void Carousel::loadVisible() {
     CORVINA_ASSERT_MAIN_THREAD();
+    const std::map<int, double> wanted = wantedItems();
+    recycleUnwanted(wanted);
+    placeItems(wanted);
+    // Nearest the centre in front.
+    std::vector<std::pair<double, std::shared_ptr<View>>> order;
+    for (const auto& [index, off] : wanted) order.emplace_back(std::fabs(off), m_items[index]);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [dist, v] : order) bringSubviewToFront(v);
+    placePlaceholders();
+}
+
+std::map<int, double> Carousel::wantedItems() {
     auto ds = dataSource();
-    auto d = delegate();
     const double w = bounds().width();
     int visible = ds ? ds->numberOfVisibleItemsInCarousel(*this) : -1;
     if (visible < 0) visible = static_cast<int>(std::ceil(w / m_itemWidth)) + 2;
@@ -93,6 +104,10 @@ void Carousel::loadVisible() {
         const int index = m_wrap ? wrapIndex(pos) : pos;
         if (wanted.count(index) == 0) wanted[index] = pos - m_offset;
     }
+    return wanted;
+}
+
+void Carousel::recycleUnwanted(const std::map<int, double>& wanted) {
     for (auto it = m_items.begin(); it != m_items.end();) {
         if (wanted.count(it->first) == 0) {
             it->second->removeFromSuperview();
@@ -102,6 +117,12 @@ void Carousel::loadVisible() {
             ++it;
         }
     }
+}
+
+void Carousel::placeItems(const std::map<int, double>& wanted) {
+    auto ds = dataSource();
+    auto d = delegate();
+    const double w = bounds().width();
     for (const auto& [index, off] : wanted) {
         auto& slot = m_items[index];
         if (!slot && ds) {
@@ -122,11 +143,10 @@ void Carousel::loadVisible() {
         slot->setAlpha(alpha >= 0 ? alpha : 1);
         if (slot->superview().get() != this) addSubview(slot);
     }
-    // Nearest the centre in front.
-    std::vector<std::pair<double, std::shared_ptr<View>>> order;
-    for (const auto& [index, off] : wanted) order.emplace_back(std::fabs(off), m_items[index]);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [dist, v] : order) bringSubviewToFront(v);
+}
+
+void Carousel::placePlaceholders() {
+    const double w = bounds().width();
     for (size_t i = 0; i < m_placeholders.size(); ++i) {
         // Half before the first item, half after the last.
         const auto half = static_cast<long>(m_placeholders.size() / 2);

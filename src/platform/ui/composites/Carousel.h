@@ -14,6 +14,8 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/View.h"
 
+#include <map>
+
 namespace platform::ui {
 
 class Carousel;
@@ -122,6 +124,15 @@ private:
     double clampOffset(double offset) const;
     int wrapIndex(int index) const;
     void loadVisible();
+    // The item indices on screen, each with its offset from the centre (positions may run past
+    // the ends when wrapping).
+    std::map<int, double> wantedItems();
+    // Items no longer on screen leave it and wait for reuse.
+    void recycleUnwanted(const std::map<int, double>& wanted);
+    // Each item on screen, made or reused, at its place, scale and alpha.
+    void placeItems(const std::map<int, double>& wanted);
+    // Half the placeholders before the first item, half after the last.
+    void placePlaceholders();
 
     std::weak_ptr<CarouselDataSource> m_dataSource;
     std::weak_ptr<CarouselDelegate> m_delegate;

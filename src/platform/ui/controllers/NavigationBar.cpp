@@ -3,6 +3,8 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controllers/NavigationItem.h"
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace {
@@ -26,13 +28,6 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
     if (auto self = weak_from_this().lock()) item->setShownBy(std::static_pointer_cast<NavigationBar>(self));
     const double w = bounds().width();
     const double h = bounds().height();
-    // The title view goes below the buttons: where a wide one overlaps them, the buttons
-    // still take the touches.
-    if (const auto& t = item->titleView()) {
-        const Rect f = t->frame();
-        t->setFrame({(w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()});
-        addSubview(t);
-    }
     double x = kMargin;
     for (const auto& b : item->leftBarButtonItems()) {
         if (!b) continue;
@@ -45,6 +40,7 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
             x += b->width() > 0 || b->systemItem() == BarButtonItem::SystemItem::FixedSpace ? b->width() : 0;
         }
     }
+    const double leftEnd = x;
     x = w - kMargin;
     for (const auto& b : item->rightBarButtonItems()) {
         if (!b) continue;
@@ -57,6 +53,25 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
             x -= b->width();
         }
     }
+    if (const auto& t = item->titleView()) placeTitleView(t, leftEnd, x);
+}
+
+// The title view keeps clear of the buttons: centred on the bar where it fits there; else moved
+// aside where it fits between the buttons; else narrowed — about the bar's middle, as wide as the
+// nearer button leaves, unless that keeps less than half the room between the buttons. It goes
+// below the buttons.
+void NavigationBar::placeTitleView(const std::shared_ptr<View>& title, double leftEnd, double rightStart) {
+    const double w = bounds().width(), h = bounds().height();
+    const Rect f = title->frame();
+    const double room = std::max(0.0, rightStart - leftEnd);
+    const double centredRoom = std::max(0.0, w - 2 * std::max(leftEnd, w - rightStart));
+    double width = f.width();
+    if (width > room) width = centredRoom >= room / 2 ? centredRoom : room;
+    double x = (w - width) / 2;
+    if (x < leftEnd) x = leftEnd;
+    if (x + width > rightStart) x = rightStart - width;
+    title->setFrame({x, (h - f.height()) / 2, width, f.height()});
+    insertSubviewAtIndex(title, 0);
 }
 
 std::vector<std::string> NavigationBar::texts() const {

@@ -70,6 +70,8 @@ protected:
     void describeProperties(std::string& out) const override;
 
 private:
+    void placeTitleView(const std::shared_ptr<View>& title, double leftEnd, double rightStart);
+
     int m_barStyle = 0;
     bool m_translucent = true;
     std::optional<Color> m_tint, m_barTint, m_titleColor;

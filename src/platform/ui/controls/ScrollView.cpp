@@ -189,35 +189,44 @@ void ScrollView::handlePan() {
     const auto state = m_pan->state();
     const Point finger = m_pan->locationInView(nullptr);
     const Nanos now = Clock::now();
-    if (state == GestureRecognizer::State::Began) {
-        if (m_decelerating) {
-            RunLoop::main().cancelPerforms(this, "decelerate");
-            m_decelerating = false;
-        }
-        m_tracking = m_dragging = true;
-        m_dragStartOffset = contentOffset();
-        m_samples.clear();
-        if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
-    }
+    if (state == GestureRecognizer::State::Began) beginDragging();
     if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed) {
-        m_samples.push_back({now, finger});
-        if (m_samples.size() > 64) m_samples.erase(m_samples.begin(), m_samples.begin() + 32);
-        const Point t = m_pan->translationInView(nullptr);
-        const Point lo = minimumContentOffset();
-        const Point hi = maximumContentOffset();
-        Point target{m_dragStartOffset.x - t.x, m_dragStartOffset.y - t.y};
-        if (hi.x <= lo.x && !m_alwaysBounceHorizontal) target.x = m_dragStartOffset.x;
-        if (hi.y <= lo.y && !m_alwaysBounceVertical && !(m_bounces && hi.x <= lo.x)) target.y = m_dragStartOffset.y;
-        if (!m_bounces) target = clamp(target);
-        moveTo(target);
+        followFinger(now, finger);
         return;
     }
     if (state != GestureRecognizer::State::Ended && state != GestureRecognizer::State::Cancelled) return;
-
     // Lift: the finger's speed over its last moves, in content points per second.
+    const Point velocity = state == GestureRecognizer::State::Ended ? liftVelocity(now, finger) : Point{};
+    endDragging(velocity);
+}
+
+void ScrollView::beginDragging() {
+    if (m_decelerating) {
+        RunLoop::main().cancelPerforms(this, "decelerate");
+        m_decelerating = false;
+    }
+    m_tracking = m_dragging = true;
+    m_dragStartOffset = contentOffset();
+    m_samples.clear();
+    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+}
+
+void ScrollView::followFinger(Nanos now, Point finger) {
+    m_samples.push_back({now, finger});
+    if (m_samples.size() > 64) m_samples.erase(m_samples.begin(), m_samples.begin() + 32);
+    const Point t = m_pan->translationInView(nullptr);
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    Point target{m_dragStartOffset.x - t.x, m_dragStartOffset.y - t.y};
+    if (hi.x <= lo.x && !m_alwaysBounceHorizontal) target.x = m_dragStartOffset.x;
+    if (hi.y <= lo.y && !m_alwaysBounceVertical && !(m_bounces && hi.x <= lo.x)) target.y = m_dragStartOffset.y;
+    if (!m_bounces) target = clamp(target);
+    moveTo(target);
+}
+
+Point ScrollView::liftVelocity(Nanos now, Point finger) {
     Point velocity;
-    if (state == GestureRecognizer::State::Ended && !m_samples.empty() &&
-        now - m_samples.back().time <= kVelocityWindow) {
+    if (!m_samples.empty() && now - m_samples.back().time <= kVelocityWindow) {
         m_samples.push_back({now, finger});
         const Sample* first = &m_samples.back();
         for (auto it = m_samples.rbegin(); it != m_samples.rend() && now - it->time <= kVelocityWindow; ++it)
@@ -225,6 +234,10 @@ void ScrollView::handlePan() {
         const double dt = std::chrono::duration<double>(now - first->time).count();
         if (dt > 0) velocity = {-(finger.x - first->point.x) / dt, -(finger.y - first->point.y) / dt};
     }
+    return velocity;
+}
+
+void ScrollView::endDragging(Point velocity) {
     m_samples.clear();
     m_tracking = m_dragging = false;
     const bool decelerate = restingOffset(velocity) != contentOffset();

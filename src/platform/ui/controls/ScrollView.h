@@ -134,6 +134,14 @@ protected:
 private:
     void ensurePan();
     void handlePan();
+    // A finger down: any glide stops where it is.
+    void beginDragging();
+    // The content follows the finger from where the drag began (held where it cannot scroll).
+    void followFinger(Nanos now, Point finger);
+    // The finger's speed over its last moves, in content points per second (0 after a pause).
+    Point liftVelocity(Nanos now, Point finger);
+    // The finger up: the content glides to its resting place, or stays.
+    void endDragging(Point velocity);
     void moveTo(Point offset);
     Point clamp(Point offset) const;
     Point restingOffset(Point velocity) const;

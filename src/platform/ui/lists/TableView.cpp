@@ -86,57 +86,60 @@ void TableView::computeGeometry() {
         if (s.footerView) s.footerView->removeFromSuperview();
     }
     m_sections.clear();
-    const bool grouped = m_style == TableViewStyle::Grouped;
     const double width = bounds().width();
     double y = m_tableHeaderView ? sane(m_tableHeaderView->bounds().height()) : 0;
     const int count = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
     m_sections.resize(static_cast<size_t>(count));
-    for (int si = 0; si < count; ++si) {
-        Section& s = m_sections[static_cast<size_t>(si)];
-        s.top = y;
-        s.headerTitle = ds->tableViewTitleForHeaderInSection(*this, si);
-        s.footerTitle = ds->tableViewTitleForFooterInSection(*this, si);
-        if (d) s.headerView = d->tableViewViewForHeaderInSection(*this, si);
-        if (d) s.footerView = d->tableViewViewForFooterInSection(*this, si);
-        double hh = d ? d->tableViewHeightForHeaderInSection(*this, si) : -1;
-        if (!(hh >= 0)) {
-            if (s.headerView && s.headerView->bounds().height() > 0)
-                hh = s.headerView->bounds().height();
-            else if (s.headerView || !s.headerTitle.empty())
-                hh = m_sectionHeaderHeight;
-            else
-                hh = grouped ? kGroupedSectionGap : 0;
-        }
-        double fh = d ? d->tableViewHeightForFooterInSection(*this, si) : -1;
-        if (!(fh >= 0)) {
-            if (s.footerView && s.footerView->bounds().height() > 0)
-                fh = s.footerView->bounds().height();
-            else if (s.footerView || !s.footerTitle.empty())
-                fh = m_sectionFooterHeight;
-            else
-                fh = 0;
-        }
-        s.headerHeight = sane(hh);
-        s.footerHeight = sane(fh);
-        if (!s.headerView && !s.headerTitle.empty())
-            s.headerView = titleView(s.headerTitle, width, s.headerHeight, grouped);
-        if (!s.footerView && !s.footerTitle.empty())
-            s.footerView = titleView(s.footerTitle, width, s.footerHeight, grouped);
-        const int rows = std::max(0, ds->tableViewNumberOfRowsInSection(*this, si));
-        s.rowTops.resize(static_cast<size_t>(rows) + 1);
-        double ry = y + s.headerHeight;
-        for (int r = 0; r < rows; ++r) {
-            s.rowTops[static_cast<size_t>(r)] = ry;
-            double h = d ? d->tableViewHeightForRowAtIndexPath(*this, {si, r}) : -1;
-            if (!(h >= 0)) h = m_rowHeight;
-            ry += sane(h);
-        }
-        s.rowTops.back() = ry;
-        y = s.end();
-    }
+    for (int si = 0; si < count; ++si) y = measureSection(*ds, d.get(), si, y);
     if (m_tableFooterView) y += sane(m_tableFooterView->bounds().height());
     setContentSize({width, y});
     placeSectionViews();
+}
+
+double TableView::measureSection(TableViewDataSource& source, TableViewDelegate* d, int si, double y) {
+    const bool grouped = m_style == TableViewStyle::Grouped;
+    const double width = bounds().width();
+    Section& s = m_sections[static_cast<size_t>(si)];
+    s.top = y;
+    s.headerTitle = source.tableViewTitleForHeaderInSection(*this, si);
+    s.footerTitle = source.tableViewTitleForFooterInSection(*this, si);
+    if (d) s.headerView = d->tableViewViewForHeaderInSection(*this, si);
+    if (d) s.footerView = d->tableViewViewForFooterInSection(*this, si);
+    double hh = d ? d->tableViewHeightForHeaderInSection(*this, si) : -1;
+    if (!(hh >= 0)) {
+        if (s.headerView && s.headerView->bounds().height() > 0)
+            hh = s.headerView->bounds().height();
+        else if (s.headerView || !s.headerTitle.empty())
+            hh = m_sectionHeaderHeight;
+        else
+            hh = grouped ? kGroupedSectionGap : 0;
+    }
+    double fh = d ? d->tableViewHeightForFooterInSection(*this, si) : -1;
+    if (!(fh >= 0)) {
+        if (s.footerView && s.footerView->bounds().height() > 0)
+            fh = s.footerView->bounds().height();
+        else if (s.footerView || !s.footerTitle.empty())
+            fh = m_sectionFooterHeight;
+        else
+            fh = 0;
+    }
+    s.headerHeight = sane(hh);
+    s.footerHeight = sane(fh);
+    if (!s.headerView && !s.headerTitle.empty())
+        s.headerView = titleView(s.headerTitle, width, s.headerHeight, grouped);
+    if (!s.footerView && !s.footerTitle.empty())
+        s.footerView = titleView(s.footerTitle, width, s.footerHeight, grouped);
+    const int rows = std::max(0, source.tableViewNumberOfRowsInSection(*this, si));
+    s.rowTops.resize(static_cast<size_t>(rows) + 1);
+    double ry = y + s.headerHeight;
+    for (int r = 0; r < rows; ++r) {
+        s.rowTops[static_cast<size_t>(r)] = ry;
+        double h = d ? d->tableViewHeightForRowAtIndexPath(*this, {si, r}) : -1;
+        if (!(h >= 0)) h = m_rowHeight;
+        ry += sane(h);
+    }
+    s.rowTops.back() = ry;
+    return s.end();
 }
 
 void TableView::placeSectionViews() {

@@ -158,6 +158,9 @@ private:
         double end() const { return rowTops.back() + footerHeight; }
     };
     void computeGeometry();
+    // A section's header, footer and row tops from the data source and delegate, the section
+    // starting at y; returns where it ends.
+    double measureSection(TableViewDataSource& source, TableViewDelegate* d, int si, double y);
     void tile();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     void placeSectionViews();

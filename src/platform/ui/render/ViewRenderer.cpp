@@ -594,10 +594,7 @@ private:
             drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box);
         if (bar) drawBar(*bar, box);
         if (auto* label = dynamic_cast<Label*>(&view)) {
-            const Color& color = label->isHighlighted() && label->highlightedTextColor()
-                                     ? *label->highlightedTextColor()
-                                     : label->textColor();
-            drawLines(cr, label->displayedLines(), label->font(), color, box, label->textAlignment(), true);
+            drawLabel(*label, box);
         } else if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
             if (std::shared_ptr<Image> image = imageView->currentImage())
                 drawImage(cr, *image, placedImage(image->size(), box, imageView->contentMode()));
@@ -606,9 +603,7 @@ private:
         } else if (auto* field = dynamic_cast<TextField*>(&view)) {
             drawTextField(*field, box);
         } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
-            const Rect inside = box.insetBy(8, 8);
-            drawLines(cr, TextMetrics::lines(textView->text(), textView->font(), inside.size.width), textView->font(),
-                      textView->textColor(), inside, textView->textAlignment(), false);
+            drawTextView(*textView, box);
         } else if (auto* toggle = dynamic_cast<Switch*>(&view)) {
             drawSwitch(*toggle, box);
         } else if (auto* slider = dynamic_cast<Slider*>(&view)) {
@@ -618,10 +613,7 @@ private:
         } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
             drawPages(*pages, box);
         } else if (auto* progress = dynamic_cast<ProgressView*>(&view)) {
-            const double y = box.size.height / 2 - 1;
-            fillRounded(cr, Rect(0, y, box.size.width, 2), 1, progress->trackTintColor().value_or(kLightGray));
-            const double filled = box.size.width * std::clamp(progress->progress(), 0.0, 1.0);
-            fillRounded(cr, Rect(0, y, filled, 2), 1, progress->progressTintColor().value_or(kTint));
+            drawProgress(*progress, box);
         } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
             if (spinner->isAnimating() || !spinner->hidesWhenStopped()) drawSpinner(box, Color::grayColor());
         } else if (auto* web = dynamic_cast<WebView*>(&view)) {
@@ -631,21 +623,48 @@ private:
         } else if (auto* sheet = dynamic_cast<ActionSheet*>(&view)) {
             drawSheet(*sheet, box);
         } else if (auto* toast = dynamic_cast<Toast*>(&view)) {
-            // The toast is its own dark box, sized to its text with 10 points all round.
-            const Font font = Font::systemFontOfSize(14);
-            const Rect inner = box.insetBy(10, 10);
-            drawLines(cr, TextMetrics::lines(toast->text(), font, inner.size.width + 1), font, Color::whiteColor(),
-                      inner, TextAlignment::Center, true);
+            drawToast(*toast, box);
         } else if (auto* hud = dynamic_cast<ProgressHUD*>(&view)) {
-            const Rect panel((box.size.width - 140) / 2, (box.size.height - 100) / 2, 140, 100);
-            fillRounded(cr, panel, 10, Color(0, 0, 0, 0.8));
-            drawSpinner(Rect(panel.origin.x + 50, panel.origin.y + 14, 40, 40), Color::whiteColor());
-            const Font font = Font::boldSystemFontOfSize(14);
-            drawLines(
-                cr, TextMetrics::lines(hud->labelText(), font, panel.size.width - 16, LineBreakMode::WordWrapping, 2),
-                font, Color::whiteColor(), Rect(panel.origin.x + 8, panel.origin.y + 60, panel.size.width - 16, 34),
-                TextAlignment::Center, true);
+            drawHUD(*hud, box);
         }
+    }
+
+    void drawLabel(Label& label, const Rect& box) {
+        const Color& color =
+            label.isHighlighted() && label.highlightedTextColor() ? *label.highlightedTextColor() : label.textColor();
+        drawLines(m_cr, label.displayedLines(), label.font(), color, box, label.textAlignment(), true);
+    }
+
+    void drawTextView(TextView& textView, const Rect& box) {
+        const Rect inside = box.insetBy(8, 8);
+        drawLines(m_cr, TextMetrics::lines(textView.text(), textView.font(), inside.size.width), textView.font(),
+                  textView.textColor(), inside, textView.textAlignment(), false);
+    }
+
+    void drawProgress(ProgressView& progress, const Rect& box) {
+        const double y = box.size.height / 2 - 1;
+        fillRounded(m_cr, Rect(0, y, box.size.width, 2), 1, progress.trackTintColor().value_or(kLightGray));
+        const double filled = box.size.width * std::clamp(progress.progress(), 0.0, 1.0);
+        fillRounded(m_cr, Rect(0, y, filled, 2), 1, progress.progressTintColor().value_or(kTint));
+    }
+
+    // The toast is its own dark box, sized to its text with 10 points all round.
+    void drawToast(Toast& toast, const Rect& box) {
+        const Font font = Font::systemFontOfSize(14);
+        const Rect inner = box.insetBy(10, 10);
+        drawLines(m_cr, TextMetrics::lines(toast.text(), font, inner.size.width + 1), font, Color::whiteColor(), inner,
+                  TextAlignment::Center, true);
+    }
+
+    void drawHUD(ProgressHUD& hud, const Rect& box) {
+        const Rect panel((box.size.width - 140) / 2, (box.size.height - 100) / 2, 140, 100);
+        fillRounded(m_cr, panel, 10, Color(0, 0, 0, 0.8));
+        drawSpinner(Rect(panel.origin.x + 50, panel.origin.y + 14, 40, 40), Color::whiteColor());
+        const Font font = Font::boldSystemFontOfSize(14);
+        drawLines(m_cr,
+                  TextMetrics::lines(hud.labelText(), font, panel.size.width - 16, LineBreakMode::WordWrapping, 2),
+                  font, Color::whiteColor(), Rect(panel.origin.x + 8, panel.origin.y + 60, panel.size.width - 16, 34),
+                  TextAlignment::Center, true);
     }
 
     // A bar without a picture is its tint (or the platform's light grey); the title of an item

@@ -49,35 +49,51 @@ public:
                 ++i;
                 continue;
             }
-            // The next word: one wide character, or a run of narrow non-blank ones.
-            size_t j = i + 1;
-            double ww = adv;
-            if (!TextMetrics::isWide(c.codePoint)) {
-                while (j < to && !isBlank(chars[j].codePoint) && !TextMetrics::isWide(chars[j].codePoint)) {
-                    ww += TextMetrics::advance(chars[j].codePoint, m_size);
-                    ++j;
-                }
-            }
+            double ww = 0;
+            const size_t j = wordEnd(chars, i, to, &ww);
             if (m_end > m_begin && m_w + m_pending + ww > m_width + kEpsilon) flush();
-            if (m_end == m_begin && ww > m_width + kEpsilon) {
-                // Longer than a line: broken by character.
-                m_begin = i;
-                for (size_t k = i; k < j && !full(); ++k) {
-                    const double a = TextMetrics::advance(chars[k].codePoint, m_size);
-                    if (m_end > m_begin && m_w + a > m_width + kEpsilon) flush();
-                    if (m_end == m_begin) m_begin = k;
-                    m_end = k + 1;
-                    m_w += a;
-                }
-            } else {
-                if (m_end == m_begin) m_begin = i;
-                m_w += m_pending + ww;
-                m_pending = 0;
-                m_end = j;
-            }
+            if (m_end == m_begin && ww > m_width + kEpsilon)
+                breakByChar(chars, i, j);
+            else
+                appendWord(i, j, ww);
             i = j;
         }
         if (!full()) flush(true);
+    }
+
+    // The end of the word at i: one wide character, or a run of narrow non-blank ones; its width
+    // into `width`.
+    size_t wordEnd(const std::vector<Utf16::Char>& chars, size_t i, size_t to, double* width) const {
+        size_t j = i + 1;
+        double ww = TextMetrics::advance(chars[i].codePoint, m_size);
+        if (!TextMetrics::isWide(chars[i].codePoint)) {
+            while (j < to && !isBlank(chars[j].codePoint) && !TextMetrics::isWide(chars[j].codePoint)) {
+                ww += TextMetrics::advance(chars[j].codePoint, m_size);
+                ++j;
+            }
+        }
+        *width = ww;
+        return j;
+    }
+
+    // A word longer than a line, broken by character.
+    void breakByChar(const std::vector<Utf16::Char>& chars, size_t i, size_t j) {
+        m_begin = i;
+        for (size_t k = i; k < j && !full(); ++k) {
+            const double a = TextMetrics::advance(chars[k].codePoint, m_size);
+            if (m_end > m_begin && m_w + a > m_width + kEpsilon) flush();
+            if (m_end == m_begin) m_begin = k;
+            m_end = k + 1;
+            m_w += a;
+        }
+    }
+
+    // A word onto the current line, after the blanks before it.
+    void appendWord(size_t i, size_t j, double ww) {
+        if (m_end == m_begin) m_begin = i;
+        m_w += m_pending + ww;
+        m_pending = 0;
+        m_end = j;
     }
 
     std::vector<std::string> take() {

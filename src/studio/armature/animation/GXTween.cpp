@@ -99,58 +99,7 @@ void GXTween::pauseAtFrame(int frameIndex) {
 void GXTween::onProgress() {
     if (m_movementBoneData == nullptr) return;
     float p = m_currentPercent;
-    if (p >= 1.0f) {
-        bool completed = false;
-        switch (m_loopMode) {
-            case kLoopModeOnceIntro:
-                m_loopMode = kLoopModeOnce;
-                if (m_tweenDuration <= 0) {
-                    completed = true;
-                    break;
-                }
-                p = (p - 1.0f) * static_cast<float>(m_nextFrameIndex) / static_cast<float>(m_tweenDuration);
-                m_currentPercent = p;
-                if (p >= 1.0f) {
-                    completed = true;
-                    break;
-                }
-                m_nextFrameIndex = m_tweenDuration;
-                m_currentFrame = p * static_cast<float>(m_tweenDuration);
-                m_betweenDuration = m_totalDuration = m_fromIndex = m_toIndex = 0;
-                break;
-            case kLoopModeRepeatIntro: {
-                m_loopMode = kLoopModeRepeat;
-                m_nextFrameIndex = m_tweenDuration > 0 ? m_tweenDuration : 1;
-                const float delay = m_movementBoneData->delay;
-                if (delay != 0.0f) {
-                    m_currentFrame = (1.0f - delay) * static_cast<float>(m_nextFrameIndex);
-                    m_currentPercent = m_currentFrame / static_cast<float>(m_nextFrameIndex);
-                } else {
-                    m_currentPercent = 0.0f;
-                    m_currentFrame = 0.0f;
-                }
-                m_betweenDuration = m_totalDuration = m_fromIndex = m_toIndex = 0;
-                break;
-            }
-            case kLoopModeSingleFrame:
-                m_currentPercent = 1.0f;
-                m_playing = false;
-                p = 1.0f;
-                break;
-            case kLoopModeOnce: completed = true; break;
-            default:
-                // A body pass of a repeating track ended: the key frames are searched again.
-                m_currentFrame = std::fmod(m_currentFrame, static_cast<float>(m_nextFrameIndex));
-                m_betweenDuration = m_totalDuration = 0;
-                break;
-        }
-        if (completed) {
-            m_currentPercent = 1.0f;
-            m_complete = true;
-            m_playing = false;
-            p = 1.0f;
-        }
-    }
+    if (p >= 1.0f) p = endPass(p);
 
     if (m_loopMode < 0) {
         // The transition into the movement eases sine-out, whatever the key frames say.
@@ -165,6 +114,58 @@ void GXTween::onProgress() {
     if (m_frameTweenEasing != kTweenEasingMax) applyPose(p, nullptr);
 }
 
+float GXTween::endPass(float p) {
+    bool completed = false;
+    switch (m_loopMode) {
+        case kLoopModeOnceIntro: completed = leaveOnceIntro(p); break;
+        case kLoopModeRepeatIntro: leaveRepeatIntro(); break;
+        case kLoopModeSingleFrame:
+            m_currentPercent = 1.0f;
+            m_playing = false;
+            p = 1.0f;
+            break;
+        case kLoopModeOnce: completed = true; break;
+        default:
+            // A body pass of a repeating track ended: the key frames are searched again.
+            m_currentFrame = std::fmod(m_currentFrame, static_cast<float>(m_nextFrameIndex));
+            m_betweenDuration = m_totalDuration = 0;
+            break;
+    }
+    if (completed) {
+        m_currentPercent = 1.0f;
+        m_complete = true;
+        m_playing = false;
+        p = 1.0f;
+    }
+    return p;
+}
+
+bool GXTween::leaveOnceIntro(float& p) {
+    m_loopMode = kLoopModeOnce;
+    if (m_tweenDuration <= 0) return true;
+    p = (p - 1.0f) * static_cast<float>(m_nextFrameIndex) / static_cast<float>(m_tweenDuration);
+    m_currentPercent = p;
+    if (p >= 1.0f) return true;
+    m_nextFrameIndex = m_tweenDuration;
+    m_currentFrame = p * static_cast<float>(m_tweenDuration);
+    m_betweenDuration = m_totalDuration = m_fromIndex = m_toIndex = 0;
+    return false;
+}
+
+void GXTween::leaveRepeatIntro() {
+    m_loopMode = kLoopModeRepeat;
+    m_nextFrameIndex = m_tweenDuration > 0 ? m_tweenDuration : 1;
+    const float delay = m_movementBoneData->delay;
+    if (delay != 0.0f) {
+        m_currentFrame = (1.0f - delay) * static_cast<float>(m_nextFrameIndex);
+        m_currentPercent = m_currentFrame / static_cast<float>(m_nextFrameIndex);
+    } else {
+        m_currentPercent = 0.0f;
+        m_currentFrame = 0.0f;
+    }
+    m_betweenDuration = m_totalDuration = m_fromIndex = m_toIndex = 0;
+}
+
 float GXTween::advanceKeyFrames(float percent) {
     GXMovementBoneData* track = m_movementBoneData;
     const float delay = track->delay;
@@ -173,51 +174,7 @@ float GXTween::advanceKeyFrames(float percent) {
     const float playedTime = percent * static_cast<float>(m_rawDuration - 1);
     if (playedTime < static_cast<float>(m_totalDuration) ||
         playedTime >= static_cast<float>(m_totalDuration + m_betweenDuration)) {
-        const int length = static_cast<int>(track->frames->count());
-        GXFrameData* first = track->frameAt(0);
-        GXFrameData* last = track->frameAt(static_cast<unsigned int>(length - 1));
-
-        if (playedTime < static_cast<float>(first->frameIndex)) {
-            setSegment(first, first, true);
-            return m_currentPercent;
-        }
-        if (playedTime >= static_cast<float>(last->frameIndex)) {
-            if (m_passLastFrame) {
-                setSegment(last, last, true);
-                return m_currentPercent;
-            }
-            m_passLastFrame = true;
-        } else {
-            m_passLastFrame = false;
-        }
-
-        const int eventFrame = static_cast<int>(playedTime);
-        if (m_toIndex < 0 || m_toIndex >= length) m_toIndex = 0;
-        GXFrameData* from = nullptr;
-        GXFrameData* to = nullptr;
-        // Every key frame is looked at once at most: with frames out of order no pair may
-        // hold the time, and the search ends at the last one looked at.
-        for (int step = 0; step < length; ++step) {
-            m_fromIndex = m_toIndex;
-            from = track->frameAt(static_cast<unsigned int>(m_fromIndex));
-            m_totalDuration = from->frameIndex;
-            m_toIndex = m_fromIndex + 1;
-            if (m_toIndex >= length) m_toIndex = 0;
-            to = track->frameAt(static_cast<unsigned int>(m_toIndex));
-
-            if (!from->eventName.empty() && m_animation != nullptr && !m_animation->ignoreFrameEvent()) {
-                m_animation->queueFrameEvent(m_bone, from->eventName, from->frameIndex, eventFrame);
-            }
-            if (playedTime == static_cast<float>(from->frameIndex)) break;
-            if (m_passLastFrame && m_fromIndex == length - 1) break;
-            if (static_cast<float>(from->frameIndex) <= playedTime && playedTime < static_cast<float>(to->frameIndex)) {
-                break;
-            }
-        }
-
-        m_betweenDuration = to->frameIndex - from->frameIndex;
-        m_frameTweenEasing = from->tweenEasing;
-        setSegment(from, to, false);
+        if (enterSegmentAt(playedTime)) return m_currentPercent;
     }
 
     const float local = m_betweenDuration != 0
@@ -228,6 +185,68 @@ float GXTween::advanceKeyFrames(float percent) {
         return GXEasingCurves::tweenTo(local, type, m_from->easingParams, m_from->easingParamCount);
     }
     return local;
+}
+
+// Outside the current segment: the segment that holds the time, or the first or last frame
+// held. True when a frame is held (the percent stays as it is).
+bool GXTween::enterSegmentAt(float playedTime) {
+    GXMovementBoneData* track = m_movementBoneData;
+    const int length = static_cast<int>(track->frames->count());
+    GXFrameData* first = track->frameAt(0);
+    GXFrameData* last = track->frameAt(static_cast<unsigned int>(length - 1));
+
+    if (playedTime < static_cast<float>(first->frameIndex)) {
+        setSegment(first, first, true);
+        return true;
+    }
+    if (playedTime >= static_cast<float>(last->frameIndex)) {
+        if (m_passLastFrame) {
+            setSegment(last, last, true);
+            return true;
+        }
+        m_passLastFrame = true;
+    } else {
+        m_passLastFrame = false;
+    }
+
+    GXFrameData* from = nullptr;
+    GXFrameData* to = nullptr;
+    findPair(playedTime, length, &from, &to);
+    m_betweenDuration = to->frameIndex - from->frameIndex;
+    m_frameTweenEasing = from->tweenEasing;
+    setSegment(from, to, false);
+    return false;
+}
+
+// The key frames around the time, searched on from the last pair; the frame events met on the way
+// are queued.
+void GXTween::findPair(float playedTime, int length, GXFrameData** fromOut, GXFrameData** toOut) {
+    GXMovementBoneData* track = m_movementBoneData;
+    const int eventFrame = static_cast<int>(playedTime);
+    if (m_toIndex < 0 || m_toIndex >= length) m_toIndex = 0;
+    GXFrameData* to = nullptr;
+    GXFrameData* from = nullptr;
+    // Every key frame is looked at once at most: with frames out of order no pair may
+    // hold the time, and the search ends at the last one looked at.
+    for (int step = 0; step < length; ++step) {
+        m_fromIndex = m_toIndex;
+        from = track->frameAt(static_cast<unsigned int>(m_fromIndex));
+        m_totalDuration = from->frameIndex;
+        m_toIndex = m_fromIndex + 1;
+        if (m_toIndex >= length) m_toIndex = 0;
+        to = track->frameAt(static_cast<unsigned int>(m_toIndex));
+
+        if (!from->eventName.empty() && m_animation != nullptr && !m_animation->ignoreFrameEvent()) {
+            m_animation->queueFrameEvent(m_bone, from->eventName, from->frameIndex, eventFrame);
+        }
+        if (playedTime == static_cast<float>(from->frameIndex)) break;
+        if (m_passLastFrame && m_fromIndex == length - 1) break;
+        if (static_cast<float>(from->frameIndex) <= playedTime && playedTime < static_cast<float>(to->frameIndex)) {
+            break;
+        }
+    }
+    *fromOut = from;
+    *toOut = to;
 }
 
 void GXTween::setSegment(GXFrameData* from, GXFrameData* to, bool limit) {

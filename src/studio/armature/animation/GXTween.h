@@ -52,6 +52,15 @@ public:
     bool passedLastFrame() const { return m_passLastFrame; }
 
 private:
+    // A pass through the track has ended: the loop mode decides what comes next; returns the
+    // percent to pose at.
+    float endPass(float p);
+    // From the intro into a single play of the body; true when nothing is left to play.
+    bool leaveOnceIntro(float& p);
+    // From the intro into the repeating body, entered at its delay.
+    void leaveRepeatIntro();
+    bool enterSegmentAt(float playedTime);
+    void findPair(float playedTime, int length, GXFrameData** fromOut, GXFrameData** toOut);
     GXMovementBoneData* m_movementBoneData = nullptr;
     // The bone's animated pose, owned by the bone.
     GXFrameData* m_tweenData = nullptr;

@@ -95,6 +95,26 @@ struct Reader {
         data.b = integer(values.at(3));
     }
 
+    // A sprite display's skin: its place (scaled to the content), scale and skew.
+    void readSkinGxb(const GxbNode& skin, GXBaseData& s) const {
+        for (const GxbNode& member : children(&skin)) {
+            const std::string_view key = member.getName(loader);
+            if (key == "x") {
+                s.x = real(&member) * context.contentScale;
+            } else if (key == "y") {
+                s.y = real(&member) * context.contentScale;
+            } else if (key == "cX") {
+                s.scaleX = real(&member);
+            } else if (key == "cY") {
+                s.scaleY = real(&member);
+            } else if (key == "kX") {
+                s.skewX = real(&member);
+            } else if (key == "kY") {
+                s.skewY = real(&member);
+            }
+        }
+    }
+
     Held<GXDisplayData> readDisplayGxb(const GxbNode& node) const {
         const Children keys = children(&node);
         const GxbNode* typeNode = keys.at(1);
@@ -106,25 +126,7 @@ struct Reader {
                 auto sprite = make<GXSpriteDisplayData>();
                 if (const GxbNode* name = keys.at(0)) sprite->displayName = text(name);
                 // The skin: the first element of the array at position 2, when it has one.
-                if (const GxbNode* skin = children(keys.at(2)).at(0)) {
-                    GXBaseData& s = sprite->skin;
-                    for (const GxbNode& member : children(skin)) {
-                        const std::string_view key = member.getName(loader);
-                        if (key == "x") {
-                            s.x = real(&member) * context.contentScale;
-                        } else if (key == "y") {
-                            s.y = real(&member) * context.contentScale;
-                        } else if (key == "cX") {
-                            s.scaleX = real(&member);
-                        } else if (key == "cY") {
-                            s.scaleY = real(&member);
-                        } else if (key == "kX") {
-                            s.skewX = real(&member);
-                        } else if (key == "kY") {
-                            s.skewY = real(&member);
-                        }
-                    }
-                }
+                if (const GxbNode* skin = children(keys.at(2)).at(0)) readSkinGxb(*skin, sprite->skin);
                 display.reset(sprite.release());
                 break;
             }
