@@ -204,7 +204,7 @@ void OffChatSocketManager::handMessage(const platform::Notification& notificatio
     const Value& info = notification.userInfo;
     const auto record = info["object"].object<EventRecord>();
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
-        m_connected.store(false, std::memory_order_release);
+        leaveConnectedInReview();
         if (record) record->release();
         return;
     }
@@ -289,7 +289,7 @@ void OffChatSocketManager::disConnect() {
     std::lock_guard lock(m_connectionMutex);
     setSockState(std::string(kConnectedLost));
     onMain([this] { stopChatTimer(); });
-    if (!isConnected()) return;
+    if (!isConnected() && !m_openInReview.exchange(false, std::memory_order_acq_rel)) return;
     observeEvents(false);
     OffChatSocket_Uninit();
     m_connected.store(false, std::memory_order_release);
@@ -423,6 +423,10 @@ void OffChatSocketManager::CancelReginsterOffMessage(const std::string& userId) 
 
 int OffChatSocketManager::sendHeartBeat() { return isConnected() ? OffChatSocket_SendHeartBeat() : 0; }
 
+void OffChatSocketManager::leaveConnectedInReview() {
+    if (m_connected.exchange(false, std::memory_order_acq_rel)) m_openInReview.store(true, std::memory_order_release);
+}
+
 // ---- arrivals ---------------------------------------------------------------------------
 
 std::string OffChatSocketManager::convertMessage(const std::string& text) {
@@ -498,7 +502,7 @@ int64_t storeOffMessage(int64_t own, const BriskoChatMessage& m) {
 void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int nComment) {
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isCheck()) {
-        m_connected.store(false, std::memory_order_release);
+        leaveConnectedInReview();
         return;
     }
     const std::shared_ptr<BriskoChatMessage> message = messageFromRecord(record);
@@ -554,7 +558,7 @@ void OffChatSocketManager::displayHangeRoom(const _THangUpRoom& record, int nCom
 
 void OffChatSocketManager::displayStausMessage(const std::string& text, int) {
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
-        m_connected.store(false, std::memory_order_release);
+        leaveConnectedInReview();
         return;
     }
     if (text.empty()) return;

@@ -140,6 +140,9 @@ private:
     void setSockState(std::optional<std::string> state);
     void observeEvents(bool observe);
     void connectLocked();
+    // Review mode: the manager counts as disconnected, while the connection stays open until
+    // the next disConnect closes it.
+    void leaveConnectedInReview();
 
     // Main thread only.
     void startHeartTimer();
@@ -151,6 +154,7 @@ private:
     void countTalkStamp() { m_talkStamp.fetch_add(1, std::memory_order_acq_rel); }
 
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_openInReview{false};  // set by leaveConnectedInReview, cleared by disConnect
     std::atomic<int> m_style{0};
     std::atomic<int> m_currentUID{0};
     std::atomic<int> m_talkStamp{0};

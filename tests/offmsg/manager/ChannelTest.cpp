@@ -177,6 +177,9 @@ TEST_F(ChannelTest, AnEventInReviewModeLeavesTheManagerDisconnected) {
     manager.waitUntilEventsHandled();
     platform::NotificationCenter::defaultCenter().removeObserversOf(&owner);
     EXPECT_FALSE(manager.isConnected());
+    // The connection left open in review mode closes with the next disconnect.
+    manager.disConnect();
+    EXPECT_TRUE(offline.waitClosed(0));
 }
 
 TEST_F(ChannelTest, ConnectAndDisconnectFromFourThreadsLeaveOneConnectionAtMost) {

@@ -1,6 +1,9 @@
 #pragma once
 // Collects what a chat client reports through its plain-function callback. One recorder is
 // current at a time; records are adopted by a per-program function that knows their types.
+// One lock guards the current recorder and its reports: a report never takes a second lock
+// while the client holds its own (locks on the stack of one case may sit at the address of
+// another case's, and ThreadSanitizer would see their orders as one).
 
 #include "platform/foundation/Clock.h"
 #include "support/Wait.h"
@@ -43,32 +46,31 @@ public:
         ReportRecorder* self = current();
         if (self == nullptr) return;
         std::shared_ptr<void> record = self->m_adopt != nullptr ? self->m_adopt(nMessage, pObject) : nullptr;
-        std::lock_guard own(self->m_mutex);
         self->m_reports.push_back(Report{nMessage, nArg0, nArg1, std::move(record)});
         self->m_cv.notify_all();
     }
 
     std::vector<Report> reports() const {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(currentLock());
         return m_reports;
     }
     std::vector<int> codes() const {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(currentLock());
         std::vector<int> out;
         for (const Report& r : m_reports) out.push_back(r.code);
         return out;
     }
     size_t count() const {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(currentLock());
         return m_reports.size();
     }
     void clear() {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(currentLock());
         m_reports.clear();
     }
     // True once at least `n` reports arrived.
     bool waitCount(size_t n) const {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(currentLock());
         return testsupport::waitFor(m_cv, lock, [&] { return m_reports.size() >= n; });
     }
 
@@ -83,7 +85,6 @@ private:
     }
 
     Adopt m_adopt;
-    mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     std::vector<Report> m_reports;
 };

@@ -5,6 +5,7 @@
 #include "core/session/UserStatus.h"
 #include "peers/base/DroppingServer.h"
 #include "peers/chat/RoomPeer.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -380,7 +381,7 @@ TEST_F(RoomLifeTest, PasswordPrompt) {
 TEST_F(RoomLifeTest, ThePasswordPromptConnectsOffTheMainThread) {
     peers::DroppingServer dropping;
     ASSERT_NE(dropping.port(), 0);
-    EXPECT_LT(enterPasswordAgainst(dropping), std::chrono::milliseconds(100));
+    EXPECT_LT(enterPasswordAgainst(dropping), std::chrono::milliseconds(100) * platform::kBuildSlowdown);
     drain();
     EXPECT_FALSE(showsLine("连接服务器失败，重新连接..."));
     EXPECT_FALSE(anchor->entry().netTimer());
@@ -396,7 +397,7 @@ TEST_F(RoomLifeTest, LeavingWhileAConnectionIsPendingReturnsAtOnce) {
     enterPasswordAgainst(dropping);
     const auto start = std::chrono::steady_clock::now();
     anchor->quitRoom();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100) * platform::kBuildSlowdown);
     dropping.close();
     settle();  // the teardown waited for the attempt, off the main thread
     g_RoomConnectQueue.waitUntilAllOperationsAreFinished();
