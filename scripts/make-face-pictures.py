@@ -8,10 +8,10 @@ the bubbles and the emoticon keyboard place them.
 
 Usage: /usr/bin/python3 scripts/make-face-pictures.py [resources folder]   (default: resources/)
 """
+import importlib.util
 import math
 import os
 import plistlib
-import re
 import sys
 
 import cairo
@@ -31,21 +31,20 @@ GREEN = (0.24, 0.62, 0.25)
 BROWN = (0.49, 0.30, 0.13)
 GREY = (0.45, 0.45, 0.50)
 
-ICON_FONT = "ForkAwesome"
-CSS = "/usr/share/fonts-fork-awesome/css/fork-awesome.css"
+
+def picture_script():
+    """scripts/make-pictures.py, whose glyph table and rounded boxes the faces share."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-pictures.py")
+    spec = importlib.util.spec_from_file_location("make_pictures", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
-def glyphs():
-    table = {}
-    if os.path.exists(CSS):
-        text = open(CSS, encoding="utf-8").read()
-        for names, code in re.findall(r'((?:\.fa-[a-z0-9-]+:before,?\s*)+)\{\s*content:\s*"\\([0-9a-f]+)"', text):
-            for name in re.findall(r"\.fa-([a-z0-9-]+):before", names):
-                table[name] = chr(int(code, 16))
-    return table
-
-
-GLYPHS = glyphs()
+PICTURES = picture_script()
+ICON_FONT = PICTURES.ICON_FONT
+GLYPHS = PICTURES.glyph_table()
+rounded_rect = PICTURES.rounded
 
 
 # ---- pieces of a face, on the 100-unit grid -------------------------------------------------
@@ -247,15 +246,6 @@ def mouth(cr, kind):
         cr.curve_to(40, 76, 48, 76, 50, 68)
         cr.curve_to(52, 76, 60, 76, 62, 68)
         stroke(cr, INK, 4.5)
-
-
-def rounded_rect(cr, x, y, w, h, r):
-    cr.new_sub_path()
-    cr.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    cr.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    cr.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    cr.arc(x + r, y + r, r, math.pi, 1.5 * math.pi)
-    cr.close_path()
 
 
 def heart(cr, x, y, r, rgb, outline=None):
