@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test program of a build folder once as one process, all its cases in a shuffled
-# order, several programs at a time. ctest starts each case in a process of its own; this run
-# catches what one case leaves behind for the next.
+# order, several programs at a time. ctest starts each test suite in a process of its own; this
+# run catches what one case leaves behind for another, across suites and in a shuffled order.
 #
 #   bash scripts/run-whole.sh <build folder> [<program name regex>]
 #
@@ -24,11 +24,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 logs="$build/run-whole"
 rm -rf "$logs" && mkdir -p "$logs"
 
-# Every GoogleTest program CMake registered: gtest_discover_tests leaves one include script per
-# program naming its executable and working folder.
+# Every GoogleTest program CMake registered: corvina_test (cmake/Corvina.cmake) leaves one include
+# script per program naming its executable and working folder.
 list=$(find "$build/tests" -name '*_include.cmake' -print0 2>/dev/null | xargs -0r sed -n \
-  -e 's/^ *TEST_EXECUTABLE \[==\[\(.*\)\]==\]$/\1/p' \
-  -e 's/^ *TEST_WORKING_DIR \[==\[\(.*\)\]==\]$/\1/p' | paste - - | sort -u)
+  -e 's/^[ #]*TEST_EXECUTABLE \[==\[\(.*\)\]==\]$/\1/p' \
+  -e 's/^[ #]*TEST_WORKING_DIR \[==\[\(.*\)\]==\]$/\1/p' | paste - - | sort -u)
 if [ -n "$only" ]; then list=$(printf '%s\n' "$list" | awk -v re="$only" '{ n = $1; sub(".*/", "", n) } n ~ re'); fi
 if [ -z "$list" ]; then echo "run-whole: no test programs in $build (build them first)" >&2; exit 2; fi
 
