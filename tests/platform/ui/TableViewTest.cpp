@@ -250,8 +250,12 @@ TEST_F(TableViewTest, GroupedSectionsWithHeaderAndFooterTitles) {
     EXPECT_EQ(table->rectForRowAtIndexPath({2, 0}).y(), 74 + 10 + 88 + 22);
     EXPECT_EQ(table->rectForFooterInSection(2).height(), 22);
     EXPECT_EQ(table->contentSize().height, 74 + 10 + 88 + 22 + 132 + 22);
-    EXPECT_EQ(UiTesting::findByText(table, "H2").size(), 1u);
-    EXPECT_EQ(UiTesting::findByText(table, "F2").size(), 1u);
+    // The titles stand at the cells' text inset, not against the edge.
+    for (const char* title : {"H2", "F2"}) {
+        const auto found = UiTesting::findByText(table, title);
+        ASSERT_EQ(found.size(), 1u) << title;
+        EXPECT_EQ(found[0]->frame().x(), TableViewCell::kTextInset) << title;
+    }
     EXPECT_EQ(table->cellForRowAtIndexPath({2, 1})->textLabel()->text(), "2.1");
     EXPECT_EQ(table->indexPathForRowAtPoint({10, 74 + 10 + 50}), (IndexPath{1, 1}));
     EXPECT_FALSE(table->indexPathForRowAtPoint({10, 5}));

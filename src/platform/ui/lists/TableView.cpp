@@ -15,12 +15,17 @@ namespace {
 
 double sane(double h) { return std::isfinite(h) && h > 0 ? h : 0; }
 
+// A section's header or footer title, its text at the inset of the cells' text.
 std::shared_ptr<View> titleView(const std::string& title, double width, double height, bool grouped) {
-    auto label = Label::make(Rect(0, 0, width, height));
+    auto band = View::make(Rect(0, 0, width, height));
+    band->setBackgroundColor(grouped ? Color::clearColor() : Color::lightGrayColor());
+    auto label = Label::make(Rect(TableViewCell::kTextInset, 0, std::max(0.0, width - 2 * TableViewCell::kTextInset), height));
     label->setText(title);
     label->setFont(Font::boldSystemFontOfSize(grouped ? 17 : 18));
-    label->setBackgroundColor(grouped ? Color::clearColor() : Color::lightGrayColor());
-    return label;
+    label->setBackgroundColor(Color::clearColor());
+    label->setAutoresizingMask(View::FlexibleWidth);
+    band->addSubview(label);
+    return band;
 }
 
 }  // namespace

@@ -153,13 +153,13 @@ void TableViewCell::layoutSubviews() {
     if (!m_contentView) return;
     m_contentView->setFrame(Rect(left, 0, std::max(0.0, right - left), b.height()));
     const double w = m_contentView->bounds().width();
-    double x = 10;
+    double x = kTextInset;
     if (m_imageView && m_imageView->image()) {
         const Size s = m_imageView->image()->size();
         m_imageView->setFrame(Rect(x, (b.height() - s.height) / 2, s.width, s.height));
-        x += s.width + 10;
+        x += s.width + kTextInset;
     }
-    const double textW = std::max(0.0, w - x - 10);
+    const double textW = std::max(0.0, w - x - kTextInset);
     if (m_style == TableViewCellStyle::Subtitle && m_detailTextLabel) {
         if (m_textLabel) m_textLabel->setFrame(Rect(x, 2, textW, b.height() / 2 - 2));
         m_detailTextLabel->setFrame(Rect(x, b.height() / 2, textW, b.height() / 2 - 2));

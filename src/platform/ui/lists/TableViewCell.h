@@ -22,6 +22,8 @@ enum class TableViewCellEditingStyle { None = 0, Delete = 1, Insert = 2 };
 class TableViewCell : public View {
 public:
     static constexpr double kAccessoryWidth = 20;
+    // How far the text (and the image before it) stands from the content's edges.
+    static constexpr double kTextInset = 10;
     static constexpr double kDeleteButtonWidth = 64;
     static constexpr double kEditingIndent = 38;
 
