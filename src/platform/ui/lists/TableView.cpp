@@ -19,7 +19,8 @@ double sane(double h) { return std::isfinite(h) && h > 0 ? h : 0; }
 std::shared_ptr<View> titleView(const std::string& title, double width, double height, bool grouped) {
     auto band = View::make(Rect(0, 0, width, height));
     band->setBackgroundColor(grouped ? Color::clearColor() : Color::lightGrayColor());
-    auto label = Label::make(Rect(TableViewCell::kTextInset, 0, std::max(0.0, width - 2 * TableViewCell::kTextInset), height));
+    auto label =
+        Label::make(Rect(TableViewCell::kTextInset, 0, std::max(0.0, width - 2 * TableViewCell::kTextInset), height));
     label->setText(title);
     label->setFont(Font::boldSystemFontOfSize(grouped ? 17 : 18));
     label->setBackgroundColor(Color::clearColor());
