@@ -176,6 +176,9 @@ function(corvina_apply_build_speed)
     corvina_collect_targets(${CMAKE_SOURCE_DIR}/src/${m} more)
     list(APPEND targets ${more})
   endforeach()
+  # The loopback peers are built like the modules (the demo program links them too).
+  corvina_collect_targets(${CMAKE_SOURCE_DIR}/peers more)
+  list(APPEND targets ${more})
   # The test programs join the unity batches too (their files share the heavy test-support
   # headers) and have a precompiled header of their own.
   set(test_targets)
@@ -218,7 +221,7 @@ function(corvina_apply_build_speed)
     endif()
     # AddressSanitizer gives every global a descriptor the loader relocates at start: a test
     # program built as a position-independent executable spends about a third of its start on
-    # a million and more relocations, and CTest starts it once per case. Linked at a fixed
+    # a million and more relocations, and CTest starts it once per test suite. Linked at a fixed
     # address it starts about a fifth and links about a quarter faster (the objects stay
     # position-independent).
     if(CORVINA_SANITIZE MATCHES "address" AND type STREQUAL "EXECUTABLE" AND t IN_LIST test_targets)

@@ -182,6 +182,12 @@ const WebPart* WebRequest::part(std::string_view name) const {
     return nullptr;
 }
 
+std::optional<std::string> WebRequest::fieldValue(std::string_view name) const {
+    if (const WebPart* p = part(name)) return p->content;
+    if (auto v = formValue(name)) return v;
+    return queryValue(name);
+}
+
 WebReply WebReply::json(Bytes body, int status) {
     WebReply r;
     r.body = std::move(body);

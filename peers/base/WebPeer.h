@@ -48,6 +48,9 @@ struct WebRequest {
     std::optional<std::string> queryValue(std::string_view name) const;
     std::optional<std::string> formValue(std::string_view name) const;
     const WebPart* part(std::string_view name) const;
+    // The multipart field, else the form field, else the query value `name`: whichever the
+    // request carried.
+    std::optional<std::string> fieldValue(std::string_view name) const;
 };
 
 struct WebReply {

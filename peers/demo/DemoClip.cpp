@@ -14,7 +14,7 @@ namespace peers::demo {
 
 namespace {
 
-using Bytes = DemoClip::Bytes;
+using ClipBytes = DemoClip::Bytes;
 
 // Runs a program found on PATH with exactly these arguments (no shell, so no text of a path
 // is ever read as a command), its input and output on /dev/null. True when it exited with 0.
@@ -44,9 +44,9 @@ bool ffmpeg(std::initializer_list<std::string> arguments) {
     return run(all);
 }
 
-Bytes readFile(const std::filesystem::path& path) {
+ClipBytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ClipBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Offsets of the NAL headers of an Annex B stream, with the start of each start code.
@@ -54,7 +54,7 @@ struct Nal {
     size_t start;
     size_t header;
 };
-std::vector<Nal> nals(const Bytes& s) {
+std::vector<Nal> nals(const ClipBytes& s) {
     std::vector<Nal> out;
     for (size_t i = 0; i + 3 < s.size(); ++i) {
         if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
@@ -65,14 +65,14 @@ std::vector<Nal> nals(const Bytes& s) {
     return out;
 }
 
-void putLE(Bytes& out, size_t at, uint32_t value, int bytes) {
+void putLE(ClipBytes& out, size_t at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // The stream cut at each access-unit delimiter, each picture wrapped as a transport unit:
 // output type, key-frame group and index in the group, the picture, repeat flag and spare.
-std::vector<Bytes> videoUnits(const Bytes& stream) {
-    std::vector<Bytes> units;
+std::vector<ClipBytes> videoUnits(const ClipBytes& stream) {
+    std::vector<ClipBytes> units;
     const auto all = nals(stream);
     uint32_t group = 0;
     uint16_t index = 0;
@@ -94,7 +94,7 @@ std::vector<Bytes> videoUnits(const Bytes& stream) {
         } else {
             ++index;
         }
-        Bytes unit(12, 0);
+        ClipBytes unit(12, 0);
         putLE(unit, 0, 3, 4);
         putLE(unit, 4, group, 4);
         putLE(unit, 8, index, 2);
@@ -108,11 +108,11 @@ std::vector<Bytes> videoUnits(const Bytes& stream) {
 }
 
 // MPEG-1 layer III frames of a CBR stream, two to a unit.
-std::vector<Bytes> audioUnits(const Bytes& data) {
+std::vector<ClipBytes> audioUnits(const ClipBytes& data) {
     static const int kBitrates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
     static const int kRates[4] = {44100, 48000, 32000, 0};
-    std::vector<Bytes> units;
-    Bytes pending;
+    std::vector<ClipBytes> units;
+    ClipBytes pending;
     int frames = 0;
     size_t i = 0;
     while (i + 4 <= data.size()) {

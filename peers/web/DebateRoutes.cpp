@@ -2,6 +2,7 @@
 
 #include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
+#include "peers/web/WebJson.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 
@@ -9,13 +10,6 @@
 #include <mutex>
 
 namespace peers {
-
-namespace {
-
-WebReply jsonReply(const std::string& body) { return WebReply::json(Bytes(body.begin(), body.end())); }
-std::string jsonString(std::string_view s) { return platform::Value(s).toJson(); }
-
-}  // namespace
 
 struct DebateRoutes::State {
     std::mutex mutex;
@@ -69,14 +63,14 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         data.pop_back();
         data += ",\"totalPage\":" + std::to_string(totalPage) +
                 ",\"radioTypeID\":" + jsonString(request.queryValue("radioTypeID").value_or("")) + "}";
-        return jsonReply(ServiceWebPeer::success(data));
+        return WebReply::json(ServiceWebPeer::success(data));
     });
 
     // By room number or by a part of the topic title.
     peer.route(kSearchPath, [state](const WebRequest& request) {
         const auto raw = request.queryValue("keywords");
         const auto key = raw ? platform::gb18030ToUtf8(*raw) : std::nullopt;
-        if (!key || key->empty()) return jsonReply(ServiceWebPeer::envelope("A40001", "搜索关键字错误"));
+        if (!key || key->empty()) return WebReply::json(ServiceWebPeer::envelope("A40001", "搜索关键字错误"));
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<std::string> items;
         for (const auto& t : state->topics) {
@@ -84,15 +78,17 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                 items.push_back(topicJson(t));
         }
         // The service refuses a search that finds nothing.
-        if (items.empty()) return jsonReply(ServiceWebPeer::envelope("A40004", kNothingFound));
-        return jsonReply(ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
+        if (items.empty()) return WebReply::json(ServiceWebPeer::envelope("A40004", kNothingFound));
+        return WebReply::json(
+            ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
     });
 
     peer.route(kAdPath, [state](const WebRequest&) {
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<std::string> items;
         for (const auto& ad : state->ads) items.push_back(adJson(ad));
-        return jsonReply(ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
+        return WebReply::json(
+            ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
     });
 
     peer.route(kTabListPath, [state](const WebRequest&) {
@@ -100,7 +96,8 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         std::vector<std::string> items;
         for (const auto& tab : state->tabs)
             items.push_back("{\"name\":" + jsonString(tab.name) + ",\"typeid\":" + jsonString(tab.typeId) + "}");
-        return jsonReply(ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
+        return WebReply::json(
+            ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "peers/web/HistoryRoutes.h"
 
 #include "peers/web/ServiceWebPeer.h"
+#include "peers/web/WebJson.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Md5.h"
@@ -14,8 +15,6 @@ namespace peers {
 
 namespace {
 
-WebReply jsonReply(const std::string& body) { return WebReply::json(Bytes(body.begin(), body.end())); }
-std::string jsonString(std::string_view s) { return platform::Value(s).toJson(); }
 std::string gbBase64(const std::string& utf8) {
     return platform::base64Encode(platform::utf8ToGb18030(utf8).value_or(std::string()));
 }
@@ -71,16 +70,16 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
         std::lock_guard lock(state->mutex);
         if (request.queryValue("sign").value_or("") != playCountSign(topic)) {
             ++state->badSigns;
-            return jsonReply(ServiceWebPeer::envelope("A40002", "签名错误"));
+            return WebReply::json(ServiceWebPeer::envelope("A40002", "签名错误"));
         }
         if (action == "update") {
             if (state->updateCode == "A40006") ++state->playtimes;
-            return jsonReply(ServiceWebPeer::envelope(state->updateCode, "ok"));
+            return WebReply::json(ServiceWebPeer::envelope(state->updateCode, "ok"));
         }
         if (action == "get")
-            return jsonReply("{\"code\":\"A40006\",\"msg\":\"ok\",\"playtimes\":" + std::to_string(state->playtimes) +
-                             "}");
-        return jsonReply(ServiceWebPeer::envelope("A40001", "参数错误"));
+            return WebReply::json(
+                "{\"code\":\"A40006\",\"msg\":\"ok\",\"playtimes\":" + std::to_string(state->playtimes) + "}");
+        return WebReply::json(ServiceWebPeer::envelope("A40001", "参数错误"));
     });
 
     peer.route(kTalkImgPath, [state](const WebRequest&) {
@@ -91,7 +90,7 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
             if (!results.empty()) results += ",";
             results += "\"img" + std::to_string(i + 1) + "\":" + jsonString(*state->pictures[i]);
         }
-        return jsonReply(ServiceWebPeer::success("{\"results\":{" + results + "}}"));
+        return WebReply::json(ServiceWebPeer::success("{\"results\":{" + results + "}}"));
     });
 
     peer.route(kVoicePath, [state](const WebRequest& request) {
@@ -110,7 +109,7 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
             results += recordJson(state->records[i], i);
         }
         const int64_t total = state->totalNumber.value_or(static_cast<int64_t>(state->records.size()));
-        return jsonReply(
+        return WebReply::json(
             ServiceWebPeer::success("{\"results\":[" + results + "],\"totalNumber\":" + std::to_string(total) + "}"));
     });
 
@@ -157,9 +156,9 @@ void HistoryRoutes::installComments(WebPeer& peer) {
             }
             const size_t total = state->comments.size();
             const size_t pages = (total + kPageSize - 1) / kPageSize;
-            auto reply = jsonReply(ServiceWebPeer::success("{\"results\":[" + results +
-                                                           "],\"totalNumber\":" + std::to_string(total) +
-                                                           ",\"totalPage\":" + std::to_string(pages) + "}"));
+            auto reply = WebReply::json(ServiceWebPeer::success("{\"results\":[" + results +
+                                                                "],\"totalNumber\":" + std::to_string(total) +
+                                                                ",\"totalPage\":" + std::to_string(pages) + "}"));
             if (auto delay = state->pageDelays.find(request.queryValue("page") ? page : 0);
                 delay != state->pageDelays.end())
                 reply.delay = delay->second;
@@ -167,7 +166,7 @@ void HistoryRoutes::installComments(WebPeer& peer) {
         }
         std::lock_guard lock(state->mutex);
         if (state->addReply) {
-            auto reply = jsonReply(*state->addReply);
+            auto reply = WebReply::json(*state->addReply);
             reply.status = state->addStatus;
             return reply;
         }
@@ -176,13 +175,13 @@ void HistoryRoutes::installComments(WebPeer& peer) {
         for (size_t i = 0; ordered && i < expected.size(); ++i) ordered = request.form[i].first == expected[i];
         if (!ordered || request.form[0].second != "add") {
             ++state->badAdds;
-            return jsonReply(ServiceWebPeer::envelope("A40003", "参数错误"));
+            return WebReply::json(ServiceWebPeer::envelope("A40003", "参数错误"));
         }
         std::string joined;
         for (size_t i = 1; i + 1 < expected.size(); ++i) joined += request.form[i].second;
         if (request.form.back().second != platform::md5UpperHex(platform::md5UpperHex(joined + kSalt))) {
             ++state->badAdds;
-            return jsonReply(ServiceWebPeer::envelope("A40002", "签名错误"));
+            return WebReply::json(ServiceWebPeer::envelope("A40002", "签名错误"));
         }
         Comment c;
         c.useridx = platform::leadingInteger(request.form[3].second);
@@ -194,7 +193,7 @@ void HistoryRoutes::installComments(WebPeer& peer) {
         c.text = platform::base64Decode(request.form[9].second).value_or(std::string());
         c.date = "2014-05-01 20:15";
         state->comments.insert(state->comments.begin(), c);
-        return jsonReply(ServiceWebPeer::envelope("A00006", "评论成功"));
+        return WebReply::json(ServiceWebPeer::envelope("A00006", "评论成功"));
     });
 }
 

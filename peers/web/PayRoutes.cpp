@@ -11,8 +11,7 @@ namespace peers {
 
 namespace {
 
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-WebReply json(const platform::Value& v) { return WebReply::json(bytes(v.toJson())); }
+WebReply json(const platform::Value& v) { return WebReply::json(Bytes(v.toJson())); }
 
 }  // namespace
 
@@ -31,7 +30,7 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
     auto state = m_state;
     peer.route(kCheckPath, [state](const WebRequest&) {
         std::lock_guard lock(state->mutex);
-        if (state->checkBody) return WebReply::json(bytes(*state->checkBody));
+        if (state->checkBody) return WebReply::json(Bytes(*state->checkBody));
         return json(platform::Value::dictionary(
             {{"code", platform::Value(state->checkCode)}, {"msg", platform::Value(state->checkMsg)}}));
     });
@@ -46,7 +45,7 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         }
         const std::string billno = "B" + std::to_string(++state->bills);
         switch (next.first) {
-            case Verify::Garbage: return WebReply::text(bytes("<html>busy</html>"), "text/html", 200);
+            case Verify::Garbage: return WebReply::text(Bytes("<html>busy</html>"), "text/html", 200);
             case Verify::Refuse:
                 return json(platform::Value::dictionary(
                     {{"code", platform::Value("A40000")}, {"msg", platform::Value(next.second)}}));

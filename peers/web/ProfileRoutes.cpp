@@ -8,12 +8,6 @@
 
 namespace peers {
 
-namespace {
-
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-}  // namespace
-
 struct ProfileRoutes::State {
     std::mutex mutex;
     struct Profile {
@@ -29,18 +23,18 @@ ProfileRoutes::ProfileRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
     auto state = m_state;
     peer.route(kLoadPath, [state](const WebRequest& request) {
         std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->loadReply) return WebReply::json(bytes(*state->loadReply));
+        if (state->loadReply) return WebReply::json(Bytes(*state->loadReply));
         const auto it = state->profiles.find(request.formValue("uid").value_or(""));
         const auto password = platform::base64Decode(request.formValue("pwd").value_or(""));
         if (it == state->profiles.end() || !password || *password != it->second.password) {
-            return WebReply::json(bytes(ServiceWebPeer::envelope("A40000", "用户名或密码错误")));
+            return WebReply::json(Bytes(ServiceWebPeer::envelope("A40000", "用户名或密码错误")));
         }
-        return WebReply::json(bytes(ServiceWebPeer::success(it->second.json)));
+        return WebReply::json(Bytes(ServiceWebPeer::success(it->second.json)));
     });
     peer.route(kUpdatePath, [state](const WebRequest&) {
         std::lock_guard<std::mutex> lock(state->mutex);
         return WebReply::json(
-            bytes(state->updateReply.value_or(R"({"code":"A00006","data":{"result":"true","reason":""}})")));
+            Bytes(state->updateReply.value_or(R"({"code":"A00006","data":{"result":"true","reason":""}})")));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "peers/web/RoomListRoutes.h"
 
 #include "peers/web/ServiceWebPeer.h"
+#include "peers/web/WebJson.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
@@ -14,20 +15,8 @@ namespace peers {
 
 namespace {
 
-std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-WebReply jsonReply(const std::string& body) { return WebReply::json(bytes(body)); }
-std::string jsonString(std::string_view s) { return platform::Value(s).toJson(); }
-
 int64_t number(const std::optional<std::string>& s, int64_t fallback = 0) {
     return s ? platform::leadingInteger(*s) : fallback;
-}
-
-// A field of a multipart or form body, or of the query.
-std::optional<std::string> field(const WebRequest& request, std::string_view name) {
-    if (const WebPart* part = request.part(name)) return text(part->content);
-    if (auto v = request.formValue(name)) return v;
-    return request.queryValue(name);
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ RoomListRoutes::RoomListRoutes(WebPeer& peer) : m_state(std::make_shared<State>(
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<std::string> items;
         for (const auto& c : state->classes) items.push_back(roomClassJson(c));
-        return jsonReply(ServiceWebPeer::success(listData(items, static_cast<int64_t>(items.size()))));
+        return WebReply::json(ServiceWebPeer::success(listData(items, static_cast<int64_t>(items.size()))));
     });
 
     // The rooms of a category; "page" (from 1) and "count" cut a page out of them.
@@ -74,20 +63,20 @@ RoomListRoutes::RoomListRoutes(WebPeer& peer) : m_state(std::make_shared<State>(
             const size_t to = std::min(chosen.size(), from + static_cast<size_t>(count));
             chosen = std::vector<RoomEntry>(chosen.begin() + from, chosen.begin() + to);
         }
-        return jsonReply(state->list(chosen));
+        return WebReply::json(state->list(chosen));
     });
 
     // By room number or by a part of the name; the key is GB 18030.
     peer.route(kSearchPath, [state](const WebRequest& request) {
         const auto raw = request.queryValue("key");
         const auto key = raw ? platform::gb18030ToUtf8(*raw) : std::nullopt;
-        if (!key || key->empty()) return jsonReply(ServiceWebPeer::envelope("A40001", "搜索关键字错误"));
+        if (!key || key->empty()) return WebReply::json(ServiceWebPeer::envelope("A40001", "搜索关键字错误"));
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<RoomEntry> chosen;
         for (const auto& r : state->rooms) {
             if (std::to_string(r.roomid) == *key || r.title.find(*key) != std::string::npos) chosen.push_back(r);
         }
-        return jsonReply(state->list(chosen));
+        return WebReply::json(state->list(chosen));
     });
 
     peer.route(kFavoriteListPath, [state](const WebRequest& request) {
@@ -96,14 +85,14 @@ RoomListRoutes::RoomListRoutes(WebPeer& peer) : m_state(std::make_shared<State>(
         for (int64_t id : state->favorites[number(request.queryValue("uid"))]) {
             if (const RoomEntry* r = state->find(id)) chosen.push_back(*r);
         }
-        return jsonReply(state->list(chosen));
+        return WebReply::json(state->list(chosen));
     });
 
     // The rooms named in "ids" (comma-separated), in that order.
     peer.route(kRecentVisitPath, [state](const WebRequest& request) {
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<RoomEntry> chosen;
-        const std::string ids = field(request, "ids").value_or("");
+        const std::string ids = request.fieldValue("ids").value_or("");
         size_t start = 0;
         while (start <= ids.size()) {
             size_t end = ids.find(',', start);
@@ -115,14 +104,14 @@ RoomListRoutes::RoomListRoutes(WebPeer& peer) : m_state(std::make_shared<State>(
             }
             start = end + 1;
         }
-        return jsonReply(state->list(chosen));
+        return WebReply::json(state->list(chosen));
     });
 
     // "action=get" asks whether the room is a favourite; otherwise the room becomes one.
     peer.route(kFavoriteCreatePath, [state](const WebRequest& request) {
-        const auto uid = field(request, "uid");
-        const auto id = field(request, "id");
-        if (!uid || !id) return jsonReply(ServiceWebPeer::envelope("A40001", "参数错误"));
+        const auto uid = request.fieldValue("uid");
+        const auto id = request.fieldValue("id");
+        if (!uid || !id) return WebReply::json(ServiceWebPeer::envelope("A40001", "参数错误"));
         std::lock_guard<std::mutex> lock(state->mutex);
         auto& list = state->favorites[platform::leadingInteger(*uid)];
         const int64_t roomId = platform::leadingInteger(*id);
@@ -132,7 +121,8 @@ RoomListRoutes::RoomListRoutes(WebPeer& peer) : m_state(std::make_shared<State>(
             result = state->find(roomId) != nullptr;
             if (result && !known) list.push_back(roomId);
         }
-        return jsonReply(ServiceWebPeer::success(std::string(R"({"result":")") + (result ? "true" : "false") + "\"}"));
+        return WebReply::json(
+            ServiceWebPeer::success(std::string(R"({"result":")") + (result ? "true" : "false") + "\"}"));
     });
 }
 

@@ -1,22 +1,10 @@
 #include "peers/web/ServiceWebPeer.h"
 
+#include "peers/web/WebJson.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 
 namespace peers {
-
-namespace {
-
-std::string jsonText(std::string_view s) { return platform::Value(std::string(s)).toJson(); }
-
-// The multipart field or form field or query value `name`, whichever the request carried.
-std::optional<std::string> field(const WebRequest& r, std::string_view name) {
-    if (const WebPart* p = r.part(name)) return p->content;
-    if (auto v = r.formValue(name)) return v;
-    return r.queryValue(name);
-}
-
-}  // namespace
 
 ServiceWebPeer::ServiceWebPeer() {
     m_state->baseConfig = baseConfigXml({{"127.0.0.1", "9100"}, {"127.0.0.1", "9101"}});
@@ -26,7 +14,7 @@ ServiceWebPeer::ServiceWebPeer() {
 }
 
 std::string ServiceWebPeer::envelope(std::string_view code, std::string_view msg, std::string_view dataJson) {
-    std::string out = "{\"code\":" + jsonText(code) + ",\"msg\":" + jsonText(msg);
+    std::string out = "{\"code\":" + jsonString(code) + ",\"msg\":" + jsonString(msg);
     if (!dataJson.empty()) out += ",\"data\":" + std::string(dataJson);
     out += "}";
     return out;
@@ -35,14 +23,14 @@ std::string ServiceWebPeer::envelope(std::string_view code, std::string_view msg
 void ServiceWebPeer::installSessionRoutes() {
     // Device record: needs the user number; answers "true" once a token came with it.
     route(kClientRecordPath, [](const WebRequest& r) {
-        const auto uid = field(r, "UID");
+        const auto uid = r.fieldValue("UID");
         if (!uid || uid->empty()) return WebReply::json(envelope("A40001", "参数错误"));
-        const bool stored = field(r, "DeviceToken").has_value();
+        const bool stored = r.fieldValue("DeviceToken").has_value();
         return WebReply::json(success(stored ? R"({"result":"true"})" : R"({"result":"false"})"));
     });
     route(kAppVersionPath, [state = m_state](const WebRequest&) {
         std::lock_guard lock(state->mutex);
-        return WebReply::json(success(jsonText(state->appVersion)));
+        return WebReply::json(success(jsonString(state->appVersion)));
     });
     // Pushed messages of type 2 for a user.
     route(kPushMessagePath, [](const WebRequest& r) {
@@ -59,9 +47,9 @@ void ServiceWebPeer::installSessionRoutes() {
     });
     // User report: the texts arrive in GB 18030; a report needs both user ids.
     route(kReportPath, [](const WebRequest& r) {
-        const auto user = field(r, "user_id");
-        const auto reported = field(r, "report_user_id");
-        const auto content = field(r, "report_content");
+        const auto user = r.fieldValue("user_id");
+        const auto reported = r.fieldValue("report_user_id");
+        const auto content = r.fieldValue("report_content");
         const bool readable = content && platform::gb18030ToUtf8(*content).has_value();
         if (!user || user->empty() || !reported || reported->empty() || !readable)
             return WebReply::json(envelope("A40001", "举报信息不完整"));

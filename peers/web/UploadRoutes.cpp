@@ -1,19 +1,8 @@
 #include "peers/web/UploadRoutes.h"
 
+#include "peers/web/WebJson.h"
+
 namespace peers {
-
-namespace {
-
-std::string jsonText(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out + "\"";
-}
-
-}  // namespace
 
 struct UploadRoutes::State {
     mutable std::mutex mutex;
@@ -44,9 +33,9 @@ UploadRoutes::UploadRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                 }
                 answer.url = name;
             }
-            reply = WebReply::json("{\"ret\":" + std::to_string(answer.ret) + ",\"url\":" + jsonText(answer.url) +
+            reply = WebReply::json("{\"ret\":" + std::to_string(answer.ret) + ",\"url\":" + jsonString(answer.url) +
                                    ",\"w\":" + std::to_string(answer.w) + ",\"h\":" + std::to_string(answer.h) +
-                                   ",\"msg\":" + jsonText(answer.msg) + "}");
+                                   ",\"msg\":" + jsonString(answer.msg) + "}");
         }
         reply.delay = state->uploadDelay;
         return reply;
