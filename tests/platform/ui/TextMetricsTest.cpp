@@ -52,6 +52,11 @@ TEST(TextMetrics, WrapsByWordAndByCharacter) {
               (Lines{"a", "b", "c", "", "d"}));
     EXPECT_EQ(TextMetrics::widthOf("ab\r\n", f), TextMetrics::widthOf("ab", f));
     EXPECT_EQ(TextMetrics::lines("abcdef", f, 0, LineBreakMode::WordWrapping), (Lines{"a", "b", "c", "d", "e", "f"}));
+    // Blanks that open a paragraph indent it; those at a wrapped line's start are dropped.
+    EXPECT_EQ(TextMetrics::lines("  ab cd", f, 100, LineBreakMode::WordWrapping), (Lines{"  ab cd"}));
+    EXPECT_EQ(TextMetrics::lines("  ab cd", f, 20, LineBreakMode::WordWrapping), (Lines{"  ab", "cd"}));
+    EXPECT_EQ(TextMetrics::lines("ab\n  cd", f, 100, LineBreakMode::WordWrapping), (Lines{"ab", "  cd"}));
+    EXPECT_EQ(TextMetrics::widthOf("   热门", f), 35);
     // A line limit stops the layout early.
     EXPECT_EQ(TextMetrics::lines("a b c d", f, 5, LineBreakMode::WordWrapping, 2), (Lines{"a", "b"}));
 }

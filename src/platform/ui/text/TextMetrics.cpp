@@ -30,6 +30,7 @@ public:
         m_begin = m_end = from;
         m_w = m_pending = 0;
         m_chars = &chars;
+        const size_t linesBefore = m_lines.size();
         size_t i = from;
         while (i < to && !full()) {
             const Utf16::Char& c = chars[i];
@@ -43,9 +44,11 @@ public:
             }
             if (isBlank(c.codePoint)) {
                 if (m_end > m_begin)
-                    m_pending += adv;  // blanks at a line start are dropped
+                    m_pending += adv;
+                else if (m_lines.size() == linesBefore)
+                    appendWord(i, i + 1, adv);  // the paragraph's own indent stays
                 else
-                    m_begin = i + 1;
+                    m_begin = i + 1;  // blanks at a wrapped line's start are dropped
                 ++i;
                 continue;
             }
