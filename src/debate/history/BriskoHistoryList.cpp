@@ -39,7 +39,7 @@ using platform::media::AudioStreamer;
 namespace {
 
 using HistoryScreen = BriskoHistoryController;
-constexpr double kWidth = 320;
+constexpr double kListWidth = 320;
 constexpr auto kVoiceTimeout = std::chrono::seconds(10);
 constexpr double kBubbleLogWidth = 71.02105641158123;
 constexpr double kBubbleLogX = 77.08811219403849;
@@ -94,7 +94,7 @@ void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
     root.addSubview(m_tableView);
     // At the lower right of the list area.
     auto weak = weakSelf();
-    m_toTopBtn = PastPostRows::makeToTopButton({kWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
+    m_toTopBtn = PastPostRows::makeToTopButton({kListWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
         if (auto self = weak.lock()) self->scrollToTop();
     });
 }

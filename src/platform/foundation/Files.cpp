@@ -10,7 +10,7 @@
 namespace platform {
 
 namespace {
-std::mutex g_hookMutex;
+std::mutex g_fileHookMutex;
 std::function<bool(const std::filesystem::path&)> g_beforeRename;
 
 std::string errnoText(const char* what, const std::filesystem::path& p) {
@@ -44,7 +44,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
 std::string atomicTempPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + ".tmp-"; }
 
 void setBeforeRenameHookForTesting(std::function<bool(const std::filesystem::path&)> hook) {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::lock_guard<std::mutex> lock(g_fileHookMutex);
     g_beforeRename = std::move(hook);
 }
 
@@ -79,7 +79,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
     {
         std::function<bool(const std::filesystem::path&)> hook;
         {
-            std::lock_guard<std::mutex> lock(g_hookMutex);
+            std::lock_guard<std::mutex> lock(g_fileHookMutex);
             hook = g_beforeRename;
         }
         if (hook && !hook(temp)) return failWith("stopped before rename");

@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-std::mutex g_hookMutex;
+std::mutex g_waitHookMutex;
 std::shared_ptr<RunLoopWaitHook>& hookSlot() {
     static auto* slot = new std::shared_ptr<RunLoopWaitHook>();  // outlives every static user
     return *slot;
@@ -16,14 +16,14 @@ std::shared_ptr<RunLoopWaitHook>& hookSlot() {
 
 void RunLoopWaitHook::install(std::shared_ptr<RunLoopWaitHook> hook) {
     {
-        std::lock_guard<std::mutex> guard(g_hookMutex);
+        std::lock_guard<std::mutex> guard(g_waitHookMutex);
         hookSlot() = std::move(hook);
     }
     RunLoop::main().wakeUp();
 }
 
 std::shared_ptr<RunLoopWaitHook> RunLoopWaitHook::installed() {
-    std::lock_guard<std::mutex> guard(g_hookMutex);
+    std::lock_guard<std::mutex> guard(g_waitHookMutex);
     return hookSlot();
 }
 

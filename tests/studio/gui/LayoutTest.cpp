@@ -1,6 +1,7 @@
 // The layout: placement by each layout type, the background layers and image, stencil and
 // scissor clipping read back from a 320×480 Mesa surface, clipping rectangles cut to the
 // ancestors, and touches cut by a clipping layout.
+#include "GuiTestSupport.h"
 #include "engine/scene/SceneTestSupport.h"
 
 #include "engine/GXArray.h"
@@ -28,10 +29,10 @@ using namespace gx::ui;
 
 namespace {
 
-using Rgb = std::vector<unsigned char>;
-const Rgb kBlack{0, 0, 0};
-const Rgb kRed{255, 0, 0};
-const Rgb kGreen{0, 255, 0};
+using guitest::kBlack;
+using guitest::kGreen;
+using guitest::kRed;
+using guitest::Rgb;
 constexpr _gxColorRGB gxRED{255, 0, 0};
 constexpr _gxColorRGB gxGREEN{0, 255, 0};
 

@@ -1,6 +1,7 @@
 // The nine-slice sprite on Mesa: how the parts are cut, placed and scaled, rotated sheet
 // frames, colour across rebuilds, and the two degenerate cases (a centre without width or
 // height, an image that cannot be loaded).
+#include "GuiTestSupport.h"
 #include "engine/scene/SceneTestSupport.h"
 
 #include "engine/GXArray.h"
@@ -29,14 +30,14 @@ using gx::extension::GXScale9Sprite;
 
 namespace {
 
-using Rgb = std::vector<unsigned char>;
+using guitest::kBlack;
+using guitest::kBlue;
+using guitest::kGreen;
+using guitest::kRed;
+using guitest::Rgb;
 using PixelFn = std::function<Rgb(int x, int y)>;
 
-const Rgb kRed{255, 0, 0};
-const Rgb kGreen{0, 255, 0};
-const Rgb kBlue{0, 0, 255};
 const Rgb kYellow{255, 255, 0};
-const Rgb kBlack{0, 0, 0};
 
 // Opaque RGBA8888 pixels, top row first.
 std::vector<unsigned char> rgba(int w, int h, const PixelFn& fn) {
