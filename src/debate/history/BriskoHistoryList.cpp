@@ -94,9 +94,10 @@ void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
     root.addSubview(m_tableView);
     // At the lower right of the list area.
     auto weak = weakSelf();
-    m_toTopBtn = PastPostRows::makeToTopButton({kListWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
-        if (auto self = weak.lock()) self->scrollToTop();
-    });
+    m_toTopBtn =
+        PastPostRows::makeToTopButton({kListWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
+            if (auto self = weak.lock()) self->scrollToTop();
+        });
 }
 
 void BriskoHistoryList::loadOverlays(View& root) {
