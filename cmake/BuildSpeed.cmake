@@ -3,7 +3,8 @@
 # (CORVINA_TEST_O0) and their links at a fixed address.
 #
 # Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
-# CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
+# CORVINA_UNITY_BATCH_SIZE (16: a module's or peer library's) or CORVINA_TEST_UNITY_BATCH_SIZE
+# (8: a test program's), one translation unit per batch, so the headers they share are parsed
 # once per batch. Names in an anonymous namespace or `static` at file scope share that
 # translation unit: two files of one target that define the same one cannot both join, and
 # which files share a batch shifts when a file is added. cmake/UnitySkip.cmake lists the files
@@ -55,7 +56,9 @@ else()
 endif()
 option(CORVINA_TEST_O0 "Compile the test programs' own sources at -O0 (default in sanitizer builds)"
        ${corvina_test_o0_default})
-set(CORVINA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit (0: one per target)")
+set(CORVINA_UNITY_BATCH_SIZE 16 CACHE STRING
+    "Sources of a module or peer library per unity translation unit (0: one per target)")
+set(CORVINA_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources of a test program per unity translation unit")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVINA_UNITY_BATCH_SIZE})
 
 set(CORVINA_PCH_HEADERS
@@ -196,6 +199,10 @@ function(corvina_apply_build_speed)
     endif()
     if(CORVINA_UNITY)
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
+      # The test files define many small helpers of the same names; their batches stay smaller.
+      if(t IN_LIST test_targets)
+        set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE ${CORVINA_TEST_UNITY_BATCH_SIZE})
+      endif()
       # A class of a .cpp with a member of the file's anonymous namespace (a private state struct)
       # is fine, but in a unity source the .cpp is an included file, for which GCC warns as for a
       # header. CORVINA_UNITY=OFF builds keep the warning.
