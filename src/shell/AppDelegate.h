@@ -18,6 +18,7 @@
 #include "platform/services/WXApi.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
+#include "shell/AppStartup.h"
 
 #include <atomic>
 #include <cstdint>
@@ -165,11 +166,10 @@ public:
     static constexpr const char* kLaunchRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 private:
-    void layOutMainWindow();
-    void countLaunch();
-    void makeSharingClients();
     void showPushAlert(const std::string& message, std::function<void()> start);
 
+    // The start-up's own steps: the window and its bars, the launch count, the sharing clients.
+    std::unique_ptr<AppStartup> m_startup = std::make_unique<AppStartup>(*this);
     std::function<void()> m_pauseEngine;
     std::function<void()> m_resumeEngine;
     std::function<void()> m_pauseDirector;
