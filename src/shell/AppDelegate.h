@@ -8,8 +8,9 @@
 // window and the engine's pause and resume hooks, installs it on the
 // application and launches: the start-up (review mode, store and referrer ids, analytics,
 // push registration, the bars over the tab bar, launch counting, the sharing clients and the
-// main window) runs in applicationDidFinishLaunchingWithOptions. The push, address, WeChat
-// and life-cycle entries follow.
+// main window) runs in applicationDidFinishLaunchingWithOptions, the steps of its own (the
+// window and its bars, the launch count, the sharing clients) in the part it owns,
+// AppStartup. The push, address, WeChat and life-cycle entries follow.
 //
 // Main thread, but for currentBriskoId, allowRotation and isShareSuc, which any thread may
 // read and set.
