@@ -1,6 +1,6 @@
 // The application delegate's start-up: review mode, store and referrer ids, the outside
-// clients, push registration, the bars over the tab bar, launch counting, the sharing
-// clients and the main window.
+// clients, push registration, the steps of its start-up part (the bars over the tab bar, the
+// launch count, the sharing clients) and the main window; the values the program hands over.
 #include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
 #include "shell/AppStartup.h"
@@ -15,22 +15,12 @@
 #include "platform/http/Http.h"
 #include "platform/services/AdTracking.h"
 #include "platform/services/MobClick.h"
-#include "platform/services/SinaWeibo.h"
-#include "platform/services/TencentWeibo.h"
 #include "platform/services/WXApi.h"
-#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/Screen.h"
-#include "shell/IRootViewController.h"
-#include "shell/ScreenRegistry.h"
-#include "shell/bars/HangupBar.h"
-#include "shell/bars/JBInfoBar.h"
-#include "shell/bars/JBInfoBarManager.h"
 #include "shell/menu/MeunViewController.h"
-#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <chrono>
 #include <filesystem>

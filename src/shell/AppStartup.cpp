@@ -20,6 +20,7 @@
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <initializer_list>
 #include <optional>
