@@ -97,8 +97,7 @@ void ChatToolView::buildAddresseeRow(double width) {
     m_youLabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_youLabel);
     m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
-    m_peopleSelectBtn->setTag(-1);
-    m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
+    InputBarParts::showEveryone(*m_peopleSelectBtn);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
     m_peopleSelectBtn->addTarget(
         nullptr,
@@ -164,16 +163,13 @@ void ChatToolView::updatePeopleNameOfChatTool(const platform::Notification& noti
         const auto* id = notification.objectAs<std::string>();
         if (id == nullptr) return;
         if (*id == "-1") {
-            m_peopleSelectBtn->setTag(-1);
-            m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
+            InputBarParts::showEveryone(*m_peopleSelectBtn);
             return;
         }
         const platform::Value entry =
             UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, *id);
-        if (entry.isDictionary() && entry.contains("USER_ID") && entry.contains("USER_NAME")) {
-            m_peopleSelectBtn->setTag(entry["USER_ID"].intValue());
-            m_peopleSelectBtn->setTitleForState(entry["USER_NAME"].stringValue(), ui::ControlStates::Normal);
-        }
+        if (entry.isDictionary() && entry.contains("USER_ID") && entry.contains("USER_NAME"))
+            InputBarParts::showPerson(*m_peopleSelectBtn, entry);
         platform::NotificationCenter::defaultCenter().post(notification::kRecordReportPerson,
                                                            entry.isDictionary() ? entry : platform::Value());
     } catch (const std::exception&) {

@@ -203,15 +203,13 @@ void ColorBarView::updatePeopleNameOfColourBar(const platform::Notification& not
         const auto* id = notification.objectAs<std::string>();
         if (id == nullptr) return;
         if (*id == "-1") {
-            m_peopleSelectBtn->setTag(-1);
-            m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
+            InputBarParts::showEveryone(*m_peopleSelectBtn);
             return;
         }
         const platform::Value entry =
             UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, *id);
         // An id without a record still changes the button, so that the next bar goes to everyone.
-        m_peopleSelectBtn->setTag(entry["USER_ID"].intValue());
-        m_peopleSelectBtn->setTitleForState(entry["USER_NAME"].stringValue(), ui::ControlStates::Normal);
+        InputBarParts::showPerson(*m_peopleSelectBtn, entry);
     } catch (const std::exception&) {
         platform::log("update chat person failed...");
     }

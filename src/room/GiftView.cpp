@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/Image.h"
+#include "room/InputBarParts.h"
 #include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
@@ -203,14 +204,12 @@ void GiftView::updatePeopleNameOfGift(const platform::Notification& notification
         const auto* id = notification.objectAs<std::string>();
         if (id == nullptr) return;
         if (*id == "-1") {
-            m_peopleSelectBtn->setTag(-1);
-            m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
+            InputBarParts::showEveryone(*m_peopleSelectBtn);
         } else {
             const platform::Value entry =
                 UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, *id);
             if (!entry.isDictionary() || !entry.contains("USER_ID") || !entry.contains("USER_NAME")) return;
-            m_peopleSelectBtn->setTag(entry["USER_ID"].intValue());
-            m_peopleSelectBtn->setTitleForState(entry["USER_NAME"].stringValue(), ui::ControlStates::Normal);
+            InputBarParts::showPerson(*m_peopleSelectBtn, entry);
         }
         if (m_peopleSelectHandler) m_peopleSelectHandler(m_peopleSelectBtn->tag());
     } catch (const std::exception&) {

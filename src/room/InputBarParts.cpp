@@ -69,4 +69,14 @@ std::string withFaceCodes(std::string text, const std::vector<std::string>& name
     return text;
 }
 
+void showEveryone(platform::ui::Button& button) {
+    button.setTag(-1);
+    button.setTitleForState("所有人", platform::ui::ControlStates::Normal);
+}
+
+void showPerson(platform::ui::Button& button, const platform::Value& entry) {
+    button.setTag(entry["USER_ID"].intValue());
+    button.setTitleForState(entry["USER_NAME"].stringValue(), platform::ui::ControlStates::Normal);
+}
+
 }  // namespace InputBarParts

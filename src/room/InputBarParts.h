@@ -1,8 +1,9 @@
 #pragma once
 // The pieces the room's input bars (the chat bar and the other input bars) share: picture
-// buttons, the typing field of their second row, and the typed text with its emoticon names
-// turned into their codes. Main thread.
+// buttons, the typing field of their second row, the typed text with its emoticon names
+// turned into their codes, and the person button's addressee. Main thread.
 
+#include "platform/foundation/Value.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
@@ -25,12 +26,16 @@ void addDivider(platform::ui::View& bar, double y, double width);
 std::shared_ptr<platform::ui::TextField> addTypingField(
     platform::ui::View& bar, const platform::ui::Rect& frame, const char* placeholder,
     const std::shared_ptr<platform::ui::TextFieldDelegate>& delegate);
-// `text` with every emoticon name `names[i]` replaced by its code `codes[i]` (case matters).
 // Appends the face `picked` (its twelve-character code, then its name) to `field` as "[name]",
 // and its name and code to `names` and `codes` for withFaceCodes.
 void appendFace(platform::ui::TextField& field, const std::string& picked, std::vector<std::string>& names,
                 std::vector<std::string>& codes);
+// `text` with every emoticon name `names[i]` replaced by its code `codes[i]` (case matters).
 std::string withFaceCodes(std::string text, const std::vector<std::string>& names,
                           const std::vector<std::string>& codes);
+// A bar's person button shows whom its input goes to: everyone (tag -1, "所有人"), or the
+// online user `entry` (its "USER_ID" as the tag, its "USER_NAME" as the title).
+void showEveryone(platform::ui::Button& button);
+void showPerson(platform::ui::Button& button, const platform::Value& entry);
 
 }  // namespace InputBarParts

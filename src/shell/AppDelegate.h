@@ -8,8 +8,9 @@
 // window and the engine's pause and resume hooks, installs it on the
 // application and launches: the start-up (review mode, store and referrer ids, analytics,
 // push registration, the bars over the tab bar, launch counting, the sharing clients and the
-// main window) runs in applicationDidFinishLaunchingWithOptions. The push, address, WeChat
-// and life-cycle entries follow.
+// main window) runs in applicationDidFinishLaunchingWithOptions, the steps of its own (the
+// window and its bars, the launch count, the sharing clients) in the part it owns,
+// AppStartup. The push, address, WeChat and life-cycle entries follow.
 //
 // Main thread, but for currentBriskoId, allowRotation and isShareSuc, which any thread may
 // read and set.
@@ -18,6 +19,7 @@
 #include "platform/services/WXApi.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
+#include "shell/AppStartup.h"
 
 #include <atomic>
 #include <cstdint>
@@ -165,11 +167,10 @@ public:
     static constexpr const char* kLaunchRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 private:
-    void layOutMainWindow();
-    void countLaunch();
-    void makeSharingClients();
     void showPushAlert(const std::string& message, std::function<void()> start);
 
+    // The start-up's own steps: the window and its bars, the launch count, the sharing clients.
+    std::unique_ptr<AppStartup> m_startup = std::make_unique<AppStartup>(*this);
     std::function<void()> m_pauseEngine;
     std::function<void()> m_resumeEngine;
     std::function<void()> m_pauseDirector;

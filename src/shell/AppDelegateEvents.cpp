@@ -311,13 +311,7 @@ void AppDelegate::showActivity() {
     if (UserStatus::getGlobalUserStatus()->isCheck()) return;
     if (AutoLogin::isTrialAccountOnFirstPassword()) return;
     const std::string url = AutoLogin::activityPageAddress();
-    auto web = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
-    web->setIsWebBack(true);
-    web->setIsPresent(true);
-    std::weak_ptr<InterWebView> weakWeb = web;
-    platform::RunLoop::main().performAfter(std::chrono::milliseconds(300), [weakWeb, url] {
-        if (auto screen = weakWeb.lock()) screen->loadInterWeb(url);
-    });
+    auto web = InterWebView::presentedPage(url);
     auto navigation = ui::NavigationController::initWithRootViewController(web);
     custom::applyStandardBarStyle(*navigation);
     if (!m_menuController) {

@@ -1,8 +1,9 @@
 // The application delegate's start-up: review mode, store and referrer ids, the outside
-// clients, push registration, the bars over the tab bar, launch counting, the sharing
-// clients and the main window.
+// clients, push registration, the steps of its start-up part (the bars over the tab bar, the
+// launch count, the sharing clients) and the main window; the values the program hands over.
 #include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
+#include "shell/AppStartup.h"
 
 #include "core/login/EventCount.h"
 #include "core/session/ServiceRoots.h"
@@ -14,22 +15,12 @@
 #include "platform/http/Http.h"
 #include "platform/services/AdTracking.h"
 #include "platform/services/MobClick.h"
-#include "platform/services/SinaWeibo.h"
-#include "platform/services/TencentWeibo.h"
 #include "platform/services/WXApi.h"
-#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/Screen.h"
-#include "shell/IRootViewController.h"
-#include "shell/ScreenRegistry.h"
-#include "shell/bars/HangupBar.h"
-#include "shell/bars/JBInfoBar.h"
-#include "shell/bars/JBInfoBarManager.h"
 #include "shell/menu/MeunViewController.h"
-#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <chrono>
 #include <filesystem>
@@ -46,27 +37,11 @@ constexpr auto kCheckInfoTimeout = std::chrono::seconds(5);
 constexpr const char* kAdTrackingAppId = "5C2A7F04D9E81B63A0F5C7D24E9B1A06";
 constexpr const char* kAdTrackingChannel = "app store";
 constexpr unsigned kRemoteNotificationTypes = 7;  // alert, badge and sound
-constexpr double kInfoBarHeight = 50;
-constexpr const char* kTencentWeiboKey = "572093846";
-constexpr const char* kTencentWeiboSecret = "b7c1f04e9a2d58370e6bc14fa9d3027e";
-constexpr const char* kSinaWeiboKey = "2917350648";
-constexpr const char* kSinaWeiboSecret = "0e4b9f27a1c83d56e2f09b7c4a18d3f5";
-constexpr const char* kSecondSinaWeiboKey = "6082941873";
-constexpr const char* kSecondSinaWeiboSecret = "f3e7a219c05b8d4e6a0c7f1b29e5d840";
 constexpr const char* kWeChatAppId = "wx3c7e02ad5b94f16e";
 
 std::mutex g_deploymentMutex;
 AppDelegate::RedirectAddresses g_redirects;
 std::optional<std::string> g_executablePath;
-
-// The saved sign-in map under `key` when it holds all of `keys`.
-std::optional<Value> completeMap(std::string_view key, std::initializer_list<std::string_view> keys) {
-    const Value saved = platform::UserDefaults::standard().objectForKey(key);
-    if (!saved.isDictionary()) return std::nullopt;
-    for (auto k : keys)
-        if (!saved.contains(k) || saved[k].isNull()) return std::nullopt;
-    return saved;
-}
 
 }  // namespace
 
@@ -111,9 +86,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     app.setApplicationIconBadgeNumber(0);
     app.registerForRemoteNotificationTypes(kRemoteNotificationTypes);
 
-    layOutMainWindow();
-    countLaunch();
-    makeSharingClients();
+    m_startup->layOutMainWindow();
+    m_startup->countLaunch();
+    m_startup->makeSharingClients();
     services::WXApi::registerApp(kWeChatAppId);
 
     auto window = ui::Window::make(ui::Screen::mainScreen().bounds());
@@ -196,86 +171,4 @@ std::string AppDelegate::readReferrer() {
     }
     services::MobClick::eventLabel("store_recommendId", storeId + "_" + referrerId);
     return storeId;
-}
-
-void AppDelegate::layOutMainWindow() {
-    if (!m_window) m_window = ui::Window::make(ui::Screen::mainScreen().bounds());
-    m_window->setBackgroundColor(ui::Color::blackColor());
-    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0) {
-        auto frame = m_window->frame();
-        m_window->setFrame({0, 20, frame.size.width, frame.size.height - 20});
-    }
-    if (!m_tabBarController) {
-        platform::log("AppDelegate: launched without a tab bar controller");
-        return;
-    }
-    auto tabBar = m_tabBarController->tabBar();
-    tabBar->setHidden(true);
-    auto view = m_tabBarController->view();
-    m_window->addSubview(view);
-    view->setBackgroundColor(ui::Color::clearColor());
-
-    auto& bars = JBInfoBarManager::sharedManager();
-    const auto barFrame = tabBar->frame();
-    bars.initInfoBarWithFrame({0, barFrame.origin.y, barFrame.size.width, kInfoBarHeight});
-    auto root = rootViewController();
-    std::shared_ptr<ui::View> tabBarView = root ? root->tabBarView() : nullptr;
-    for (const std::shared_ptr<ui::View>& bar :
-         {std::shared_ptr<ui::View>(bars.infoBar()), std::shared_ptr<ui::View>(bars.hangupBar())}) {
-        if (!bar) continue;
-        if (tabBarView && tabBarView->superview() == view)
-            view->insertSubviewBelowSubview(bar, tabBarView);
-        else
-            view->addSubview(bar);
-    }
-}
-
-void AppDelegate::countLaunch() {
-    auto& defaults = platform::UserDefaults::standard();
-    if (defaults.boolForKey("everLaunched")) {
-        EventCount::enterToAppWithoutFirst();
-        defaults.setBoolForKey(false, "firstLaunch");
-        platform::log("second launch");
-    } else {
-        EventCount::firstEnterToApp();
-        EventCount::firstEnterToAppForAD();
-        defaults.setBoolForKey(true, "everLaunched");
-        defaults.setBoolForKey(true, "firstLaunch");
-        const Value store = defaults.objectForKey("StoreID");
-        const Value referrer = defaults.objectForKey("ReferrerID");
-        services::MobClick::eventLabel(
-            "first_enter", (store.isNull() ? std::string(EventCount::kDefaultStoreChannel) : store.stringValue()) +
-                               "_" + (referrer.isNull() ? std::string("0") : referrer.stringValue()));
-        platform::log("first launch");
-    }
-    defaults.synchronize();
-}
-
-void AppDelegate::makeSharingClients() {
-    const RedirectAddresses redirects = redirectAddresses();
-    m_tenXWb = std::make_shared<services::TencentWeibo>(kTencentWeiboKey, kTencentWeiboSecret, redirects.tencentWeibo);
-    if (auto saved = completeMap("TWeiboAuthData", {"TAccokenKey", "TExpirationKey", "TUserKey"})) {
-        m_tenXWb->setAccessToken((*saved)["TAccokenKey"].stringValue());
-        m_tenXWb->setExpireTime((*saved)["TExpirationKey"].doubleValue());
-        m_tenXWb->setOpenId((*saved)["TUserKey"].stringValue());
-    }
-
-    m_appCon = ScreenRegistry::makeViewController("AppearViewController");
-    if (!m_appCon) platform::log("AppDelegate: no share screen");
-    auto shareDelegate = std::dynamic_pointer_cast<services::SinaWeiboDelegate>(m_appCon);
-
-    m_sinaweib =
-        std::make_shared<services::SinaWeibo>(kSinaWeiboKey, kSinaWeiboSecret, redirects.sinaWeibo, shareDelegate);
-    if (auto saved = completeMap("sinaWeiboAuthData", {"AccTokenKey", "ExpirationKey", "UserKey"})) {
-        m_sinaweib->setAccessToken((*saved)["AccTokenKey"].stringValue());
-        if (auto date = (*saved)["ExpirationKey"].dateValue()) m_sinaweib->setExpirationDate(*date);
-        m_sinaweib->setUserID((*saved)["UserKey"].stringValue());
-    }
-    m_sinaweibo =
-        std::make_shared<services::SinaWeibo>(kSecondSinaWeiboKey, kSecondSinaWeiboSecret, redirects.secondSinaWeibo);
-    if (auto saved = completeMap("SinaWeiboAuthData", {"AccessTokenKey", "ExpirationDateKey", "UserIDKey"})) {
-        m_sinaweibo->setAccessToken((*saved)["AccessTokenKey"].stringValue());
-        if (auto date = (*saved)["ExpirationDateKey"].dateValue()) m_sinaweibo->setExpirationDate(*date);
-        m_sinaweibo->setUserID((*saved)["UserIDKey"].stringValue());
-    }
 }

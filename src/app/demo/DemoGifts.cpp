@@ -195,7 +195,6 @@ bool DemoGifts::chooseInSheet(const std::string& row, std::string& error) {
 
 bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool()>& stopped,
                          std::vector<std::string>& lines, std::string& error) {
-    auto& loop = platform::RunLoop::main();
     // A page the application showed over the room (the day's activity page, shown once a day
     // after the login) is closed first, as the user would.
     for (auto& line : closePagesOverRoom(m_room, timeout)) lines.push_back(std::move(line));
@@ -205,6 +204,15 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
         error = "the room screen has no gift picker or public panel";
         return false;
     }
+    return tapHostName(timeout, stopped, lines, error) && choosePersonAndCount(timeout, stopped, lines, error) &&
+           tapGiftUntilRecorded(timeout, stopped, lines, error);
+}
+
+bool DemoGifts::tapHostName(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                            std::vector<std::string>& lines, std::string& error) {
+    auto& loop = platform::RunLoop::main();
+    const auto& anchor = m_room.anchor();
+    const auto picker = anchor->giftView();
     // The host's name tapped in the public panel (the host's chat line) makes the host the
     // person of the room's inputs; the picker's person sheet then offers the host. The sheet
     // takes the host from the room's user list, which a debate's end fills anew: the tap
@@ -241,6 +249,13 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
                   timeout);
     lines.push_back(fmt::format("tapped the host's name in the public panel (link {}): the picker's person is \"{}\"",
                                 links[hostIndex].target, picker->people_select_btn()->currentTitle()));
+    return true;
+}
+
+bool DemoGifts::choosePersonAndCount(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                                     std::vector<std::string>& lines, std::string& error) {
+    auto& loop = platform::RunLoop::main();
+    const auto picker = m_room.anchor()->giftView();
     if (!openPicker(m_room, timeout, error)) return false;
     lines.push_back(fmt::format("gift picker (from the quick menu's 礼物): {} tabs, coins {} and score {} shown",
                                 picker->pages().size(), picker->goldLabel()->text(), picker->scoreLabel()->text()));
@@ -251,6 +266,14 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
     UiTesting::tap(picker->num_btn());
     if (!chooseInSheet(kCount, error)) return false;
     loop.runUntil([&] { return picker->num_btn()->currentTitle() == kCount || stopped(); }, timeout);
+    return true;
+}
+
+bool DemoGifts::tapGiftUntilRecorded(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                                     std::vector<std::string>& lines, std::string& error) {
+    auto& loop = platform::RunLoop::main();
+    const auto& anchor = m_room.anchor();
+    const auto picker = anchor->giftView();
     // The gift's cell on the first page.
     const auto names = UiTesting::findByText(picker, kGift);
     if (names.empty() || !names.front()->superview()) {
@@ -263,13 +286,9 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
     lines.push_back(fmt::format("chose \"{}\" and {} in the picker's sheets (person {}), tapped {}",
                                 picker->people_select_btn()->currentTitle(), picker->num_btn()->currentTitle(),
                                 picker->people_select_btn()->tag(), kGift));
-    const auto giftLine = [&] {
-        for (const auto& line : DemoPanels::giftPanelLines(*anchor))
-            if (line.find(kGift) != std::string::npos) return line;
-        return std::string();
-    };
-    if (!loop.runUntil([&] { return (service.received(ROOM_CMD_GIFT) > before && !giftLine().empty()) || stopped(); },
-                       timeout)) {
+    if (!loop.runUntil(
+            [&] { return (service.received(ROOM_CMD_GIFT) > before && !giftRecordLine().empty()) || stopped(); },
+            timeout)) {
         error = service.received(ROOM_CMD_GIFT) > before
                     ? "the gift-record panel wrote no line for the gift"
                     : fmt::format("the room server received no gift (0x{:x}) within {} seconds", ROOM_CMD_GIFT,
@@ -277,15 +296,27 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
         return false;
     }
     if (stopped()) return false;
-    for (const auto& line : service.answered())
+    reportGiftSent(lines);
+    return true;
+}
+
+std::string DemoGifts::giftRecordLine() const {
+    for (const auto& line : DemoPanels::giftPanelLines(*m_room.anchor()))
+        if (line.find(kGift) != std::string::npos) return line;
+    return std::string();
+}
+
+void DemoGifts::reportGiftSent(std::vector<std::string>& lines) {
+    const auto& anchor = m_room.anchor();
+    for (const auto& line : m_room.service().answered())
         if (line.rfind(fmt::format("0x{:x}", ROOM_CMD_GIFT), 0) == 0)
             lines.push_back("the room server received " + line);
-    lines.push_back("gift-record panel: " + giftLine());
-    loop.runUntil([&] { return !DemoPanels::lastWith(DemoPanels::publicPanelLines(*anchor), kGift).empty(); },
-                  std::chrono::seconds(2));
+    lines.push_back("gift-record panel: " + giftRecordLine());
+    platform::RunLoop::main().runUntil(
+        [&] { return !DemoPanels::lastWith(DemoPanels::publicPanelLines(*anchor), kGift).empty(); },
+        std::chrono::seconds(2));
     const std::string shown = DemoPanels::lastWith(DemoPanels::publicPanelLines(*anchor), kGift);
     if (!shown.empty()) lines.push_back("public panel: " + shown);
-    return true;
 }
 
 // Marquees -------------------------------------------------------------------------------------------

@@ -85,5 +85,18 @@ public:
     static bool chooseInSheet(const std::string& row, std::string& error);
 
 private:
+    // The steps of sendGift, in order: the host's name tapped in the public panel, the person
+    // and count chosen in the opened picker's sheets, the gift tapped and its record awaited.
+    bool tapHostName(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                     std::vector<std::string>& lines, std::string& error);
+    bool choosePersonAndCount(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                              std::vector<std::string>& lines, std::string& error);
+    bool tapGiftUntilRecorded(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                              std::vector<std::string>& lines, std::string& error);
+    // The gift-record panel's line of the gift sent (empty before it is written).
+    std::string giftRecordLine() const;
+    // The server's record of the gift and the panels' lines of it.
+    void reportGiftSent(std::vector<std::string>& lines);
+
     DemoRoom& m_room;
 };

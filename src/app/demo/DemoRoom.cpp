@@ -76,7 +76,18 @@ DemoRoom::~DemoRoom() {
 bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& error) {
     const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
     m_started = true;
+    observeRoomPosts();
+    if (!tapTileUntilPushed(tile, deadline, error) || !waitForEntry(deadline, error)) return false;
+    waitForChatInPublicPanel();
+    readRoom();
+    if (m_mediaHost.empty() || m_mediaPort == 0) {
+        error = "the room named no media server";
+        return false;
+    }
+    return true;
+}
 
+void DemoRoom::observeRoomPosts() {
     // The room screen's handler posts on the event thread; what the demo keeps goes to the
     // main loop.
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -97,7 +108,10 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
         platform::RunLoop::main().perform(
             [this, line = DemoPanels::withoutMarkup(*html)] { m_entryLines.push_back(line); });
     });
+}
 
+bool DemoRoom::tapTileUntilPushed(const std::shared_ptr<HallViewItem>& tile, DemoPilot::Clock::time_point deadline,
+                                  std::string& error) {
     auto hall = DemoPilot::hall();
     auto navigation = hall ? hall->navigationController() : nullptr;
     if (!navigation) {
@@ -118,7 +132,10 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
         error = "the hall did not push the room screen after the tap";
         return false;
     }
+    return true;
+}
 
+bool DemoRoom::waitForEntry(DemoPilot::Clock::time_point deadline, std::string& error) {
     const bool done = DemoPilot::waitUntil(
         [this] { return m_failure != 0 || (m_entered && m_listed && m_lines.size() >= std::size(Service::kChat)); },
         deadline, kNever);
@@ -134,6 +151,10 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
         error = fmt::format("the room did not answer within {} seconds", kEnterTimeout.count());
         return false;
     }
+    return true;
+}
+
+void DemoRoom::waitForChatInPublicPanel() {
     // The public panel writes the lines once its page has loaded.
     platform::RunLoop::main().runUntil(
         [this] {
@@ -143,67 +164,74 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
             return true;
         },
         kEnterTimeout);
-    readRoom();
-    if (m_mediaHost.empty() || m_mediaPort == 0) {
-        error = "the room named no media server";
-        return false;
-    }
-    return true;
 }
 
 bool DemoRoom::leave(std::string& error) {
     if (!m_started) return true;
     m_started = false;
     const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
-    auto status = UserStatus::getGlobalUserStatus();
-    const auto left = [&] { return !status->enterRoom() && !status->hangupAnchorView(); };
     bool ok = true;
-    if (m_anchor && !left()) {
-        // A refusal or another notice of the room is answered first (its button leaves the room).
-        if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::UiTesting::topAlert());
-            alert && alert->tag() == kRoomAlertTag) {
-            platform::ui::UiTesting::tapAlertButton(0);
-            DemoPilot::waitUntil(left, deadline, kNever);
-        }
-    }
-    if (m_anchor && !left()) {
-        // The back button keeps the room in the background; the hall's hang-up bar leaves it.
-        auto back = m_anchor->navigationItem().leftBarButtonItem();
-        // The bar hides with the floating controls; a tap on the video area shows them (or
-        // hides them while they are shown, and the next tap shows them again).
-        for (int taps = 0; back && taps < 4 && !DemoPilot::reachable(back->customView()) && m_anchor->avScrollView();
-             ++taps) {
-            if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), deadline, kNever)) break;
-            DemoPilot::waitUntil([&] { return DemoPilot::reachable(back->customView()); },
-                                 std::min(deadline, DemoPilot::Clock::now() + std::chrono::milliseconds(1500)), kNever);
-        }
-        if (!back || !DemoPilot::tapWhenReachable(back->customView(), deadline, kNever)) {
-            error = "the room screen's back button could not be tapped";
-            ok = false;
-        } else {
-            std::shared_ptr<platform::ui::Button> exit;
-            const auto barShown = [&] {
-                for (const auto& view : platform::ui::UiTesting::findByClass("HangupBar")) {
-                    auto bar = std::static_pointer_cast<HangupBar>(view);
-                    if (DemoPilot::reachable(bar->outBtn())) exit = bar->outBtn();
-                }
-                return exit != nullptr;
-            };
-            if (!DemoPilot::waitUntil(barShown, deadline, kNever) || !platform::ui::UiTesting::tap(exit)) {
-                error = "the hall showed no hang-up bar to leave the room with";
-                ok = false;
-            } else if (!DemoPilot::waitUntil(left, deadline, kNever)) {
-                error = "the room screen did not leave its room after the hang-up bar's exit was tapped";
-                ok = false;
-            }
-        }
-    }
+    if (m_anchor && !hasLeft()) answerRoomAlert(deadline);
+    if (m_anchor && !hasLeft()) ok = leaveThroughHangupBar(deadline, error);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     g_RoomEventQueue.waitUntilAllOperationsAreFinished();
     m_anchor.reset();
     while (platform::RunLoop::main().runOnce()) {
     }
     return ok;
+}
+
+bool DemoRoom::hasLeft() const {
+    auto status = UserStatus::getGlobalUserStatus();
+    return !status->enterRoom() && !status->hangupAnchorView();
+}
+
+void DemoRoom::answerRoomAlert(DemoPilot::Clock::time_point deadline) {
+    // A refusal or another notice of the room is answered first (its button leaves the room).
+    if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::UiTesting::topAlert());
+        alert && alert->tag() == kRoomAlertTag) {
+        platform::ui::UiTesting::tapAlertButton(0);
+        DemoPilot::waitUntil([this] { return hasLeft(); }, deadline, kNever);
+    }
+}
+
+bool DemoRoom::leaveThroughHangupBar(DemoPilot::Clock::time_point deadline, std::string& error) {
+    // The back button keeps the room in the background; the hall's hang-up bar leaves it.
+    auto back = m_anchor->navigationItem().leftBarButtonItem();
+    revealBackButton(back, deadline);
+    if (!back || !DemoPilot::tapWhenReachable(back->customView(), deadline, kNever)) {
+        error = "the room screen's back button could not be tapped";
+        return false;
+    }
+    std::shared_ptr<platform::ui::Button> exit;
+    const auto barShown = [&] {
+        for (const auto& view : platform::ui::UiTesting::findByClass("HangupBar")) {
+            auto bar = std::static_pointer_cast<HangupBar>(view);
+            if (DemoPilot::reachable(bar->outBtn())) exit = bar->outBtn();
+        }
+        return exit != nullptr;
+    };
+    if (!DemoPilot::waitUntil(barShown, deadline, kNever) || !platform::ui::UiTesting::tap(exit)) {
+        error = "the hall showed no hang-up bar to leave the room with";
+        return false;
+    }
+    if (!DemoPilot::waitUntil([this] { return hasLeft(); }, deadline, kNever)) {
+        error = "the room screen did not leave its room after the hang-up bar's exit was tapped";
+        return false;
+    }
+    return true;
+}
+
+void DemoRoom::revealBackButton(const std::shared_ptr<platform::ui::BarButtonItem>& back,
+                                DemoPilot::Clock::time_point deadline) {
+    // The bar hides with the floating controls; a tap on the video area shows them (or
+    // hides them while they are shown, and the next tap shows them again).
+    for (int taps = 0; back && taps < 4 && !DemoPilot::reachable(back->customView()) && m_anchor->avScrollView();
+         ++taps) {
+        if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), deadline, kNever)) break;
+        DemoPilot::waitUntil([&] { return DemoPilot::reachable(back->customView()); },
+                             std::min(deadline, DemoPilot::Clock::now() + std::chrono::milliseconds(1500)), kNever);
+    }
 }
 
 std::string DemoRoom::viewTree() const { return m_anchor ? m_anchor->view()->describe() : std::string(); }

@@ -5,6 +5,7 @@
 // types into the chat bar, taps the online count and turns the device, then leaves through
 // the back button and the hang-up bar, as a user does.
 
+#include "app/demo/DemoPilot.h"
 #include "peers/demo/DemoRoomService.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@
 
 class AnchorView;
 class HallViewItem;
+namespace platform::ui {
+class BarButtonItem;
+}
 
 class DemoRoom {
 public:
@@ -87,6 +91,22 @@ private:
     void readRoom();
 
     bool openChatBar();
+
+    // The steps of enter, in order: the room screen's posts observed, the hall's tile tapped
+    // until the room screen is pushed, the entry's answers awaited, the chat lines awaited in
+    // the public panel's page.
+    void observeRoomPosts();
+    bool tapTileUntilPushed(const std::shared_ptr<HallViewItem>& tile, DemoPilot::Clock::time_point deadline,
+                            std::string& error);
+    bool waitForEntry(DemoPilot::Clock::time_point deadline, std::string& error);
+    void waitForChatInPublicPanel();
+    // The steps of leave: the room's notice answered, then the back button and the hang-up
+    // bar's exit (the floating controls shown first when they hid the back button).
+    bool hasLeft() const;
+    void answerRoomAlert(DemoPilot::Clock::time_point deadline);
+    bool leaveThroughHangupBar(DemoPilot::Clock::time_point deadline, std::string& error);
+    void revealBackButton(const std::shared_ptr<platform::ui::BarButtonItem>& back,
+                          DemoPilot::Clock::time_point deadline);
 
     peers::demo::DemoRoomService m_service;
     std::shared_ptr<AnchorView> m_anchor;

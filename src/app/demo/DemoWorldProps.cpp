@@ -61,59 +61,51 @@ void writePlayPoints(const fs::path& folder, const PropFrameCheck& check) {
         list << fmt::format("frame-{:06}.png {:.1f}\n", frame, percent * 100);
 }
 
-}  // namespace
+// The recording of one play: the overlay's frames written into a folder from the moment
+// the overlay is there, the check looking at them, and a picture of each looked-at frame.
+class PlayRecorder {
+public:
+    explicit PlayRecorder(fs::path folder) : m_folder(std::move(folder)) {}
+    PlayRecorder(const PlayRecorder&) = delete;
+    PlayRecorder& operator=(const PlayRecorder&) = delete;
 
-bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
-                                const std::function<bool()>& stopped, unsigned long& frames, std::string& looked,
-                                std::string& error) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    auto& loop = platform::RunLoop::main();
-    PropFrameCheck check;
-    std::shared_ptr<gx::GXSurfaceView> gl;
-    unsigned long before = 0;
-    const auto record = [&] {
-        gl->setFrameFolder(folder);
-        check.attach(*gl);
-        before = gl->framesDelivered();
-    };
-    if ((gl = glView())) record();
-    // Each looked-at frame is also drawn over the room screen into the demo's pictures.
-    const bool shownBefore = gx::GXSurfaceView::showsFramesOnScreen();
-    gx::GXSurfaceView::setShowsFramesOnScreen(true);
-    size_t snapped = 0;
-    const auto snapLookedAt = [&] {
-        for (; snapped < check.samples().size(); ++snapped)
-            DemoCamera::snapNow(
-                fmt::format("{}-{:.0f}", folder.filename().string(), check.samples()[snapped].percent * 100));
-    };
-    cue();
-    // The overlay comes with the first prop (the recorder goes on as soon as it is there),
-    // shows its veil, plays the prop a second later and hides when the prop has played.
-    const bool done = loop.runUntil(
-        [&] {
-            if (stopped()) return true;
-            if (!gl && (gl = glView())) record();
-            snapLookedAt();
-            const auto o = overlay();
-            return gl && o && o->isHidden() && gl->framesDelivered() > before;
-        },
-        timeout);
-    gx::GXSurfaceView::setShowsFramesOnScreen(shownBefore);
-    if (stopped()) return false;
-    if (!done) {
-        error = !gl ? "the world-props overlay did not come"
-                    : fmt::format("the prop did not finish within {} seconds ({} frames)", timeout.count(),
-                                  gl->framesDelivered() - before);
-        if (gl) gl->clearFrameSink();
-        return false;
+    // Starts recording once the overlay has come (a call before does nothing).
+    void attach() {
+        if (m_gl || !(m_gl = glView())) return;
+        m_gl->setFrameFolder(m_folder);
+        m_check.attach(*m_gl);
+        m_before = m_gl->framesDelivered();
     }
-    gl->clearFrameSink();
-    frames = gl->framesDelivered() - before;
-    writePlayPoints(folder, check);
-    // The frame clock runs in real time: on a starved machine the frames come so far apart
-    // that a sample lands well past its point (or the play ends first), where the prop may
-    // rightly have gone. Those frames are reported, not judged.
+    bool attached() const { return m_gl != nullptr; }
+    void detach() {
+        if (m_gl) m_gl->clearFrameSink();
+    }
+    // Pictures of the frames the check looked at since the last call.
+    void snapLookedAt() {
+        for (; m_snapped < m_check.samples().size(); ++m_snapped)
+            DemoCamera::snapNow(
+                fmt::format("{}-{:.0f}", m_folder.filename().string(), m_check.samples()[m_snapped].percent * 100));
+    }
+    // The overlay has delivered frames and hidden again.
+    bool played() const {
+        const auto o = overlay();
+        return m_gl && o && o->isHidden() && m_gl->framesDelivered() > m_before;
+    }
+    unsigned long frames() const { return m_gl ? m_gl->framesDelivered() - m_before : 0; }
+    const PropFrameCheck& check() const { return m_check; }
+
+private:
+    fs::path m_folder;
+    PropFrameCheck m_check;
+    std::shared_ptr<gx::GXSurfaceView> m_gl;
+    unsigned long m_before = 0;
+    size_t m_snapped = 0;
+};
+
+// The look at a recorded play's samples. The frame clock runs in real time: on a starved
+// machine the frames come so far apart that a sample lands well past its point (or the play
+// ends first), where the prop may rightly have gone. Those frames are reported, not judged.
+bool judgePlay(const PropFrameCheck& check, unsigned long frames, std::string& looked, std::string& error) {
     const auto& samples = check.samples();
     bool starved = !check.complete();
     for (size_t i = 0; i < samples.size(); ++i)
@@ -132,6 +124,44 @@ bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void
                                    sample.coverage * 100, sample.middleX, sample.middleY));
     looked = fmt::format("frames looked at: {}", fmt::join(seen, "; "));
     return true;
+}
+
+}  // namespace
+
+bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
+                                const std::function<bool()>& stopped, unsigned long& frames, std::string& looked,
+                                std::string& error) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    PlayRecorder recorder(folder);
+    recorder.attach();
+    // Each looked-at frame is also drawn over the room screen into the demo's pictures.
+    const bool shownBefore = gx::GXSurfaceView::showsFramesOnScreen();
+    gx::GXSurfaceView::setShowsFramesOnScreen(true);
+    cue();
+    // The overlay comes with the first prop (the recorder goes on as soon as it is there),
+    // shows its veil, plays the prop a second later and hides when the prop has played.
+    const bool done = platform::RunLoop::main().runUntil(
+        [&] {
+            if (stopped()) return true;
+            recorder.attach();
+            recorder.snapLookedAt();
+            return recorder.played();
+        },
+        timeout);
+    gx::GXSurfaceView::setShowsFramesOnScreen(shownBefore);
+    if (stopped()) return false;
+    if (!done) {
+        error = !recorder.attached() ? "the world-props overlay did not come"
+                                     : fmt::format("the prop did not finish within {} seconds ({} frames)",
+                                                   timeout.count(), recorder.frames());
+        recorder.detach();
+        return false;
+    }
+    recorder.detach();
+    frames = recorder.frames();
+    writePlayPoints(folder, recorder.check());
+    return judgePlay(recorder.check(), frames, looked, error);
 }
 
 bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::function<bool()>& stopped,
@@ -157,22 +187,30 @@ bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::functio
 
 bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<bool()>& stopped,
                              std::vector<std::string>& lines, std::string& error) {
+    const auto dialog = openSendDialog(timeout, stopped, error);
+    if (!dialog) return false;
+    return fillSendDialog(*dialog, timeout, stopped, lines, error) &&
+           sendMissile(*dialog, timeout, stopped, lines, error);
+}
+
+std::shared_ptr<BKWorldPropsView> DemoWorldProps::openSendDialog(std::chrono::seconds timeout,
+                                                                 const std::function<bool()>& stopped,
+                                                                 std::string& error) {
     auto& loop = platform::RunLoop::main();
-    if (!DemoGifts::openPicker(m_room, timeout, error)) return false;
-    const auto& anchor = m_room.anchor();
-    const auto picker = anchor->giftView();
+    if (!DemoGifts::openPicker(m_room, timeout, error)) return nullptr;
+    const auto picker = m_room.anchor()->giftView();
     // The luxury tab, then its world-prop entry.
     const auto tab = picker->headView() ? picker->headView()->tab(1) : nullptr;
     if (!tab) {
         error = "the gift picker has no second tab";
-        return false;
+        return nullptr;
     }
     UiTesting::tap(tab);
     loop.runOnce();
     const auto entries = UiTesting::findByText(picker, "世界道具");
     if (entries.empty() || !entries.front()->superview()) {
         error = "the gift picker's luxury tab shows no world-prop entry";
-        return false;
+        return nullptr;
     }
     UiTesting::tap(entries.front()->superview());
     std::shared_ptr<BKWorldPropsView> dialog;
@@ -183,41 +221,51 @@ bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<b
             return dialog != nullptr || stopped();
         },
         timeout);
-    if (stopped()) return false;
-    if (!dialog) {
-        error = "the world-prop send dialog did not open";
-        return false;
-    }
-    const std::string prefilled = dialog->userIdxTextField()->text();
+    if (stopped()) return nullptr;
+    if (!dialog) error = "the world-prop send dialog did not open";
+    return dialog;
+}
+
+bool DemoWorldProps::fillSendDialog(BKWorldPropsView& dialog, std::chrono::seconds timeout,
+                                    const std::function<bool()>& stopped, std::vector<std::string>& lines,
+                                    std::string& error) {
+    const std::string prefilled = dialog.userIdxTextField()->text();
     // The receiver: the field cleared and the number typed; the edit ends with the return key.
-    auto field = dialog->userIdxTextField();
+    auto field = dialog.userIdxTextField();
     UiTesting::typeText(field, "");
     if (field->isClearButtonShown()) field->tapClearButton();
     UiTesting::typeText(field, kReceiver);
     field->pressReturn();
     const std::string wanted = fmt::format("张三({})", kReceiver);
-    if (!loop.runUntil([&] { return dialog->toUserShowLabel()->text() == wanted || stopped(); }, timeout)) {
+    if (!platform::RunLoop::main().runUntil([&] { return dialog.toUserShowLabel()->text() == wanted || stopped(); },
+                                            timeout)) {
         error = fmt::format("the dialog's look-up did not name the receiver (it shows \"{}\")",
-                            dialog->toUserShowLabel()->text());
+                            dialog.toUserShowLabel()->text());
         return false;
     }
-    UiTesting::tap(dialog->missilesButton());
-    auto message = dialog->inputTextView();
+    UiTesting::tap(dialog.missilesButton());
+    auto message = dialog.inputTextView();
     message->becomeFirstResponder();
     message->insertText(kMessage);
     message->pressReturn();
     lines.push_back(fmt::format(
         "world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
         "\"{}\"; chose {}, message \"{}\" ({})",
-        prefilled, kReceiver, dialog->toUserShowLabel()->text(),
-        dialog->worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船", message->text(), dialog->leftNumerLabel()->text()));
+        prefilled, kReceiver, dialog.toUserShowLabel()->text(), dialog.worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船",
+        message->text(), dialog.leftNumerLabel()->text()));
+    return true;
+}
+
+bool DemoWorldProps::sendMissile(BKWorldPropsView& dialog, std::chrono::seconds timeout,
+                                 const std::function<bool()>& stopped, std::vector<std::string>& lines,
+                                 std::string& error) {
     auto& service = m_room.service();
     const size_t before = service.received(ROOM_CMD_LUXURY_GIFT);
     const fs::path folder = m_out / "worldprops" / "missile";
     unsigned long frames = 0;
     std::string looked;
     if (!recordPlay(
-            folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, looked, error))
+            folder, [&] { UiTesting::tap(dialog.sendButton()); }, timeout, stopped, frames, looked, error))
         return false;
     m_missileFrames = frames;
     if (service.received(ROOM_CMD_LUXURY_GIFT) <= before) {
@@ -227,7 +275,7 @@ bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<b
     lines.push_back(fmt::format("  the room server received {} look-ups: {}", service.received(ROOM_CMD_SEARCH_USER),
                                 answeredLine(m_room, ROOM_CMD_SEARCH_USER)));
     lines.push_back("  the room server received " + answeredLine(m_room, ROOM_CMD_LUXURY_GIFT));
-    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "巡航导弹");
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*m_room.anchor()), "巡航导弹");
     if (!line.empty()) lines.push_back("  gift-record panel: " + line);
     lines.push_back(
         fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class BKWorldPropsView;
 class DemoRoom;
 
 class DemoWorldProps {
@@ -40,6 +42,15 @@ private:
     bool recordPlay(const std::filesystem::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
                     const std::function<bool()>& stopped, unsigned long& frames, std::string& looked,
                     std::string& error);
+
+    // The steps of missile, in order: the send dialog opened from the gift picker's luxury tab
+    // (null when it did not open), the receiver and message typed, the missile sent and played.
+    std::shared_ptr<BKWorldPropsView> openSendDialog(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                                                     std::string& error);
+    bool fillSendDialog(BKWorldPropsView& dialog, std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                        std::vector<std::string>& lines, std::string& error);
+    bool sendMissile(BKWorldPropsView& dialog, std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                     std::vector<std::string>& lines, std::string& error);
 
     DemoRoom& m_room;
     std::filesystem::path m_out;

@@ -1,5 +1,6 @@
 #include "core/config/SensitiveCharacterXmlParser.h"
 
+#include "core/config/Sax1Reader.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -19,8 +20,6 @@ struct SaxState {
     std::optional<std::vector<std::string>>* words;
     std::optional<std::string> pending;
 };
-
-void onStartDocument(void*) { platform::log("parserDidStartDocument..."); }
 
 void onStartElement(void* ctx, const xmlChar* name, const xmlChar**) {
     auto* s = static_cast<SaxState*>(ctx);
@@ -101,21 +100,11 @@ bool SensitiveCharacterXmlParser::parserXmlData(std::string_view data) {
 
 SensitiveCharacterXmlParser::List SensitiveCharacterXmlParser::readList(std::string_view data) {
     platform::log("loadFaceConfigXml parserXmlData...");
-    xmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof(handler));
-    handler.startDocument = onStartDocument;
-    handler.startElement = onStartElement;
-    handler.endElement = onEndElement;
-    handler.characters = onCharacters;
-    handler.serror = onError;
     std::optional<std::vector<std::string>> parsed;
     SaxState state{&parsed, std::nullopt};
-    const int rc = data.size() > static_cast<size_t>(INT32_MAX)
-                       ? -1
-                       : xmlSAXUserParseMemory(&handler, &state, data.data(), static_cast<int>(data.size()));
-    platform::log(rc == 0 ? "获取指定路径的xml文件成功" : "获取指定路径的xml文件失败");
+    const bool read = readSax1(data, &state, {onStartElement, onEndElement, onCharacters, onError});
     List list = listOf(std::move(parsed));
-    list.parsed = rc == 0;
+    list.parsed = read;
     return list;
 }
 

@@ -545,13 +545,7 @@ void AutoLogin::showActivity() {
         platform::log("AutoLogin: no screen to show the activity page on");
         return;
     }
-    auto web = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
-    web->setIsWebBack(true);
-    web->setIsPresent(true);
-    std::weak_ptr<InterWebView> weakWeb = web;
-    platform::RunLoop::main().performAfter(std::chrono::milliseconds(300), [weakWeb, url] {
-        if (auto screen = weakWeb.lock()) screen->loadInterWeb(url);
-    });
+    auto web = InterWebView::presentedPage(url);
     auto nav = platform::ui::NavigationController::initWithRootViewController(web);
     auto bar = nav->navigationBar();
     bar->setTranslucent(false);

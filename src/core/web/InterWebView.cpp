@@ -1,6 +1,7 @@
 #include "core/web/InterWebView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/alerts/Toast.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/View.h"
 
+#include <chrono>
 #include <exception>
 
 using namespace platform::ui;
@@ -55,6 +57,17 @@ void InterWebView::viewDidLoad() {
         },
         ControlEvent::TouchUpInside);
     navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(close));
+}
+
+std::shared_ptr<InterWebView> InterWebView::presentedPage(const std::string& url) {
+    auto web = initWithNibNameBundle(kNibName);
+    web->setIsWebBack(true);
+    web->setIsPresent(true);
+    std::weak_ptr<InterWebView> weakWeb = web;
+    platform::RunLoop::main().performAfter(std::chrono::milliseconds(300), [weakWeb, url] {
+        if (auto screen = weakWeb.lock()) screen->loadInterWeb(url);
+    });
+    return web;
 }
 
 void InterWebView::loadInterWeb(const std::string& url) {

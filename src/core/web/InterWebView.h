@@ -20,6 +20,9 @@ public:
     static constexpr const char* kFailedTitle = "加载页面失败";
 
     static std::shared_ptr<InterWebView> initWithNibNameBundle(const std::string& nibName = kNibName);
+    // A page to be presented (the activity page): with its back button, closing as presented,
+    // and loading `url` a moment (300 ms) after it is made, once it is on screen.
+    static std::shared_ptr<InterWebView> presentedPage(const std::string& url);
 
     bool isWebBack() const { return m_isWebBack; }
     void setIsWebBack(bool back) { m_isWebBack = back; }

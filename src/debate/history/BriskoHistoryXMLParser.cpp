@@ -1,21 +1,17 @@
 #include "debate/history/BriskoHistoryXMLParser.h"
 
+#include "core/config/Sax1Reader.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
 #include <libxml/parser.h>
 
-#include <climits>
-#include <cstring>
-
 namespace {
 
 std::string_view text(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
-
-void onStartDocument(void*) { platform::log("parserDidStartDocument..."); }
 
 void onStartElement(void* ctx, const xmlChar* name, const xmlChar**) {
     static_cast<BriskoHistoryXMLParser*>(ctx)->didStartElement(text(name));
@@ -86,22 +82,11 @@ void BriskoHistoryXMLParser::loadItemConfigXmlFromLocation() {
 }
 
 bool BriskoHistoryXMLParser::parse(std::string_view data) {
-    // A SAX1 handler without entity callbacks: no entity is expanded and nothing is fetched.
-    xmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof(handler));
-    handler.startDocument = onStartDocument;
-    handler.startElement = onStartElement;
-    handler.endElement = onEndElement;
-    handler.characters = onCharacters;
-    handler.serror = onError;
     m_item.reset();
     m_storingElementName.clear();
-    const int rc = data.size() > static_cast<size_t>(INT_MAX)
-                       ? -1
-                       : xmlSAXUserParseMemory(&handler, this, data.data(), static_cast<int>(data.size()));
+    const bool read = readSax1(data, this, {onStartElement, onEndElement, onCharacters, onError});
     m_item.reset();
-    platform::log(rc == 0 ? "获取指定路径的xml文件成功" : "获取指定路径的xml文件失败");
-    return rc == 0;
+    return read;
 }
 
 void BriskoHistoryXMLParser::didStartElement(std::string_view name) {

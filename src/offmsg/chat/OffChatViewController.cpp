@@ -110,17 +110,27 @@ void OffChatViewController::viewDidLoad() {
             if (auto s = weak.lock()) custom::backAction(*s);
         }));
     setEditingMode(false);
+    buildTableView();
+    m_recommandView = RecommandViewController::init();
+    m_systemView = SystemViewController::initWithNibNameBundle();
+    observeVisitNotifications();
+    observeNotifications();
+    loadHistory();
+    buildTitleView();
+}
 
+void OffChatViewController::buildTableView() {
     const Size size = view()->bounds().size;
     m_tableView = TableView::make({{0, 0}, {size.width, size.height - (isSystemConversation() ? 0 : kBarHeight)}});
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(self());
     m_tableView->setDelegate(self());
     view()->addSubview(m_tableView);
+}
 
-    m_recommandView = RecommandViewController::init();
-    m_systemView = SystemViewController::initWithNibNameBundle();
-
+// The arrivals and the send receipts, heard while the screen is shown.
+void OffChatViewController::observeVisitNotifications() {
+    std::weak_ptr<OffChatViewController> weak = self();
     auto& center = platform::NotificationCenter::defaultCenter();
     auto arrival = [weak](const platform::Notification& n) {
         auto message = n.userInfo["object"].object<BriskoChatMessage>();
@@ -138,6 +148,13 @@ void OffChatViewController::viewDidLoad() {
                 if (auto s = weak.lock()) s->sending().onReceipt(receipt);
             });
         }));
+}
+
+// The partners' states, avatars, the application's leaving and the keyboard, heard while the
+// screen lives.
+void OffChatViewController::observeNotifications() {
+    std::weak_ptr<OffChatViewController> weak = self();
+    auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(notification::kOffListUsersStatus, this, [weak](const platform::Notification& n) {
         const auto* states = n.objectAs<platform::Value>();
         const platform::Value copy = states != nullptr ? *states : platform::Value();
@@ -165,9 +182,6 @@ void OffChatViewController::viewDidLoad() {
     center.addObserver(Keyboard::WillHideNotification, this, [weak](const platform::Notification&) {
         if (auto s = weak.lock()) s->sending().setKeyBoardHeight(0);
     });
-
-    loadHistory();
-    buildTitleView();
 }
 
 void OffChatViewController::buildTitleView() {

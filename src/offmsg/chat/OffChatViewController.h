@@ -131,6 +131,10 @@ private:
     void loadHistory();
     void applyHistory(std::vector<BriskoChatMessage> rows);
     void buildTitleView();
+    void buildTableView();
+    // The observers removed when the screen is about to disappear, and those kept with it.
+    void observeVisitNotifications();
+    void observeNotifications();
     void setStatusLine();
 
     void onArrival(const std::shared_ptr<BriskoChatMessage>& message);

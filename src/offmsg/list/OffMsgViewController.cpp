@@ -64,6 +64,20 @@ void hideBars() {
     }
 }
 
+// The hang-up banner's text for a hang-up news: the room the news names, unless a hang-up is
+// stored (`fromDefaults`), whose text the screen reads from the store.
+std::string hangupNewsText(const platform::Notification& n, bool& fromDefaults) {
+    std::string text = "无挂机房间";
+    auto& defaults = platform::UserDefaults::standard();
+    fromDefaults = !defaults.objectForKey("hangeRoom").isNull() && !defaults.objectForKey("hangeState").isNull();
+    if (!fromDefaults) {
+        if (auto message = n.userInfo["object"].object<BriskoChatMessage>();
+            message && message->msgType == 1 && message->uid > 10)
+            text = fmt::format("您挂机于:{}房间", message->uid);
+    }
+    return text;
+}
+
 }  // namespace
 
 OffMsgViewController::~OffMsgViewController() {
@@ -223,15 +237,8 @@ void OffMsgViewController::observeNotifications() {
         onMain([](OffMsgViewController& me) { me.hideCloseOffMsgButton(); });
     });
     center.addObserver(notification::kDisplayHangeRoomMessage, this, [onMain](const platform::Notification& n) {
-        std::string text = "无挂机房间";
-        auto& defaults = platform::UserDefaults::standard();
-        const bool fromDefaults =
-            !defaults.objectForKey("hangeRoom").isNull() && !defaults.objectForKey("hangeState").isNull();
-        if (!fromDefaults) {
-            if (auto message = n.userInfo["object"].object<BriskoChatMessage>();
-                message && message->msgType == 1 && message->uid > 10)
-                text = fmt::format("您挂机于:{}房间", message->uid);
-        }
+        bool fromDefaults = false;
+        const std::string text = hangupNewsText(n, fromDefaults);
         onMain([text, fromDefaults](OffMsgViewController& me) {
             if (!UserStatus::getGlobalUserStatus()->isLogin()) return;
             me.showTopViewWithContent(fromDefaults ? me.hangeTextFromStore() : text);
@@ -449,44 +456,58 @@ void OffMsgViewController::reloadUIWithMessageStatus(BriskoChatMessage message, 
 
     auto found = std::find_if(m_listArray.begin(), m_listArray.end(),
                               [&](const auto& row) { return row->fromUid == message.fromId; });
-    if (found != m_listArray.end()) {
-        const auto index = static_cast<std::size_t>(found - m_listArray.begin());
-        auto row = *found;
-        row->unReadCount += 1;
-        row->content = message.messageContent;
-        row->strTime = message.date;
-        if (online) row->state = 1;
-        db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
-            own, message.fromId, row->content, row->strTime, row->unReadCount, static_cast<int32_t>(message.roomidx));
-        m_listArray.erase(m_listArray.begin() + static_cast<std::ptrdiff_t>(index));
-        m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + static_cast<std::ptrdiff_t>(index));
-        m_listArray.insert(m_listArray.begin(), row);
-        m_allVoiceBtnArray.insert(m_allVoiceBtnArray.begin(), makePreview(row->content));
-    } else {
-        db.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            own, message.fromId, message.fromsex, 1, message.messageContent, message.date,
-            static_cast<int32_t>(message.roomidx), message.imageUrl, message.userName);
-        auto row = std::make_shared<OffMsgListItem>();
-        row->uid = own;
-        row->fromSex = message.fromsex;
-        row->fromUid = message.fromId;
-        row->unReadCount = 1;
-        row->roomid = static_cast<int32_t>(message.roomidx);
-        row->content = message.messageContent;
-        row->strFromNickName = message.userName;
-        row->strTime = message.date;
-        row->strIconUrl = message.imageUrl;
-        if (online) row->state = 1;
-        m_listArray.insert(m_listArray.begin(), row);
-        m_allVoiceBtnArray.insert(m_allVoiceBtnArray.begin(), makePreview(row->content));
-    }
+    if (found != m_listArray.end())
+        raiseRowForMessage(static_cast<std::size_t>(found - m_listArray.begin()), message, online, db);
+    else
+        insertRowForMessage(message, online, db);
 
     auto& manager = OffChatSocketManager::shareManager();
     manager.setStyle(0);
     // A notice is stored once (above); other messages are stored here unless the chat is open on the partner.
     if (!notice && message.fromId != manager.currentUID()) writeMessage();
+    showArrival(db.getIsSettingByUid(own));
+}
 
-    const int setting = db.getIsSettingByUid(own);
+// The partner's row takes the message, counts it unread and moves to the top.
+void OffMsgViewController::raiseRowForMessage(std::size_t index, const BriskoChatMessage& message, bool online,
+                                              PDataBase& db) {
+    auto row = m_listArray[index];
+    row->unReadCount += 1;
+    row->content = message.messageContent;
+    row->strTime = message.date;
+    if (online) row->state = 1;
+    db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
+        ownId(), message.fromId, row->content, row->strTime, row->unReadCount, static_cast<int32_t>(message.roomidx));
+    m_listArray.erase(m_listArray.begin() + static_cast<std::ptrdiff_t>(index));
+    m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + static_cast<std::ptrdiff_t>(index));
+    m_listArray.insert(m_listArray.begin(), row);
+    m_allVoiceBtnArray.insert(m_allVoiceBtnArray.begin(), makePreview(row->content));
+}
+
+// A new partner: a row stored and put at the top with the message unread.
+void OffMsgViewController::insertRowForMessage(const BriskoChatMessage& message, bool online, PDataBase& db) {
+    const int64_t own = ownId();
+    db.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+        own, message.fromId, message.fromsex, 1, message.messageContent, message.date,
+        static_cast<int32_t>(message.roomidx), message.imageUrl, message.userName);
+    auto row = std::make_shared<OffMsgListItem>();
+    row->uid = own;
+    row->fromSex = message.fromsex;
+    row->fromUid = message.fromId;
+    row->unReadCount = 1;
+    row->roomid = static_cast<int32_t>(message.roomidx);
+    row->content = message.messageContent;
+    row->strFromNickName = message.userName;
+    row->strTime = message.date;
+    row->strIconUrl = message.imageUrl;
+    if (online) row->state = 1;
+    m_listArray.insert(m_listArray.begin(), row);
+    m_allVoiceBtnArray.insert(m_allVoiceBtnArray.begin(), makePreview(row->content));
+}
+
+// After an arrival: the unread count told, the list shown again, and the close button offered
+// from three unread messages on unless the user turned it off (`setting`).
+void OffMsgViewController::showArrival(int setting) {
     const int sum = unreadSum();
     postUnreadCount(sum);
     showEmptyPicture(m_listArray.empty());

@@ -24,6 +24,7 @@ class TableView;
 }
 
 class OffChatFaicalView;
+class PDataBase;
 struct OffMsgListItem;
 namespace platform {
 class Timer;
@@ -128,6 +129,10 @@ private:
     void postUnreadCount(int count);
     std::shared_ptr<OffChatFaicalView> makePreview(const std::string& content) const;
     void showEmptyPicture(bool show);
+    // The steps of reloadUIWithMessageStatus.
+    void raiseRowForMessage(std::size_t index, const BriskoChatMessage& message, bool online, PDataBase& db);
+    void insertRowForMessage(const BriskoChatMessage& message, bool online, PDataBase& db);
+    void showArrival(int setting);
     void restartStatusTimer();
 
     std::vector<std::shared_ptr<OffMsgListItem>> m_listArray;

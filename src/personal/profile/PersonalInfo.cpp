@@ -4,10 +4,10 @@
 #include "personal/profile/avatar/PersonalInfoAvatar.h"
 #include "personal/profile/edit/PersonalInfoEdit.h"
 #include "personal/profile/follow/PersonalInfoFollow.h"
+#include "personal/profile/header/PersonalInfoHeader.h"
 
 #include "core/models/BKUser.h"
 #include "core/session/UserStatus.h"
-#include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -19,7 +19,6 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/WebImageView.h"
-#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Font.h"
@@ -34,7 +33,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kHeaderHeight = 200;
 const Rect kValueFrame{100, 5, 190, 30};
 
 int64_t toInt64(const std::string& text) {
@@ -51,7 +49,8 @@ PersonalInfo::PersonalInfo()
     : m_edit(std::make_unique<PersonalInfoEdit>(*this)),
       m_follow(std::make_unique<PersonalInfoFollow>(*this)),
       m_account(std::make_unique<PersonalInfoAccount>(*this)),
-      m_avatar(std::make_unique<PersonalInfoAvatar>(*this)) {}
+      m_avatar(std::make_unique<PersonalInfoAvatar>(*this)),
+      m_header(std::make_unique<PersonalInfoHeader>(*this)) {}
 
 PersonalInfo::~PersonalInfo() = default;
 
@@ -79,10 +78,11 @@ void PersonalInfo::viewDidLoad() {
         if (m_isFromMenuView) m_dataList.push_back({"修改密码", "切换帐号"});
     }
 
-    buildHeader();
+    m_header->build();
     buildValueViews();
 
-    m_tableView = TableView::make({0, kHeaderHeight, view()->bounds().width(), 0}, TableViewStyle::Grouped);
+    m_tableView =
+        TableView::make({0, PersonalInfoHeader::kHeight, view()->bounds().width(), 0}, TableViewStyle::Grouped);
     m_tableView->setScrollEnabled(false);
     m_tableView->setAllowsSelection(false);
     m_tableView->setBackgroundColor(Color::clearColor());
@@ -99,7 +99,7 @@ void PersonalInfo::viewDidLoad() {
         footer->addSubview(m_logOutBtn);
         m_tableView->setTableFooterView(footer);
     }
-    m_parallaxScrollView->addSubview(m_tableView);
+    parallaxScrollView()->addSubview(m_tableView);
     m_tableView->setDataSource(self());
     m_tableView->setDelegate(self());
     reloadTable();
@@ -109,109 +109,6 @@ void PersonalInfo::viewDidLoad() {
     platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak] {
         if (auto screen = weak.lock()) screen->loadUserData();
     });
-}
-
-void PersonalInfo::buildHeader() {
-    const double width = view()->bounds().width();
-    m_parallaxScrollView = ParallaxScrollView::make(view()->bounds());
-    m_parallaxScrollView->setAlwaysBounceVertical(true);
-    m_parallaxScrollView->setShowsVerticalScrollIndicator(false);
-    view()->addSubview(m_parallaxScrollView);
-
-    m_viewHeader = ImageView::initWithImage(Image::imageNamed("personInfoBg.png"));
-    m_parallaxScrollView->setParallaxView(m_viewHeader, {0, 0, width, kHeaderHeight});
-    addHeaderAvatar();
-    addHeaderTexts(width);
-    addHeaderButtons(width);
-}
-
-// The avatar in its frame; only the signed-in user's own reacts, and not a guest's.
-void PersonalInfo::addHeaderAvatar() {
-    std::weak_ptr<PersonalInfo> weak = self();
-    m_userFaceFrame = ImageView::make({20, 110, 68, 68});
-    m_userFaceFrame->setImage(Image::imageNamed("personInfoUserFaceBg.png"));
-    m_userFaceImageView = WebImageView::make({24, 114, 60, 60});
-    m_userFaceImageView->setCornerRadius(3);
-    m_userFaceImageView->setMasksToBounds(true);
-    auto placeholder = Image::imageNamed("main_head_profile.png");
-    if (m_userFaceUrl.empty())
-        m_userFaceImageView->setImage(placeholder);
-    else
-        m_userFaceImageView->setImageWithURLPlaceholderImage(m_userFaceUrl, placeholder);
-    m_parallaxScrollView->addSubview(m_userFaceFrame);
-    m_parallaxScrollView->addSubview(m_userFaceImageView);
-    const auto status = UserStatus::getGlobalUserStatus();
-    if (!m_selfId.empty() && m_selfId == status->userid().value_or("") && !isGuest()) {
-        for (const std::shared_ptr<View>& target :
-             {std::static_pointer_cast<View>(m_userFaceFrame), std::static_pointer_cast<View>(m_userFaceImageView)}) {
-            target->setUserInteractionEnabled(true);
-            target->addGestureRecognizer(TapGestureRecognizer::make([weak](const auto&) {
-                if (auto screen = weak.lock()) screen->avatar().modifyUserFaceAction();
-            }));
-        }
-    }
-}
-
-// The name, the follow and fan counts (a tap lists those users), the level and its progress.
-void PersonalInfo::addHeaderTexts(double width) {
-    std::weak_ptr<PersonalInfo> weak = self();
-    m_userName = Label::make({100, 112, width - 110, 22});
-    m_userName->setFont(Font::boldSystemFontOfSize(16));
-    m_userName->setTextColor(Color::whiteColor());
-    m_parallaxScrollView->addSubview(m_userName);
-
-    m_followLabel = Label::make({100, 138, 90, 16});
-    m_fansLabel = Label::make({190, 138, 90, 16});
-    m_levelBtn = Button::make({100, 160, 40, 16});
-    m_levelBtn->addAction(
-        [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->avatar().levelBtnAction();
-        },
-        ControlEvent::TouchUpInside);
-    m_progressBar = View::make({145, 163, 0, LevelProgress::kBarHeight});
-    m_progressBar->setBackgroundColor(Color::fromHexString("#f5a623"));
-    m_progressBar->setHidden(true);
-    m_progressLabel = Label::make({145, 160, 200, 16});
-    for (const auto& label : {m_followLabel, m_fansLabel, m_progressLabel}) {
-        label->setFont(Font::systemFontOfSize(12));
-        label->setTextColor(Color::whiteColor());
-    }
-    m_levelBtn->setHidden(true);
-    m_parallaxScrollView->addSubview(m_followLabel);
-    m_parallaxScrollView->addSubview(m_fansLabel);
-    for (const auto& [label, concern] : {std::pair{m_followLabel, "1"}, std::pair{m_fansLabel, "0"}}) {
-        auto button = Button::make(label->frame());
-        button->addAction(
-            [weak, concern = std::string(concern)](const auto&) {
-                if (auto screen = weak.lock()) screen->follow().showFollowsOrFans(concern);
-            },
-            ControlEvent::TouchUpInside);
-        m_parallaxScrollView->addSubview(button);
-    }
-    m_parallaxScrollView->addSubview(m_levelBtn);
-    m_parallaxScrollView->addSubview(m_progressBar);
-    m_parallaxScrollView->addSubview(m_progressLabel);
-}
-
-// The two header buttons stay in place while the content scrolls.
-void PersonalInfo::addHeaderButtons(double width) {
-    std::weak_ptr<PersonalInfo> weak = self();
-    m_backBtn = Button::make({10, 25, 44, 44});
-    m_backBtn->setImageForState(Image::imageNamed("personInfoBackBtn.png"), ControlStates::Normal);
-    m_backBtn->addAction(
-        [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->account().backAction();
-        },
-        ControlEvent::TouchUpInside);
-    m_rightBtn = Button::make({width - 64, 30, 54, 30});
-    m_rightBtn->setHidden(true);
-    m_rightBtn->addAction(
-        [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->edit().rightBtnAction();
-        },
-        ControlEvent::TouchUpInside);
-    view()->addSubview(m_backBtn);
-    view()->addSubview(m_rightBtn);
 }
 
 void PersonalInfo::buildValueViews() {
@@ -255,6 +152,20 @@ void PersonalInfo::buildValueViews() {
     if (auto coins = valueButton(2, 3))
         coins->setImageForState(Image::imageNamed("rechargeBtn.png"), ControlStates::Normal);
 }
+
+const std::shared_ptr<Button>& PersonalInfo::rightBtn() const { return m_header->rightBtn(); }
+const std::shared_ptr<Button>& PersonalInfo::backBtn() const { return m_header->backBtn(); }
+const std::shared_ptr<ParallaxScrollView>& PersonalInfo::parallaxScrollView() const {
+    return m_header->parallaxScrollView();
+}
+const std::shared_ptr<ImageView>& PersonalInfo::viewHeader() const { return m_header->viewHeader(); }
+const std::shared_ptr<WebImageView>& PersonalInfo::userFaceImageView() const { return m_header->userFaceImageView(); }
+const std::shared_ptr<Label>& PersonalInfo::userName() const { return m_header->userName(); }
+const std::shared_ptr<Label>& PersonalInfo::followLabel() const { return m_header->followLabel(); }
+const std::shared_ptr<Label>& PersonalInfo::fansLabel() const { return m_header->fansLabel(); }
+const std::shared_ptr<Button>& PersonalInfo::levelButton() const { return m_header->levelButton(); }
+const std::shared_ptr<Label>& PersonalInfo::progressLabel() const { return m_header->progressLabel(); }
+const std::shared_ptr<View>& PersonalInfo::progressBar() const { return m_header->progressBar(); }
 
 std::shared_ptr<Button> PersonalInfo::valueButton(int section, int row) const {
     const auto it = m_valueButtons.find({section, row});
@@ -338,8 +249,8 @@ void PersonalInfo::loadUserDidFinishLoadingWithResult(BKUser& user, const std::o
 
 void PersonalInfo::showData() {
     if (!m_user) return;
-    m_userName->setText(m_user->loginName);
-    showFigures();
+    userName()->setText(m_user->loginName);
+    m_header->showFigures(*m_user);
     if (isGuest()) return;
     const auto status = UserStatus::getGlobalUserStatus();
     const char* picture = "personInfoSaveBtn.png";
@@ -355,22 +266,8 @@ void PersonalInfo::showData() {
         m_rightBtnType = 3;
         picture = "personInfoFollowEach.png";
     }
-    m_rightBtn->setImageForState(Image::imageNamed(picture), ControlStates::Normal);
-    m_rightBtn->setHidden(false);
-}
-
-void PersonalInfo::showFigures() {
-    m_followLabel->setText("关注:" + std::to_string(m_user->followNumber));
-    m_fansLabel->setText("粉丝:" + std::to_string(m_user->fansNumber));
-    m_levelBtn->setTitleForState("LV" + std::to_string(m_user->bkLevel), ControlStates::Normal);
-    m_levelBtn->setHidden(false);
-    const LevelProgress progress = LevelProgress::forLevel(m_user->bkLevel, m_user->bkScore);
-    m_progressLabel->setText(progress.text);
-    Rect bar = m_progressBar->frame();
-    bar.size.width = progress.hasBar ? progress.width : 0;
-    bar.size.height = LevelProgress::kBarHeight;
-    m_progressBar->setFrame(bar);
-    m_progressBar->setHidden(!progress.hasBar);
+    rightBtn()->setImageForState(Image::imageNamed(picture), ControlStates::Normal);
+    rightBtn()->setHidden(false);
 }
 
 // The table ----------------------------------------------------------------------------
@@ -387,7 +284,7 @@ void PersonalInfo::layoutContent() {
     frame.size.height = m_tableView->contentSize().height;
     m_tableView->setFrame(frame);
     m_tableView->layoutIfNeeded();
-    m_parallaxScrollView->setContentSize({view()->bounds().width(), frame.origin.y + frame.size.height});
+    parallaxScrollView()->setContentSize({view()->bounds().width(), frame.origin.y + frame.size.height});
 }
 
 void PersonalInfo::refreshValues() {

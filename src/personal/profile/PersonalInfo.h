@@ -9,9 +9,11 @@
 // The opener makes it, sets selfId (the shown user), otherId (the viewer, the signed-in
 // user), userFaceUrl and, from the side menu, isFromMenuView, and pushes it. Portrait only;
 // main thread. The screen keeps its views, the loading and showing of the profile and the
-// table, and owns its parts: editing (PersonalInfoEdit: the right button, nickname, birthday),
-// following (PersonalInfoFollow), the account rows (PersonalInfoAccount: recharge, password,
-// accounts, log-out, back) and the avatar (PersonalInfoAvatar: picking, upload, level page).
+// table, and owns its parts: the header (PersonalInfoHeader: the scroll view, avatar, name,
+// counts, level and the two buttons), editing (PersonalInfoEdit: the right button, nickname,
+// birthday), following (PersonalInfoFollow), the account rows (PersonalInfoAccount: recharge,
+// password, accounts, log-out, back) and the avatar (PersonalInfoAvatar: picking, upload, level
+// page).
 
 #include "core/models/BKUserDelegate.h"
 #include "platform/ui/app/Device.h"
@@ -28,13 +30,10 @@
 
 struct BKUser;
 namespace platform::ui {
-class TableView;
-}  // namespace platform::ui
-
-namespace platform::ui {
 class Button;
 class ImageView;
 class Label;
+class TableView;
 class View;
 class WebImageView;
 }  // namespace platform::ui
@@ -44,6 +43,7 @@ class PersonalInfoAccount;
 class PersonalInfoAvatar;
 class PersonalInfoEdit;
 class PersonalInfoFollow;
+class PersonalInfoHeader;
 
 class PersonalInfo : public platform::ui::ViewController,
                      public IPersonalInfo,
@@ -129,41 +129,38 @@ public:
     int rightBtnType() const { return m_rightBtnType; }
     const std::shared_ptr<BKUser>& user() const { return m_user; }
     const std::vector<std::vector<std::string>>& dataList() const { return m_dataList; }
-    const std::shared_ptr<platform::ui::Button>& rightBtn() const { return m_rightBtn; }
-    const std::shared_ptr<platform::ui::Button>& backBtn() const { return m_backBtn; }
-    const std::shared_ptr<ParallaxScrollView>& parallaxScrollView() const { return m_parallaxScrollView; }
-    const std::shared_ptr<platform::ui::ImageView>& viewHeader() const { return m_viewHeader; }
+    // The header's views (PersonalInfoHeader).
+    const std::shared_ptr<platform::ui::Button>& rightBtn() const;
+    const std::shared_ptr<platform::ui::Button>& backBtn() const;
+    const std::shared_ptr<ParallaxScrollView>& parallaxScrollView() const;
+    const std::shared_ptr<platform::ui::ImageView>& viewHeader() const;
     const std::shared_ptr<platform::ui::TextField>& txtScreenName() const { return m_txtScreenName; }
-    const std::shared_ptr<platform::ui::WebImageView>& userFaceImageView() const { return m_userFaceImageView; }
-    const std::shared_ptr<platform::ui::Label>& userName() const { return m_userName; }
+    const std::shared_ptr<platform::ui::WebImageView>& userFaceImageView() const;
+    const std::shared_ptr<platform::ui::Label>& userName() const;
     const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<platform::ui::Button>& logOutButton() const { return m_logOutBtn; }
     // The value button of a row (none for the nickname row).
     std::shared_ptr<platform::ui::Button> valueButton(int section, int row) const;
     // The header figures.
-    const std::shared_ptr<platform::ui::Label>& followLabel() const { return m_followLabel; }
-    const std::shared_ptr<platform::ui::Label>& fansLabel() const { return m_fansLabel; }
-    const std::shared_ptr<platform::ui::Button>& levelButton() const { return m_levelBtn; }
-    const std::shared_ptr<platform::ui::Label>& progressLabel() const { return m_progressLabel; }
-    const std::shared_ptr<platform::ui::View>& progressBar() const { return m_progressBar; }
+    const std::shared_ptr<platform::ui::Label>& followLabel() const;
+    const std::shared_ptr<platform::ui::Label>& fansLabel() const;
+    const std::shared_ptr<platform::ui::Button>& levelButton() const;
+    const std::shared_ptr<platform::ui::Label>& progressLabel() const;
+    const std::shared_ptr<platform::ui::View>& progressBar() const;
 
     // The parts.
     PersonalInfoEdit& edit() { return *m_edit; }
     PersonalInfoFollow& follow() { return *m_follow; }
     PersonalInfoAccount& account() { return *m_account; }
     PersonalInfoAvatar& avatar() { return *m_avatar; }
+    PersonalInfoHeader& header() { return *m_header; }
 
 private:
     std::shared_ptr<PersonalInfo> self();
     bool isGuest() const;
     bool rowsEnabled() const;
-    void buildHeader();
-    void addHeaderAvatar();
-    void addHeaderTexts(double width);
-    void addHeaderButtons(double width);
     void buildValueViews();
     void refreshValues();
-    void showFigures();
     void layoutContent();
 
     std::string m_selfId, m_otherId, m_userFaceUrl;
@@ -174,16 +171,6 @@ private:
 
     std::shared_ptr<BKUser> m_user;  // the shown profile, anew at every load
 
-    std::shared_ptr<ParallaxScrollView> m_parallaxScrollView;
-    std::shared_ptr<platform::ui::ImageView> m_viewHeader;
-    std::shared_ptr<platform::ui::Button> m_backBtn;
-    std::shared_ptr<platform::ui::Button> m_rightBtn;
-    std::shared_ptr<platform::ui::ImageView> m_userFaceFrame;
-    std::shared_ptr<platform::ui::WebImageView> m_userFaceImageView;
-    std::shared_ptr<platform::ui::Label> m_userName;
-    std::shared_ptr<platform::ui::Label> m_followLabel, m_fansLabel, m_progressLabel;
-    std::shared_ptr<platform::ui::Button> m_levelBtn;
-    std::shared_ptr<platform::ui::View> m_progressBar;
     std::shared_ptr<platform::ui::TableView> m_tableView;
     std::shared_ptr<platform::ui::Button> m_logOutBtn;
     std::shared_ptr<platform::ui::TextField> m_txtScreenName;
@@ -193,4 +180,5 @@ private:
     std::unique_ptr<PersonalInfoFollow> m_follow;
     std::unique_ptr<PersonalInfoAccount> m_account;
     std::unique_ptr<PersonalInfoAvatar> m_avatar;
+    std::unique_ptr<PersonalInfoHeader> m_header;
 };

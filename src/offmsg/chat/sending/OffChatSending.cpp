@@ -225,20 +225,7 @@ void OffChatSending::sendMassage(const std::string& text) {
     }
     const auto& buddy = m_screen.buddy();
     if (!buddy) return;
-    auto status = UserStatus::getGlobalUserStatus();
-    auto message = std::make_shared<BriskoChatMessage>();
-    message->showType = 1;
-    message->messageContent = text;
-    message->userName = status->nickname().value_or("");
-    message->fromId = static_cast<int32_t>(m_screen.userId());
-    message->fromsex = 1;
-    message->toUserName = buddy->strFromNickName;
-    message->toId = static_cast<int32_t>(buddy->fromUid);
-    message->tosex = buddy->fromSex;
-    message->roomName = buddy->roomName;
-    message->roomidx = buddy->roomid;
-    message->sendType = 1;
-    message->date = platform::formatDate(platform::Clock::current().wall(), OffChatViewController::kDateFormat);
+    auto message = outgoingMessage(text, *buddy);
     if (!manager.isConnected()) {
         showOfflineAlert();
         resetInputBar();
@@ -246,35 +233,62 @@ void OffChatSending::sendMassage(const std::string& text) {
     }
     message->fromType = 0;
     auto bubble = m_screen.bubbleFor(*message, true);
-    {
-        PDataBase store;
-        store.open();
-        const int64_t row =
-            store
-                .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-                    m_screen.userId(), buddy->fromUid, 1, OffChatViewController::kSendingStored, buddy->fromSex, text,
-                    message->date, buddy->roomid, std::string(), message->userName, buddy->strFromNickName);
-        store.close();
-        message->Id = static_cast<int32_t>(row);  // so that deleting it reaches its stored row
-    }
+    storeOutgoing(*message, *buddy);
     m_screen.append(message, bubble);
     message->messageContent = OffChatFaceCodes::toServerForm(message->messageContent);
     m_screen.tableView()->reloadData();
+    if (!deliver(*message)) return;
+    resetInputBar();
+    m_screen.scrollToLast(true);
+}
+
+std::shared_ptr<BriskoChatMessage> OffChatSending::outgoingMessage(const std::string& text,
+                                                                   const OffMsgListItem& buddy) const {
+    auto message = std::make_shared<BriskoChatMessage>();
+    message->showType = 1;
+    message->messageContent = text;
+    message->userName = UserStatus::getGlobalUserStatus()->nickname().value_or("");
+    message->fromId = static_cast<int32_t>(m_screen.userId());
+    message->fromsex = 1;
+    message->toUserName = buddy.strFromNickName;
+    message->toId = static_cast<int32_t>(buddy.fromUid);
+    message->tosex = buddy.fromSex;
+    message->roomName = buddy.roomName;
+    message->roomidx = buddy.roomid;
+    message->sendType = 1;
+    message->date = platform::formatDate(platform::Clock::current().wall(), OffChatViewController::kDateFormat);
+    return message;
+}
+
+void OffChatSending::storeOutgoing(BriskoChatMessage& message, const OffMsgListItem& buddy) {
+    PDataBase store;
+    store.open();
+    const int64_t row =
+        store
+            .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                m_screen.userId(), buddy.fromUid, 1, OffChatViewController::kSendingStored, buddy.fromSex,
+                message.messageContent, message.date, buddy.roomid, std::string(), message.userName,
+                buddy.strFromNickName);
+    store.close();
+    message.Id = static_cast<int32_t>(row);  // so that deleting it reaches its stored row
+}
+
+bool OffChatSending::deliver(BriskoChatMessage& message) {
+    auto& manager = OffChatSocketManager::shareManager();
     if (!manager.isConnected()) {
         manager.setStyle(0);
         manager.connectToServer();
         manager.loginWithUID(static_cast<int32_t>(m_screen.userId()));
     }
-    if (manager.sendChatMessage(*message) == -1) {
+    if (manager.sendChatMessage(message) == -1) {
         // Refused: failed at once rather than left sending.
-        message->sendType = 2;
-        storeSendState(*message, OffChatViewController::kFailedStored);
+        message.sendType = 2;
+        storeSendState(message, OffChatViewController::kFailedStored);
         m_screen.tableView()->reloadData();
         showOfflineAlert();
-        return;
+        return false;
     }
-    resetInputBar();
-    m_screen.scrollToLast(true);
+    return true;
 }
 
 void OffChatSending::onReceipt(const platform::Value& receipt) {

@@ -17,6 +17,7 @@
 #include <string>
 
 struct BriskoChatMessage;
+struct OffMsgListItem;
 class EmotionKeyBoardView;
 class OffChatViewController;
 namespace platform::ui {
@@ -74,6 +75,11 @@ private:
     std::shared_ptr<Delegate> delegateOf();
     void showOfflineAlert();
     void storeSendState(BriskoChatMessage& message, int stored);
+    // The steps of sendMassage: the message to the buddy made, stored as sending (its row
+    // noted), and handed to the channel (false when refused, the message then failed).
+    std::shared_ptr<BriskoChatMessage> outgoingMessage(const std::string& text, const OffMsgListItem& buddy) const;
+    void storeOutgoing(BriskoChatMessage& message, const OffMsgListItem& buddy);
+    bool deliver(BriskoChatMessage& message);
 
     OffChatViewController& m_screen;
     bool m_isFacial = false;
