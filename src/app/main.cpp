@@ -427,7 +427,7 @@ bool giveGift(Demo& demo, DemoRoom& room) {
         });
 }
 
-// Then others' luxury gift and lucky win, and their marquees (the prize marquee is reported later).
+// Then others' luxury gift and lucky win, and the first of their marquees (the other is reported later).
 bool watchLuxuryGift(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
     DemoGifts gifts(room);
     return sayStep(demo, "", [&](const auto& stopped, auto& lines, auto& error) {
@@ -449,7 +449,8 @@ bool sendMissile(Demo& demo, DemoWorldProps& props) {
     });
 }
 
-// The marquees once the prize marquee has had its turn, and what the room's server received.
+// The marquees once the later of the gift and prize marquees has had its turn, and what the room's
+// server received.
 bool reportMarquees(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
     DemoGifts gifts(room);
     if (!sayStep(demo, "", [&](const auto& stopped, auto& lines, auto& error) {
@@ -646,7 +647,7 @@ struct Visit {
     // count (the manager stores it in the background).
     OfflineLines offline;
     DemoWorldProps props;
-    std::optional<DemoMarqueeWatch> watch;  // from the luxury gift until the prize marquee is reported
+    std::optional<DemoMarqueeWatch> watch;  // from the luxury gift until both its marquees are reported
 };
 
 // The service, and the data root as the returning user's previous sign-in left it.
@@ -680,7 +681,8 @@ bool visitRoom(Demo& demo, const DataRoot& root, Visit& visit) {
            step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
            step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
            // The gift marquee follows its picture's download, so it may queue behind the
-           // lucky win's marquee, which holds the row for up to about 20 s.
+           // lucky win's marquee, which holds the row for up to about 20 s: the step reports
+           // whichever shows first, and "marquees" waits for the other.
            step(demo, "luxury gift and lucky win", seconds(40),
                 [&] {
                     visit.watch.emplace(room);

@@ -329,11 +329,13 @@ bool DemoGifts::luxuryAndLuckyWin(DemoMarqueeWatch& watch, std::chrono::seconds 
     m_room.service().playLuxuryGiftAndLuckyWin();
     const auto luckLine = [&] { return DemoPanels::lastWith(DemoPanels::publicPanelLines(*anchor), "恭喜用户"); };
     const auto luxuryLine = [&] { return DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "跑车"); };
-    if (!loop.runUntil(
-            [&] { return (watch.count("gift") > 0 && !luckLine().empty() && !luxuryLine().empty()) || stopped(); },
-            timeout)) {
-        error = watch.count("gift") == 0 ? "no gift marquee showed over the video area"
-                                         : "the panels wrote no line for the luxury gift or the lucky win";
+    // The two marquees share one row's queue. The gift's waits for its picture's download, so
+    // either may show first; the other follows when the first's hold ends.
+    const auto marqueeShown = [&] { return watch.count("gift") + watch.count("prize") > 0; };
+    if (!loop.runUntil([&] { return (marqueeShown() && !luckLine().empty() && !luxuryLine().empty()) || stopped(); },
+                       timeout)) {
+        error = !marqueeShown() ? "neither the gift nor the prize marquee showed over the video area"
+                                : "the panels wrote no line for the luxury gift or the lucky win";
         return false;
     }
     if (stopped()) return false;
@@ -341,29 +343,32 @@ bool DemoGifts::luxuryAndLuckyWin(DemoMarqueeWatch& watch, std::chrono::seconds 
     lines.push_back("  gift-record panel: " + luxuryLine());
     lines.push_back("  public panel: " + luckLine());
     for (const auto& seen : watch.seen()) lines.push_back("  " + DemoMarqueeWatch::describe(seen));
-    const auto& gift = watch.seen().front();
-    lines.push_back(fmt::format("  the prize marquee waits on the gift marquee's queue: due {:.0f} s after the cue",
-                                gift.appearedAfter + gift.holdSeconds));
+    const auto& first = watch.seen().front();
+    lines.push_back(fmt::format("  the {} marquee waits on the {} marquee's queue: due {:.0f} s after the cue",
+                                first.kind == "gift" ? "prize" : "gift", first.kind,
+                                first.appearedAfter + first.holdSeconds));
     return true;
 }
 
 bool DemoGifts::reportMarquees(DemoMarqueeWatch& watch, std::chrono::seconds slack,
                                const std::function<bool()>& stopped, std::vector<std::string>& lines,
                                std::string& error) {
-    if (watch.count("gift") == 0) {
-        error = "no gift marquee was seen";
+    const auto first = std::find_if(watch.seen().begin(), watch.seen().end(),
+                                    [](const auto& s) { return s.kind == "gift" || s.kind == "prize"; });
+    if (first == watch.seen().end()) {
+        error = "neither the gift nor the prize marquee was seen";
         return false;
     }
-    const auto& gift =
-        *std::find_if(watch.seen().begin(), watch.seen().end(), [](const auto& s) { return s.kind == "gift"; });
-    const double due = gift.appearedAfter + gift.holdSeconds;
+    // The one that waited on the queue is due when the first one's hold ends.
+    const std::string later = first->kind == "gift" ? "prize" : "gift";
+    const double due = first->appearedAfter + first->holdSeconds;
     platform::RunLoop::main().runUntil(
-        [&] { return watch.count("prize") > 0 || stopped(); },
+        [&] { return watch.count(later) > 0 || stopped(); },
         std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::duration<double>(std::max(0.0, due - watch.elapsed())) + slack));
     if (stopped()) return false;
-    if (watch.count("prize") == 0) {
-        error = fmt::format("the prize marquee did not show (due {:.0f} s after the cue)", due);
+    if (watch.count(later) == 0) {
+        error = fmt::format("the {} marquee did not show (due {:.0f} s after the cue)", later, due);
         return false;
     }
     lines.push_back("marquees over the video area:");
