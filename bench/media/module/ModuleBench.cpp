@@ -10,6 +10,12 @@
 // LAME decoding the same units to RGB24 and PCM, one after another. The counters named
 // after threads (main, media-udp, media-play, audio-queue) split the figure by thread, and
 // their waits_per_s say how often each thread went to sleep and was woken again.
+//
+// The second anchor is the floor of any receiver that gets the packets in real time on this
+// machine: the same loopback server sends the same datagrams at the same pace to a plain
+// thread blocked in recv() on a UDP socket, which finds the unit in the datagrams and decodes
+// it at once with the same bare libraries. Its CPU time and waits are reported the same way,
+// and the module's time is printed as a ratio to both anchors.
 
 #include "media/CAVModuleIOS.h"
 #include "media/fixtures/MediaFixtures.h"
@@ -28,7 +34,12 @@
 #include <map>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <future>
 
 #include <lame/lame.h>
 
@@ -116,6 +127,24 @@ const Media& media() {
     return m;
 }
 
+// Sends every unit of `m` from `peer` to its client at the unit's time after `t0` (video
+// every 40 ms, audio every 72 ms) as the server relays a remote user's media; returns the
+// sending thread's CPU seconds.
+double SendInRealTime(peers::media::MediaPeer& peer, const Media& m, std::chrono::steady_clock::time_point t0) {
+    std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
+    for (size_t i = 0; i < m.video.size(); ++i)
+        timeline.emplace(40 * static_cast<uint32_t>(i), std::make_pair(true, i));
+    for (size_t i = 0; i < m.audio.size(); ++i)
+        timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
+    peers::media::MediaStream stream(kUser, 99);
+    for (const auto& [time, unit] : timeline) {
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(time));
+        peer.send(unit.first ? stream.video(1000 + time, Text(m.video[unit.second]))
+                             : stream.audio(1000 + time, m.audio[unit.second]));
+    }
+    return ThreadCpuSeconds();
+}
+
 void BM_StreamThroughModule(benchmark::State& state) {
     const Media& m = media();
     const auto& video = m.video;
@@ -124,10 +153,6 @@ void BM_StreamThroughModule(benchmark::State& state) {
         state.SkipWithError("the fixtures could not be made (ffmpeg, lame)");
         return;
     }
-    std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
-    for (size_t i = 0; i < video.size(); ++i) timeline.emplace(40 * static_cast<uint32_t>(i), std::make_pair(true, i));
-    for (size_t i = 0; i < audio.size(); ++i) timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
-
     for (auto _ : state) {
         // The sound card counts what it plays: keeping 30 s of it would add the card's copying
         // and the growth of its record to the figure.
@@ -149,15 +174,7 @@ void BM_StreamThroughModule(benchmark::State& state) {
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         double serverCpu = 0;
-        std::thread server([&] {
-            peers::media::MediaStream stream(kUser, 99);
-            for (const auto& [time, unit] : timeline) {
-                std::this_thread::sleep_until(t0 + std::chrono::milliseconds(time));
-                peer.send(unit.first ? stream.video(1000 + time, Text(video[unit.second]))
-                                     : stream.audio(1000 + time, audio[unit.second]));
-            }
-            serverCpu = ThreadCpuSeconds();
-        });
+        std::thread server([&] { serverCpu = SendInRealTime(peer, m, t0); });
         const auto sink = [&] {
             auto sinks = device->openedSinks();
             return sinks.empty() ? nullptr : sinks[0];
@@ -255,8 +272,154 @@ void BM_BareDecodeSameUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecodeSameUnits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The second anchor: a bare receiver at the packet pace. A plain thread blocks in recv() on a
+// UDP socket that the loopback server feeds with the same datagrams at the same pace; it joins
+// a video unit's packets, strips the unit's 12-byte frame header and 2 trailer bytes and hands
+// the H.264 data to bare libavcodec + libswscale (RGB24), and hands an audio unit's MP3 bytes
+// to LAME, each as soon as its last packet is in. The thread's own CPU time and voluntary
+// context switches are the figures.
+void BM_BareReceiverAtPacketPace(benchmark::State& state) {
+    const Media& m = media();
+    if (m.video.empty() || m.audio.empty()) {
+        state.SkipWithError("the fixtures could not be made (ffmpeg, lame)");
+        return;
+    }
+    constexpr size_t kHead = 28;
+    for (auto _ : state) {
+        peers::media::MediaPeer peer;
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in serverAddress = local;
+        serverAddress.sin_port = htons(peer.port());
+        const int size = 512000;  // as the module's socket
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        // The server sends to whoever spoke last: a probe makes this socket its client.
+        const std::string_view probe = "KEEPALIVE";
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::sendto(fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&serverAddress),
+                     sizeof serverAddress) < 0 ||
+            !peer.waitProbe()) {
+            state.SkipWithError("the bare receiver could not reach the server");
+            if (fd >= 0) ::close(fd);
+            break;
+        }
+
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        SwsContext* sws = sws_getContext(320, 240, AV_PIX_FMT_YUV420P, 320, 240, AV_PIX_FMT_RGB24, SWS_BILINEAR,
+                                         nullptr, nullptr, nullptr);
+        hip_t hip = hip_decode_init();
+
+        struct Result {
+            double cpuSeconds = 0;
+            double waits = 0;
+            int pictures = 0;
+            int samples = 0;
+        };
+        std::promise<Result> done;
+        auto result = done.get_future();
+        std::thread receiver([&] {
+            pthread_setname_np(pthread_self(), "bare-recv");
+            fixtures::Bytes rgb(320 * 240 * 3);
+            uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
+            int dstStride[4] = {320 * 3, 0, 0, 0};
+            std::vector<short> left(1152 * 2), right(1152 * 2);
+            std::vector<uint8_t> unit;
+            std::vector<uint8_t> datagram(2048);
+            Result r;
+            rusage use0{};
+            getrusage(RUSAGE_THREAD, &use0);
+            const double cpu0 = ThreadCpuSeconds();
+            for (;;) {
+                const ssize_t got = ::recv(fd, datagram.data(), datagram.size(), 0);
+                if (got < static_cast<ssize_t>(kHead) + 1) break;  // the end mark (or the socket shut)
+                const uint8_t* d = datagram.data();
+                const auto u32 = [d](size_t at) {
+                    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+                           uint32_t(d[at + 3]) << 24;
+                };
+                const uint16_t command = static_cast<uint16_t>(d[2] | d[3] << 8);
+                const uint32_t count = u32(12), index = u32(16);
+                if (command == 21) {
+                    if (index == 0) unit.clear();
+                    unit.insert(unit.end(), d + kHead + 1, d + got);
+                    if (index + 1 != count || unit.size() < 14) continue;
+                    packet->data = unit.data() + 12;
+                    packet->size = static_cast<int>(unit.size() - 14);
+                    avcodec_send_packet(ctx, packet);
+                    while (avcodec_receive_frame(ctx, frame) == 0) {
+                        sws_scale(sws, frame->data, frame->linesize, 0, 240, dst, dstStride);
+                        av_frame_unref(frame);
+                        ++r.pictures;
+                    }
+                } else if (command == 22) {
+                    const size_t other = d[kHead];
+                    if (static_cast<size_t>(got) < kHead + 1 + other) continue;
+                    mp3data_struct info{};
+                    auto* mp3 = const_cast<unsigned char*>(d + kHead + 1);
+                    int n = hip_decode1_headers(hip, mp3, static_cast<size_t>(got) - kHead - 1 - other, left.data(),
+                                                right.data(), &info);
+                    while (n >= 0) {
+                        r.samples += n;
+                        n = hip_decode1_headers(hip, nullptr, 0, left.data(), right.data(), &info);
+                        if (n == 0) break;
+                    }
+                }
+            }
+            rusage use1{};
+            getrusage(RUSAGE_THREAD, &use1);
+            r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+            r.waits = static_cast<double>(use1.ru_nvcsw - use0.ru_nvcsw);
+            done.set_value(r);
+        });
+
+        const auto t0 = std::chrono::steady_clock::now();
+        double serverCpu = 0;
+        std::thread server([&] {
+            serverCpu = SendInRealTime(peer, m, t0);
+            peer.send(std::string_view("END"));
+        });
+        server.join();
+        // The end mark travels like the units; should it be lost the socket is shut instead.
+        const bool ended = result.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+        if (!ended) ::shutdown(fd, SHUT_RDWR);
+        receiver.join();
+        const Result r = result.get();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        hip_decode_exit(hip);
+        sws_freeContext(sws);
+        packet->data = nullptr;
+        packet->size = 0;
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+        ::close(fd);
+        if (!ended) {
+            state.SkipWithError("the end mark did not arrive");
+            break;
+        }
+        state.SetIterationTime(r.cpuSeconds);
+        state.counters["wall_s"] = wall;
+        state.counters["cpu_percent_of_core"] = 100.0 * r.cpuSeconds / kSeconds;
+        state.counters["waits_per_s"] = r.waits / kSeconds;
+        state.counters["server_cpu_percent"] = 100.0 * serverCpu / kSeconds;
+        state.counters["pictures"] = r.pictures;
+        state.counters["frames_sent"] = static_cast<double>(m.video.size());
+        state.counters["audio_samples"] = r.samples;
+    }
+}
+BENCHMARK(BM_BareReceiverAtPacketPace)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 const bool kRatios = benchsupport::ratio("BM_StreamThroughModule/iterations:1/manual_time",
-                                         "BM_BareDecodeSameUnits/iterations:1/manual_time");
+                                         "BM_BareDecodeSameUnits/iterations:1/manual_time") &&
+                     benchsupport::ratio("BM_StreamThroughModule/iterations:1/manual_time",
+                                         "BM_BareReceiverAtPacketPace/iterations:1/manual_time");
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 #include "media/util/AVUtil.h"
 
 #include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -98,26 +101,57 @@ int CMultiCommonUDP::SendQueue() {
     return result;
 }
 
+struct CMultiCommonUDP::Batch {
+    uint8_t bytes[kRecvBatch][udp::kRecvBufferLen];
+    sockaddr_in from[kRecvBatch];
+    iovec parts[kRecvBatch];
+    mmsghdr messages[kRecvBatch];
+};
+
+int CMultiCommonUDP::RecvBatch(int nCount) {
+    const int fd = GetHandle();
+    if (fd == -1) return 0;
+    if (!m_pBatch) m_pBatch = std::make_unique<Batch>();
+    Batch& b = *m_pBatch;
+    for (int i = 0; i < nCount; ++i) {
+        b.parts[i] = {b.bytes[i], sizeof b.bytes[i]};
+        b.messages[i] = {};
+        b.messages[i].msg_hdr.msg_name = &b.from[i];
+        b.messages[i].msg_hdr.msg_namelen = sizeof b.from[i];
+        b.messages[i].msg_hdr.msg_iov = &b.parts[i];
+        b.messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int got = ::recvmmsg(fd, b.messages, static_cast<unsigned>(nCount), MSG_DONTWAIT, nullptr);
+    return got > 0 ? got : 0;  // empty (it would block), or closed
+}
+
+void CMultiCommonUDP::Dispatch(const uint8_t* bytes, size_t length, uint32_t address, uint32_t port) {
+    if (length < udp::kMinDatagram) return;
+    CBuffer packet(bytes, static_cast<uint32_t>(length));
+    const bool fromServer =
+        port == m_nServerPort && address != 0 && (address == m_dwServerAddr1 || address == m_dwServerAddr2);
+    if (fromServer) {
+        m_dwLastServerTick = AVGetTickCount();
+        OnServerData(&packet, address, port);
+    } else {
+        OnOtherData(&packet, address, port);
+    }
+}
+
 int CMultiCommonUDP::RecvLoop(const std::atomic<bool>& bStop, int nMaxDatagrams) {
-    uint8_t buffer[udp::kRecvBufferLen];
     int read = 0;
     while (read < nMaxDatagrams) {
-        uint32_t address = 0, port = 0;
-        const int got = RecvFrom(buffer, sizeof buffer, address, port, 0);
-        if (got < 0) break;  // empty (it would block), or closed
-        ++read;
-        if (static_cast<size_t>(got) >= udp::kMinDatagram) {
-            CBuffer packet(buffer, static_cast<uint32_t>(got));
-            const bool fromServer =
-                port == m_nServerPort && address != 0 && (address == m_dwServerAddr1 || address == m_dwServerAddr2);
-            if (fromServer) {
-                m_dwLastServerTick = AVGetTickCount();
-                OnServerData(&packet, address, port);
-            } else {
-                OnOtherData(&packet, address, port);
-            }
+        const int want = std::min(kRecvBatch, nMaxDatagrams - read);
+        const int got = RecvBatch(want);
+        for (int i = 0; i < got; ++i) {
+            ++read;
+            const Batch& b = *m_pBatch;
+            // A datagram longer than the buffer is cut to it, as a single read would.
+            const size_t length = std::min<size_t>(b.messages[i].msg_len, sizeof b.bytes[i]);
+            Dispatch(b.bytes[i], length, b.from[i].sin_addr.s_addr, ntohs(b.from[i].sin_port));
+            if (bStop) return read;
         }
-        if (bStop) break;
+        if (got < want) break;  // the socket is empty now
     }
     return read;
 }

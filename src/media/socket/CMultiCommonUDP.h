@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CBuffer;
 
@@ -25,8 +26,12 @@ public:
     // At most this many datagrams are read by one call of RecvLoop, so that a flood of
     // datagrams cannot keep the owning thread from its other work.
     static constexpr int kRecvBound = 256;
+    // Datagrams taken from the socket by one system call: a burst costs one call, and a
+    // call that brings fewer says the socket is empty without another that finds nothing.
+    static constexpr int kRecvBatch = 8;
     // Reads waiting datagrams until none is left, `bStop` is set or `nMaxDatagrams` were
-    // read. Returns the number read (when it is `nMaxDatagrams`, more may be waiting).
+    // read. Returns the number read (when it is `nMaxDatagrams`, more may be waiting). Once
+    // `bStop` is set, the rest of a batch already taken from the socket is dropped unread.
     virtual int RecvLoop(const std::atomic<bool>& bStop, int nMaxDatagrams = kRecvBound);
     // Sends the queued datagrams to server address 1. Stops at the first failed send (that
     // datagram is lost, the rest stay queued) and returns its result; otherwise the result of
@@ -74,5 +79,13 @@ protected:
     }
 
 private:
+    // Takes up to `nCount` (at most kRecvBatch) waiting datagrams into m_pBatch without
+    // blocking; the number taken, 0 when none waits (or the socket is closed).
+    int RecvBatch(int nCount);
+    // Routes one received datagram by its sender.
+    void Dispatch(const uint8_t* bytes, size_t length, uint32_t address, uint32_t port);
+
     std::function<void()> m_queuedHook;
+    struct Batch;
+    std::unique_ptr<Batch> m_pBatch;  // made by the first RecvLoop (owning thread)
 };
