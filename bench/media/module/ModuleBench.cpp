@@ -216,6 +216,57 @@ BENCHMARK(BM_StreamThroughModule)->Iterations(1)->UseManualTime()->Unit(benchmar
 
 // The anchor: the same pictures decoded and converted to RGB24 by bare libavcodec and
 // libswscale, and the same MP3 frames decoded by LAME, as fast as they go.
+// The anchors' bare decoders: libavcodec's H.264 decoder and swscale to a 320×240 RGB24
+// buffer, and LAME's MP3 decoder, made once and freed at the end.
+struct BareDecoders {
+    BareDecoders() {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        ctx = avcodec_alloc_context3(codec);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        sws = sws_getContext(320, 240, AV_PIX_FMT_YUV420P, 320, 240, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr,
+                             nullptr);
+        hip = hip_decode_init();
+    }
+    ~BareDecoders() {
+        hip_decode_exit(hip);
+        sws_freeContext(sws);
+        packet->data = nullptr;
+        packet->size = 0;
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+    }
+    BareDecoders(const BareDecoders&) = delete;
+    BareDecoders& operator=(const BareDecoders&) = delete;
+
+    // Decodes one access unit to RGB24; returns the pictures it gave.
+    int picture(const uint8_t* data, size_t size) {
+        uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {320 * 3, 0, 0, 0};
+        packet->data = const_cast<uint8_t*>(data);
+        packet->size = static_cast<int>(size);
+        avcodec_send_packet(ctx, packet);
+        int pictures = 0;
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            sws_scale(sws, frame->data, frame->linesize, 0, 240, dst, dstStride);
+            av_frame_unref(frame);
+            ++pictures;
+        }
+        return pictures;
+    }
+
+    AVCodecContext* ctx = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* sws = nullptr;
+    hip_t hip = nullptr;
+    fixtures::Bytes rgb = fixtures::Bytes(320 * 240 * 3);
+    std::vector<short> left = std::vector<short>(1152 * 2), right = std::vector<short>(1152 * 2);
+};
+
 void BM_BareDecodeSameUnits(benchmark::State& state) {
     const Media& m = media();
     if (m.accessUnits.empty() || m.mp3.empty()) {
@@ -224,45 +275,18 @@ void BM_BareDecodeSameUnits(benchmark::State& state) {
     }
     for (auto _ : state) {
         const double cpu0 = ProcessCpuSeconds();
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, codec, nullptr);
-        AVFrame* frame = av_frame_alloc();
-        AVPacket* packet = av_packet_alloc();
-        SwsContext* sws = sws_getContext(320, 240, AV_PIX_FMT_YUV420P, 320, 240, AV_PIX_FMT_RGB24, SWS_BILINEAR,
-                                         nullptr, nullptr, nullptr);
-        fixtures::Bytes rgb(320 * 240 * 3);
-        uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {320 * 3, 0, 0, 0};
         int pictures = 0;
-        for (const fixtures::Bytes& au : m.accessUnits) {
-            packet->data = const_cast<uint8_t*>(au.data());
-            packet->size = static_cast<int>(au.size());
-            avcodec_send_packet(ctx, packet);
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-                sws_scale(sws, frame->data, frame->linesize, 0, 240, dst, dstStride);
-                av_frame_unref(frame);
-                ++pictures;
+        int samples = 0;
+        {
+            BareDecoders bare;
+            for (const fixtures::Bytes& au : m.accessUnits) pictures += bare.picture(au.data(), au.size());
+            for (const fixtures::Bytes& frameBytes : m.mp3) {
+                mp3data_struct info{};
+                const int n = hip_decode1_headers(bare.hip, const_cast<unsigned char*>(frameBytes.data()),
+                                                  frameBytes.size(), bare.left.data(), bare.right.data(), &info);
+                if (n > 0) samples += n;
             }
         }
-        packet->data = nullptr;
-        packet->size = 0;
-        sws_freeContext(sws);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&ctx);
-
-        hip_t hip = hip_decode_init();
-        std::vector<short> left(1152 * 2), right(1152 * 2);
-        int samples = 0;
-        for (const fixtures::Bytes& frameBytes : m.mp3) {
-            mp3data_struct info{};
-            const int n = hip_decode1_headers(hip, const_cast<unsigned char*>(frameBytes.data()), frameBytes.size(),
-                                              left.data(), right.data(), &info);
-            if (n > 0) samples += n;
-        }
-        hip_decode_exit(hip);
         const double cpu = ProcessCpuSeconds() - cpu0;
         state.SetIterationTime(cpu);
         state.counters["cpu_percent_of_core"] = 100.0 * cpu / kSeconds;
@@ -306,15 +330,7 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
             break;
         }
 
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, codec, nullptr);
-        AVFrame* frame = av_frame_alloc();
-        AVPacket* packet = av_packet_alloc();
-        SwsContext* sws = sws_getContext(320, 240, AV_PIX_FMT_YUV420P, 320, 240, AV_PIX_FMT_RGB24, SWS_BILINEAR,
-                                         nullptr, nullptr, nullptr);
-        hip_t hip = hip_decode_init();
+        BareDecoders bare;
 
         struct Result {
             double cpuSeconds = 0;
@@ -326,10 +342,6 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
         auto result = done.get_future();
         std::thread receiver([&] {
             pthread_setname_np(pthread_self(), "bare-recv");
-            fixtures::Bytes rgb(320 * 240 * 3);
-            uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
-            int dstStride[4] = {320 * 3, 0, 0, 0};
-            std::vector<short> left(1152 * 2), right(1152 * 2);
             std::vector<uint8_t> unit;
             std::vector<uint8_t> datagram(2048);
             Result r;
@@ -350,24 +362,17 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
                     if (index == 0) unit.clear();
                     unit.insert(unit.end(), d + kHead + 1, d + got);
                     if (index + 1 != count || unit.size() < 14) continue;
-                    packet->data = unit.data() + 12;
-                    packet->size = static_cast<int>(unit.size() - 14);
-                    avcodec_send_packet(ctx, packet);
-                    while (avcodec_receive_frame(ctx, frame) == 0) {
-                        sws_scale(sws, frame->data, frame->linesize, 0, 240, dst, dstStride);
-                        av_frame_unref(frame);
-                        ++r.pictures;
-                    }
+                    r.pictures += bare.picture(unit.data() + 12, unit.size() - 14);
                 } else if (command == 22) {
                     const size_t other = d[kHead];
                     if (static_cast<size_t>(got) < kHead + 1 + other) continue;
                     mp3data_struct info{};
                     auto* mp3 = const_cast<unsigned char*>(d + kHead + 1);
-                    int n = hip_decode1_headers(hip, mp3, static_cast<size_t>(got) - kHead - 1 - other, left.data(),
-                                                right.data(), &info);
+                    int n = hip_decode1_headers(bare.hip, mp3, static_cast<size_t>(got) - kHead - 1 - other,
+                                                bare.left.data(), bare.right.data(), &info);
                     while (n >= 0) {
                         r.samples += n;
-                        n = hip_decode1_headers(hip, nullptr, 0, left.data(), right.data(), &info);
+                        n = hip_decode1_headers(bare.hip, nullptr, 0, bare.left.data(), bare.right.data(), &info);
                         if (n == 0) break;
                     }
                 }
@@ -392,13 +397,6 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
         receiver.join();
         const Result r = result.get();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        hip_decode_exit(hip);
-        sws_freeContext(sws);
-        packet->data = nullptr;
-        packet->size = 0;
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&ctx);
         ::close(fd);
         if (!ended) {
             state.SkipWithError("the end mark did not arrive");
