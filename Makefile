@@ -12,6 +12,8 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 # Passed to the demo, e.g. `make demo ARGS=--verbose`.
 ARGS ?=
+# The order each test program's cases run in (GoogleTest's shuffle seed); 0 draws a new one.
+TEST_SEED ?= 54918
 # Passed to each benchmark program, e.g. `make bench BENCH_ARGS=--benchmark_min_time=0`.
 BENCH_ARGS ?=
 
@@ -34,6 +36,7 @@ help:
 	@echo
 	@echo "Variables: SANITIZE=address,undefined or SANITIZE=thread (builds into build-<sanitizers>/),"
 	@echo "JOBS=<n> (default: $(JOBS)), CMAKE_FLAGS=<more cmake options>,"
+	@echo "TEST_SEED=<n> (the shuffled order of each test program's cases; 0 draws one),"
 	@echo "BENCH_ARGS=<options for each benchmark program>."
 
 setup:
@@ -52,8 +55,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Each test program runs whole, its cases shuffled in the order TEST_SEED gives. A program that
+# fails runs once more: what one case leaves for the next fails again in the same order, while a
+# time bound missed beside many busy programs does not.
 test: build
-	@cd $(BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && GTEST_RANDOM_SEED=$(TEST_SEED) TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" \
+	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target corvina

@@ -39,13 +39,16 @@ else()
   set(CORVINA_SLOWDOWN 1)
 endif()
 
-# corvina_test(<name> LABEL <label> SOURCES <files>... [DEPS <targets>...])
-# A GoogleTest program; each of its test suites becomes a CTest test carrying the label, named
-# `<program>:<suite>`, that runs the suite's cases in one process (cmake/TestSuites.cmake;
-# `<program> --gtest_filter=<suite>.<case>` runs one case). A suite may take 900 s (stretched by
-# the build's slowdown).
+# corvina_test(<name> LABEL <label> SOURCES <files>... [DEPS <targets>...] [COST <seconds>])
+# A GoogleTest program, registered as one CTest test carrying the label: the program runs whole,
+# every case in one process and in a shuffled order, so a case that leans on what another left
+# behind (or on running alone) fails. The order comes from GTEST_RANDOM_SEED (`make test` fixes
+# it, tests/TestMain.cpp prints how to replay a failed order); `<program> --gtest_filter=<suite>.*`
+# runs one suite. COST is the whole run's usual time in seconds: CTest starts the longest programs
+# first, so that none runs alone at the end. A program may take 900 s (stretched by the build's
+# slowdown).
 function(corvina_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;COST" "SOURCES;DEPS" ${ARGN})
   math(EXPR timeout "900 * ${CORVINA_SLOWDOWN}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock corvina_test_main)
@@ -54,30 +57,12 @@ function(corvina_test name)
   # their absolute path, and __FILE__ would make the program's compile differ in every clone (and
   # miss ccache there).
   target_compile_options(${name} PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
-  # The suites are listed when CTest starts, after the build: the include file asks the program
-  # again whenever it is newer than the list. scripts/run-whole.sh reads the program and its working
-  # folder from the TEST_EXECUTABLE and TEST_WORKING_DIR lines.
-  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
-  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
-"# TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==]
-# TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-if(EXISTS \"$<TARGET_FILE:${name}>\")
-  if(NOT EXISTS \"${base}_suites.cmake\" OR
-     NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR
-     NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
-     NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake\")
-    include(\"${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake\")
-    corvina_write_suite_tests(EXECUTABLE [==[$<TARGET_FILE:${name}>]==]
-                              WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-                              LABEL [==[${ARG_LABEL}]==] TIMEOUT ${timeout}
-                              OUT [==[${base}_suites.cmake]==])
+  add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       LABELS ${ARG_LABEL} TIMEOUT ${timeout})
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
-  include(\"${base}_suites.cmake\")
-else()
-  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # corvina_bench(<name> SOURCES <files>... [DEPS <targets>...])

@@ -1,6 +1,6 @@
 // Entry point of every test program: each run, and within it each case, gets a fresh,
 // private data root (CORVINA_HOME) that is removed afterwards, so no case sees another's files
-// or store rows, whether ctest runs it alone or the program runs whole. A death test's child
+// or store rows, whichever order the cases run in. A death test's child
 // process keeps the root of the case that started it.
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/UserDefaults.h"
@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,23 @@ class CaseDataRoot : public ::testing::EmptyTestEventListener {
     }
 
     std::unique_ptr<testsupport::ScopedDataRoot> m_root;
+};
+
+// CTest runs each program whole in a shuffled order: when a run fails, says how to run the same
+// order again (the seed is the one GoogleTest drew, or GTEST_RANDOM_SEED).
+class ReplayHint : public ::testing::EmptyTestEventListener {
+public:
+    explicit ReplayHint(std::string program) : m_program(std::move(program)) {}
+
+private:
+    void OnTestProgramEnd(const ::testing::UnitTest& run) override {
+        if (run.Passed() || !GTEST_FLAG_GET(shuffle)) return;
+        std::printf("replay this order: %s --gtest_shuffle --gtest_random_seed=%d\n", m_program.c_str(),
+                    run.random_seed());
+        std::fflush(stdout);
+    }
+
+    std::string m_program;
 };
 
 }  // namespace
@@ -50,7 +70,11 @@ int main(int argc, char** argv) {
     // thread is still running when LeakSanitizer stops the process at exit.
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
-    if (!deathTestChild) ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDataRoot);
+    if (!deathTestChild) {
+        auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+        listeners.Append(new CaseDataRoot);
+        listeners.Append(new ReplayHint(argv[0]));
+    }
     const int result = RUN_ALL_TESTS();
     // As the program's own end does: the connections, the queues' workers and the web
     // transfer thread end and are joined (none is left running at exit).
