@@ -1,7 +1,6 @@
 #include "core/config/SensitiveWordMatcher.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 
 // The trie while it is built: children by byte.
@@ -13,7 +12,7 @@ struct SensitiveWordMatcher::BuildNode {
 SensitiveWordMatcher::SensitiveWordMatcher(const std::vector<std::string>& words) {
     const std::vector<BuildNode> trie = buildTrie(words);
     flatten(trie);
-    linkFailures(trie);
+    makeContinuationRows(linkFailures(trie));
 }
 
 std::vector<SensitiveWordMatcher::BuildNode> SensitiveWordMatcher::buildTrie(const std::vector<std::string>& words) {
@@ -54,29 +53,49 @@ void SensitiveWordMatcher::flatten(const std::vector<BuildNode>& trie) {
 }
 
 // Failure links and best words, breadth first: a state's failure is shallower than it.
-void SensitiveWordMatcher::linkFailures(const std::vector<BuildNode>& trie) {
+std::vector<uint32_t> SensitiveWordMatcher::linkFailures(const std::vector<BuildNode>& trie) {
     const size_t n = trie.size();
     m_fail.assign(n, 0);
     m_bestWord.assign(n, kNone);
     m_bestWord[0] = trie[0].word;
-    std::deque<uint32_t> queue;
+    m_continuationRow.assign(n, kNone);
+    std::vector<uint32_t> order;
+    order.reserve(n);
     for (const auto& [byte, child] : trie[0].children) {
-        queue.push_back(child);
+        order.push_back(child);
         m_bestWord[child] = trie[child].word;
     }
-    while (!queue.empty()) {
-        const uint32_t s = queue.front();
-        queue.pop_front();
+    for (size_t at = 0; at < order.size(); ++at) {
+        const uint32_t s = order[at];
         for (const auto& [byte, child] : trie[s].children) {
             m_fail[child] = next(m_fail[s], byte);
             m_bestWord[child] = std::min(trie[child].word, m_bestWord[m_fail[child]]);
-            queue.push_back(child);
+            order.push_back(child);
         }
+    }
+    return order;
+}
+
+// Breadth first, so that a row's failures, all shallower, already move through their own rows.
+void SensitiveWordMatcher::makeContinuationRows(const std::vector<uint32_t>& breadthFirst) {
+    for (const uint32_t s : breadthFirst) {
+        const uint32_t begin = m_first[s];
+        const uint32_t end = m_first[s + 1];
+        if (end - begin < kRowMinChildren) continue;
+        // The children are sorted by byte: all are continuation bytes when the first and last are.
+        if ((m_childByte[begin] & 0xC0) != 0x80 || (m_childByte[end - 1] & 0xC0) != 0x80) continue;
+        std::vector<uint32_t> row(kRowWidth);
+        for (size_t low = 0; low < kRowWidth; ++low) row[low] = next(s, static_cast<unsigned char>(0x80 | low));
+        m_continuationRow[s] = static_cast<uint32_t>(m_rowMoves.size() / kRowWidth);
+        m_rowMoves.insert(m_rowMoves.end(), row.begin(), row.end());
     }
 }
 
 uint32_t SensitiveWordMatcher::next(uint32_t state, unsigned char byte) const {
+    const bool continuation = (byte & 0xC0) == 0x80;
     while (state != 0) {
+        if (continuation && m_continuationRow[state] != kNone)
+            return m_rowMoves[m_continuationRow[state] * kRowWidth + (byte & 0x3F)];
         const auto begin = m_childByte.begin() + m_first[state];
         const auto end = m_childByte.begin() + m_first[state + 1];
         const auto found = std::lower_bound(begin, end, byte);

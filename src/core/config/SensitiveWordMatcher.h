@@ -31,7 +31,9 @@ private:
     // The words' trie, each word's length noted (none when every word is empty).
     std::vector<BuildNode> buildTrie(const std::vector<std::string>& words);
     void flatten(const std::vector<BuildNode>& trie);
-    void linkFailures(const std::vector<BuildNode>& trie);
+    // Returns the states in breadth-first order.
+    std::vector<uint32_t> linkFailures(const std::vector<BuildNode>& trie);
+    void makeContinuationRows(const std::vector<uint32_t>& breadthFirst);
     static constexpr uint32_t kNone = UINT32_MAX;
     uint32_t next(uint32_t state, unsigned char byte) const;
 
@@ -45,5 +47,12 @@ private:
     // failure chain), kNone for none.
     std::vector<uint32_t> m_bestWord;
     uint32_t m_rootMove[256];
-    std::vector<size_t> m_wordLength;  // by list index (0 for a word left out)
+    // A state with many children, all of them UTF-8 continuation bytes (the middle of a CJK
+    // character in a long list), moves on such a byte through a row of 64 moves with its
+    // failures already followed, rather than searching its children and then its failure chain.
+    static constexpr size_t kRowWidth = 64;
+    static constexpr size_t kRowMinChildren = 8;
+    std::vector<uint32_t> m_continuationRow;  // by state: row index, kNone for none
+    std::vector<uint32_t> m_rowMoves;         // row r: m_rowMoves[r * kRowWidth + (byte & 0x3F)]
+    std::vector<size_t> m_wordLength;         // by list index (0 for a word left out)
 };

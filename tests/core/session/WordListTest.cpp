@@ -188,36 +188,65 @@ TEST(WordList, MatchingAndMaskingTable) {
         "hi");
 }
 
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string s;
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+    return s;
+}
+
+}  // namespace
+
 // The automaton answers as a plain search of each word in list order would, on words that
-// overlap, nest and share prefixes and suffixes (the cases failure links get wrong).
+// overlap, nest and share prefixes and suffixes (the cases failure links get wrong): short lists
+// over a few pieces, and long lists of CJK words whose characters share their first bytes, where
+// the middle of a character moves through a precomputed row.
 TEST(WordList, AutomatonAgreesWithAPlainSearch) {
-    std::mt19937 rng(5);
-    const std::string alphabet[] = {"a", "b", "外", "挂"};
-    auto randomText = [&](size_t maxPieces) {
-        std::string s;
-        const size_t n = rng() % (maxPieces + 1);
-        for (size_t i = 0; i < n; ++i) s += alphabet[rng() % 4];
-        return s;
+    std::vector<std::string> few = {"a", "b", "外", "挂"};
+    // Characters that differ only in their last byte, and characters that differ in their middle one.
+    std::vector<std::string> close = {"a"};
+    for (char32_t c = 0x5900; c < 0x5918; ++c) close.push_back(utf8(c));
+    std::vector<std::string> many = close;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 24 * 0x40; c += 0x40) many.push_back(utf8(c));
+    struct Shape {
+        const std::vector<std::string>& alphabet;
+        int rounds;
+        int maxWords;
+        size_t maxWordPieces;
     };
-    for (int round = 0; round < 200; ++round) {
-        Words words;
-        for (int i = 0; i < 1 + static_cast<int>(rng() % 6); ++i) words.push_back(randomText(4));
-        const SensitiveWordMatcher matcher(words);
-        for (int line = 0; line < 20; ++line) {
-            const std::string text = randomText(12);
-            std::optional<SensitiveWordMatcher::Match> expected;
-            for (size_t i = 0; i < words.size() && !expected; ++i) {
-                if (words[i].empty()) continue;
-                const size_t at = text.find(words[i]);
-                if (at != std::string::npos) expected = SensitiveWordMatcher::Match{i, at, words[i].size()};
+    const Shape shapes[] = {{few, 200, 6, 4}, {close, 10, 400, 3}, {many, 10, 400, 3}};
+    std::mt19937 rng(5);
+    for (const Shape& shape : shapes) {
+        auto randomText = [&](size_t maxPieces) {
+            std::string s;
+            const size_t n = rng() % (maxPieces + 1);
+            for (size_t i = 0; i < n; ++i) s += shape.alphabet[rng() % shape.alphabet.size()];
+            return s;
+        };
+        for (int round = 0; round < shape.rounds; ++round) {
+            Words words;
+            const int count = 1 + static_cast<int>(rng() % static_cast<unsigned>(shape.maxWords));
+            for (int i = 0; i < count; ++i) words.push_back(randomText(shape.maxWordPieces));
+            const SensitiveWordMatcher matcher(words);
+            for (int line = 0; line < 20; ++line) {
+                const std::string text = randomText(12);
+                std::optional<SensitiveWordMatcher::Match> expected;
+                for (size_t i = 0; i < words.size() && !expected; ++i) {
+                    if (words[i].empty()) continue;
+                    const size_t at = text.find(words[i]);
+                    if (at != std::string::npos) expected = SensitiveWordMatcher::Match{i, at, words[i].size()};
+                }
+                const auto got = matcher.firstListedMatch(text);
+                SCOPED_TRACE("list of " + std::to_string(words.size()) + ", text " + text);
+                ASSERT_EQ(got.has_value(), expected.has_value());
+                if (!got) continue;
+                EXPECT_EQ(got->word, expected->word);
+                EXPECT_EQ(got->position, expected->position);
+                EXPECT_EQ(got->length, expected->length);
             }
-            const auto got = matcher.firstListedMatch(text);
-            SCOPED_TRACE("text " + text);
-            ASSERT_EQ(got.has_value(), expected.has_value());
-            if (!got) continue;
-            EXPECT_EQ(got->word, expected->word);
-            EXPECT_EQ(got->position, expected->position);
-            EXPECT_EQ(got->length, expected->length);
         }
     }
 }
