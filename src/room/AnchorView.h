@@ -16,10 +16,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/composites/PopoutMenu.h"
+#include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/Color.h"
 #include "shell/IAnchorView.h"
 

@@ -9,7 +9,7 @@
 #include "account/purchase/CBiOSStoreManagerDelegate.h"
 #include "core/models/BKUser.h"
 #include "platform/http/Http.h"
-#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "shell/views/PopupViewControllerDelegate.h"

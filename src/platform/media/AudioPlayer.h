@@ -10,6 +10,7 @@
 // numberOfLoops: 0 plays once, n plays n + 1 times, a negative number loops until stop().
 
 #include "platform/media/AudioDecoder.h"
+#include "platform/media/AudioPlayerDelegate.h"
 #include "platform/media/AudioQueue.h"
 
 #include <atomic>
@@ -20,15 +21,6 @@
 #include <string_view>
 
 namespace platform::media {
-
-class AudioPlayer;
-
-class AudioPlayerDelegate {
-public:
-    virtual ~AudioPlayerDelegate() = default;
-    virtual void audioPlayerDidFinishPlayingSuccessfully(AudioPlayer& /*player*/, bool /*flag*/) {}
-    virtual void audioPlayerDecodeErrorDidOccur(AudioPlayer& /*player*/, const std::string& /*error*/) {}
-};
 
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
 public:

@@ -12,6 +12,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/http/Reachability.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/composites/ExpandingButtonBar.h"
 #include "platform/ui/controls/Button.h"

@@ -17,6 +17,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/composites/Carousel.h"
 #include "platform/ui/composites/ExpandingButtonBar.h"

@@ -10,6 +10,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"

@@ -13,8 +13,8 @@
 // The reward and completion addresses are logged with their secrets masked. Main thread.
 
 #include "platform/http/Http.h"
-#include "platform/media/AudioPlayer.h"
-#include "platform/ui/alerts/AlertView.h"
+#include "platform/media/AudioPlayerDelegate.h"
+#include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "shell/EnterNewPwdViewDelegate.h"
@@ -26,6 +26,9 @@
 #include <memory>
 #include <string>
 
+namespace platform::media {
+class AudioPlayer;
+}
 namespace platform::ui {
 class PageControl;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Utf16.h"

@@ -16,7 +16,7 @@
 #include "platform/services/TencentOAuth.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextFieldDelegate.h"
 #include "shell/LoginViewControllerDelegate.h"
 
 #include <memory>

@@ -9,6 +9,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ProgressHUD.h"

@@ -4,24 +4,13 @@
 // tells the delegate clicked(N), then will-dismiss and did-dismiss(N), and takes it away.
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/views/View.h"
 
 #include <string>
 #include <vector>
 
 namespace platform::ui {
-
-class AlertView;
-
-class AlertViewDelegate {
-public:
-    virtual ~AlertViewDelegate() = default;
-    virtual void alertViewClickedButtonAtIndex(AlertView& /*alert*/, int /*index*/) {}
-    virtual void willPresentAlertView(AlertView& /*alert*/) {}
-    virtual void didPresentAlertView(AlertView& /*alert*/) {}
-    virtual void alertViewWillDismissWithButtonIndex(AlertView& /*alert*/, int /*index*/) {}
-    virtual void alertViewDidDismissWithButtonIndex(AlertView& /*alert*/, int /*index*/) {}
-};
 
 class AlertView : public View {
 public:

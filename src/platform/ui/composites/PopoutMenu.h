@@ -4,19 +4,12 @@
 // area it is given (the screen's view); while closed only the start button takes touches.
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/composites/PopoutMenuDelegate.h"
 #include "platform/ui/controls/Button.h"
 
 namespace platform::ui {
 
 class PopoutMenu;
-
-class PopoutMenuDelegate {
-public:
-    virtual ~PopoutMenuDelegate() = default;
-    virtual void popoutMenuDidSelectIndex(PopoutMenu& /*menu*/, int /*index*/) {}
-    virtual void popoutMenuDidOpen(PopoutMenu& /*menu*/) {}
-    virtual void popoutMenuDidClose(PopoutMenu& /*menu*/) {}
-};
 
 // One item: background pictures (normal, highlighted), a content picture and a name.
 class PopoutMenuItem : public Button {

@@ -8,28 +8,12 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/TextFieldDelegate.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
 
 namespace platform::ui {
-
-class TextField;
-
-class TextFieldDelegate {
-public:
-    virtual ~TextFieldDelegate() = default;
-    virtual bool textFieldShouldBeginEditing(TextField& /*field*/) { return true; }
-    virtual void textFieldDidBeginEditing(TextField& /*field*/) {}
-    virtual bool textFieldShouldEndEditing(TextField& /*field*/) { return true; }
-    virtual void textFieldDidEndEditing(TextField& /*field*/) {}
-    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(TextField& /*field*/, Range /*range*/,
-                                                                         const std::string& /*replacement*/) {
-        return true;
-    }
-    virtual bool textFieldShouldClear(TextField& /*field*/) { return true; }
-    virtual bool textFieldShouldReturn(TextField& /*field*/) { return true; }
-};
 
 class TextField : public Control {
 public:
