@@ -40,14 +40,17 @@ public:
     explicit ReplayHint(std::string program) : m_program(std::move(program)) {}
 
 private:
+    // GoogleTest moves its seed on at the end of each iteration: the order's seed is the one in
+    // force when the run starts.
+    void OnTestIterationStart(const ::testing::UnitTest& run, int) override { m_seed = run.random_seed(); }
     void OnTestProgramEnd(const ::testing::UnitTest& run) override {
         if (run.Passed() || !GTEST_FLAG_GET(shuffle)) return;
-        std::printf("replay this order: %s --gtest_shuffle --gtest_random_seed=%d\n", m_program.c_str(),
-                    run.random_seed());
+        std::printf("replay this order: %s --gtest_shuffle --gtest_random_seed=%d\n", m_program.c_str(), m_seed);
         std::fflush(stdout);
     }
 
     std::string m_program;
+    int m_seed = 0;
 };
 
 }  // namespace
