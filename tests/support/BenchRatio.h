@@ -13,13 +13,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace benchsupport {
+
+// How many seconds a benchmark that streams media in real time streams: `full`, or 3 when
+// CORVINA_BENCH_QUICK is set (CI's one short run of every benchmark, which only checks that
+// each still runs; the figures need the full length).
+inline int streamSeconds(int full) {
+    const char* quick = std::getenv("CORVINA_BENCH_QUICK");
+    return quick != nullptr && *quick != '\0' && *quick != '0' ? std::min(full, 3) : full;
+}
 
 inline std::vector<std::pair<std::string, std::string>>& ratioPairs() {
     static std::vector<std::pair<std::string, std::string>> pairs;

@@ -11,6 +11,7 @@
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "support/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kSeconds = 10;
+const int kSeconds = benchsupport::streamSeconds(10);
 constexpr int32_t kUser = 11;
 
 double CpuSeconds(clockid_t clock) {

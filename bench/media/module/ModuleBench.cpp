@@ -51,7 +51,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kSeconds = 30;
+const int kSeconds = benchsupport::streamSeconds(30);
 constexpr int32_t kUser = 11;
 
 double ProcessCpuSeconds() {
