@@ -1,6 +1,8 @@
 // Background delivery (style 1): arriving messages stored into the conversation and message
 // tables of a real store file, spread over 10 and over 1,000 conversations, beside bare SQLite
-// doing the same statements on one connection of its own.
+// doing the same statements on one connection of its own. Each arrival adds a message row, and
+// an arrival costs more as the file grows: both cases file the same number of messages
+// (kArrivals), so that they meet the same file.
 #include "core/login/OffChatSocketManager.h"
 #include "core/store/PDataBase.h"
 #include "peers/base/TcpPeer.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int64_t kUser = 10086;
+constexpr int kArrivals = 2000;
 
 void fillConversations(int conversations) {
     PDataBase store;
@@ -62,7 +65,12 @@ void BM_StoreArrivals(benchmark::State& state) {
     manager.disConnect();
     manager.waitUntilEventsHandled();
 }
-BENCHMARK(BM_StoreArrivals)->ArgName("conversations")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreArrivals)
+    ->ArgName("conversations")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(kArrivals)
+    ->Unit(benchmark::kMillisecond);
 
 // The anchor: one connection of its own on the same file (write-ahead log, synchronous =
 // NORMAL), the statements prepared once: in one transaction the indexed look-up of the
@@ -150,11 +158,17 @@ void BM_AnchorBareArrivals(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AnchorBareArrivals)->ArgName("conversations")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorBareArrivals)
+    ->ArgName("conversations")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(kArrivals)
+    ->Unit(benchmark::kMillisecond);
 
-const bool kRatios =
-    benchsupport::ratio("BM_StoreArrivals/conversations:10", "BM_AnchorBareArrivals/conversations:10") &&
-    benchsupport::ratio("BM_StoreArrivals/conversations:1000", "BM_AnchorBareArrivals/conversations:1000");
+const bool kRatios = benchsupport::ratio("BM_StoreArrivals/conversations:10/iterations:2000",
+                                         "BM_AnchorBareArrivals/conversations:10/iterations:2000") &&
+                     benchsupport::ratio("BM_StoreArrivals/conversations:1000/iterations:2000",
+                                         "BM_AnchorBareArrivals/conversations:1000/iterations:2000");
 
 }  // namespace
 
