@@ -7,14 +7,19 @@
 #include "platform/media/OpenAlSink.h"
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/media/VideoView.h"
+#include "platform/media/WaveFile.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/views/Image.h"
 #include "room/AnchorView.h"
+
+#include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -211,4 +216,31 @@ bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& ancho
         return false;
     }
     return true;
+}
+
+std::string DemoMedia::writeFiles(const std::filesystem::path& out, const Result& result) {
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) return "cannot make the output folder " + out.string() + ": " + ec.message();
+    for (size_t i = 0; i < result.pictures.size(); ++i) {
+        const auto& picture = result.pictures[i];
+        platform::ui::Image::Pixels pixels;
+        pixels.width = picture.width;
+        pixels.height = picture.height;
+        pixels.data.resize(picture.rgb.size() / 3);
+        for (size_t p = 0; p < pixels.data.size(); ++p)
+            pixels.data[p] = {picture.rgb[3 * p], picture.rgb[3 * p + 1], picture.rgb[3 * p + 2], 255};
+        const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
+        const std::filesystem::path file = out / fmt::format("host-{}.png", i);
+        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+        stream.write(png.data(), static_cast<std::streamsize>(png.size()));
+        stream.close();
+        if (png.empty() || !stream) return "cannot write " + file.string();
+    }
+    const std::filesystem::path wav = out / "host-audio.wav";
+    platform::media::WaveFile file;
+    if (!file.open(wav, platform::media::AudioFormat::pcm16(DemoClip::kSampleRate, 1)) ||
+        !file.append(result.pcm.data(), result.pcm.size()) || !file.finish())
+        return "cannot write " + wav.string();
+    return {};
 }

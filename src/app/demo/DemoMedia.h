@@ -8,6 +8,7 @@
 #include "peers/demo/DemoMediaService.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ public:
         std::vector<Picture> pictures;  // every kFramesPerPicture-th frame shown, from the first
         std::vector<uint8_t> pcm;       // what was played: 16-bit mono at DemoClip::kSampleRate
     };
+
+    // Writes the pictures (host-<n>.png) and the sound (host-audio.wav) into `out`, making the
+    // folder; returns what could not be written, or an empty string.
+    static std::string writeFiles(const std::filesystem::path& out, const Result& result);
 
     // Frames that must reach the view, and PCM that must be played, before the step ends.
     static constexpr int kFramesWanted = 40;
