@@ -1,0 +1,395 @@
+#include "platform/ui/render/CairoDrawing.h"
+
+#include "platform/ui/text/FontconfigExit.h"
+#include "platform/ui/text/TextMetrics.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::ui::drawing {
+
+// --- Fonts ---
+
+namespace {
+
+// The CJK font the engine uses, found once through a fontconfig configuration of our own
+// (given back at exit, with fontconfig's loader state) and opened with FreeType; bold is
+// synthesised. The faces are kept for the life of the process.
+std::string fontFile(int& index) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    static FcConfig* s_config = nullptr;
+    s_config = config;
+    std::atexit([] {
+        if (s_config != nullptr) FcConfigDestroy(s_config);
+        fontconfigexit::finish();
+    });
+    std::string file;
+    if (config == nullptr) return file;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(config, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<const char*>(path);
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+cairo_font_face_t* fontFace(bool bold) {
+    static cairo_font_face_t* faces[2] = {nullptr, nullptr};
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        int index = 0;
+        const std::string file = fontFile(index);
+        FT_Library library = nullptr;
+        if (!file.empty() && FT_Init_FreeType(&library) == 0) {
+            for (int i = 0; i < 2; ++i) {
+                FT_Face face = nullptr;
+                if (FT_New_Face(library, file.c_str(), index, &face) != 0) continue;
+                faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+                if (i == 1) cairo_ft_font_face_set_synthesize(faces[i], CAIRO_FT_SYNTHESIZE_BOLD);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (faces[i] == nullptr) {
+                faces[i] = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                                      i == 1 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            }
+        }
+    }
+    return faces[bold ? 1 : 0];
+}
+
+}  // namespace
+
+bool isBold(const Font& font) { return font.fontName().find("Bold") != std::string::npos; }
+
+void setFont(cairo_t* cr, const Font& font) {
+    cairo_set_font_face(cr, fontFace(isBold(font)));
+    cairo_set_font_size(cr, font.pointSize());
+    // Glyph shapes independent of the machine's hinting settings.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+// One UTF-8 character at `i`: its code point and byte length (a broken byte counts alone).
+char32_t nextCharacter(std::string_view text, size_t i, size_t& length) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + length > text.size()) length = 1;
+    if (length == 1) return c;
+    char32_t cp = c & (0x3f >> (length - 1));
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+    return cp;
+}
+
+void setColor(cairo_t* cr, const Color& color, double alpha) {
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * alpha);
+}
+
+namespace {
+
+// A run of narrow characters with the font's own spacing, centred in the width the metrics
+// give it and squeezed when the font's is wider, so "VIP1" or "10:00" reads as one word while
+// the ink stays inside the measured size.
+void showNarrowRun(cairo_t* cr, const std::string& run, double x, double baseline, double width) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, run.c_str(), &extents);
+    const double natural = extents.x_advance;
+    if (natural <= 0) return;
+    cairo_save(cr);
+    if (natural > width) {
+        cairo_translate(cr, x, baseline);
+        cairo_scale(cr, width / natural, 1);
+        cairo_move_to(cr, 0, 0);
+    } else {
+        cairo_move_to(cr, x + (width - natural) / 2, baseline);
+    }
+    cairo_show_text(cr, run.c_str());
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+// One line at the metrics' advances: a wide character in its own cell, a run of narrow ones
+// in the cells they take together.
+void showLine(cairo_t* cr, std::string_view line, const Font& font, double x, double top) {
+    const double baseline = top + font.pointSize() * 0.98;
+    for (size_t i = 0; i < line.size();) {
+        size_t length = 1;
+        const char32_t cp = nextCharacter(line, i, length);
+        if (TextMetrics::isWide(cp)) {
+            cairo_move_to(cr, x, baseline);
+            cairo_show_text(cr, std::string(line.substr(i, length)).c_str());
+            x += TextMetrics::advance(cp, font.pointSize());
+            i += length;
+            continue;
+        }
+        const size_t begin = i;
+        double width = 0;
+        while (i < line.size()) {
+            size_t next = 1;
+            const char32_t c = nextCharacter(line, i, next);
+            if (TextMetrics::isWide(c)) break;
+            width += TextMetrics::advance(c, font.pointSize());
+            i += next;
+        }
+        showNarrowRun(cr, std::string(line.substr(begin, i - begin)), x, baseline, width);
+        x += width;
+    }
+}
+
+// Lines of text in `rect`, aligned; vertically centred or from the top.
+void drawLines(cairo_t* cr, const std::vector<std::string>& lines, const Font& font, const Color& color,
+               const Rect& rect, TextAlignment alignment, bool centreVertically) {
+    if (lines.empty() || color.isClear()) return;
+    setFont(cr, font);
+    setColor(cr, color);
+    const double height = static_cast<double>(lines.size()) * font.lineHeight();
+    double top = rect.origin.y + (centreVertically ? (rect.size.height - height) / 2 : 0);
+    for (const std::string& line : lines) {
+        const double width = TextMetrics::widthOf(line, font);
+        double x = rect.origin.x;
+        if (alignment == TextAlignment::Center) x += (rect.size.width - width) / 2;
+        if (alignment == TextAlignment::Right) x += rect.size.width - width;
+        // The line's box is 1.2 × the size; the glyphs sit in its middle.
+        showLine(cr, line, font, x, top + font.pointSize() * 0.1);
+        top += font.lineHeight();
+    }
+}
+
+// --- Shapes ---
+
+void roundedRect(cairo_t* cr, const Rect& r, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(r.size.width, r.size.height) / 2);
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return;
+    }
+    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -kPi / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, kPi / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, kPi / 2, kPi);
+    cairo_arc(cr, x + radius, y + radius, radius, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+void fillRounded(cairo_t* cr, const Rect& r, double radius, const Color& color) {
+    roundedRect(cr, r, radius);
+    setColor(cr, color);
+    cairo_fill(cr);
+}
+
+void strokeRounded(cairo_t* cr, const Rect& r, double radius, const Color& color, double width) {
+    roundedRect(cr, r.insetBy(width / 2, width / 2), radius - width / 2);
+    setColor(cr, color);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const std::optional<Color>& outline) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * kPi);
+    setColor(cr, fill);
+    if (!outline) {
+        cairo_fill(cr);
+        return;
+    }
+    cairo_fill_preserve(cr);
+    setColor(cr, *outline);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+}
+
+// --- Images ---
+
+namespace {
+
+// An image's pixels as a premultiplied Cairo surface.
+cairo_surface_t* convertedSurface(const Image::Pixels& pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const Rgba* from = pixels.data.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < pixels.width; ++x) {
+            const Rgba p = *from++;
+            // Opaque and clear pixels, most of a picture, stay as they are.
+            const uint32_t a = p.a;
+            auto pre = [a](uint8_t c) { return a == 255 ? c : static_cast<uint32_t>((c * a + 127) / 255); };
+            row[x] = a == 0 ? 0 : a << 24 | pre(p.r) << 16 | pre(p.g) << 8 | pre(p.b);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+}  // namespace
+
+// The surface of an image's pixels, converted once while the pixels live: a screen draws the
+// same pictures again and again. The caller releases its reference. Main thread only.
+cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
+    struct Release {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    struct Entry {
+        std::weak_ptr<const Image::Pixels> pixels;
+        std::unique_ptr<cairo_surface_t, Release> surface;
+    };
+    static std::unordered_map<const Image::Pixels*, Entry> cache;
+    constexpr size_t kMostEntries = 512;
+    if (auto it = cache.find(pixels.get()); it != cache.end()) {
+        if (it->second.pixels.lock() == pixels) return cairo_surface_reference(it->second.surface.get());
+        cache.erase(it);
+    }
+    if (cache.size() >= kMostEntries) {
+        std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
+        if (cache.size() >= kMostEntries) return convertedSurface(*pixels);
+    }
+    cairo_surface_t* surface = convertedSurface(*pixels);
+    cache.emplace(pixels.get(), Entry{pixels, std::unique_ptr<cairo_surface_t, Release>(surface)});
+    return cairo_surface_reference(surface);
+}
+
+namespace {
+
+// The part of the picture from pixel (sx, sy), sw × sh pixels, drawn into `d` (points). The
+// part is copied out first, so that filtering at its edges never reaches the next part.
+void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& d) {
+    const int x0 = static_cast<int>(std::lround(sx)), y0 = static_cast<int>(std::lround(sy));
+    const int w = static_cast<int>(std::lround(sx + sw)) - x0, h = static_cast<int>(std::lround(sy + sh)) - y0;
+    if (w <= 0 || h <= 0 || d.size.width <= 0 || d.size.height <= 0) return;
+    cairo_surface_t* piece = nullptr;
+    if (x0 == 0 && y0 == 0 && w == cairo_image_surface_get_width(surface) &&
+        h == cairo_image_surface_get_height(surface)) {
+        piece = cairo_surface_reference(surface);  // the whole picture: its edges are the piece's
+    } else {
+        piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* copy = cairo_create(piece);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(copy, surface, -x0, -y0);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+    }
+
+    cairo_save(cr);
+    cairo_rectangle(cr, d.origin.x, d.origin.y, d.size.width, d.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, d.origin.x, d.origin.y);
+    cairo_scale(cr, d.size.width / w, d.size.height / h);
+    cairo_set_source_surface(cr, piece, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(piece);
+}
+
+}  // namespace
+
+// The names of the pictures the last render drew as crossed boxes (main thread only).
+std::vector<std::string>& unresolved() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// What an image that resolves to no picture shows: a crossed box.
+void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name) {
+    unresolved().push_back(name.empty() ? std::string("(an image without a name or pixels)") : name);
+    cairo_save(cr);
+    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_set_source_rgb(cr, 0.86, 0.86, 0.86);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgb(cr, 0.85, 0.1, 0.1);
+    cairo_move_to(cr, r.origin.x, r.origin.y);
+    cairo_line_to(cr, r.origin.x + r.size.width, r.origin.y + r.size.height);
+    cairo_move_to(cr, r.origin.x + r.size.width, r.origin.y);
+    cairo_line_to(cr, r.origin.x, r.origin.y + r.size.height);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, r.origin.x + 0.5, r.origin.y + 0.5, r.size.width - 1, r.size.height - 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+namespace {
+
+// A coordinate (x when `horizontal`, else y) moved to the nearest whole device pixel.
+double onDevicePixel(cairo_t* cr, double value, bool horizontal) {
+    double x = horizontal ? value : 0, y = horizontal ? 0 : value;
+    cairo_user_to_device(cr, &x, &y);
+    (horizontal ? x : y) = std::round(horizontal ? x : y);
+    cairo_device_to_user(cr, &x, &y);
+    return horizontal ? x : y;
+}
+
+}  // namespace
+
+// The image stretched into `r`; a resizable image keeps its caps unstretched.
+void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
+    if (!image.hasPixels() || image.pixels()->width == 0 || image.pixels()->height == 0) {
+        drawPlaceholder(cr, r, image.name());
+        return;
+    }
+    const Image::Pixels& pixels = *image.pixels();
+    cairo_surface_t* surface = surfaceOf(image.pixels());
+    const double pw = pixels.width, ph = pixels.height;
+    if (!image.isResizable()) {
+        drawPiece(cr, surface, 0, 0, pw, ph, r);
+    } else {
+        const double s = image.scale() > 0 ? image.scale() : 1;
+        const EdgeInsets& caps = image.capInsets();
+        // Caps in points, shrunk together when the destination is smaller than they are.
+        double left = caps.left, right = caps.right, top = caps.top, bottom = caps.bottom;
+        if (left + right > r.size.width && left + right > 0) {
+            const double k = r.size.width / (left + right);
+            left *= k;
+            right *= k;
+        }
+        if (top + bottom > r.size.height && top + bottom > 0) {
+            const double k = r.size.height / (top + bottom);
+            top *= k;
+            bottom *= k;
+        }
+        const double sxs[] = {0, caps.left * s, pw - caps.right * s, pw};
+        const double sys[] = {0, caps.top * s, ph - caps.bottom * s, ph};
+        // The inner edges fall on whole device pixels: two pieces meeting inside a pixel would each
+        // cover it only partly, and what lies behind would show through as a seam.
+        const double dxs[] = {r.origin.x, onDevicePixel(cr, r.origin.x + left, true),
+                              onDevicePixel(cr, r.origin.x + r.size.width - right, true), r.origin.x + r.size.width};
+        const double dys[] = {r.origin.y, onDevicePixel(cr, r.origin.y + top, false),
+                              onDevicePixel(cr, r.origin.y + r.size.height - bottom, false),
+                              r.origin.y + r.size.height};
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                drawPiece(cr, surface, sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row],
+                          Rect(dxs[col], dys[row], dxs[col + 1] - dxs[col], dys[row + 1] - dys[row]));
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace platform::ui::drawing

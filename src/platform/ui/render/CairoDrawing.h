@@ -1,0 +1,63 @@
+#pragma once
+// The drawing the screens' renderer does with cairo: text in the program's CJK font, rounded
+// shapes, and pictures (converted once and kept while their pixels live). Main thread only.
+
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Color.h"
+#include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/View.h"
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::ui::drawing {
+
+inline constexpr double kPi = 3.141592653589793;
+
+// Selects the program's CJK face at the font's size (bold is synthesised).
+void setFont(cairo_t* cr, const Font& font);
+
+// One UTF-8 character at `i`: its code point and byte length (a broken byte counts alone).
+char32_t nextCharacter(std::string_view text, size_t i, size_t& length);
+
+// The colour to draw with, its alpha multiplied by `alpha`.
+void setColor(cairo_t* cr, const Color& color, double alpha = 1);
+
+// One line at the metrics' advances: a wide character in its own cell, a run of narrow ones
+// in the cells they take together.
+void showLine(cairo_t* cr, std::string_view line, const Font& font, double x, double top);
+
+// Lines of text in `rect`, aligned; vertically centred or from the top.
+void drawLines(cairo_t* cr, const std::vector<std::string>& lines, const Font& font, const Color& color,
+               const Rect& rect, TextAlignment alignment, bool centreVertically);
+
+// A rectangle with rounded corners: its path; filled; outlined with a line of `width`.
+void roundedRect(cairo_t* cr, const Rect& r, double radius);
+void fillRounded(cairo_t* cr, const Rect& r, double radius, const Color& color);
+void strokeRounded(cairo_t* cr, const Rect& r, double radius, const Color& color, double width);
+
+// A disc, filled and, when `outline` is given, outlined.
+void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const std::optional<Color>& outline = {});
+
+// The surface of an image's pixels, converted once while the pixels live: a screen draws the
+// same pictures again and again. The caller releases its reference. Main thread only.
+cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels);
+
+// The names of the pictures the last render drew as crossed boxes (main thread only).
+std::vector<std::string>& unresolved();
+
+// What an image that resolves to no picture shows: a crossed box.
+void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name);
+
+// The image stretched into `r`; a resizable image keeps its caps unstretched.
+void drawImage(cairo_t* cr, const Image& image, const Rect& r);
+
+}  // namespace platform::ui::drawing
