@@ -165,10 +165,14 @@ BENCHMARK(BM_AnchorBareArrivals)
     ->Iterations(kArrivals)
     ->Unit(benchmark::kMillisecond);
 
-const bool kRatios = benchsupport::ratio("BM_StoreArrivals/conversations:10/iterations:2000",
-                                         "BM_AnchorBareArrivals/conversations:10/iterations:2000") &&
-                     benchsupport::ratio("BM_StoreArrivals/conversations:1000/iterations:2000",
-                                         "BM_AnchorBareArrivals/conversations:1000/iterations:2000");
+// The names Google Benchmark gives the cases of `name`.
+std::string caseName(const char* name, int conversations) {
+    return std::string(name) + "/conversations:" + std::to_string(conversations) +
+           "/iterations:" + std::to_string(kArrivals);
+}
+
+const bool kRatios = benchsupport::ratio(caseName("BM_StoreArrivals", 10), caseName("BM_AnchorBareArrivals", 10)) &&
+                     benchsupport::ratio(caseName("BM_StoreArrivals", 1000), caseName("BM_AnchorBareArrivals", 1000));
 
 }  // namespace
 

@@ -38,7 +38,6 @@
 #include "app/demo/DemoWorldProps.h"
 #include "core/CoreNotifications.h"
 #include "core/login/OffChatSocketManager.h"
-#include "core/models/OffMsgListItem.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "peers/demo/DemoClip.h"

@@ -7,7 +7,6 @@
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
 #include "platform/ui/views/Image.h"
-#include "platform/ui/views/View.h"
 
 #include <cairo.h>
 
