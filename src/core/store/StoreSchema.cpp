@@ -71,7 +71,8 @@ constexpr std::array<const char*, 17> kCreateIndexes = {
     "CREATE INDEX IF NOT EXISTS offmsgregister_uid ON offmsgregister (uid);",
     "CREATE INDEX IF NOT EXISTS briskovoicelist_key ON briskovoicelist (uid, rommid, topicid);",
     "CREATE INDEX IF NOT EXISTS offmessagelist_uid ON offmessagelist (uid, fromid);",
-    "CREATE INDEX IF NOT EXISTS offmessagelist_fromid ON offmessagelist (fromid);",
+    // A message's arrival reads its sender's newest conversation row: in this order, without a sort.
+    "CREATE INDEX IF NOT EXISTS offmessagelist_from_time ON offmessagelist (fromid, message_time DESC);",
     "CREATE INDEX IF NOT EXISTS chatmessage_key ON chatmessage (fromid, uid);",
     "CREATE INDEX IF NOT EXISTS chatmessage_uid ON chatmessage (uid);",
     "CREATE INDEX IF NOT EXISTS offmessage_type ON offmessage (message_type, uid);",
@@ -103,6 +104,8 @@ void run(sqlite3* db, const char* sql, const char* what) {
 
 void StoreSchema::ensure(sqlite3* db) {
     for (const char* sql : kCreateTables) run(db, sql, "create table");
+    // Files of earlier runs: offmessagelist_from_time serves every look-up by sender.
+    run(db, "DROP INDEX IF EXISTS offmessagelist_fromid;", "drop index");
     for (const char* sql : kCreateIndexes) run(db, sql, "create index");
     for (const char* sql : kMoreIndexes) run(db, sql, "create index");
 }

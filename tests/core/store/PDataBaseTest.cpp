@@ -432,13 +432,17 @@ TEST_F(PDataBaseTest, FileFromAnOlderRunOpens) {
 }
 
 // The operations that look rows up by user, key or category: the store reports the plan of
-// every statement it prepares, and none of them scans a table.
+// every statement it prepares, and none of them scans a table. Those run for every arriving
+// message also read their rows in the order asked, without building a sorted copy.
 TEST_F(PDataBaseTest, LookupsUseIndexes) {
     struct Case {
         const char* name;
         std::function<void(PDataBase&)> run;
+        bool unsorted = false;
     };
     const std::vector<Case> cases = {
+        {"getoffMsgListItem", [](PDataBase& db) { db.getoffMsgListItemByUidFromUid(2, 1); }, true},
+        {"getUnreadCount", [](PDataBase& db) { db.getUnreadCountByUid(2); }, true},
         {"getIsRegisterByUid", [](PDataBase& db) { db.getIsRegisterByUid(1); }},
         {"getIsSettingByUid", [](PDataBase& db) { db.getIsSettingByUid(1); }},
         {"getIsVote", [](PDataBase& db) { db.getIsVoteRoomIDSetUidSetTopicid(1, 2, 3); }},
@@ -482,8 +486,12 @@ TEST_F(PDataBaseTest, LookupsUseIndexes) {
         EXPECT_FALSE(seen.empty()) << c.name << ": no statement reported";
         for (const auto& [sql, plan] : seen) {
             EXPECT_FALSE(plan.empty()) << c.name << ": " << sql;
-            for (const auto& step : plan)
+            for (const auto& step : plan) {
                 EXPECT_EQ(step.find("SCAN"), std::string::npos) << c.name << ": " << sql << " -> " << step;
+                if (c.unsorted) {
+                    EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << c.name << ": " << sql << " -> " << step;
+                }
+            }
         }
     }
     PDataBase::setQueryPlanObserver(nullptr);
