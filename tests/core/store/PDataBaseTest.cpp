@@ -414,8 +414,17 @@ TEST_F(PDataBaseTest, FileFromAnOlderRunOpens) {
         raw.exec(
             "CREATE TABLE offmsgregister (id integer primary key autoincrement, uid integer not null, "
             "isregister integer not null, issetting integer not null);");
+        raw.exec(
+            "CREATE TABLE offmessagelist (id integer primary key autoincrement, uid integer not null, "
+            "fromid integer not null, fromsexid integer not null, unreadcount integer not null, "
+            "content text not null, message_time text not null, roomid integer default 0, "
+            "iconurl text not null, fromnickname text not null, desc text);");
+        raw.exec("CREATE INDEX offmessagelist_fromid ON offmessagelist (fromid);");
         raw.exec("INSERT INTO room VALUES (3, 3, 'kept', 'i', 1, 2, 1, 'dx', 'wt', '80');");
         raw.exec("INSERT INTO offmsgregister (uid, isregister, issetting) VALUES (9, 0, 1);");
+        raw.exec(
+            "INSERT INTO offmessagelist (uid, fromid, fromsexid, unreadcount, content, message_time, iconurl, "
+            "fromnickname) VALUES (9, 5, 1, 2, 'hi', '2024-06-01 12:00:00', '', 'p');");
     }
     PDataBase db;
     ASSERT_TRUE(db.open());
@@ -423,12 +432,18 @@ TEST_F(PDataBaseTest, FileFromAnOlderRunOpens) {
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0]->title(), "kept");
     EXPECT_EQ(db.getIsRegisterByUid(9), 0);
+    const auto conversation = db.getoffMsgListItemByUidFromUid(9, 5);
+    ASSERT_TRUE(conversation.has_value());
+    EXPECT_EQ(conversation->unReadCount, 2);
     db.insertLoginSetNameSetPassWordSetLoginTime(9, "n", "p", 1);
     EXPECT_EQ(db.getLoginHistory().size(), 1u);
     db.close();
     Raw raw;
     EXPECT_EQ(raw.count("sqlite_master where type = 'table' and name not like 'sqlite_%'"), 18);
     EXPECT_EQ(raw.count("sqlite_master where type = 'index' and tbl_name = 'offmsgregister'"), 1);
+    // The sender index of earlier runs gives way to the one ordered by time.
+    EXPECT_EQ(raw.count("sqlite_master where name = 'offmessagelist_fromid'"), 0);
+    EXPECT_EQ(raw.count("sqlite_master where name = 'offmessagelist_from_time'"), 1);
 }
 
 // The operations that look rows up by user, key or category: the store reports the plan of
