@@ -126,15 +126,16 @@ BENCHMARK(BM_CreateOpenClose)->Unit(benchmark::kMicrosecond);
 void BM_SettingsWrite(benchmark::State& state) {
     Quiet quiet;
     bool on = false;
+    int writes = 0;
     for (auto _ : state) {
         PDataBase store;
         store.open();
         store.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(0, on, true, true, on, true);
         store.close();
         on = !on;
-        state.PauseTiming();
-        quiet.capture.clear();
-        state.ResumeTiming();
+        // Pausing the clocks would cost more than the write's own lines: the capture is emptied
+        // now and then instead, inside the timing.
+        if (++writes % 256 == 0) quiet.capture.clear();
     }
 }
 BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMicrosecond);

@@ -111,7 +111,8 @@ void PDataBase::setQueryPlanObserver(QueryPlanObserver observer) {
     planObserved.store(g_planObserver != nullptr, std::memory_order_release);
 }
 
-fs::path PDataBase::databasePath() { return platform::paths::caches() / kFolder / kFileName; }
+// The folders are made when a connection opens the file, not on every use of the store.
+fs::path PDataBase::databasePath() { return platform::paths::cachesPath() / kFolder / kFileName; }
 
 PDataBase::PDataBase() {
     try {

@@ -4,6 +4,7 @@
 #include "core/store/StoreRepair.h"
 #include "core/store/StoreSchema.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 
 #include <sqlite3.h>
 
@@ -87,7 +88,9 @@ StoreConnection::~StoreConnection() { closeFile(); }
 
 void StoreConnection::openFile(bool check) {
     namespace fs = std::filesystem;
-    StoreFiles::privateFolder(fs::path(m_path).parent_path().string());
+    const fs::path folder = fs::path(m_path).parent_path();
+    platform::paths::ensureFolder(folder.parent_path());
+    StoreFiles::privateFolder(folder.string());
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(m_path, ec))) StoreFiles::setAside(m_path, "a folder stands in its place");
     StoreFiles::privateFile(m_path);

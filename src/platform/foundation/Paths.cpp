@@ -37,15 +37,19 @@ bool ensureFolder(const fs::path& folder) {
     return true;
 }
 
-fs::path dataRoot() {
-    if (const char* home = std::getenv("CORVINA_HOME"); home != nullptr && *home != '\0') return made(home);
+namespace {
+fs::path rootPath() {
+    if (const char* home = std::getenv("CORVINA_HOME"); home != nullptr && *home != '\0') return home;
     const char* user = std::getenv("HOME");
     if (user == nullptr || *user == '\0') {
         const passwd* pw = ::getpwuid(::getuid());
         user = pw != nullptr ? pw->pw_dir : "/tmp";
     }
-    return made(fs::path(user) / ".local" / "share" / "corvina");
+    return fs::path(user) / ".local" / "share" / "corvina";
 }
+}  // namespace
+
+fs::path dataRoot() { return made(rootPath()); }
 
 fs::path bundle() {
     if (const char* b = std::getenv("CORVINA_BUNDLE"); b != nullptr && *b != '\0') return b;
@@ -68,6 +72,7 @@ fs::path bundleFile(std::string_view name) { return bundle() / fs::path(name); }
 fs::path documents() { return made(dataRoot() / "Documents"); }
 fs::path library() { return made(dataRoot() / "Library"); }
 fs::path caches() { return made(dataRoot() / "Library" / "Caches"); }
+fs::path cachesPath() { return rootPath() / "Library" / "Caches"; }
 fs::path preferences() { return made(dataRoot() / "Library" / "Preferences"); }
 fs::path temporary() { return made(dataRoot() / "tmp"); }
 

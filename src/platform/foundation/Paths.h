@@ -22,6 +22,9 @@ std::filesystem::path bundleFile(std::string_view name);
 std::filesystem::path documents();
 std::filesystem::path library();
 std::filesystem::path caches();
+// Where caches() is, without making any folder: for a caller that makes its own folders when
+// it needs them.
+std::filesystem::path cachesPath();
 std::filesystem::path preferences();
 std::filesystem::path temporary();
 

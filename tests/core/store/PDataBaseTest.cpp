@@ -350,6 +350,7 @@ TEST_F(PDataBaseTest, MissingRequiredTextStoresNothing) {
 TEST_F(PDataBaseTest, StoreThatCannotOpenGivesDefaults) {
     // A plain file where the folder belongs: the database cannot be made.
     const fs::path folder = PDataBase::databasePath().parent_path();
+    fs::create_directories(folder.parent_path());
     { std::ofstream(folder.string()) << "x"; }
     platform::LogCapture capture;
     PDataBase db;
