@@ -11,6 +11,17 @@ namespace platform::paths {
 namespace fs = std::filesystem;
 
 namespace {
+// The data root, whether or not it exists yet.
+fs::path rootPath() {
+    if (const char* home = std::getenv("CORVINA_HOME"); home != nullptr && *home != '\0') return home;
+    const char* user = std::getenv("HOME");
+    if (user == nullptr || *user == '\0') {
+        const passwd* pw = ::getpwuid(::getuid());
+        user = pw != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return fs::path(user) / ".local" / "share" / "corvina";
+}
+
 fs::path made(fs::path p) {
     ensureFolder(p);
     return p;
@@ -36,18 +47,6 @@ bool ensureFolder(const fs::path& folder) {
     }
     return true;
 }
-
-namespace {
-fs::path rootPath() {
-    if (const char* home = std::getenv("CORVINA_HOME"); home != nullptr && *home != '\0') return home;
-    const char* user = std::getenv("HOME");
-    if (user == nullptr || *user == '\0') {
-        const passwd* pw = ::getpwuid(::getuid());
-        user = pw != nullptr ? pw->pw_dir : "/tmp";
-    }
-    return fs::path(user) / ".local" / "share" / "corvina";
-}
-}  // namespace
 
 fs::path dataRoot() { return made(rootPath()); }
 

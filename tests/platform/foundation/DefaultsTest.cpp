@@ -160,6 +160,15 @@ TEST(Paths, FoldersLiveUnderTheDataRoot) {
         EXPECT_EQ(p.string().rfind(root.string(), 0), 0u) << p;
     }
     EXPECT_EQ(paths::caches(), root / "Library" / "Caches");
+    EXPECT_EQ(paths::cachesPath(), root / "Library" / "Caches");
+
+    // cachesPath() only names the folder: under a root that is not there, nothing is made.
+    const fs::path absent = root / "absent-root";
+    ::setenv("CORVINA_HOME", absent.c_str(), 1);
+    const fs::path named = paths::cachesPath();
+    ::setenv("CORVINA_HOME", root.c_str(), 1);
+    EXPECT_EQ(named, absent / "Library" / "Caches");
+    EXPECT_FALSE(fs::exists(absent));
 }
 
 TEST(Paths, ClearingACacheNeverTouchesTheDatabaseBesideIt) {
