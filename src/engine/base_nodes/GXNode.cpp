@@ -496,7 +496,10 @@ void GXNode::updateTransform() {
 
 GXAffineTransform GXNode::nodeToParentTransform() {
     if (!m_bTransformDirty) return m_sTransform;
+    return rebuildNodeToParentTransform(nullptr);
+}
 
+GXAffineTransform GXNode::rebuildNodeToParentTransform(const GXPoint* offsetInPoints) {
     float x = m_obPosition.x;
     float y = m_obPosition.y;
     if (m_bIgnoreAnchorPointForPosition) {
@@ -512,6 +515,12 @@ GXAffineTransform GXNode::nodeToParentTransform() {
         sx = std::sin(radiansX);
         cy = std::cos(radiansY);
         sy = std::sin(radiansY);
+    }
+
+    // The offset moves the content by the point, turned and scaled with the node.
+    if (offsetInPoints != nullptr) {
+        x += cy * offsetInPoints->x * m_fScaleX + -sx * offsetInPoints->y * m_fScaleY;
+        y += sy * offsetInPoints->x * m_fScaleX + cx * offsetInPoints->y * m_fScaleY;
     }
 
     const bool needsSkew = m_fSkewX != 0.0f || m_fSkewY != 0.0f;

@@ -229,6 +229,10 @@ protected:
     void insertChild(GXNode* child, int z);
     // Whether the node is this node or one of its ancestors.
     bool isSelfOrAncestor(const GXNode* node) const;
+    // Computes m_sTransform from position, anchor, rotation, scale, skew and the additional transform,
+    // clears the dirty marks and returns it. A non-null offset shifts the content by that point in the
+    // node's own (rotated and scaled) space.
+    GXAffineTransform rebuildNodeToParentTransform(const GXPoint* offsetInPoints);
 
     float m_fRotationX = 0.0f;
     float m_fRotationY = 0.0f;

@@ -14,14 +14,11 @@
 #include "studio/armature/utils/GXArmatureDataManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace gx::extension {
 
 namespace {
-
-constexpr float kDegToRadF = 0.01745329252f;
 
 bool sameBlend(const _gxBlendFunc& a, const _gxBlendFunc& b) { return a.src == b.src && a.dst == b.dst; }
 
@@ -296,49 +293,7 @@ void GXArmature::update(float dt) {
 GXAffineTransform GXArmature::nodeToParentTransform() {
     if (!m_bTransformDirty) return m_sTransform;
     m_armatureTransformDirty = true;
-
-    float x = m_obPosition.x;
-    float y = m_obPosition.y;
-    if (m_bIgnoreAnchorPointForPosition) {
-        x += m_obAnchorPointInPoints.x;
-        y += m_obAnchorPointInPoints.y;
-    }
-
-    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
-    if (m_fRotationX != 0.0f || m_fRotationY != 0.0f) {
-        const float radiansX = -m_fRotationX * kDegToRadF;
-        const float radiansY = -m_fRotationY * kDegToRadF;
-        cx = std::cos(radiansX);
-        sx = std::sin(radiansX);
-        cy = std::cos(radiansY);
-        sy = std::sin(radiansY);
-    }
-
-    x += cy * m_offsetPoint.x * m_fScaleX + -sx * m_offsetPoint.y * m_fScaleY;
-    y += sy * m_offsetPoint.x * m_fScaleX + cx * m_offsetPoint.y * m_fScaleY;
-
-    const bool needsSkew = m_fSkewX != 0.0f || m_fSkewY != 0.0f;
-    const float ax = m_obAnchorPointInPoints.x;
-    const float ay = m_obAnchorPointInPoints.y;
-    if (!needsSkew && !m_obAnchorPointInPoints.equals(GXPointZero)) {
-        x += cy * -ax * m_fScaleX + -sx * -ay * m_fScaleY;
-        y += sy * -ax * m_fScaleX + cx * -ay * m_fScaleY;
-    }
-
-    m_sTransform = affineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
-    if (needsSkew) {
-        const GXAffineTransform skew = affineTransformMake(1.0f, std::tan(m_fSkewY * kDegToRadF),
-                                                           std::tan(m_fSkewX * kDegToRadF), 1.0f, 0.0f, 0.0f);
-        m_sTransform = affineTransformConcat(skew, m_sTransform);
-        if (!m_obAnchorPointInPoints.equals(GXPointZero))
-            m_sTransform = affineTransformTranslate(m_sTransform, -ax, -ay);
-    }
-    if (m_bAdditionalTransformDirty) {
-        m_sTransform = affineTransformConcat(m_sTransform, m_sAdditionalTransform);
-        m_bAdditionalTransformDirty = false;
-    }
-    m_bTransformDirty = false;
-    return m_sTransform;
+    return rebuildNodeToParentTransform(&m_offsetPoint);
 }
 
 void GXArmature::refreshOffsetPoint() {
