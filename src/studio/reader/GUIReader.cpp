@@ -63,6 +63,17 @@ long long leadingInteger(const std::string& text) {
     return negative ? -value : value;
 }
 
+// The bytes of the named file opened with `mode` (null when it cannot be read) into *size, and
+// its folder with the trailing slash (empty for a bare name) into *directory.
+std::unique_ptr<unsigned char[]> readGuiFile(const char* name, const char* mode, unsigned long* size,
+                                             std::string* directory) {
+    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
+    const std::string fullPath = files->fullPathForFilename(name);
+    const size_t slash = fullPath.rfind('/');
+    *directory = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+    return std::unique_ptr<unsigned char[]>(files->getFileData(fullPath.c_str(), mode, size));
+}
+
 }  // namespace
 
 GUIReader* GUIReader::sharedInstance() {
@@ -125,13 +136,8 @@ void GUIReader::recordFileDesignSize(const char* fileName, const gx::GXSize& siz
 
 gx::ui::Widget* GUIReader::loadWidgetFromJson(const char* fileName) {
     const char* name = fileName != nullptr ? fileName : "";
-    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
-    const std::string fullPath = files->fullPathForFilename(name);
-    const size_t slash = fullPath.rfind('/');
-    m_fileDirectory = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
-
     unsigned long size = 0;
-    std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "r", &size));
+    const std::unique_ptr<unsigned char[]> bytes = readGuiFile(name, "r", &size, &m_fileDirectory);
     if (bytes == nullptr || size == 0 || bytes[0] == 0) {
         gx::printLog("read json file[%s] error!", name);
         return nullptr;
@@ -146,13 +152,8 @@ gx::ui::Widget* GUIReader::loadWidgetFromJson(const char* fileName) {
 
 gx::ui::Widget* GUIReader::loadWidgetFromBinary(const char* fileName) {
     const char* name = fileName != nullptr ? fileName : "";
-    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
-    const std::string fullPath = files->fullPathForFilename(name);
-    const size_t slash = fullPath.rfind('/');
-    m_fileDirectory = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
-
     unsigned long size = 0;
-    std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "rb", &size));
+    const std::unique_ptr<unsigned char[]> bytes = readGuiFile(name, "rb", &size, &m_fileDirectory);
     if (bytes == nullptr || size == 0) return nullptr;
     auto loader = std::make_unique<GxbLoader>();
     if (!loader->load(bytes.get(), size)) return nullptr;

@@ -23,11 +23,8 @@ namespace gx::extension {
 namespace {
 
 using readersupport::capInsets;
-using readersupport::colour;
 using readersupport::cutToInt;
-using readersupport::hasBoth;
 using readersupport::json;
-using readersupport::lowByte;
 using readersupport::text;
 
 const char* orNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
@@ -112,26 +109,11 @@ std::string WidgetPropertiesReader0250::imageName(const rapidjson::Value& option
 void WidgetPropertiesReader0250::setWidgetProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
     if (json()->hasMember(options, "ignoreSize")) widget->setIgnoreSize(json()->getBoolValue(options, "ignoreSize"));
     widget->setSize(gx::GXSize(json()->getFloatValue(options, "width"), json()->getFloatValue(options, "height")));
-    widget->setTag(json()->getIntValue(options, "tag"));
-    widget->setActionTag(json()->getIntValue(options, "actiontag"));
-    widget->setTouchEnabled(json()->getBoolValue(options, "touchAble"));
-    widget->setName(json()->getStringValue(options, "name", "default"));
-    widget->setPosition(gx::GXPoint(json()->getFloatValue(options, "x"), json()->getFloatValue(options, "y")));
-    if (json()->hasMember(options, "scaleX")) widget->setScaleX(json()->getFloatValue(options, "scaleX"));
-    if (json()->hasMember(options, "scaleY")) widget->setScaleY(json()->getFloatValue(options, "scaleY"));
-    if (json()->hasMember(options, "rotation")) widget->setRotation(json()->getFloatValue(options, "rotation"));
-    if (json()->hasMember(options, "visible")) widget->setVisible(json()->getBoolValue(options, "visible"));
-    widget->setZOrder(json()->getIntValue(options, "ZOrder"));
+    readersupport::applyJsonWidgetOptions(widget, options);
 }
 
 void WidgetPropertiesReader0250::setColorProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
-    if (json()->hasMember(options, "opacity")) widget->setOpacity(lowByte(json()->getIntValue(options, "opacity")));
-    widget->setColor(colour(options, "colorR", "colorG", "colorB", 255));
-    const float anchor = widget->getWidgetType() == gx::ui::WidgetTypeContainer ? 0.0f : 0.5f;
-    widget->setAnchorPoint(gx::GXPoint(json()->getFloatValue(options, "anchorPointX", anchor),
-                                       json()->getFloatValue(options, "anchorPointY", anchor)));
-    widget->setFlipX(json()->getBoolValue(options, "flipX"));
-    widget->setFlipY(json()->getBoolValue(options, "flipY"));
+    readersupport::applyJsonColourOptions(widget, options);
 }
 
 void WidgetPropertiesReader0250::setButtonProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
@@ -144,20 +126,7 @@ void WidgetPropertiesReader0250::setButtonProps(gx::ui::Widget* widget, const ra
         const std::string pressed = imageName(options, "pressed", &type);
         const std::string disabled = imageName(options, "disabled", &type);
         button->loadTextures(orNull(normal), orNull(pressed), orNull(disabled), type);
-        if (scale9) {
-            button->setCapInsets(capInsets(options));
-            if (hasBoth(options, "scale9Width", "scale9Height")) {
-                button->setSize(gx::GXSize(json()->getFloatValue(options, "scale9Width"),
-                                           json()->getFloatValue(options, "scale9Height")));
-            }
-        }
-        if (const char* title = json()->getStringValue(options, "text")) button->setTitleText(title);
-        button->setTitleColor(colour(options, "textColorR", "textColorG", "textColorB", 255));
-        if (json()->hasMember(options, "fontSize")) {
-            button->setTitleFontSize(static_cast<float>(json()->getIntValue(options, "fontSize")));
-        }
-        if (json()->hasMember(options, "fontName"))
-            button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
+        readersupport::applyJsonButtonOptions(button, options, scale9);
     }
     setColorProps(widget, options);
 }
@@ -186,10 +155,7 @@ void WidgetPropertiesReader0250::setImageViewProps(gx::ui::Widget* widget, const
         image->setScale9Enabled(scale9);
         image->loadTexture(orNull(file), type);
         if (scale9) {
-            if (hasBoth(options, "scale9Width", "scale9Height")) {
-                image->setSize(gx::GXSize(json()->getFloatValue(options, "scale9Width"),
-                                          json()->getFloatValue(options, "scale9Height")));
-            }
+            readersupport::applyJsonScale9Size(image, options);
             image->setCapInsets(capInsets(options));
         }
     }
@@ -275,22 +241,7 @@ void WidgetPropertiesReader0250::setTextFieldProps(gx::ui::Widget* widget, const
 void WidgetPropertiesReader0250::applyLayoutKeys(gx::ui::Widget* widget, const rapidjson::Value& options) {
     auto* layout = dynamic_cast<gx::ui::Layout*>(widget);
     if (layout == nullptr) return;
-    if (dynamic_cast<gx::ui::ScrollView*>(layout) == nullptr) {
-        layout->setClippingEnabled(json()->getBoolValue(options, "clipAble"));
-    }
-    const bool scale9 = json()->getBoolValue(options, "backGroundScale9Enable");
-    layout->setBackGroundImageScale9Enabled(scale9);
-    const gx::gxColor3B solid = colour(options, "bgColorR", "bgColorG", "bgColorB", 0);
-    const gx::gxColor3B start = colour(options, "bgStartColorR", "bgStartColorG", "bgStartColorB", 0);
-    const gx::gxColor3B end = colour(options, "bgEndColorR", "bgEndColorG", "bgEndColorB", 0);
-    layout->setBackGroundColorVector(
-        gx::GXPoint(json()->getFloatValue(options, "vectorX"), json()->getFloatValue(options, "vectorY")));
-    const int opacity = json()->getIntValue(options, "bgColorOpacity");
-    layout->setBackGroundColorType(
-        static_cast<gx::ui::LayoutBackGroundColorType>(json()->getIntValue(options, "colorType")));
-    layout->setBackGroundGradientColors(start, end);
-    layout->setBackGroundColor(solid);
-    layout->setBackGroundColorOpacity(lowByte(opacity));
+    const bool scale9 = readersupport::applyJsonLayoutBackground(layout, options);
     int type = 0;
     const std::string image = imageName(options, "backGroundImage", &type);
     layout->setBackGroundImage(orNull(image), type);
@@ -305,13 +256,7 @@ void WidgetPropertiesReader0250::setLayoutProps(gx::ui::Widget* widget, const ra
 
 void WidgetPropertiesReader0250::setScrollViewProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
     setLayoutProps(widget, options);
-    if (auto* view = dynamic_cast<gx::ui::ScrollView*>(widget)) {
-        view->setInnerContainerSize(
-            gx::GXSize(json()->getFloatValue(options, "innerWidth"), json()->getFloatValue(options, "innerHeight")));
-        const int direction = cutToInt(json()->getFloatValue(options, "direction"));
-        view->setDirection(static_cast<gx::ui::ScrollDirection>(direction));
-        view->setBounceEnabled(json()->getBoolValue(options, "bounceEnable"));
-    }
+    if (auto* view = dynamic_cast<gx::ui::ScrollView*>(widget)) readersupport::applyJsonScrollOptions(view, options);
     setColorProps(widget, options);
 }
 

@@ -23,12 +23,9 @@ namespace gx::extension {
 namespace {
 
 using readersupport::capInsets;
-using readersupport::colour;
 using readersupport::cutToInt;
 using readersupport::enumFrom;
-using readersupport::hasBoth;
 using readersupport::json;
-using readersupport::lowByte;
 using readersupport::text;
 
 }  // namespace
@@ -42,16 +39,7 @@ void WidgetPropertiesReader0300::setWidgetProps(gx::ui::Widget* widget, const ra
         gx::GXPoint(json()->getFloatValue(options, "sizePercentX"), json()->getFloatValue(options, "sizePercentY")));
     widget->setPositionPercent(gx::GXPoint(json()->getFloatValue(options, "positionPercentX"),
                                            json()->getFloatValue(options, "positionPercentY")));
-    widget->setTag(json()->getIntValue(options, "tag"));
-    widget->setActionTag(json()->getIntValue(options, "actiontag"));
-    widget->setTouchEnabled(json()->getBoolValue(options, "touchAble"));
-    widget->setName(json()->getStringValue(options, "name", "default"));
-    widget->setPosition(gx::GXPoint(json()->getFloatValue(options, "x"), json()->getFloatValue(options, "y")));
-    if (json()->hasMember(options, "scaleX")) widget->setScaleX(json()->getFloatValue(options, "scaleX"));
-    if (json()->hasMember(options, "scaleY")) widget->setScaleY(json()->getFloatValue(options, "scaleY"));
-    if (json()->hasMember(options, "rotation")) widget->setRotation(json()->getFloatValue(options, "rotation"));
-    if (json()->hasMember(options, "visible")) widget->setVisible(json()->getBoolValue(options, "visible"));
-    widget->setZOrder(json()->getIntValue(options, "ZOrder"));
+    readersupport::applyJsonWidgetOptions(widget, options);
     if (!json()->hasMember(options, "layoutParameter")) return;
 
     const rapidjson::Value& parameter = json()->getMember(options, "layoutParameter");
@@ -82,13 +70,7 @@ void WidgetPropertiesReader0300::setWidgetProps(gx::ui::Widget* widget, const ra
 }
 
 void WidgetPropertiesReader0300::setColorProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
-    if (json()->hasMember(options, "opacity")) widget->setOpacity(lowByte(json()->getIntValue(options, "opacity")));
-    widget->setColor(colour(options, "colorR", "colorG", "colorB", 255));
-    const float anchor = widget->getWidgetType() == gx::ui::WidgetTypeContainer ? 0.0f : 0.5f;
-    widget->setAnchorPoint(gx::GXPoint(json()->getFloatValue(options, "anchorPointX", anchor),
-                                       json()->getFloatValue(options, "anchorPointY", anchor)));
-    widget->setFlipX(json()->getBoolValue(options, "flipX"));
-    widget->setFlipY(json()->getBoolValue(options, "flipY"));
+    readersupport::applyJsonColourOptions(widget, options);
 }
 
 void WidgetPropertiesReader0300::setButtonProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
@@ -102,20 +84,7 @@ void WidgetPropertiesReader0300::setButtonProps(gx::ui::Widget* widget, const ra
                                         [&](const char* f, int t) { button->loadTexturePressed(f, t); });
         readersupport::loadJsonResource(options, "disabledData", m_fileDirectory,
                                         [&](const char* f, int t) { button->loadTextureDisabled(f, t); });
-        if (scale9) {
-            button->setCapInsets(capInsets(options));
-            if (hasBoth(options, "scale9Width", "scale9Height")) {
-                button->setSize(gx::GXSize(json()->getFloatValue(options, "scale9Width"),
-                                           json()->getFloatValue(options, "scale9Height")));
-            }
-        }
-        if (const char* title = json()->getStringValue(options, "text")) button->setTitleText(title);
-        button->setTitleColor(colour(options, "textColorR", "textColorG", "textColorB", 255));
-        if (json()->hasMember(options, "fontSize")) {
-            button->setTitleFontSize(static_cast<float>(json()->getIntValue(options, "fontSize")));
-        }
-        if (json()->hasMember(options, "fontName"))
-            button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
+        readersupport::applyJsonButtonOptions(button, options, scale9);
     }
     setColorProps(widget, options);
 }
@@ -145,10 +114,7 @@ void WidgetPropertiesReader0300::setImageViewProps(gx::ui::Widget* widget, const
         const bool scale9 = json()->getBoolValue(options, "scale9Enable");
         image->setScale9Enabled(scale9);
         if (scale9) {
-            if (hasBoth(options, "scale9Width", "scale9Height")) {
-                image->setSize(gx::GXSize(json()->getFloatValue(options, "scale9Width"),
-                                          json()->getFloatValue(options, "scale9Height")));
-            }
+            readersupport::applyJsonScale9Size(image, options);
             image->setCapInsets(capInsets(options));
         }
     }
@@ -247,22 +213,7 @@ void WidgetPropertiesReader0300::applyLayoutKeys(gx::ui::Widget* widget, const r
     } else {
         layout->setSize(gx::GXSize(json()->getFloatValue(options, "width"), json()->getFloatValue(options, "height")));
     }
-    if (dynamic_cast<gx::ui::ScrollView*>(layout) == nullptr) {
-        layout->setClippingEnabled(json()->getBoolValue(options, "clipAble"));
-    }
-    const bool scale9 = json()->getBoolValue(options, "backGroundScale9Enable");
-    layout->setBackGroundImageScale9Enabled(scale9);
-    const gx::gxColor3B solid = colour(options, "bgColorR", "bgColorG", "bgColorB", 0);
-    const gx::gxColor3B start = colour(options, "bgStartColorR", "bgStartColorG", "bgStartColorB", 0);
-    const gx::gxColor3B end = colour(options, "bgEndColorR", "bgEndColorG", "bgEndColorB", 0);
-    layout->setBackGroundColorVector(
-        gx::GXPoint(json()->getFloatValue(options, "vectorX"), json()->getFloatValue(options, "vectorY")));
-    const int opacity = json()->getIntValue(options, "bgColorOpacity");
-    layout->setBackGroundColorType(
-        static_cast<gx::ui::LayoutBackGroundColorType>(json()->getIntValue(options, "colorType")));
-    layout->setBackGroundGradientColors(start, end);
-    layout->setBackGroundColor(solid);
-    layout->setBackGroundColorOpacity(lowByte(opacity));
+    const bool scale9 = readersupport::applyJsonLayoutBackground(layout, options);
     readersupport::loadJsonResource(options, "backGroundImageData", m_fileDirectory,
                                     [&](const char* f, int t) { layout->setBackGroundImage(f, t); });
     if (scale9) layout->setBackGroundImageCapInsets(capInsets(options));
@@ -281,12 +232,7 @@ void WidgetPropertiesReader0300::setPageViewProps(gx::ui::Widget* widget, const 
 
 void WidgetPropertiesReader0300::setScrollViewProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
     setLayoutProps(widget, options);
-    if (auto* view = dynamic_cast<gx::ui::ScrollView*>(widget)) {
-        view->setInnerContainerSize(
-            gx::GXSize(json()->getFloatValue(options, "innerWidth"), json()->getFloatValue(options, "innerHeight")));
-        view->setDirection(static_cast<gx::ui::ScrollDirection>(cutToInt(json()->getFloatValue(options, "direction"))));
-        view->setBounceEnabled(json()->getBoolValue(options, "bounceEnable"));
-    }
+    if (auto* view = dynamic_cast<gx::ui::ScrollView*>(widget)) readersupport::applyJsonScrollOptions(view, options);
     setColorProps(widget, options);
 }
 
