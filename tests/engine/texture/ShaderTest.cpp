@@ -5,7 +5,7 @@
 #include "engine/platform/GXDirectorHooks.h"
 #include "engine/shaders/GXGLProgram.h"
 
-#include <dlfcn.h>
+#include "support/NextSymbol.h"
 
 #include <cmath>
 
@@ -18,49 +18,44 @@ struct GLCalls {
     int uniform = 0;
 } g_calls;
 
-template <typename F>
-F real(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
 // These take the place of the GL library's entry points for the whole test program.
 extern "C" {
 GL_APICALL void GL_APIENTRY glUseProgram(GLuint program) {
     ++g_calls.useProgram;
-    static auto f = real<void (*)(GLuint)>("glUseProgram");
+    static auto f = testsupport::nextSymbol<void (*)(GLuint)>("glUseProgram");
     f(program);
 }
 GL_APICALL void GL_APIENTRY glBlendFunc(GLenum s, GLenum d) {
     ++g_calls.blendFunc;
-    static auto f = real<void (*)(GLenum, GLenum)>("glBlendFunc");
+    static auto f = testsupport::nextSymbol<void (*)(GLenum, GLenum)>("glBlendFunc");
     f(s, d);
 }
 GL_APICALL void GL_APIENTRY glBindTexture(GLenum target, GLuint texture) {
     ++g_calls.bindTexture;
-    static auto f = real<void (*)(GLenum, GLuint)>("glBindTexture");
+    static auto f = testsupport::nextSymbol<void (*)(GLenum, GLuint)>("glBindTexture");
     f(target, texture);
 }
 GL_APICALL void GL_APIENTRY glUniform1i(GLint location, GLint v) {
     ++g_calls.uniform;
-    static auto f = real<void (*)(GLint, GLint)>("glUniform1i");
+    static auto f = testsupport::nextSymbol<void (*)(GLint, GLint)>("glUniform1i");
     f(location, v);
 }
 GL_APICALL void GL_APIENTRY glUniform1f(GLint location, GLfloat v) {
     ++g_calls.uniform;
-    static auto f = real<void (*)(GLint, GLfloat)>("glUniform1f");
+    static auto f = testsupport::nextSymbol<void (*)(GLint, GLfloat)>("glUniform1f");
     f(location, v);
 }
 GL_APICALL void GL_APIENTRY glUniform4f(GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d) {
     ++g_calls.uniform;
-    static auto f = real<void (*)(GLint, GLfloat, GLfloat, GLfloat, GLfloat)>("glUniform4f");
+    static auto f = testsupport::nextSymbol<void (*)(GLint, GLfloat, GLfloat, GLfloat, GLfloat)>("glUniform4f");
     f(location, a, b, c, d);
 }
 GL_APICALL void GL_APIENTRY glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
                                                const GLfloat* value) {
     ++g_calls.uniform;
-    static auto f = real<void (*)(GLint, GLsizei, GLboolean, const GLfloat*)>("glUniformMatrix4fv");
+    static auto f = testsupport::nextSymbol<void (*)(GLint, GLsizei, GLboolean, const GLfloat*)>("glUniformMatrix4fv");
     f(location, count, transpose, value);
 }
 }
