@@ -20,27 +20,12 @@
 #include <typeinfo>
 
 using namespace gx;
-using scenetest::DirectorTest;
 using scenetest::ProbeNode;
 using scenetest::RecordingAction;
 
 namespace {
 
-class IntervalActionTest : public DirectorTest {
-protected:
-    // A node that is running, so the action manager steps its actions.
-    ProbeNode* runningNode() {
-        auto* node = ProbeNode::create("n");
-        node->onEnter();
-        m_nodes.push_back(node);
-        return node;
-    }
-    void TearDown() override {
-        for (auto* node : m_nodes) node->cleanup();
-        DirectorTest::TearDown();
-    }
-    std::vector<ProbeNode*> m_nodes;
-};
+using IntervalActionTest = scenetest::RunningNodeTest;
 
 TEST_F(IntervalActionTest, MoveThenFadeSteppedByOneLargeDeltaBothFinish) {
     auto* node = runningNode();

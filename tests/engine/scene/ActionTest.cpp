@@ -6,26 +6,12 @@
 #include <cfloat>
 
 using namespace gx;
-using scenetest::DirectorTest;
 using scenetest::ProbeNode;
 using scenetest::RecordingAction;
 
 namespace {
 
-class ActionTest : public DirectorTest {
-protected:
-    ProbeNode* runningNode(const char* name = "n") {
-        auto* node = ProbeNode::create(name);
-        node->onEnter();
-        m_nodes.push_back(node);
-        return node;
-    }
-    void TearDown() override {
-        for (auto* node : m_nodes) node->cleanup();
-        DirectorTest::TearDown();
-    }
-    std::vector<ProbeNode*> m_nodes;
-};
+using ActionTest = scenetest::RunningNodeTest;
 
 TEST_F(ActionTest, IntervalStepsGiveNormalisedTime) {
     struct Case {

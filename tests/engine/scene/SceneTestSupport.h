@@ -1,13 +1,15 @@
 #pragma once
 // Shared by the scene-graph tests: every test gets a fresh director (which pushes the
 // autorelease pool) and purges it at the end, so no scheduler, action or scene state leaks
-// from one test into the next. GL tests add a 320×480 headless surface and the GL view.
+// from one test into the next. GL tests add a 320×480 headless surface and the GL view;
+// scene GL tests also a 2D projection and an empty scene.
 
 #include "engine/GXDirector.h"
 #include "engine/GXScheduler.h"
 #include "engine/actions/GXActionInterval.h"
 #include "engine/actions/GXActionManager.h"
 #include "engine/base_nodes/GXNode.h"
+#include "engine/layers_scenes/GXScene.h"
 #include "engine/platform/GXEGLSurface.h"
 #include "engine/platform/GXEGLView.h"
 #include "engine/shaders/gxGLStateCache.h"
@@ -111,6 +113,23 @@ protected:
     gx::GXDirector* m_director = nullptr;
 };
 
+// A director test whose nodes run (entered, so the action manager steps their actions) and are
+// cleaned up before the director goes.
+class RunningNodeTest : public DirectorTest {
+protected:
+    ProbeNode* runningNode(const char* name = "n") {
+        auto* node = ProbeNode::create(name);
+        node->onEnter();
+        m_nodes.push_back(node);
+        return node;
+    }
+    void TearDown() override {
+        for (auto* node : m_nodes) node->cleanup();
+        DirectorTest::TearDown();
+    }
+    std::vector<ProbeNode*> m_nodes;
+};
+
 class DirectorGLTest : public DirectorTest {
 protected:
     void SetUp() override {
@@ -128,6 +147,24 @@ protected:
     std::vector<unsigned char> pixel(int x, int y) { return m_surface->readPixels(x, y, 1, 1); }
 
     gx::GXEGLSurface* m_surface = nullptr;
+};
+
+// A GL test in scene pixels (2D projection) with an empty scene to fill; drawFrame() runs that
+// scene when nothing runs yet and draws one frame.
+class SceneGLTest : public DirectorGLTest {
+protected:
+    void SetUp() override {
+        DirectorGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_director->setProjection(gx::kGXDirectorProjection2D);
+        m_scene = gx::GXScene::create();
+    }
+    void drawFrame() {
+        if (m_director->getRunningScene() == nullptr) m_director->runWithScene(m_scene);
+        m_director->mainLoop();
+    }
+
+    gx::GXScene* m_scene = nullptr;
 };
 
 }  // namespace scenetest

@@ -65,6 +65,16 @@ inline void writePng(const std::filesystem::path& path, int w, int h, const Pixe
     std::fclose(file);
 }
 
+// A texture of raw pixels (not premultiplied), owned by the autorelease pool.
+inline gx::GXTexture2D* textureOf(int w, int h, const PixelFn& fn) {
+    const std::vector<unsigned char> data = pixels(w, h, fn);
+    auto* t = new gx::GXTexture2D();
+    t->initWithData(data.data(), gx::kGXTexture2DPixelFormat_RGBA8888, static_cast<unsigned int>(w),
+                    static_cast<unsigned int>(h), gx::GXSize(static_cast<float>(w), static_cast<float>(h)));
+    t->autorelease();
+    return t;
+}
+
 inline void writeText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -82,15 +92,7 @@ protected:
         g_gl = GLCalls();
     }
 
-    // A texture of raw pixels (not premultiplied), owned by the autorelease pool.
-    gx::GXTexture2D* texture(int w, int h, const PixelFn& fn) {
-        const std::vector<unsigned char> data = pixels(w, h, fn);
-        auto* t = new gx::GXTexture2D();
-        t->initWithData(data.data(), gx::kGXTexture2DPixelFormat_RGBA8888, static_cast<unsigned int>(w),
-                        static_cast<unsigned int>(h), gx::GXSize(static_cast<float>(w), static_cast<float>(h)));
-        t->autorelease();
-        return t;
-    }
+    gx::GXTexture2D* texture(int w, int h, const PixelFn& fn) { return textureOf(w, h, fn); }
     gx::GXTexture2D* solidTexture(int w, int h) {
         return texture(w, h, [](int, int) { return Rgba{255, 255, 255, 255}; });
     }

@@ -43,13 +43,20 @@ inline Rgb stripes(int x, int) {
     return kBlue;
 }
 
-class GuiGLTest : public scenetest::DirectorGLTest {
+// The RGB picture as opaque RGBA, for the sprite tests' pixel and PNG writers.
+inline spritetest::PixelFn opaque(const std::function<Rgb(int, int)>& fn) {
+    return [fn](int x, int y) {
+        Rgb p = fn(x, y);
+        p.push_back(255);
+        return p;
+    };
+}
+
+class GuiGLTest : public scenetest::SceneGLTest {
 protected:
     void SetUp() override {
-        scenetest::DirectorGLTest::SetUp();
+        scenetest::SceneGLTest::SetUp();
         if (HasFatalFailure()) return;
-        m_director->setProjection(gx::kGXDirectorProjection2D);
-        m_scene = gx::GXScene::create();
         m_dir = std::filesystem::path(std::getenv("CORVINA_HOME")) / "gui_widgets" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -59,22 +66,13 @@ protected:
     // An opaque PNG in the test's folder; returns its path.
     std::string png(const std::string& name, int w, int h, const std::function<Rgb(int, int)>& fn) {
         const std::filesystem::path path = m_dir / name;
-        spritetest::writePng(path, w, h, [&](int x, int y) {
-            Rgb p = fn(x, y);
-            p.push_back(255);
-            return p;
-        });
+        spritetest::writePng(path, w, h, opaque(fn));
         return path.string();
     }
     std::string solid(const std::string& name, int w, int h, const Rgb& colour) {
         return png(name, w, h, [&](int, int) { return colour; });
     }
 
-    // Starts the scene when needed and draws one frame.
-    void drawFrame() {
-        if (m_director->getRunningScene() == nullptr) m_director->runWithScene(m_scene);
-        m_director->mainLoop();
-    }
     // Draws frames until the condition holds; false when it did not within five seconds.
     bool frameUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -112,7 +110,6 @@ protected:
         touch->setTouchInfo(0, x, m_director->getWinSize().height - y);
     }
 
-    gx::GXScene* m_scene = nullptr;
     std::filesystem::path m_dir;
 };
 

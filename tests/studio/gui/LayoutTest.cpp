@@ -16,11 +16,7 @@
 #include "studio/reader/ObjectFactory.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +25,7 @@ using namespace gx::ui;
 
 namespace {
 
+using guitest::expectRect;
 using guitest::kBlack;
 using guitest::kGreen;
 using guitest::kRed;
@@ -66,42 +63,9 @@ void expectPoint(const GXPoint& point, float x, float y) {
     EXPECT_FLOAT_EQ(point.y, y);
 }
 
-void expectRect(const GXRect& r, float x, float y, float w, float h) {
-    EXPECT_FLOAT_EQ(r.origin.x, x);
-    EXPECT_FLOAT_EQ(r.origin.y, y);
-    EXPECT_FLOAT_EQ(r.size.width, w);
-    EXPECT_FLOAT_EQ(r.size.height, h);
-}
-
 using LayoutTest = scenetest::DirectorTest;
 
-class LayoutGLTest : public scenetest::DirectorGLTest {
-protected:
-    void SetUp() override {
-        scenetest::DirectorGLTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_director->setProjection(kGXDirectorProjection2D);
-        m_scene = GXScene::create();
-    }
-    void frame() {
-        if (m_director->getRunningScene() == nullptr) m_director->runWithScene(m_scene);
-        m_director->mainLoop();
-    }
-    Rgb rgb(int x, int y) {
-        std::vector<unsigned char> p = pixel(x, y);
-        p.resize(3);
-        return p;
-    }
-    // A touch whose world location is (x, y).
-    GXTouch* touchAt(float x, float y) {
-        auto* touch = new GXTouch();
-        touch->autorelease();
-        touch->setTouchInfo(0, x, m_director->getWinSize().height - y);
-        return touch;
-    }
-
-    GXScene* m_scene = nullptr;
-};
+using LayoutGLTest = guitest::GuiGLTest;
 
 TEST_F(LayoutTest, NewLayoutDefaultsAndFactory) {
     Layout* layout = Layout::create();
@@ -333,15 +297,15 @@ TEST_F(LayoutGLTest, PlacementRunsInTheDrawPassOnlyWhenDirty) {
     Widget* child = box(10, 10);
     layout->addChild(child);
     m_scene->addChild(layout);
-    frame();
+    drawFrame();
     expectPoint(child->getPosition(), 0, 90);
     EXPECT_FALSE(layout->isLayoutDirty());
     // Moved by hand, it stays until something marks the layout.
     child->setPosition(GXPoint(5, 5));
-    frame();
+    drawFrame();
     expectPoint(child->getPosition(), 5, 5);
     layout->setSize(GXSize(100, 200));
-    frame();
+    drawFrame();
     expectPoint(child->getPosition(), 0, 190);
 }
 
@@ -383,7 +347,7 @@ TEST_F(LayoutGLTest, GradientReadsBackFromStartToEnd) {
     empty->setBackGroundImageScale9Enabled(true);
     ASSERT_NE(empty->getBackGroundImageNode(), nullptr);
     m_scene->addChild(empty);
-    frame();
+    drawFrame();
     EXPECT_EQ(rgb(225, 225), kBlack);
     const Rgb left = rgb(11, 50);
     const Rgb right = rgb(108, 50);
@@ -394,30 +358,8 @@ TEST_F(LayoutGLTest, GradientReadsBackFromStartToEnd) {
     EXPECT_EQ(rgb(5, 50), kBlack);
 }
 
-void writePng(const std::filesystem::path& path, int w, int h) {
-    std::filesystem::create_directories(path.parent_path());
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
-    for (int x = 0; x < w; ++x) {
-        row[x * 4] = 255;
-        row[x * 4 + 3] = 255;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 TEST_F(LayoutGLTest, BackgroundImageIsCentredAndNineSliceFollowsTheSize) {
-    const std::filesystem::path file = std::filesystem::path(std::getenv("CORVINA_HOME")) / "layout" / "bg.png";
-    writePng(file, 30, 30);
+    const std::string file = solid("bg.png", 30, 30, kRed);
     Layout* layout = layoutOf(100, 60);
     layout->setBackGroundImage(file.c_str(), 0);
     GXNode* plain = layout->getBackGroundImageNode();
@@ -439,7 +381,7 @@ TEST_F(LayoutGLTest, BackgroundImageIsCentredAndNineSliceFollowsTheSize) {
 
     // The stretched image draws across the whole layout.
     m_scene->addChild(layout);
-    frame();
+    drawFrame();
     EXPECT_EQ(rgb(2, 2), kRed);
     EXPECT_EQ(rgb(197, 77), kRed);
     EXPECT_EQ(rgb(203, 40), kBlack);
@@ -486,7 +428,7 @@ TEST_F(LayoutGLTest, StencilClippingDrawsOnlyInsideAndNestedLayoutsIntersect) {
     inner->addChild(filled(320, 480, -80, -80, gxGREEN));
     outer->addChild(inner);
     m_scene->addChild(outer);
-    frame();
+    drawFrame();
 
     // Both sides of each edge of the outer rectangle. The draw node's smoothed edge reaches
     // half a pixel past the shape, so the pixel just left of and below the rectangle may be in.
@@ -509,7 +451,7 @@ TEST_F(LayoutGLTest, StencilClippingDrawsOnlyInsideAndNestedLayoutsIntersect) {
 
     // The stencil state is back as it was: a later sibling draws everywhere.
     m_scene->addChild(filled(20, 20, 250, 400, gxGREEN));
-    frame();
+    drawFrame();
     EXPECT_EQ(rgb(260, 410), kGreen);
     EXPECT_EQ(rgb(100, 100), kGreen);
 }
@@ -540,7 +482,7 @@ TEST_F(LayoutGLTest, StencilLayoutsPastTheLastBitDrawUnclipped) {
     after->addChild(filled(320, 480, -250, -250, gxGREEN));
     m_scene->addChild(after);
     for (int f = 0; f < 2; ++f) {
-        frame();
+        drawFrame();
         EXPECT_EQ(rgb(5, 5), kRed);
         EXPECT_EQ(rgb(100, 100), kRed);
         EXPECT_EQ(rgb(250, 100), kBlack);
@@ -556,7 +498,7 @@ TEST_F(LayoutGLTest, StencilFollowsTheLayoutIntoTheScene) {
     ASSERT_NE(stencil, nullptr);
     EXPECT_FALSE(stencil->isRunning());
     m_scene->addChild(layout);
-    frame();
+    drawFrame();
     EXPECT_TRUE(stencil->isRunning());
     layout->setClippingEnabled(false);
     EXPECT_EQ(layout->getClippingStencil(), nullptr);
@@ -592,7 +534,7 @@ TEST_F(LayoutGLTest, ScissorRectanglesAreCutToTheParent) {
         children.push_back(child);
     }
     m_scene->addChild(parent);
-    frame();
+    drawFrame();
     expectRect(parent->getClippingRect(), 100, 100, 100, 100);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -614,7 +556,7 @@ TEST_F(LayoutGLTest, ScissorClippingDrawsInsideAndANestedOneRestoresTheOuterRect
     // Drawn after the nested layout: cut to the parent, not to the nested rectangle.
     parent->addChild(filled(320, 480, -100, -100, gxRED), 1);
     m_scene->addChild(parent);
-    frame();
+    drawFrame();
     EXPECT_EQ(rgb(99, 150), kBlack);
     EXPECT_EQ(rgb(100, 150), kRed);
     EXPECT_EQ(rgb(199, 150), kRed);
@@ -638,7 +580,7 @@ TEST_F(LayoutGLTest, ScissorRectangleOfACentredLayoutCoversTheLayout) {
         layout->setClippingEnabled(true);
         layout->addChild(filled(320, 480, -110, -190, gxRED));
         m_scene->addChild(layout);
-        frame();
+        drawFrame();
         if (type == LAYOUT_CLIPPING_SCISSOR) expectRect(layout->getClippingRect(), 110, 190, 100, 100);
         EXPECT_EQ(rgb(108, 240), kBlack);
         EXPECT_EQ(rgb(111, 240), kRed);
@@ -661,7 +603,7 @@ TEST_F(LayoutGLTest, ATouchOutsideTheClippingLayoutMissesItsChild) {
     child->setPosition(GXPoint(170, 20));  // world 170..190 × 20..40: outside the clipping layout
     plain->addChild(child);
     m_scene->addChild(clip);
-    frame();
+    drawFrame();
     EXPECT_TRUE(child->hitTest(GXPoint(180, 30)));
     EXPECT_FALSE(child->onTouchBegan(touchAt(180, 30), nullptr));
     EXPECT_TRUE(child->isAffectByClipping());

@@ -15,11 +15,8 @@
 #include "studio/gui/GXScale9Sprite.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,6 +27,7 @@ using gx::extension::GXScale9Sprite;
 
 namespace {
 
+using guitest::expectRect;
 using guitest::kBlack;
 using guitest::kBlue;
 using guitest::kGreen;
@@ -38,35 +36,6 @@ using guitest::Rgb;
 using PixelFn = std::function<Rgb(int x, int y)>;
 
 const Rgb kYellow{255, 255, 0};
-
-// Opaque RGBA8888 pixels, top row first.
-std::vector<unsigned char> rgba(int w, int h, const PixelFn& fn) {
-    std::vector<unsigned char> out;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb p = fn(x, y);
-            out.insert(out.end(), {p[0], p[1], p[2], 255});
-        }
-    }
-    return out;
-}
-
-void writePng(const std::filesystem::path& path, int w, int h, const PixelFn& fn) {
-    std::filesystem::create_directories(path.parent_path());
-    const std::vector<unsigned char> data = rgba(w, h, fn);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(data.data() + static_cast<size_t>(y) * w * 4));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
 
 // A 40 × 40 picture cut at 10 and 30: red corners, green edges, blue centre.
 Rgb framePicture(int x, int y) {
@@ -83,25 +52,9 @@ Rgb quadrants(int u, int v) {
     return u < 15 ? kBlue : kYellow;
 }
 
-class Scale9SpriteTest : public scenetest::DirectorGLTest {
+class Scale9SpriteTest : public guitest::GuiGLTest {
 protected:
-    void SetUp() override {
-        scenetest::DirectorGLTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_director->setProjection(kGXDirectorProjection2D);
-        m_scene = GXScene::create();
-        m_dir = std::filesystem::path(std::getenv("CORVINA_HOME")) / "scale9" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    }
-
-    GXTexture2D* texture(int w, int h, const PixelFn& fn) {
-        const std::vector<unsigned char> data = rgba(w, h, fn);
-        auto* t = new GXTexture2D();
-        t->initWithData(data.data(), kGXTexture2DPixelFormat_RGBA8888, static_cast<unsigned int>(w),
-                        static_cast<unsigned int>(h), GXSize(static_cast<float>(w), static_cast<float>(h)));
-        t->autorelease();
-        return t;
-    }
+    GXTexture2D* texture(int w, int h, const PixelFn& fn) { return spritetest::textureOf(w, h, guitest::opaque(fn)); }
 
     // An empty sprite loaded from a batch node on the texture, lower-left corner at (x, y).
     GXScale9Sprite* sliced(GXTexture2D* tex, const GXRect& rect, const GXRect& insets, float x = 0, float y = 0) {
@@ -111,27 +64,7 @@ protected:
         sprite->setPosition(GXPoint(x, y));
         return sprite;
     }
-
-    void drawFrame() {
-        if (m_director->getRunningScene() == nullptr) m_director->runWithScene(m_scene);
-        m_director->mainLoop();
-    }
-    Rgb rgb(int x, int y) {
-        std::vector<unsigned char> p = pixel(x, y);
-        p.resize(3);
-        return p;
-    }
-
-    GXScene* m_scene = nullptr;
-    std::filesystem::path m_dir;
 };
-
-void expectRect(const GXRect& r, float x, float y, float w, float h) {
-    EXPECT_FLOAT_EQ(r.origin.x, x);
-    EXPECT_FLOAT_EQ(r.origin.y, y);
-    EXPECT_FLOAT_EQ(r.size.width, w);
-    EXPECT_FLOAT_EQ(r.size.height, h);
-}
 
 std::vector<GXSprite*> partsOf(GXScale9Sprite* s) {
     return {s->getTopLeft(), s->getTop(),        s->getTopRight(), s->getLeft(),       s->getCentre(),
@@ -210,8 +143,7 @@ TEST_F(Scale9SpriteTest, RotatedSheetFrameLooksLikeTheUnrotatedImage) {
 }
 
 TEST_F(Scale9SpriteTest, ZeroInsetsCutTheMiddleThird) {
-    const std::filesystem::path file = m_dir / "panel.png";
-    writePng(file, 90, 60, [](int, int) { return kGreen; });
+    const std::string file = solid("panel.png", 90, 60, kGreen);
     GXScale9Sprite* sprite = GXScale9Sprite::create();
     ASSERT_TRUE(sprite->initWithFile(file.c_str()));
     expectRect(sprite->getCapInsets(), 0, 0, 0, 0);

@@ -38,13 +38,11 @@ inline gx::ui::Layout* box(float w, float h) {
     return layout;
 }
 
-class ScrollFixture : public scenetest::DirectorGLTest {
+class ScrollFixture : public scenetest::SceneGLTest {
 protected:
     void SetUp() override {
-        scenetest::DirectorGLTest::SetUp();
+        scenetest::SceneGLTest::SetUp();
         if (HasFatalFailure()) return;
-        m_director->setProjection(gx::kGXDirectorProjection2D);
-        m_scene = gx::GXScene::create();
         group = gx::ui::TouchGroup::create();
         m_scene->addChild(group);
     }
@@ -72,7 +70,6 @@ protected:
     void cancel(float x, float y) { touch(&gx::GXEGLViewProtocol::handleTouchesCancel, x, y); }
 
     platform::ScopedManualClock clock;
-    gx::GXScene* m_scene = nullptr;
     gx::ui::TouchGroup* group = nullptr;
 };
 

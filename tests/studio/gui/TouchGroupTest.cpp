@@ -61,19 +61,17 @@ public:
     int began = 0;
 };
 
-class TouchGroupTest : public scenetest::DirectorGLTest {
+class TouchGroupTest : public scenetest::SceneGLTest {
 protected:
     void SetUp() override {
-        scenetest::DirectorGLTest::SetUp();
+        scenetest::SceneGLTest::SetUp();
         if (HasFatalFailure()) return;
-        m_director->setProjection(kGXDirectorProjection2D);
-        m_scene = GXScene::create();
         group = TouchGroup::create();
         m_scene->addChild(group);
     }
     void TearDown() override {
         m_director->getTouchDispatcher()->removeDelegate(&catcher);
-        scenetest::DirectorGLTest::TearDown();
+        scenetest::SceneGLTest::TearDown();
     }
     void start() {
         m_director->runWithScene(m_scene);
@@ -101,7 +99,6 @@ protected:
     void end(int id, float x, float y) { touch(&GXEGLViewProtocol::handleTouchesEnd, id, x, y); }
     void cancel(int id, float x, float y) { touch(&GXEGLViewProtocol::handleTouchesCancel, id, x, y); }
 
-    GXScene* m_scene = nullptr;
     TouchGroup* group = nullptr;
     std::vector<TouchWidget::Entry> log;
     Catcher catcher;

@@ -71,14 +71,8 @@ ProbeWidget* sized(float w, float h) {
 // Widgets alone need only the director; running scenes and touches need the GL view too.
 using WidgetTest = scenetest::DirectorTest;
 
-class WidgetGLTest : public scenetest::DirectorGLTest {
+class WidgetGLTest : public scenetest::SceneGLTest {
 protected:
-    void SetUp() override {
-        scenetest::DirectorGLTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_director->setProjection(kGXDirectorProjection2D);
-        m_scene = GXScene::create();
-    }
     // Starts the scene and draws one frame.
     void run() {
         m_director->runWithScene(m_scene);
@@ -99,8 +93,6 @@ protected:
         EXPECT_NEAR(location.x, x, 1e-3);
         EXPECT_NEAR(location.y, y, 1e-3);
     }
-
-    GXScene* m_scene = nullptr;
 };
 
 void expectSize(const GXSize& size, float w, float h) {
