@@ -17,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -79,7 +81,11 @@ inline Bytes quadrantPng() {
     return encodePng(16, 16, PNG_COLOR_TYPE_RGBA, px);
 }
 
-inline Bytes encodeJpeg(int width, int height) {
+// A JPEG whose every line is `row` (`components` samples a pixel in `space`); `configure`
+// changes the settings after libjpeg's defaults.
+inline Bytes encodeJpegOfRow(int width, int height, int components, J_COLOR_SPACE space, int quality,
+                             std::vector<unsigned char> row,
+                             const std::function<void(jpeg_compress_struct&)>& configure = {}) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -89,13 +95,12 @@ inline Bytes encodeJpeg(int width, int height) {
     jpeg_mem_dest(&cinfo, &mem, &size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (configure) configure(cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 0);
-    for (int x = 0; x < width; ++x) row[static_cast<size_t>(x) * 3] = 220;
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
@@ -107,37 +112,22 @@ inline Bytes encodeJpeg(int width, int height) {
     return out;
 }
 
+inline Bytes encodeJpeg(int width, int height) {
+    std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 0);
+    for (int x = 0; x < width; ++x) row[static_cast<size_t>(x) * 3] = 220;
+    return encodeJpegOfRow(width, height, 3, JCS_RGB, 95, std::move(row));
+}
+
 // Four-colour JPEG of one colour given as the four stored samples. With the Adobe marker
 // (libjpeg writes it for CMYK and YCCK) readers take the samples as inverted inks.
 inline Bytes encodeCmykJpeg(int width, int height, const std::array<unsigned char, 4>& samples, bool ycck,
                             bool adobeMarker) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
-    cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row;
     for (int x = 0; x < width; ++x) row.insert(row.end(), samples.begin(), samples.end());
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(mem, mem + size);
-    std::free(mem);
-    return out;
+    return encodeJpegOfRow(width, height, 4, JCS_CMYK, 100, std::move(row), [&](jpeg_compress_struct& cinfo) {
+        jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
+        cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    });
 }
 
 struct GifFrame {
