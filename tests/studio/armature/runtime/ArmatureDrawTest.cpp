@@ -114,6 +114,26 @@ TEST_F(ArmatureDrawTest, AnchorZeroAtOriginPutsTheContentBoxCornerAtTheParentsOr
     EXPECT_NEAR(box.size.height, size.height, 1e-3);
 }
 
+TEST_F(ArmatureDrawTest, TheOffsetPointTurnsAndScalesWithTheArmature) {
+    load(threeBones("turn3"));
+    GXArmature* armature = GXArmature::create("turn3");
+    ASSERT_NE(armature, nullptr);
+    armature->setAnchorPoint(GXPoint(0, 0));
+    armature->setPosition(160, 240);
+    armature->setRotation(90);
+    armature->setScale(2);
+    const GXPoint o = armature->offsetPoint();
+    ASSERT_TRUE(o.x != 0.0f || o.y != 0.0f);
+    // A quarter turn clockwise at twice the size: the offset (x, y) moves the origin by (2y, -2x).
+    const GXAffineTransform t = armature->nodeToParentTransform();
+    EXPECT_NEAR(t.a, 0.0f, 1e-5);
+    EXPECT_NEAR(t.b, -2.0f, 1e-5);
+    EXPECT_NEAR(t.c, 2.0f, 1e-5);
+    EXPECT_NEAR(t.d, 0.0f, 1e-5);
+    EXPECT_NEAR(t.tx, 160.0f + 2 * o.y, 1e-3);
+    EXPECT_NEAR(t.ty, 240.0f - 2 * o.x, 1e-3);
+}
+
 TEST_F(ArmatureDrawTest, ABareSkinAmongDrawnBonesDrawsNothing) {
     load(threeBones("bare3"));
     // An empty display name makes a skin without an image.
