@@ -38,17 +38,15 @@ void giveBackgrounds(GuiWidget& w, bool old) {
     for (GuiWidget& child : w.children) giveBackgrounds(child, old);
 }
 
-void BM_LoadGuiJson(benchmark::State& state) {
-    if (!guibench::startGL(state)) return;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
-    GuiDocument doc;
-    const bool old = state.range(0) == 2;
-    if (old) doc.version = "0.2.4.9";
-    doc.root = widgetTree(kWidgets, state.range(0) != 0, old);
-    giveBackgrounds(doc.root, old);
-    const std::string path = (dir / "bench.json").string();
-    writeGuiFile(path, doc.text());
+// A fresh folder for this process's files.
+std::filesystem::path benchDir() {
+    return std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
+}
+
+// Puts the widgets' images (written into `dir`) in the texture cache, times `load` of the file at
+// `path` (the document `doc`), then removes `dir` and stops GL.
+void timeLoads(benchmark::State& state, const std::filesystem::path& dir, const std::string& path,
+               const GuiDocument& doc, gx::ui::Widget* (gx::extension::GUIReader::*load)(const char*)) {
     for (const char* image : {"Panel", "Button", "CheckBox", "ImageView", "LabelAtlas", "LoadingBar", "Slider"}) {
         writeSpriteSheet(dir, image, {"frame"});
         gx::GXTextureCache::sharedTextureCache()->addImage((dir / (std::string(image) + ".png")).string().c_str());
@@ -57,7 +55,7 @@ void BM_LoadGuiJson(benchmark::State& state) {
     gx::extension::GUIReader* reader = gx::extension::GUIReader::sharedInstance();
     for (auto _ : state) {
         gx::GXPoolManager::sharedPoolManager()->push();
-        gx::ui::Widget* root = reader->loadWidgetFromJson(path.c_str());
+        gx::ui::Widget* root = (reader->*load)(path.c_str());
         benchmark::DoNotOptimize(root);
         if (root == nullptr) state.SkipWithError("the file did not load");
         gx::GXPoolManager::sharedPoolManager()->pop();
@@ -67,36 +65,32 @@ void BM_LoadGuiJson(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     guibench::stopGL();
 }
+
+void BM_LoadGuiJson(benchmark::State& state) {
+    if (!guibench::startGL(state)) return;
+    const std::filesystem::path dir = benchDir();
+    GuiDocument doc;
+    const bool old = state.range(0) == 2;
+    if (old) doc.version = "0.2.4.9";
+    doc.root = widgetTree(kWidgets, state.range(0) != 0, old);
+    giveBackgrounds(doc.root, old);
+    const std::string path = (dir / "bench.json").string();
+    writeGuiFile(path, doc.text());
+    timeLoads(state, dir, path, doc, &gx::extension::GUIReader::loadWidgetFromJson);
+}
 BENCHMARK(BM_LoadGuiJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same 200-widget file with leaf widgets (BM_LoadGuiJson/1) from its gxb twin, stored
 // plain (argument 0) or zlib-compressed (argument 1).
 void BM_LoadGuiGxb(benchmark::State& state) {
     if (!guibench::startGL(state)) return;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = benchDir();
     GuiDocument doc;
     doc.root = widgetTree(kWidgets, true, false);
     giveBackgrounds(doc.root, false);
     const std::string path = (dir / "bench.gxb").string();
     writeGuiFile(path, gxb(doc.text(), state.range(0) != 0));
-    for (const char* image : {"Panel", "Button", "CheckBox", "ImageView", "LabelAtlas", "LoadingBar", "Slider"}) {
-        writeSpriteSheet(dir, image, {"frame"});
-        gx::GXTextureCache::sharedTextureCache()->addImage((dir / (std::string(image) + ".png")).string().c_str());
-    }
-
-    gx::extension::GUIReader* reader = gx::extension::GUIReader::sharedInstance();
-    for (auto _ : state) {
-        gx::GXPoolManager::sharedPoolManager()->push();
-        gx::ui::Widget* root = reader->loadWidgetFromBinary(path.c_str());
-        benchmark::DoNotOptimize(root);
-        if (root == nullptr) state.SkipWithError("the file did not load");
-        gx::GXPoolManager::sharedPoolManager()->pop();
-    }
-    state.counters["per_widget"] = benchmark::Counter(static_cast<double>(state.iterations()) * widgetCount(doc.root),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    std::filesystem::remove_all(dir);
-    guibench::stopGL();
+    timeLoads(state, dir, path, doc, &gx::extension::GUIReader::loadWidgetFromBinary);
 }
 BENCHMARK(BM_LoadGuiGxb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
