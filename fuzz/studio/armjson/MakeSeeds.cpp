@@ -1,21 +1,14 @@
 // Writes the ArmJson fuzz target's seeds into the folder given: fixture documents of each
 // version, with and without nesting, content scale and sheets, and a few hand-made edge cases.
+#include "../SeedFolder.h"
 #include "fixtures/studio/ArmatureFixtures.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir(argv[1]);
-    int n = 0;
-    auto seed = [&](const std::string& text) {
-        studiofixtures::writeFile(dir / ("seed-" + std::to_string(n++) + ".json"), text);
-    };
+    if (!folderArguments(argc, argv, 1, "CORPUS_DIR")) return 2;
+    SeedFolder seeds(argv[1]);
+    auto seed = [&](const std::string& text) { seeds.write(text, ".json"); };
     for (float version : {0.2f, 0.5f, 1.0f, 1.1f}) {
         studiofixtures::ArmJsonOptions options;
         options.version = version;

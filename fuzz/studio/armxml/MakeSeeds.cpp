@@ -1,21 +1,14 @@
 // Writes the XML armature fuzz target's seeds into the folder given: fixture documents of each
 // tool version and shape, and a few hand-made edge cases.
+#include "../SeedFolder.h"
 #include "fixtures/studio/ArmatureFixtures.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir(argv[1]);
-    int n = 0;
-    auto seed = [&](const std::string& text) {
-        studiofixtures::writeFile(dir / ("seed-" + std::to_string(n++) + ".xml"), text);
-    };
+    if (!folderArguments(argc, argv, 1, "CORPUS_DIR")) return 2;
+    SeedFolder seeds(argv[1]);
+    auto seed = [&](const std::string& text) { seeds.write(text, ".xml"); };
     for (float version : {-1.0f, 1.5f, 2.0f}) {
         studiofixtures::ArmatureXmlOptions options;
         options.toolVersion = version;

@@ -1,24 +1,19 @@
 // Writes the component fuzz target's seeds: descriptions of every component class and file
 // kind, each as JSON and as its gxb twin (plain and compressed), plus cut ones.
+#include "../SeedFolder.h"
 #include "fixtures/studio/GuiFixtures.h"
 #include "fixtures/studio/GxbWriter.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
     using namespace studiofixtures;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir(argv[1]);
-    int n = 0;
+    if (!folderArguments(argc, argv, 1, "CORPUS_DIR")) return 2;
+    SeedFolder seeds(argv[1]);
     auto seed = [&](const Json& json, const Json& nodes) {
-        writeGuiFile(dir / ("seed-" + std::to_string(n++) + ".json"), json.dump());
-        writeGuiFile(dir / ("seed-" + std::to_string(n++) + ".gxb"), gxb(nodes.dump()));
-        writeGuiFile(dir / ("seed-" + std::to_string(n++) + ".gxb"), gxb(nodes.dump(), true));
+        seeds.write(json.dump(), ".json");
+        seeds.write(gxb(nodes.dump()), ".gxb");
+        seeds.write(gxb(nodes.dump(), true), ".gxb");
     };
     struct Kind {
         const char* className;

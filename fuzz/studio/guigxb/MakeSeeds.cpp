@@ -1,6 +1,7 @@
 // Writes the gxb GUI reader fuzz target's seeds: the gxb twin of every JSON GUI seed, stored
 // plain and zlib-compressed (documents the writer cannot store are passed over), plus a
 // document whose tree comes before its design size.
+#include "../SeedFolder.h"
 #include "fixtures/studio/GuiFixtures.h"
 #include "fixtures/studio/GxbWriter.h"
 
@@ -15,20 +16,16 @@
 
 int main(int argc, char** argv) {
     using namespace studiofixtures;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s JSON_SEED_DIR CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
+    if (!folderArguments(argc, argv, 2, "JSON_SEED_DIR CORPUS_DIR")) return 2;
     const std::filesystem::path from(argv[1]);
-    const std::filesystem::path dir(argv[2]);
+    SeedFolder corpus(argv[2]);
     std::vector<std::filesystem::path> seeds;
     for (const auto& entry : std::filesystem::directory_iterator(from)) seeds.push_back(entry.path());
     std::sort(seeds.begin(), seeds.end());
-    int n = 0;
     auto seed = [&](const std::string& json) {
         for (bool compress : {false, true}) {
             try {
-                writeGuiFile(dir / ("seed-" + std::to_string(n++) + ".gxb"), gxb(json, compress));
+                corpus.write(gxb(json, compress), ".gxb");
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "passed over: %s\n", error.what());
             }

@@ -1,21 +1,16 @@
 // Writes the GUI reader fuzz target's seeds into the folder given: writer-made documents of
 // both versions with every container, leaf widgets, resource references, textures lists and
 // animation sections, plus a few malformed ones.
+#include "../SeedFolder.h"
 #include "fixtures/studio/GuiFixtures.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
     using namespace studiofixtures;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir(argv[1]);
-    int n = 0;
-    auto seed = [&](const std::string& text) { writeGuiFile(dir / ("seed-" + std::to_string(n++) + ".json"), text); };
+    if (!folderArguments(argc, argv, 1, "CORPUS_DIR")) return 2;
+    SeedFolder seeds(argv[1]);
+    auto seed = [&](const std::string& text) { seeds.write(text, ".json"); };
 
     GuiDocument tree;
     tree.root = widgetTree(30);

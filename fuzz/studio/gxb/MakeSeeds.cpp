@@ -1,23 +1,17 @@
 // Writes the gxb fuzz target's seeds into the folder given: gxb twins, plain and compressed, of
 // the ArmJson fixtures of each version, of a GUI-like document and of a few edge cases.
+#include "../SeedFolder.h"
 #include "fixtures/studio/ArmatureFixtures.h"
 #include "fixtures/studio/GxbWriter.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir(argv[1]);
-    int n = 0;
+    if (!folderArguments(argc, argv, 1, "CORPUS_DIR")) return 2;
+    SeedFolder seeds(argv[1]);
     auto seed = [&](const std::string& json) {
         for (bool compress : {false, true}) {
-            studiofixtures::writeFile(dir / ("seed-" + std::to_string(n++) + ".gxb"),
-                                      studiofixtures::gxb(json, compress));
+            seeds.write(studiofixtures::gxb(json, compress), ".gxb");
         }
     };
     for (float version : {0.2f, 0.5f, 1.0f, 1.1f}) {
