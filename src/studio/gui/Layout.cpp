@@ -1,7 +1,6 @@
 #include "studio/gui/Layout.h"
 
 #include "engine/GXArray.h"
-#include "engine/GXDictionary.h"
 #include "engine/GXDirector.h"
 #include "engine/GXMacros.h"
 #include "engine/draw/GXDrawNode.h"
@@ -43,14 +42,7 @@ Layout* Layout::create() {
 }
 
 bool Layout::init() {
-    if (!GXNodeRGBA::init()) return false;
-    m_widgetChildren = GXArray::create();
-    m_widgetChildren->retain();
-    m_pLayoutParameterDictionary = GXDictionary::create();
-    m_pLayoutParameterDictionary->retain();
-    m_nodes = GXArray::create();
-    m_nodes->retain();
-    createRenderer();
+    if (!initContainersAndRenderer()) return false;
     setBright(true);
     setIgnoreSize(false);
     setSize(GXSizeZero);

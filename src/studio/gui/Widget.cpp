@@ -36,7 +36,7 @@ Widget* Widget::create() {
     return gxCreateWith(new Widget(), [](Widget* widget) { return widget->init(); });
 }
 
-bool Widget::init() {
+bool Widget::initContainersAndRenderer() {
     if (!GXNodeRGBA::init()) return false;
     m_widgetChildren = GXArray::create();
     m_widgetChildren->retain();
@@ -45,6 +45,11 @@ bool Widget::init() {
     m_nodes = GXArray::create();
     m_nodes->retain();
     createRenderer();
+    return true;
+}
+
+bool Widget::init() {
+    if (!initContainersAndRenderer()) return false;
     m_bBright = true;
     m_eBrightStyle = BRIGHT_NORMAL;
     showNormalState();

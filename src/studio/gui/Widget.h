@@ -246,6 +246,9 @@ protected:
     // content size, else zero.
     GXSize parentSize();
     void report(TouchEventType event);
+    // The start of every widget's init: the node, the child, layout parameter and node
+    // containers, then the renderer. False when the node does not start.
+    bool initContainersAndRenderer();
 
     bool m_bEnabled = true;
     bool m_bBright = true;
