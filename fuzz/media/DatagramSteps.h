@@ -26,7 +26,7 @@ inline void logInSocket(CUDPSocket& socket, bool parity) {
 
 struct DatagramStep {
     uint8_t op = 0;
-    uint8_t pause = 0;  // of a pause: its byte
+    uint8_t pause = 0;            // of a pause: its byte
     std::vector<uint8_t> packet;  // of a datagram
 
     bool isPause() const { return op % 4 == 0; }

@@ -41,7 +41,7 @@ public:
     void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override;
 
 protected:
-    // `name` tags the log line of a reply that could not be read.
+    // `name` (a literal) tags the log line of a reply that could not be read.
     explicit WebListLoader(std::string_view name) : m_name(name) {}
 
     // <method> <web root><path> with `params` (a form for a POST); the model must be owned by a
