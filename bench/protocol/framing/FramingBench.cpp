@@ -35,15 +35,22 @@ public:
     std::condition_variable m_cv;
 };
 
+// Messages of a round: a few of the large ones, many of the small.
+size_t batchOf(size_t size) { return size >= (1u << 20) ? 8 : 2000; }
+
+// Connects the client to the peer; false, and the case skipped, when it could not.
+bool connect(benchmark::State& state, peers::TcpPeer& peer, CountingClient& client) {
+    if (client.ConnectServer(peer.host(), peer.port()) && peer.waitClients(1)) return true;
+    state.SkipWithError("no connection");
+    return false;
+}
+
 void BM_ReceiveMessages(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
-    const size_t batch = size >= (1u << 20) ? 8 : 2000;
+    const size_t batch = batchOf(size);
     peers::TcpPeer peer;
     CountingClient client;
-    if (!client.ConnectServer(peer.host(), peer.port()) || !peer.waitClients(1)) {
-        state.SkipWithError("no connection");
-        return;
-    }
+    if (!connect(state, peer, client)) return;
     const std::string frame = peers::makeFrame(0x235, std::string(size - 16, 'm'));
     std::string burst;
     for (size_t i = 0; i < batch; ++i) burst += frame;
@@ -60,13 +67,10 @@ BENCHMARK(BM_ReceiveMessages)->Arg(100)->Arg(1 << 20)->UseRealTime();
 
 void BM_SendRequests(benchmark::State& state) {
     const uint32_t size = static_cast<uint32_t>(state.range(0));
-    const size_t batch = size >= (1u << 20) ? 8 : 2000;
+    const size_t batch = batchOf(size);
     peers::TcpPeer peer;
     CountingClient client;
-    if (!client.ConnectServer(peer.host(), peer.port()) || !peer.waitClients(1)) {
-        state.SkipWithError("no connection");
-        return;
-    }
+    if (!connect(state, peer, client)) return;
     CBuffer request(size);
     WriteMsgHead(request.GetBuffer(), MsgHead{size, 0x805, 0, 0});
     // The client drops a connection whose unsent backlog passes kMaxSendBacklogBytes (a peer

@@ -10,22 +10,17 @@
 #include "core/config/ItemXmlVersion.h"
 #include "core/config/SensitiveCharacterXmlParser.h"
 #include "platform/foundation/Log.h"
+#include "support/DataRoot.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool init = [] {
-        // A data root of its own, so no reader finds or leaves a cached copy elsewhere.
-        std::string root = (std::filesystem::temp_directory_path() / "corvina-fuzz-XXXXXX").string();
-        if (::mkdtemp(root.data()) == nullptr) std::abort();
-        ::setenv("CORVINA_HOME", root.c_str(), 1);
-        return true;
-    }();
-    (void)init;
+    // A data root of its own, so no reader finds or leaves a cached copy elsewhere.
+    static const testsupport::ScopedDataRoot root;
+    if (root.path().empty()) std::abort();
     static platform::LogCapture quiet;  // every reader logs its steps
     if (size == 0) return 0;
     const std::string document(reinterpret_cast<const char*>(data) + 1, size - 1);

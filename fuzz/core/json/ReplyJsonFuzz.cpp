@@ -12,21 +12,17 @@
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
+#include "support/DataRoot.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool init = [] {
-        std::string root = (std::filesystem::temp_directory_path() / "corvina-fuzz-XXXXXX").string();
-        if (::mkdtemp(root.data()) == nullptr) std::abort();
-        ::setenv("CORVINA_HOME", root.c_str(), 1);
-        return true;
-    }();
-    (void)init;
+    // A data root of its own, so no reader finds or leaves a cached copy elsewhere.
+    static const testsupport::ScopedDataRoot root;
+    if (root.path().empty()) std::abort();
     static platform::LogCapture quiet;  // the readers log every reply
     // A request that is never connected: the readers only need one to be handed.
     static const auto request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(

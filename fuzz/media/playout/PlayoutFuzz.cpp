@@ -9,6 +9,7 @@
 // the pipeline and of the play thread; otherwise a 16-bit length and that many bytes form a
 // datagram; op bit 2 forces its user number to the listed user.
 
+#include "DatagramSteps.h"
 #include "base/CBuffer.h"
 #include "media/manager/COutput.h"
 #include "media/manager/CPlayThread.h"
@@ -92,15 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     socket.SetOwnNumbers(7, 99);
     socket.SetSink(&module);
     socket.SetBasePlayDelay(100 * ((setup >> 1) & 7));
-    {
-        uint8_t login[49] = {};
-        udp::Put16(login, 49);
-        udp::Put16(login + 2, AV_UDP_SEND_S2P_LOGIN_RESULT);
-        login[12] = (setup & 16) != 0;  // parity on
-        udp::Put32(login + 30, 300);
-        CBuffer result(login, sizeof login);
-        socket.OnServerData(&result, 0, 0);
-    }
+    logInSocket(socket, (setup & 16) != 0);
     socket.InsertUser(kUser);
 
     const auto pass = [&](uint32_t ms) {
@@ -109,23 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         play.PlayAudioFromBuffer();
         play.PlayVideoFromBuffer();
     };
-    size_t at = 1;
-    std::vector<uint8_t> packet;
-    while (at < size) {
-        const uint8_t op = data[at++];
-        if (op % 4 == 0) {
-            pass(at < size ? data[at++] : 10);
+    DatagramSteps steps(data, size, 1, 10);
+    DatagramStep step;
+    while (steps.next(step)) {
+        if (step.isPause()) {
+            pass(step.pause);
             continue;
         }
-        if (at + 2 > size) break;
-        size_t length = udp::Get16(data + at) % 2048;
-        at += 2;
-        if (length > size - at) length = size - at;
-        packet.assign(data + at, data + at + length);
-        at += length;
-        if ((op & 4) != 0 && packet.size() >= 24) udp::Put32(packet.data() + 20, kUser);
-        if (packet.empty()) continue;
-        CBuffer datagram(packet.data(), static_cast<uint32_t>(packet.size()));
+        step.forceUser(kUser);
+        if (step.packet.empty()) continue;
+        CBuffer datagram(step.packet.data(), static_cast<uint32_t>(step.packet.size()));
         socket.OnServerData(&datagram, 0, 0);
     }
     for (int i = 0; i < 40; ++i) pass(50);

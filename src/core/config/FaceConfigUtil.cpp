@@ -1,7 +1,6 @@
 #include "core/config/FaceConfigUtil.h"
 
 #include "core/config/FaceListEvents.h"
-#include "core/config/XmlEventParser.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -53,11 +52,8 @@ void FaceConfigUtil::doReadOnThread(const std::filesystem::path& path) {
 
 bool FaceConfigUtil::parserXmlData(const std::optional<std::string>& data) {
     try {
-        platform::log("loadFaceConfigXml parserXmlData...");
         Events events;
-        std::string error;
-        if (!data || !XmlEventParser::parse(*data, events, &error)) {
-            platform::logf("error...{}", data ? error : std::string("no data"));
+        if (!events.read(data)) {
             reportFailure(kParseFailed);
             return false;
         }

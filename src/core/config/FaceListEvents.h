@@ -4,6 +4,7 @@
 // the record they end in (none outside a record).
 
 #include "core/config/XmlEventParser.h"
+#include "platform/foundation/Log.h"
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,16 @@ public:
     bool hasList = false;
 
     explicit FaceListEvents(std::string_view listElement) : m_listElement(listElement) {}
+
+    // Reads a face list document into this; false (and the reason logged) for no document
+    // or one the parser refused.
+    bool read(const std::optional<std::string>& data) {
+        platform::log("loadFaceConfigXml parserXmlData...");
+        std::string error;
+        if (data && XmlEventParser::parse(*data, *this, &error)) return true;
+        platform::logf("error...{}", data ? error : std::string("no data"));
+        return false;
+    }
 
     void didStartElement(std::string_view name) override {
         m_pending.elementStarted();

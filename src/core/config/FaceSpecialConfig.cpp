@@ -2,7 +2,6 @@
 
 #include "core/config/ConfigDownload.h"
 #include "core/config/FaceListEvents.h"
-#include "core/config/XmlEventParser.h"
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -106,11 +105,8 @@ void FaceSpecialConfig::handleResponseData(std::string_view data) {
 
 bool FaceSpecialConfig::parserXmlDataIsParserXmlFromNet(const std::optional<std::string>& data, bool fromNet) {
     try {
-        platform::log("loadFaceConfigXml parserXmlData...");
         Events events;
-        std::string error;
-        if (!data || !XmlEventParser::parse(*data, events, &error)) {
-            platform::logf("error...{}", data ? error : std::string("no data"));
+        if (!events.read(data)) {
             if (fromNet)
                 platform::log("下载特殊表情配置文件失败,读取本地历史文件。。。");
             else

@@ -1,23 +1,12 @@
 #include "core/models/RoomList.h"
 
 #include "core/models/Room.h"
-#include "core/session/ServiceRoots.h"
-#include "core/web/PRequest.h"
-#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 
 #include <exception>
 
 using platform::log;
-using platform::logf;
 using platform::Value;
-
-RoomList::~RoomList() {
-    if (m_request) {
-        m_request->setDelegate(nullptr);
-        m_request->disconnect();
-    }
-}
 
 void RoomList::initWithJsonData(const Value& data) {
     try {
@@ -35,21 +24,8 @@ void RoomList::initWithJsonData(const Value& data) {
 }
 
 void RoomList::load(std::string_view path, std::string_view method, Value params, platform::TextEncoding encoding) {
-    auto self = weak_from_this().lock();
-    if (!self) return;  // only a shared list can receive its request's callbacks
-    // The request of an earlier load is stopped and silenced: only the latest load reports.
-    if (m_request) {
-        m_request->setDelegate(nullptr);
-        m_request->disconnect();
-    }
     params.set("type", "2");
-    m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        ServiceRoots::webRoot() + std::string(path), std::string(method), std::move(params), PRequest::kPostDataForm,
-        {}, self);
-    m_request->setCfStringEncoding(encoding);
-    m_request->setPRequestStringEncoding(encoding);
-    m_request->disconnect();
-    m_request->connect();
+    send(path, method, std::move(params), encoding);
 }
 
 void RoomList::loadDataFromNetSetRoomClassId(int64_t uid, int64_t roomClassId) {
@@ -90,39 +66,4 @@ void RoomList::loadRecentVisitRoomsSetIDS(int64_t uid, std::string_view ids) {
     log("loadRecentVisitRooms by uid and ids...");
     load("RoomList/getRecentVisitRoomList.aspx", "POST",
          Value::dictionary({{"uid", std::to_string(uid)}, {"ids", Value(ids)}}));
-}
-
-void RoomList::requestDidFailWithError(PRequest& /*request*/, const std::string& error) {
-    auto keep = weak_from_this().lock();
-    if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, error);
-}
-
-void RoomList::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
-    auto keep = weak_from_this().lock();
-    handleResponseData(data, request.takeReply(data));
-}
-
-void RoomList::handleResponseData(const std::string& data, const ReplyEnvelope& reply) {
-    if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidReceiveJsonData(*this, data);
-    parserJsonData(reply);
-}
-
-void RoomList::parserJsonData(const ReplyEnvelope& reply) {
-    try {
-        log("parserJsonData...");
-        m_errorMsg.reset();
-        ReplyEnvelope::handle(
-            reply,
-            [this](const std::optional<std::string>& error) {
-                if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, error);
-            },
-            [this](const Value& data) { initWithJsonData(data); },
-            [this](std::optional<std::string> error) {
-                m_errorMsg = std::move(error);
-                if (auto delegate = m_delegate.lock())
-                    delegate->loadRoomListDidFinishLoadingWithResult(*this, m_errorMsg);
-            });
-    } catch (const std::exception&) {
-        log("[RoomList] parser JsonData failed...please check!");
-    }
 }

@@ -10,8 +10,7 @@
 //       list.rooms() in the reply's order.
 
 #include "core/models/RoomListDelegate.h"
-#include "core/web/PRequestDeletegate.h"
-#include "core/web/ReplyEnvelope.h"
+#include "core/models/WebListLoader.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 
@@ -22,20 +21,18 @@
 #include <string_view>
 #include <vector>
 
-class PRequest;
 class Room;
 
-class RoomList : public PRequestDeletegate, public std::enable_shared_from_this<RoomList> {
+class RoomList : public WebListLoaderOf<RoomList, RoomListDelegate, &RoomListDelegate::loadRoomListDidReceiveJsonData,
+                                        &RoomListDelegate::loadRoomListDidFinishLoadingWithResult,
+                                        &RoomListDelegate::loadRoomListDidFailWithError> {
 public:
-    RoomList() = default;
+    RoomList() : WebListLoaderOf("RoomList") {}
     // From a list's "data" object.
-    explicit RoomList(const platform::Value& data) { initWithJsonData(data); }
-    ~RoomList() override;
-    RoomList(const RoomList&) = delete;
-    RoomList& operator=(const RoomList&) = delete;
+    explicit RoomList(const platform::Value& data) : RoomList() { initWithJsonData(data); }
 
     // Fills from a list's "data": totalNumber, and the rooms when "results" is there.
-    void initWithJsonData(const platform::Value& data);
+    void initWithJsonData(const platform::Value& data) override;
 
     // GET RoomList/getRoomList.aspx: "type" 2, "uid", "cid"; remembers the category.
     void loadDataFromNetSetRoomClassId(int64_t uid, int64_t roomClassId);
@@ -48,37 +45,18 @@ public:
     void loadFavoriteRoomsSetPageSetCount(int64_t uid, int32_t page, int32_t count);
     // POST (form) RoomList/getRecentVisitRoomList.aspx: "type" 2, "uid", "ids".
     void loadRecentVisitRoomsSetIDS(int64_t uid, std::string_view ids);
-    // `reply` is `data` read as JSON.
-    void handleResponseData(const std::string& data, const ReplyEnvelope& reply);
-    void parserJsonData(const ReplyEnvelope& reply);
 
-    // Not owned.
-    void setDelegate(const std::shared_ptr<RoomListDelegate>& delegate) { m_delegate = delegate; }
-    std::shared_ptr<RoomListDelegate> delegate() const { return m_delegate.lock(); }
-    const std::shared_ptr<PRequest>& request() const { return m_request; }
-
-    int32_t totalNumber() const { return m_totalNumber; }
-    void setTotalNumber(int32_t v) { m_totalNumber = v; }
     const std::vector<std::shared_ptr<Room>>& rooms() const { return m_rooms; }
     void setRooms(std::vector<std::shared_ptr<Room>> v) { m_rooms = std::move(v); }
-    const std::optional<std::string>& errorMsg() const { return m_errorMsg; }
-    void setErrorMsg(std::optional<std::string> v) { m_errorMsg = std::move(v); }
     // The category of the last category load.
     int64_t roomClassId() const { return m_roomClassId; }
     void setRoomClassId(int64_t v) { m_roomClassId = v; }
 
-    // PRequestDeletegate
-    void requestDidFailWithError(PRequest& request, const std::string& error) override;
-    void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override;
-
 private:
+    // send() with "type" 2.
     void load(std::string_view path, std::string_view method, platform::Value params,
               platform::TextEncoding encoding = platform::TextEncoding::Utf8);
 
-    int32_t m_totalNumber = 0;
     std::vector<std::shared_ptr<Room>> m_rooms;
-    std::optional<std::string> m_errorMsg;
-    std::shared_ptr<PRequest> m_request;
-    std::weak_ptr<RoomListDelegate> m_delegate;
     int64_t m_roomClassId = 0;
 };

@@ -9,7 +9,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/Button.h"
@@ -214,28 +213,16 @@ void AccountManager::doChangeLogin(int row) {
     startLoginOnWorker(std::static_pointer_cast<AutoLoginDelegate>(self()), m_nowLoginUserName, m_nowLoginUserPassword);
 }
 
-void AccountManager::autoLoginSuccess() {
-    platform::log("click button login success...");
-    deliverLoginResult(self(), 0);
-}
+void AccountManager::autoLoginSuccess() { deliverLoginResult(self(), 0); }
 
-void AccountManager::autoLoginFailed(int code) {
-    platform::log("click button login failed...");
-    deliverLoginResult(self(), code);
-}
+void AccountManager::autoLoginFailed(int code) { deliverLoginResult(self(), code); }
 
 void AccountManager::doLoginResult(int code) {
     custom::removeProgressingView(*this);
-    switch (code) {
-        case 0: backToHall(true); break;
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
-        default:
-            // Another refusal of the login server: the indicator goes, no text is shown.
-            platform::logf("login refused with code {}", code);
-            break;
-    }
+    if (code == 0)
+        backToHall(true);
+    else
+        showLoginRefusal(code);
 }
 
 void AccountManager::loginSuccess() {

@@ -1,12 +1,14 @@
 #pragma once
 // A login screen's sign-in on a worker: started with the screen as the auto-login's delegate, and
 // the outcome, reported on a worker, handed to the screen on the main thread, provided the screen
-// is still alive by then.
+// is still alive by then; and the words a screen shows for a refused login.
 
 #include "core/login/AutoLogin.h"
 #include "core/login/AutoLoginDelegate.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/alerts/Toast.h"
 
 #include <memory>
 #include <optional>
@@ -22,10 +24,24 @@ inline void startLoginOnWorker(const std::shared_ptr<AutoLoginDelegate>& screen,
     });
 }
 
+// `code` 0 is a success, any other the login server's refusal.
 template <class Screen>
 void deliverLoginResult(const std::shared_ptr<Screen>& screen, int code) {
+    platform::log(code == 0 ? "click button login success..." : "click button login failed...");
     std::weak_ptr<Screen> weak = screen;
     platform::RunLoop::main().perform([weak, code] {
         if (auto alive = weak.lock()) alive->doLoginResult(code);
     });
+}
+
+// A refusal of the login server as the screens show it: a wrong account or password (1), a
+// banned address (3) and a failed login (5) have their toast; another code is only logged.
+inline void showLoginRefusal(int code) {
+    using platform::ui::Toast;
+    switch (code) {
+        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
+        case 3: Toast::showText(" 您的IP被封..."); break;
+        case 5: Toast::showText(" 登录失败..."); break;
+        default: platform::logf("login refused with code {}", code); break;
+    }
 }

@@ -268,38 +268,24 @@ void LoginViewController::startAutoLogin(std::optional<std::string> username, st
     startLoginOnWorker(std::static_pointer_cast<AutoLoginDelegate>(self()), std::move(username), std::move(password));
 }
 
-void LoginViewController::autoLoginSuccess() {
-    platform::log("click button login success...");
-    deliverLoginResult(self(), 0);
-}
+void LoginViewController::autoLoginSuccess() { deliverLoginResult(self(), 0); }
 
-void LoginViewController::autoLoginFailed(int code) {
-    platform::log("click button login failed...");
-    deliverLoginResult(self(), code);
-}
+void LoginViewController::autoLoginFailed(int code) { deliverLoginResult(self(), code); }
 
 void LoginViewController::doLoginResult(int code) {
     custom::removeProgressingView(*this);
-    switch (code) {
-        case 0: {
-            auto navigation = navigationController();
-            if (navigation) navigation->setNavigationBarHidden(false);
-            if (m_isPresentModalViewController) {
-                dismissViewControllerAnimatedCompletion(true);
-            } else {
-                closePushed();
-            }
-            if (auto d = delegate()) d->loginSuccess();
-            break;
-        }
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
-        default:
-            // Another refusal of the login server: the indicator goes, no text is shown.
-            platform::logf("login refused with code {}", code);
-            break;
+    if (code != 0) {
+        showLoginRefusal(code);
+        return;
     }
+    auto navigation = navigationController();
+    if (navigation) navigation->setNavigationBarHidden(false);
+    if (m_isPresentModalViewController) {
+        dismissViewControllerAnimatedCompletion(true);
+    } else {
+        closePushed();
+    }
+    if (auto d = delegate()) d->loginSuccess();
 }
 
 // Sina Weibo ----------------------------------------------------------------------------

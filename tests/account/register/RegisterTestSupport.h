@@ -7,6 +7,7 @@
 #include "account/register/RegisterService.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
+#include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "peers/base/TcpPeer.h"
@@ -37,14 +38,7 @@ protected:
         DeviceIdentity::setAdvertisingIdentifier("ADV-ID");
         platform::UserDefaults::standard().setObjectForKey(
             platform::Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
-        auto config = std::make_shared<BaseConfig>();
-        config->lowestVer = "1.0";
-        config->loginServerList.emplace();
-        auto server = std::make_shared<LoginServer>();
-        server->ip = "127.0.0.1";
-        server->port = std::to_string(loginServer.port());
-        config->loginServerList->push_back(server);
-        UserStatus::getGlobalUserStatus()->setBaseConfig(config);
+        UserStatus::getGlobalUserStatus()->setBaseConfig(loopbackLoginServers({loginServer.port()}));
         AccountScreens::registerScreens();
         token = platform::NotificationCenter::defaultCenter().addObserver(
             "registeSuccess", this, [this](const platform::Notification&) { ++registeSuccesses; });

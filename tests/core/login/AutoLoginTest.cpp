@@ -3,6 +3,7 @@
 #include "core/config/BaseConfig.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/EventCount.h"
+#include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "core/session/ServiceRoots.h"
@@ -147,18 +148,7 @@ struct AutoLoginTest : ::testing::Test {
         ServiceRoots::reset();
     }
 
-    void servers(const std::vector<uint16_t>& ports) {
-        auto config = std::make_shared<BaseConfig>();
-        config->lowestVer = "1.0";
-        config->loginServerList.emplace();
-        for (uint16_t port : ports) {
-            auto server = std::make_shared<LoginServer>();
-            server->ip = "127.0.0.1";
-            server->port = std::to_string(port);
-            config->loginServerList->push_back(server);
-        }
-        status->setBaseConfig(config);
-    }
+    void servers(const std::vector<uint16_t>& ports) { status->setBaseConfig(loopbackLoginServers(ports)); }
 
     // Ends an attempt left waiting: a new one without a password fails at once and deletes
     // the login client, so no report of the old one counts any more.

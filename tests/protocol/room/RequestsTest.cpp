@@ -173,6 +173,14 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
     big.nSendType = 5;
     _TChatFontInfo small = font();
     small.nSendType = 4;
+    // Both loudspeakers send the same body.
+    const auto speakerPayload = PayloadWriter()
+                                    .u8(1)
+                                    .text("1000", 20)
+                                    .zeros(3)
+                                    .u32(static_cast<uint32_t>(speakerXml.size()))
+                                    .bytes(speakerXml)
+                                    .payload();
 
     const RequestCase cases[] = {
         {"chat", [] { RoomSocket_SendMessage(font(), 1, 0); }, ROOM_CMD_CHAT, false,
@@ -184,23 +192,9 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
              .bytes(chatXml)
              .payload()},
         {"small loudspeaker", [&] { RoomSocket_SendBroadCast(small, "喇叭&", "1000", 1, 1); }, ROOM_CMD_SMALL_BROADCAST,
-         false,
-         PayloadWriter()
-             .u8(1)
-             .text("1000", 20)
-             .zeros(3)
-             .u32(static_cast<uint32_t>(speakerXml.size()))
-             .bytes(speakerXml)
-             .payload()},
+         false, speakerPayload},
         {"big loudspeaker", [&] { RoomSocket_SendBroadCast(big, "喇叭&", "1000", 1, 1); }, ROOM_CMD_BIG_BROADCAST,
-         false,
-         PayloadWriter()
-             .u8(1)
-             .text("1000", 20)
-             .zeros(3)
-             .u32(static_cast<uint32_t>(speakerXml.size()))
-             .bytes(speakerXml)
-             .payload()},
+         false, speakerPayload},
         {"notice", [] { RoomSocket_SendTempPost("通知", 1); }, ROOM_CMD_TEMP_POST, true,
          PayloadWriter().u8(1).zeros(3).i32(1000).text(noticeXml, 1000).payload()},
         {"colour word", [] { RoomSocket_SendColourBar(9, 2002); }, ROOM_CMD_COLOR_WORD, false,

@@ -4,6 +4,7 @@
 
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
+#include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "peers/base/TcpPeer.h"
@@ -92,16 +93,7 @@ struct LoginScreenTest : ScreenTest {
     }
 
     void servers(const std::vector<uint16_t>& ports) {
-        auto config = std::make_shared<BaseConfig>();
-        config->lowestVer = "1.0";
-        config->loginServerList.emplace();
-        for (uint16_t port : ports) {
-            auto server = std::make_shared<LoginServer>();
-            server->ip = "127.0.0.1";
-            server->port = std::to_string(port);
-            config->loginServerList->push_back(server);
-        }
-        UserStatus::getGlobalUserStatus()->setBaseConfig(config);
+        UserStatus::getGlobalUserStatus()->setBaseConfig(loopbackLoginServers(ports));
     }
 
     void accept(const std::string& number = "10086") {

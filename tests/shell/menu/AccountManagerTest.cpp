@@ -7,6 +7,7 @@
 #include "core/CoreNotifications.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
+#include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/models/Room.h"
 #include "core/session/DeviceIdentity.h"
@@ -53,14 +54,7 @@ struct AccountManagerTest : MainWindowTest {
         users.setUser({"10087", 1, 4, "img.corvina.cn/u/10087.jpg", "小红"});
         platform::UserDefaults::standard().setObjectForKey(
             Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
-        auto config = std::make_shared<BaseConfig>();
-        config->lowestVer = "1.0";
-        config->loginServerList.emplace();
-        auto server = std::make_shared<LoginServer>();
-        server->ip = "127.0.0.1";
-        server->port = std::to_string(loginServer.port());
-        config->loginServerList->push_back(server);
-        UserStatus::getGlobalUserStatus()->setBaseConfig(config);
+        UserStatus::getGlobalUserStatus()->setBaseConfig(loopbackLoginServers({loginServer.port()}));
         platform::NotificationCenter::defaultCenter().addObserver(
             notification::kOffChatNewMessage, this, [this](const platform::Notification& n) {
                 newMessages.push_back(n.userInfo["UnReadcount"].stringValue() + "/" +
