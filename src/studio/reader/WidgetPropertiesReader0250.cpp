@@ -14,6 +14,7 @@
 #include "studio/gui/TextField.h"
 #include "studio/gui/Widget.h"
 #include "studio/reader/ReaderSupport.h"
+#include "studio/reader/ReaderWidgetOptions.h"
 
 #include <cmath>
 #include <cstring>

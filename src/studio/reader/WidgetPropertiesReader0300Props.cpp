@@ -17,6 +17,7 @@
 #include "studio/gui/TextField.h"
 #include "studio/gui/Widget.h"
 #include "studio/reader/ReaderSupport.h"
+#include "studio/reader/ReaderWidgetOptions.h"
 
 namespace gx::extension {
 
