@@ -4,6 +4,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
+#include "debate/models/Brisko.h"
 #include "platform/foundation/Log.h"
 
 #include <exception>
@@ -66,4 +67,40 @@ void BKTopicListLoader::parserJsonData(const ReplyEnvelope& reply) {
     } catch (const std::exception&) {
         platform::log("[BKRoomList] parser JsonData failed...please check!");
     }
+}
+
+namespace {
+
+std::shared_ptr<Room> copyOfTopic(const Room& room) {
+    auto copy = std::make_shared<Room>();
+    copy->setRoomId(room.roomId());
+    copy->setIconUrl(room.iconUrl());
+    copy->setTitle(room.title());
+    copy->setDxIp(room.dxIp());
+    copy->setWtIp(room.wtIp());
+    copy->setPort(room.port());
+    copy->setMaxNumber(room.maxNumber());
+    copy->setMemberCount(room.memberCount());
+    copy->setRoomClassId(room.roomClassId());
+    copy->setVisitTime(room.visitTime());
+    copy->setBkTitle(room.bkTitle());
+    copy->setIsHistory(room.isHistory());
+    copy->setBkIconUrl(room.bkIconUrl());
+    copy->setBkTopicId(room.bkTopicId());
+    copy->setBkMainUserId(room.bkMainUserId());
+    copy->setBkMasterId(room.bkMasterId());
+    copy->setBkStatus(room.bkStatus());
+    copy->setPlayNum(room.playNum());
+    copy->setVideoUrl(room.videoUrl());
+    copy->setAudioUrl(room.audioUrl());
+    copy->setCoverState(room.coverState());
+    return copy;
+}
+
+}  // namespace
+
+void BKTopicListLoader::appendCopiesByState(std::vector<std::shared_ptr<Room>>& out) const {
+    for (const int32_t state : {Brisko::kStateLive, Brisko::kStateNotBegun, Brisko::kStateOver})
+        for (const auto& room : m_rooms)
+            if (room && room->bkStatus() == state) out.push_back(copyOfTopic(*room));
 }
