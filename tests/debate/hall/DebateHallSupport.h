@@ -49,14 +49,11 @@ public:
     std::vector<std::string> exits;
 };
 
-using debatetest::HistoryStandIn;
-using debatetest::PanelStandIn;
-
 using screentest::NamedScreen;
 
 }  // namespace debatehall
 
-struct DebateHallTest : ScreenTest, LoginServerPeer {
+struct DebateHallTest : ScreenTest, LoginServerPeer, debatetest::PanelAndHistoryStandIns {
     peers::TcpPeer offline;
     peers::ServiceWebPeer web;
     peers::DebateRoutes debates{web};
@@ -65,8 +62,6 @@ struct DebateHallTest : ScreenTest, LoginServerPeer {
     std::shared_ptr<platform::ui::NavigationController> navigation;
     std::mutex madeMutex;
     std::vector<std::shared_ptr<debatehall::AnchorStandIn>> anchors;
-    std::vector<std::shared_ptr<debatehall::PanelStandIn>> panels;
-    std::vector<std::shared_ptr<debatehall::HistoryStandIn>> histories;
 
     static constexpr const char* kListPath = peers::DebateRoutes::kTopicListPath;
 
@@ -80,14 +75,6 @@ struct DebateHallTest : ScreenTest, LoginServerPeer {
             std::lock_guard lock(madeMutex);
             anchors.push_back(anchor);
             return anchor;
-        });
-        ScreenRegistry::registerViewController("OnlineUsers", [this] {
-            panels.push_back(std::make_shared<debatehall::PanelStandIn>());
-            return panels.back();
-        });
-        ScreenRegistry::registerViewController("BriskoHistoryController", [this] {
-            histories.push_back(std::make_shared<debatehall::HistoryStandIn>());
-            return histories.back();
         });
         ScreenRegistry::registerViewController("FNMyCollectionViewController", [] {
             return std::make_shared<debatehall::NamedScreen>("FNMyCollectionViewController");
