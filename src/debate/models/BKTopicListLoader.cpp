@@ -72,17 +72,7 @@ void BKTopicListLoader::parserJsonData(const ReplyEnvelope& reply) {
 namespace {
 
 std::shared_ptr<Room> copyOfTopic(const Room& room) {
-    auto copy = std::make_shared<Room>();
-    copy->setRoomId(room.roomId());
-    copy->setIconUrl(room.iconUrl());
-    copy->setTitle(room.title());
-    copy->setDxIp(room.dxIp());
-    copy->setWtIp(room.wtIp());
-    copy->setPort(room.port());
-    copy->setMaxNumber(room.maxNumber());
-    copy->setMemberCount(room.memberCount());
-    copy->setRoomClassId(room.roomClassId());
-    copy->setVisitTime(room.visitTime());
+    auto copy = room.copyOfListing();
     copy->setBkTitle(room.bkTitle());
     copy->setIsHistory(room.isHistory());
     copy->setBkIconUrl(room.bkIconUrl());
