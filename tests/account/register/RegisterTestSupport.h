@@ -5,8 +5,6 @@
 
 #include "account/AccountScreens.h"
 #include "account/register/RegisterService.h"
-#include "core/config/BaseConfig.h"
-#include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "peers/base/TcpPeer.h"
@@ -22,13 +20,14 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "shell/LoginServerPeer.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <string>
 #include <vector>
 
-class RegisterTest : public ScreenTest {
+class RegisterTest : public ScreenTest, public LoginServerPeer {
 protected:
     RegisterTest() {
         ServiceRoots::setWebRoot(web.baseUrl());
@@ -37,14 +36,7 @@ protected:
         DeviceIdentity::setAdvertisingIdentifier("ADV-ID");
         platform::UserDefaults::standard().setObjectForKey(
             platform::Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
-        auto config = std::make_shared<BaseConfig>();
-        config->lowestVer = "1.0";
-        config->loginServerList.emplace();
-        auto server = std::make_shared<LoginServer>();
-        server->ip = "127.0.0.1";
-        server->port = std::to_string(loginServer.port());
-        config->loginServerList->push_back(server);
-        UserStatus::getGlobalUserStatus()->setBaseConfig(config);
+        UserStatus::getGlobalUserStatus()->setBaseConfig(loginServerConfig());
         AccountScreens::registerScreens();
         token = platform::NotificationCenter::defaultCenter().addObserver(
             "registeSuccess", this, [this](const platform::Notification&) { ++registeSuccesses; });
@@ -104,7 +96,6 @@ protected:
         return platform::md5UpperHex(platform::md5UpperHex(joined + "4726xqzvtr_joinflow"));
     }
 
-    peers::TcpPeer loginServer;
     peers::TcpPeer offline;
     peers::ServiceWebPeer web;
     peers::UserRoutes users{web};
