@@ -26,10 +26,10 @@ struct LoginServerPeer {
         return base;
     }
 
-    // Answers the next login request: user `userNumber`, level 3, named "小明".
-    void acceptLogin(const std::string& userNumber) {
-        const peers::login::Elements account = {{"LV", "3"},
-                                                {"NM", peers::login::gbkBase64("小明")},
+    // Answers the next login request: user `userNumber` at `level`, named `name`.
+    void acceptLogin(const std::string& userNumber, const std::string& level = "3", const std::string& name = "小明") {
+        const peers::login::Elements account = {{"LV", level},
+                                                {"NM", peers::login::gbkBase64(name)},
                                                 {"CP", "10.0.0.8"},
                                                 {"LT", "2024-05-01 10:00:00"},
                                                 {"refRoomID", "0"}};

@@ -51,13 +51,7 @@ protected:
     // The login server accepts the next login as user `number`.
     void accept(const std::string& number) {
         users.setUser({number, 1, 4, "img.corvina.cn/u/1.jpg", "新用户"});
-        const peers::login::Elements account = {{"LV", "1"},
-                                                {"NM", peers::login::gbkBase64("新用户")},
-                                                {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"},
-                                                {"refRoomID", "0"}};
-        loginServer.reply(peers::login::kRequest,
-                          {peers::login::resultReply(0, number), peers::login::accountReply(account)});
+        acceptLogin(number, "1", "新用户");
     }
     void refuse(int code) {
         loginServer.reply(peers::login::kRequest, {peers::login::resultReply(static_cast<uint8_t>(code), "")});
