@@ -84,42 +84,26 @@ void ChatToolView::build() {
     observeInputs();
 }
 
-ui::Control::Action ChatToolView::action(void (ChatToolView::*method)()) {
-    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
-    return [weak, method](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) ((*s).*method)();
-    };
-}
-
 // Whom the user talks to, the private switch and the close button.
 void ChatToolView::buildAddresseeRow(double width) {
-    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
     m_youLabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_youLabel);
     m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     InputBarParts::showEveryone(*m_peopleSelectBtn);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
-    m_peopleSelectBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock())
-                if (auto d = s->delegate()) d->creatPeopleView();
-        },
-        ui::ControlEvent::TouchUpInside);
+    m_peopleSelectBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ChatToolViewDelegate::creatPeopleView),
+                                 ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
     m_privateBtn = InputBarParts::imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
-    m_privateBtn->addTarget(nullptr, action(&ChatToolView::privatebtnPressed), ui::ControlEvent::TouchUpInside);
+    m_privateBtn->addTarget(nullptr, InputBarParts::barAction(self, &ChatToolView::privatebtnPressed),
+                            ui::ControlEvent::TouchUpInside);
     addSubview(m_privateBtn);
     m_privateLabel = InputBarParts::whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
     addSubview(m_privateLabel);
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
-    m_closeBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock())
-                if (auto d = s->delegate()) d->faceDown();
-        },
-        ui::ControlEvent::TouchUpInside);
+    m_closeBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ChatToolViewDelegate::faceDown),
+                          ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
     InputBarParts::addDivider(*this, 37, width);
 }
@@ -127,21 +111,16 @@ void ChatToolView::buildAddresseeRow(double width) {
 // The face button, the text field and the send button.
 void ChatToolView::buildTypingRow(double width) {
     auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
-    std::weak_ptr<ChatToolView> weak = self;
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{10, 42, 33, 33});
-    m_faceBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock())
-                if (auto d = s->delegate()) d->faceShow();
-        },
-        ui::ControlEvent::TouchUpInside);
+    m_faceBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ChatToolViewDelegate::faceShow),
+                         ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
     m_textfield = InputBarParts::addTypingField(
         *this, ui::Rect{55, 43, 190, 28}, "输入聊天内容",
         std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
-    m_sendBtn->addTarget(nullptr, action(&ChatToolView::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
+    m_sendBtn->addTarget(nullptr, InputBarParts::barAction(self, &ChatToolView::clickSendMessageButton),
+                         ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
     InputBarParts::addDivider(*this, 76, width);
 }

@@ -70,7 +70,6 @@ public:
 
 private:
     void build();
-    platform::ui::Control::Action action(void (ChatToolView::*method)());
     void buildAddresseeRow(double width);
     void buildTypingRow(double width);
     void observeInputs();

@@ -109,28 +109,19 @@ void ColorBarView::build() {
 
 // Whom the colour bar goes to, and the close button.
 void ColorBarView::buildAddresseeRow(double width) {
-    std::weak_ptr<ColorBarView> weak = std::static_pointer_cast<ColorBarView>(shared_from_this());
+    auto self = std::static_pointer_cast<ColorBarView>(shared_from_this());
     m_clabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_clabel);
     m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
     m_peopleSelectBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock())
-                if (auto d = s->delegate()) d->creatPeopleViewFromColorView();
-        },
+        nullptr, InputBarParts::delegateAction(self, &ColorBarViewDelegate::creatPeopleViewFromColorView),
         ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
-    m_closeBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock())
-                if (auto d = s->delegate()) d->colorDownFromColorView();
-        },
-        ui::ControlEvent::TouchUpInside);
+    m_closeBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ColorBarViewDelegate::colorDownFromColorView),
+                          ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
     InputBarParts::addDivider(*this, 37, width);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 
@@ -37,5 +38,23 @@ std::string withFaceCodes(std::string text, const std::vector<std::string>& name
 // online user `entry` (its "USER_ID" as the tag, its "USER_NAME" as the title).
 void showEveryone(platform::ui::Button& button);
 void showPerson(platform::ui::Button& button, const platform::Value& entry);
+
+// A button's action that calls `method` on `bar` while the bar lives (the action holds it weakly).
+template <class Bar>
+platform::ui::Control::Action barAction(const std::shared_ptr<Bar>& bar, void (Bar::*method)()) {
+    std::weak_ptr<Bar> weak = bar;
+    return [weak, method](const std::shared_ptr<platform::ui::Control>&) {
+        if (auto s = weak.lock()) ((*s).*method)();
+    };
+}
+// A button's action that calls `method` on the delegate of `bar`, while the bar lives and has one.
+template <class Bar, class Delegate>
+platform::ui::Control::Action delegateAction(const std::shared_ptr<Bar>& bar, void (Delegate::*method)()) {
+    std::weak_ptr<Bar> weak = bar;
+    return [weak, method](const std::shared_ptr<platform::ui::Control>&) {
+        if (auto s = weak.lock())
+            if (auto d = s->delegate()) ((*d).*method)();
+    };
+}
 
 }  // namespace InputBarParts

@@ -26,11 +26,6 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
     auto self = std::static_pointer_cast<RoomInputBar>(shared_from_this());
     std::weak_ptr<RoomInputBar> weak = self;
-    const auto action = [weak](void (RoomInputBar::*method)()) {
-        return [weak, method](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) ((*s).*method)();
-        };
-    };
 
     m_label = ui::Label::make(labelFrame);
     m_label->setText(labelText);
@@ -39,17 +34,20 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     m_label->setFont(ui::Font::systemFontOfSize(16));
     addSubview(m_label);
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
-    m_closeBtn->addTarget(nullptr, action(&RoomInputBar::closePressed), ui::ControlEvent::TouchUpInside);
+    m_closeBtn->addTarget(nullptr, InputBarParts::barAction(self, &RoomInputBar::closePressed),
+                          ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
     InputBarParts::addDivider(*this, 37, width);
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{210, 42, 33, 33});
-    m_faceBtn->addTarget(nullptr, action(&RoomInputBar::faceShow), ui::ControlEvent::TouchUpInside);
+    m_faceBtn->addTarget(nullptr, InputBarParts::barAction(self, &RoomInputBar::faceShow),
+                         ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
     m_textfield = InputBarParts::addTypingField(
         *this, ui::Rect{11, 43, 190, 28}, "输入文字",
         std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
-    m_sendBtn->addTarget(nullptr, action(&RoomInputBar::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
+    m_sendBtn->addTarget(nullptr, InputBarParts::barAction(self, &RoomInputBar::clickSendMessageButton),
+                         ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
     InputBarParts::addDivider(*this, 76, width);
 

@@ -1,15 +1,18 @@
 #pragma once
 // Stand-ins the debate screens' tests share for screens made by name that live elsewhere: the
-// online-users panel (its visibility only) and the past-debate screen (keeps the topic given).
+// online-users panel (its visibility only) and the past-debate screen (keeps the topic given),
+// with a fixture's part that registers both.
 
 #include "debate/IBriskoHistoryController.h"
 #include "debate/models/Brisko.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/View.h"
 #include "shell/IOnlineUsers.h"
+#include "shell/ScreenRegistry.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace debatetest {
 
@@ -33,6 +36,23 @@ public:
     void setBkItem(std::shared_ptr<Brisko> item) override { topic = std::move(item); }
     std::string className() const override { return "BriskoHistoryController"; }
     std::shared_ptr<Brisko> topic;
+};
+
+// A fixture's part: registers both stand-ins on construction and keeps the ones made.
+struct PanelAndHistoryStandIns {
+    std::vector<std::shared_ptr<PanelStandIn>> panels;
+    std::vector<std::shared_ptr<HistoryStandIn>> histories;
+
+    PanelAndHistoryStandIns() {
+        ScreenRegistry::registerViewController("OnlineUsers", [this] {
+            panels.push_back(std::make_shared<PanelStandIn>());
+            return panels.back();
+        });
+        ScreenRegistry::registerViewController("BriskoHistoryController", [this] {
+            histories.push_back(std::make_shared<HistoryStandIn>());
+            return histories.back();
+        });
+    }
 };
 
 }  // namespace debatetest

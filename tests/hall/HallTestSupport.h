@@ -5,10 +5,9 @@
 // hall makes by name and that live in other modules: the room screen, its online-users panel,
 // the trial-account view and the room search.
 
+#include "shell/LoginServerPeer.h"
 #include "shell/ScreenTestSupport.h"
 
-#include "core/config/BaseConfig.h"
-#include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "hall/HallViewControl.h"
@@ -16,7 +15,6 @@
 #include "hall/directory/HallDirectory.h"
 #include "hall/login/HallSignIn.h"
 #include "peers/base/TcpPeer.h"
-#include "peers/chat/LoginPeer.h"
 #include "peers/web/AccountRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
@@ -89,19 +87,11 @@ public:
     Block use, decline, close;
 };
 
-class NamedScreen : public platform::ui::ViewController {
-public:
-    explicit NamedScreen(std::string name) : m_name(std::move(name)) {}
-    std::string className() const override { return m_name; }
-
-private:
-    std::string m_name;
-};
+using screentest::NamedScreen;
 
 }  // namespace hallsupport
 
-struct HallTest : ScreenTest {
-    peers::TcpPeer loginServer;
+struct HallTest : ScreenTest, LoginServerPeer {
     peers::TcpPeer offline;
     peers::ServiceWebPeer web;
     peers::UserRoutes users{web};
@@ -203,14 +193,8 @@ struct HallTest : ScreenTest {
 
     // The configuration load installs its own base configuration: this one points at the peers.
     void useLoginServer() {
-        auto base = std::make_shared<BaseConfig>();
-        base->lowestVer = "1.0";
+        auto base = loginServerConfig();
         base->itemConfigUrl = web.baseUrl() + "bkurl/itemconfig.xml";
-        base->loginServerList.emplace();
-        auto server = std::make_shared<LoginServer>();
-        server->ip = "127.0.0.1";
-        server->port = std::to_string(loginServer.port());
-        base->loginServerList->push_back(server);
         UserStatus::getGlobalUserStatus()->setBaseConfig(base);
     }
 
@@ -222,26 +206,6 @@ struct HallTest : ScreenTest {
         navigation->pushViewControllerAnimated(std::make_shared<platform::ui::ViewController>(), false);
         navigation->popViewControllerAnimated(false);
         drain();
-    }
-
-    void acceptLogin(const std::string& userNumber) {
-        const peers::login::Elements account = {{"LV", "3"},
-                                                {"NM", peers::login::gbkBase64("小明")},
-                                                {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"},
-                                                {"refRoomID", "0"}};
-        loginServer.reply(peers::login::kRequest,
-                          {peers::login::resultReply(0, userNumber), peers::login::accountReply(account)});
-    }
-
-    // The user names of the login requests the login server got.
-    std::vector<std::string> loginUsers() const {
-        std::vector<std::string> out;
-        for (const auto& frame : loginServer.frames()) {
-            peers::login::LoginRequest request;
-            if (peers::login::readLoginRequest(frame, request)) out.push_back(request.user);
-        }
-        return out;
     }
 
     size_t accountRequests() const {

@@ -52,10 +52,8 @@ struct RoomDirectoryTest : HallTest {
         store.close();
     }
 
-    // The hall shown without a network: the configuration comes from the bundle and the
-    // directory from the store.
-    void openOffline() {
-        platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
+    // The main window with the hall, once its directory's switch view is there.
+    void openHall() {
         tabs = RootViewController::make();
         container = SideMenuController::initWithRootViewController(tabs);
         app->setTabBarController(tabs);
@@ -63,6 +61,13 @@ struct RoomDirectoryTest : HallTest {
         show(container);
         app->setWindow(window);
         ASSERT_TRUE(runUntil([&] { return hall && hall->directory().switchView() != nullptr; }));
+    }
+
+    // The hall shown without a network: the configuration comes from the bundle and the
+    // directory from the store.
+    void openOffline() {
+        platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
+        openHall();
     }
 
     std::vector<std::string> categoryTitles() const {
@@ -267,13 +272,7 @@ TEST_F(RoomDirectoryTest, CategoryFailuresDropTheIndicatorAndShowTheStoredCatego
         c.arrange(*this);
         hall.reset();
         HallViewControl::resetProcessFlags();
-        tabs = RootViewController::make();
-        container = SideMenuController::initWithRootViewController(tabs);
-        app->setTabBarController(tabs);
-        app->setMenuController(container);
-        show(container);
-        app->setWindow(window);
-        ASSERT_TRUE(runUntil([&] { return hall && hall->directory().switchView() != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(openHall());
         EXPECT_FALSE(indicatorUp());
         EXPECT_EQ(categoryTitles(), (std::vector<std::string>{"甲", "乙"}));
         EXPECT_EQ(hall->directory().switchView()->buttons().size(), 2u);

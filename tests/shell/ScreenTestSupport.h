@@ -37,7 +37,22 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+
+namespace screentest {
+
+// A screen made by name that a test only needs to find by that name.
+class NamedScreen : public platform::ui::ViewController {
+public:
+    explicit NamedScreen(std::string name) : m_name(std::move(name)) {}
+    std::string className() const override { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+}  // namespace screentest
 
 class ScreenTest : public ::testing::Test {
 protected:

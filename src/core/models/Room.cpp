@@ -79,6 +79,21 @@ std::shared_ptr<Room> Room::initBKRoomWithJsonData(const Value& json) {
     return room;
 }
 
+std::shared_ptr<Room> Room::copyOfListing() const {
+    auto copy = std::make_shared<Room>();
+    copy->m_roomId = m_roomId;
+    copy->m_title = m_title;
+    copy->m_iconUrl = m_iconUrl;
+    copy->m_dxIp = m_dxIp;
+    copy->m_wtIp = m_wtIp;
+    copy->m_port = m_port;
+    copy->m_maxNumber = m_maxNumber;
+    copy->m_memberCount = m_memberCount;
+    copy->m_roomClassId = m_roomClassId;
+    copy->m_visitTime = m_visitTime;
+    return copy;
+}
+
 void Room::setDelegate(const std::shared_ptr<RoomDelegate>& delegate) {
     m_delegate = delegate;
     if (delegate) {

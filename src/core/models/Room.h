@@ -37,6 +37,9 @@ public:
     static std::shared_ptr<Room> initWithJsonData(const platform::Value& json);
     // From a debate-topic object: the room under "Room" (with "masterid"), the topic beside it.
     static std::shared_ptr<Room> initBKRoomWithJsonData(const platform::Value& json);
+    // A new room with this one's listing fields (number, title, icon, addresses and port, sizes,
+    // category, visit time); no delegate, request or topic.
+    std::shared_ptr<Room> copyOfListing() const;
 
     // Marks the room as a favourite of the user (multipart POST of "uid" and "id").
     void createFavoriteRoomSetRoomId(int64_t uid, int64_t roomId);

@@ -251,32 +251,6 @@ void BriskoHallLists::loadBKRoomListDidReceiveJsonData(BKRoomListPage&, const st
     platform::logf("getTalkRoomList: {} bytes", text.size());
 }
 
-std::shared_ptr<Room> BriskoHallLists::copyOf(const Room& room) {
-    auto copy = std::make_shared<Room>();
-    copy->setRoomId(room.roomId());
-    copy->setIconUrl(room.iconUrl());
-    copy->setTitle(room.title());
-    copy->setDxIp(room.dxIp());
-    copy->setWtIp(room.wtIp());
-    copy->setPort(room.port());
-    copy->setMaxNumber(room.maxNumber());
-    copy->setMemberCount(room.memberCount());
-    copy->setRoomClassId(room.roomClassId());
-    copy->setVisitTime(room.visitTime());
-    copy->setBkTitle(room.bkTitle());
-    copy->setIsHistory(room.isHistory());
-    copy->setBkIconUrl(room.bkIconUrl());
-    copy->setBkTopicId(room.bkTopicId());
-    copy->setBkMainUserId(room.bkMainUserId());
-    copy->setBkMasterId(room.bkMasterId());
-    copy->setBkStatus(room.bkStatus());
-    copy->setPlayNum(room.playNum());
-    copy->setVideoUrl(room.videoUrl());
-    copy->setAudioUrl(room.audioUrl());
-    copy->setCoverState(room.coverState());
-    return copy;
-}
-
 void BriskoHallLists::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader,
                                                                const std::optional<std::string>& error) {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -304,9 +278,7 @@ void BriskoHallLists::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& l
         m_needRemoveRoomListData = false;
     }
     m_totalPage = loader.totalPage();
-    for (const int32_t state : {Brisko::kStateLive, Brisko::kStateNotBegun, Brisko::kStateOver})
-        for (const auto& room : loader.rooms())
-            if (room && room->bkStatus() == state) m_roomArray.push_back(copyOf(*room));
+    loader.appendCopiesByState(m_roomArray);
     m_tableView->reloadData();
     custom::removeProgressingView1(m_screen);
     m_currentPage = static_cast<int32_t>((m_roomArray.size() + Hall::kPageSize - 1) / Hall::kPageSize);

@@ -115,7 +115,6 @@ private:
     void adReply(bool ok, platform::http::JsonReply reply, const std::string& error);
     void ensureLoader();
     void finishRefreshControls();
-    static std::shared_ptr<Room> copyOf(const Room& room);
 
     BriskoViewController& m_screen;
     std::vector<std::shared_ptr<Room>> m_roomArray;

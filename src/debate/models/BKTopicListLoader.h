@@ -22,6 +22,11 @@ public:
     // Never set or read by the screens.
     int64_t roomClassId() const { return m_roomClassId; }
 
+    // Appends to `out` a copy of each loaded topic (its listing and topic fields; no delegate,
+    // no request): the live ones first, then those not begun, then those that are over, in
+    // reply order within a group; a topic in any other state is left out.
+    void appendCopiesByState(std::vector<std::shared_ptr<Room>>& out) const;
+
 protected:
     BKTopicListLoader() : WebListLoader("BKRoomList") {}
 

@@ -23,32 +23,6 @@ namespace {
 
 constexpr const char* kResultCellId = "TitleSearchResultCell";
 
-std::shared_ptr<Room> copyOf(const Room& found) {
-    auto room = std::make_shared<Room>();
-    room->setRoomId(found.roomId());
-    room->setIconUrl(found.iconUrl());
-    room->setTitle(found.title());
-    room->setDxIp(found.dxIp());
-    room->setWtIp(found.wtIp());
-    room->setPort(found.port());
-    room->setMaxNumber(found.maxNumber());
-    room->setMemberCount(found.memberCount());
-    room->setRoomClassId(found.roomClassId());
-    room->setVisitTime(found.visitTime());
-    room->setBkTitle(found.bkTitle());
-    room->setIsHistory(found.isHistory());
-    room->setBkIconUrl(found.bkIconUrl());
-    room->setBkTopicId(found.bkTopicId());
-    room->setBkMainUserId(found.bkMainUserId());
-    room->setBkMasterId(found.bkMasterId());
-    room->setBkStatus(found.bkStatus());
-    room->setPlayNum(found.playNum());
-    room->setVideoUrl(found.videoUrl());
-    room->setAudioUrl(found.audioUrl());
-    room->setCoverState(found.coverState());
-    return room;
-}
-
 }  // namespace
 
 // A row of results: two topic tiles.
@@ -111,13 +85,8 @@ void SearchTitleViewController::loadBKRoomListDidFinishLoadingWithResult(BKRoomL
     std::optional<std::string> toast;
     if (error && *error == kNothingFound) toast = kNoResults;
     if (!searchFinished(error, toast)) return;
-    // Live topics first, then those not begun, then those that are over; reply order within
-    // a group; any other state is left out.
-    for (const int32_t state : {Brisko::kStateLive, Brisko::kStateNotBegun, Brisko::kStateOver}) {
-        for (const auto& found : list.rooms()) {
-            if (found && found->bkStatus() == state) results().push_back(copyOf(*found));
-        }
-    }
+    // Live topics first, then those not begun, then those that are over.
+    list.appendCopiesByState(results());
     showResults();
 }
 

@@ -67,7 +67,7 @@ void MyFavoriteView::loadRoomListDidFinishLoadingWithResult(RoomList& list,
     store.doBegin();
     for (const auto& room : list.rooms()) {
         if (!room) continue;
-        m_rooms.push_back(copyRoom(*room));
+        m_rooms.push_back(room->copyOfListing());
         store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
             room->roomId(), room->title(), room->iconUrl(), static_cast<int32_t>(room->memberCount()),
             static_cast<int32_t>(room->maxNumber()), room->roomClassId(), room->dxIp(), room->wtIp(), room->port());

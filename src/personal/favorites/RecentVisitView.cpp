@@ -27,7 +27,7 @@ void RecentVisitView::loadVisitRooms(int64_t userId) {
         store.open();
         m_rooms.clear();
         for (const auto& room : store.getRecentVisitRoomLimitCountSetRowCount(userId, kVisitCount))
-            if (room) m_rooms.push_back(copyRoom(*room));
+            if (room) m_rooms.push_back(room->copyOfListing());
         if (m_rooms.empty()) Toast::showText(kNoVisits);
         reloadTable();
         store.close();

@@ -36,21 +36,6 @@ int64_t RoomTileList::sessionUserId() {
     return uid;
 }
 
-std::shared_ptr<Room> RoomTileList::copyRoom(const Room& room) {
-    auto copy = std::make_shared<Room>();
-    copy->setRoomId(room.roomId());
-    copy->setTitle(room.title());
-    copy->setIconUrl(room.iconUrl());
-    copy->setDxIp(room.dxIp());
-    copy->setWtIp(room.wtIp());
-    copy->setPort(room.port());
-    copy->setMaxNumber(room.maxNumber());
-    copy->setMemberCount(room.memberCount());
-    copy->setRoomClassId(room.roomClassId());
-    copy->setVisitTime(room.visitTime());
-    return copy;
-}
-
 void RoomTileList::setIsFromMenuView(bool fromMenu) {
     m_isFromMenuView = fromMenu;
     if (m_roomEntry) m_roomEntry->setRoomScreenIsFromMenuView(fromMenu);

@@ -69,10 +69,6 @@ public:
     double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
                                             const platform::ui::IndexPath& indexPath) override;
 
-    // A copy of the room's list fields (id, title, icon, addresses, port, capacity, members,
-    // category, visit time).
-    static std::shared_ptr<Room> copyRoom(const Room& room);
-
 protected:
     // The screen's title.
     virtual std::string listTitle() const = 0;

@@ -1,7 +1,6 @@
 #include "shell/bars/HangupBar.h"
 
 #include "core/session/FileHelperAPI.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/WebImageView.h"
@@ -25,13 +24,7 @@ std::shared_ptr<HangupBar> HangupBar::initWithFrame(const Rect& frame) {
     return bar;
 }
 
-HangupBar::HangupBar(const Rect& frame) : View(frame) {
-    const Rect f = frame;
-    m_showCP = {f.origin.x + f.size.width / 2, f.origin.y - f.size.height / 2};
-    m_hiddenCP = {f.origin.x + f.size.width / 2, f.origin.y + 2 * f.size.height};
-    setCenter(m_hiddenCP);
-    setBackgroundColor(Color::colorWithWhiteAlpha(0.3, 0.8));
-}
+HangupBar::HangupBar(const Rect& frame) : SlidingRoomBar(frame) {}
 
 void HangupBar::setUp() {
     const Rect f = frame();
@@ -62,13 +55,7 @@ void HangupBar::showHangupBarRoomNameRoomID(const std::optional<std::string>& ic
     m_roomID = roomID;
     if (iconURL) m_iconImgView->setImageWithURLPlaceholderImage(*iconURL, Image::imageNamed("ic_room_default.png"));
     m_iconImgView->setFrame({10, 4, 50, 42});
-    if (m_isHidden) {
-        std::weak_ptr<View> weak = shared_from_this();
-        View::animateWithDurationAnimations(kShowSeconds, [weak, c = m_showCP] {
-            if (auto bar = weak.lock()) bar->setCenter(c);
-        });
-        m_isHidden = false;
-    }
+    slideIn();
 }
 
 void HangupBar::hideBarAtOnce() {
@@ -79,8 +66,7 @@ void HangupBar::hideBarAtOnce() {
 }
 
 void HangupBar::postAndHide(const char* name) {
-    const std::string room = fmt::format("{}", m_roomID);
-    platform::NotificationCenter::defaultCenter().post(name, room);
+    postRoom(name);
     hideBarAtOnce();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The hang-up bar: stands for the room the user has hung up (left in the background with its
 // connection kept). Touching it posts "EnterHangupRoom", its exit button "QuitHangupRoom",
-// each with the bar's room number ("%d"), and hides the bar at once. Geometry as JBInfoBar.
+// each with the bar's room number ("%d"), and hides the bar at once. Geometry as SlidingRoomBar.
 // Main thread.
 
-#include "platform/ui/views/View.h"
+#include "shell/bars/SlidingRoomBar.h"
 
 #include <memory>
 #include <optional>
@@ -16,10 +16,8 @@ class Label;
 class WebImageView;
 }  // namespace platform::ui
 
-class HangupBar : public platform::ui::View {
+class HangupBar : public SlidingRoomBar {
 public:
-    static constexpr double kShowSeconds = 0.5;
-
     static std::shared_ptr<HangupBar> initWithFrame(const platform::ui::Rect& frame);
     // Geometry only; initWithFrame adds the subviews.
     explicit HangupBar(const platform::ui::Rect& frame);
@@ -31,10 +29,6 @@ public:
     // The exit button's action.
     void closePressed();
 
-    bool isHidden() const { return m_isHidden; }
-    int roomID() const { return m_roomID; }
-    platform::ui::Point showCP() const { return m_showCP; }
-    platform::ui::Point hiddenCP() const { return m_hiddenCP; }
     const std::shared_ptr<platform::ui::WebImageView>& iconImgView() const { return m_iconImgView; }
     const std::shared_ptr<platform::ui::Label>& inforLabel() const { return m_inforLabel; }
     const std::shared_ptr<platform::ui::Label>& statusLabel() const { return m_statusLabel; }
@@ -48,12 +42,8 @@ private:
     void setUp();
     void postAndHide(const char* name);
 
-    platform::ui::Point m_showCP;
-    platform::ui::Point m_hiddenCP;
     std::shared_ptr<platform::ui::WebImageView> m_iconImgView;
     std::shared_ptr<platform::ui::Label> m_inforLabel;
     std::shared_ptr<platform::ui::Label> m_statusLabel;
     std::shared_ptr<platform::ui::Button> m_outBtn;
-    bool m_isHidden = true;
-    int m_roomID = 0;
 };

@@ -1,13 +1,10 @@
 #include "shell/bars/JBInfoBar.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
-
-#include <fmt/format.h>
 
 using namespace platform::ui;
 
@@ -17,13 +14,7 @@ std::shared_ptr<JBInfoBar> JBInfoBar::initWithFrame(const Rect& frame) {
     return bar;
 }
 
-JBInfoBar::JBInfoBar(const Rect& frame) : View(frame) {
-    const Rect f = frame;
-    m_showCP = {f.origin.x + f.size.width / 2, f.origin.y - f.size.height / 2};
-    m_hiddenCP = {f.origin.x + f.size.width / 2, f.origin.y + 2 * f.size.height};
-    setCenter(m_hiddenCP);
-    setBackgroundColor(Color::colorWithWhiteAlpha(0.3, 0.8));
-}
+JBInfoBar::JBInfoBar(const Rect& frame) : SlidingRoomBar(frame) {}
 
 void JBInfoBar::setUp() {
     const Rect f = frame();
@@ -60,7 +51,7 @@ void JBInfoBar::showBarWithMessageIconURLRoomID(const std::optional<std::string>
     m_roomID = roomID;
     if (iconURL) m_iconImgView->setImageWithURLPlaceholderImage(*iconURL, Image::imageNamed("ic_message_default.png"));
     m_iconImgView->setFrame({10, 4, 42, 42});
-    if (m_isHidden) moveTo(m_showCP, kShowSeconds, false);
+    slideIn();
 }
 
 void JBInfoBar::hideBarWithMessage(const std::optional<std::string>& message) {
@@ -73,8 +64,7 @@ void JBInfoBar::hideBarAtOnce() {
 }
 
 void JBInfoBar::touchesBegan(const Touches&) {
-    // The room is taken before the bar hides (which forgets it).
-    const std::string room = fmt::format("{}", m_roomID);
-    platform::NotificationCenter::defaultCenter().post(notification::kEnterInviteRoom, room);
+    // The room is posted before the bar hides (which forgets it).
+    postRoom(notification::kEnterInviteRoom);
     hideBarAtOnce();
 }

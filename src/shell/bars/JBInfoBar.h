@@ -1,10 +1,9 @@
 #pragma once
 // The information bar: a slim bar that slides up just above the bottom tab bar to announce a
 // room invitation. Touching it posts "EnterInviteRoom" with the bar's room number ("%d") and
-// hides it at once. Made with the frame of the 50 points right above the tab bar; shown its
-// centre is at showCP, hidden at hiddenCP (below the tab bar). Main thread.
+// hides it at once. Geometry as SlidingRoomBar. Main thread.
 
-#include "platform/ui/views/View.h"
+#include "shell/bars/SlidingRoomBar.h"
 
 #include <memory>
 #include <optional>
@@ -15,9 +14,8 @@ class Label;
 class WebImageView;
 }  // namespace platform::ui
 
-class JBInfoBar : public platform::ui::View {
+class JBInfoBar : public SlidingRoomBar {
 public:
-    static constexpr double kShowSeconds = 0.5;
     static constexpr double kSlowHideSeconds = 1.5;
 
     static std::shared_ptr<JBInfoBar> initWithFrame(const platform::ui::Rect& frame);
@@ -32,10 +30,6 @@ public:
     void hideBarAtOnce();
     void setMessage(const std::optional<std::string>& message);
 
-    bool isHidden() const { return m_isHidden; }
-    int roomID() const { return m_roomID; }
-    platform::ui::Point showCP() const { return m_showCP; }
-    platform::ui::Point hiddenCP() const { return m_hiddenCP; }
     const std::shared_ptr<platform::ui::WebImageView>& iconImgView() const { return m_iconImgView; }
     const std::shared_ptr<platform::ui::Label>& inforLabel() const { return m_inforLabel; }
 
@@ -47,10 +41,6 @@ private:
     void setUp();
     void moveTo(platform::ui::Point centre, double seconds, bool hidden);
 
-    platform::ui::Point m_showCP;
-    platform::ui::Point m_hiddenCP;
     std::shared_ptr<platform::ui::WebImageView> m_iconImgView;
     std::shared_ptr<platform::ui::Label> m_inforLabel;
-    bool m_isHidden = true;
-    int m_roomID = 0;
 };

@@ -5,9 +5,6 @@
 
 #include "account/AccountScreens.h"
 #include "account/register/RegisterService.h"
-#include "core/config/BaseConfig.h"
-#include "core/login/LoginServer.h"
-#include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "peers/base/TcpPeer.h"
@@ -23,13 +20,14 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "shell/LoginServerPeer.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <string>
 #include <vector>
 
-class RegisterTest : public ScreenTest {
+class RegisterTest : public ScreenTest, public LoginServerPeer {
 protected:
     RegisterTest() {
         ServiceRoots::setWebRoot(web.baseUrl());
@@ -38,7 +36,7 @@ protected:
         DeviceIdentity::setAdvertisingIdentifier("ADV-ID");
         platform::UserDefaults::standard().setObjectForKey(
             platform::Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
-        UserStatus::getGlobalUserStatus()->setBaseConfig(loopbackLoginServers({loginServer.port()}));
+        UserStatus::getGlobalUserStatus()->setBaseConfig(loginServerConfig());
         AccountScreens::registerScreens();
         token = platform::NotificationCenter::defaultCenter().addObserver(
             "registeSuccess", this, [this](const platform::Notification&) { ++registeSuccesses; });
@@ -53,13 +51,7 @@ protected:
     // The login server accepts the next login as user `number`.
     void accept(const std::string& number) {
         users.setUser({number, 1, 4, "img.corvina.cn/u/1.jpg", "新用户"});
-        const peers::login::Elements account = {{"LV", "1"},
-                                                {"NM", peers::login::gbkBase64("新用户")},
-                                                {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"},
-                                                {"refRoomID", "0"}};
-        loginServer.reply(peers::login::kRequest,
-                          {peers::login::resultReply(0, number), peers::login::accountReply(account)});
+        acceptLogin(number, "1", "新用户");
     }
     void refuse(int code) {
         loginServer.reply(peers::login::kRequest, {peers::login::resultReply(static_cast<uint8_t>(code), "")});
@@ -98,7 +90,6 @@ protected:
         return platform::md5UpperHex(platform::md5UpperHex(joined + "4726xqzvtr_joinflow"));
     }
 
-    peers::TcpPeer loginServer;
     peers::TcpPeer offline;
     peers::ServiceWebPeer web;
     peers::UserRoutes users{web};

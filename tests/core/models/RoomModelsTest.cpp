@@ -149,6 +149,37 @@ TEST(RoomRecords, FromJson) {
     }
 }
 
+// A list keeps its own copy of each room: the listing fields, nothing of a topic.
+TEST(RoomRecords, ACopyKeepsTheListingFieldsOnly) {
+    Room room;
+    room.setRoomId(42);
+    room.setTitle("欢乐谷");
+    room.setIconUrl("i");
+    room.setDxIp("d");
+    room.setWtIp("w");
+    room.setPort("80");
+    room.setMaxNumber(300);
+    room.setMemberCount(7);
+    room.setRoomClassId(3);
+    room.setVisitTime(1700);
+    room.setBkTitle("辩题");
+    room.setBkStatus(2);
+    const auto copy = room.copyOfListing();
+    ASSERT_NE(copy.get(), &room);
+    EXPECT_EQ(copy->roomId(), 42);
+    EXPECT_EQ(copy->title(), "欢乐谷");
+    EXPECT_EQ(copy->iconUrl(), "i");
+    EXPECT_EQ(copy->dxIp(), "d");
+    EXPECT_EQ(copy->wtIp(), "w");
+    EXPECT_EQ(copy->port(), "80");
+    EXPECT_EQ(copy->maxNumber(), 300);
+    EXPECT_EQ(copy->memberCount(), 7);
+    EXPECT_EQ(copy->roomClassId(), 3);
+    EXPECT_EQ(copy->visitTime(), 1700);
+    EXPECT_EQ(copy->bkTitle(), "");
+    EXPECT_EQ(copy->bkStatus(), 0);
+}
+
 TEST_F(Models, CategoriesLoadInReplyOrder) {
     auto classes = std::make_shared<RoomClassList>();
     auto heard = std::make_shared<ClassesHeard>();

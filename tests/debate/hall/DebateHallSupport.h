@@ -7,10 +7,9 @@
 #include "debate/DebateStandIns.h"
 #include "debate/views/BriskoCellView.h"
 #include "platform/ui/lists/TableView.h"
+#include "shell/LoginServerPeer.h"
 #include "shell/ScreenTestSupport.h"
 
-#include "core/config/BaseConfig.h"
-#include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/models/Room.h"
 #include "core/web/PRequest.h"
@@ -20,7 +19,6 @@
 #include "debate/models/BKRoomListPage.h"
 #include "debate/models/Brisko.h"
 #include "peers/base/TcpPeer.h"
-#include "peers/chat/LoginPeer.h"
 #include "peers/web/DebateRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -51,22 +49,11 @@ public:
     std::vector<std::string> exits;
 };
 
-using debatetest::HistoryStandIn;
-using debatetest::PanelStandIn;
-
-class NamedScreen : public platform::ui::ViewController {
-public:
-    explicit NamedScreen(std::string name) : m_name(std::move(name)) {}
-    std::string className() const override { return m_name; }
-
-private:
-    std::string m_name;
-};
+using screentest::NamedScreen;
 
 }  // namespace debatehall
 
-struct DebateHallTest : ScreenTest {
-    peers::TcpPeer loginServer;
+struct DebateHallTest : ScreenTest, LoginServerPeer, debatetest::PanelAndHistoryStandIns {
     peers::TcpPeer offline;
     peers::ServiceWebPeer web;
     peers::DebateRoutes debates{web};
@@ -75,8 +62,6 @@ struct DebateHallTest : ScreenTest {
     std::shared_ptr<platform::ui::NavigationController> navigation;
     std::mutex madeMutex;
     std::vector<std::shared_ptr<debatehall::AnchorStandIn>> anchors;
-    std::vector<std::shared_ptr<debatehall::PanelStandIn>> panels;
-    std::vector<std::shared_ptr<debatehall::HistoryStandIn>> histories;
 
     static constexpr const char* kListPath = peers::DebateRoutes::kTopicListPath;
 
@@ -90,14 +75,6 @@ struct DebateHallTest : ScreenTest {
             std::lock_guard lock(madeMutex);
             anchors.push_back(anchor);
             return anchor;
-        });
-        ScreenRegistry::registerViewController("OnlineUsers", [this] {
-            panels.push_back(std::make_shared<debatehall::PanelStandIn>());
-            return panels.back();
-        });
-        ScreenRegistry::registerViewController("BriskoHistoryController", [this] {
-            histories.push_back(std::make_shared<debatehall::HistoryStandIn>());
-            return histories.back();
         });
         ScreenRegistry::registerViewController("FNMyCollectionViewController", [] {
             return std::make_shared<debatehall::NamedScreen>("FNMyCollectionViewController");
@@ -114,16 +91,7 @@ struct DebateHallTest : ScreenTest {
         platform::UserDefaults::standard().removeObjectForKey(BriskoViewController::kShowNewTask);
     }
 
-    void useLoginServer() {
-        auto base = std::make_shared<BaseConfig>();
-        base->lowestVer = "1.0";
-        base->loginServerList.emplace();
-        auto server = std::make_shared<LoginServer>();
-        server->ip = "127.0.0.1";
-        server->port = std::to_string(loginServer.port());
-        base->loginServerList->push_back(server);
-        UserStatus::getGlobalUserStatus()->setBaseConfig(base);
-    }
+    void useLoginServer() { UserStatus::getGlobalUserStatus()->setBaseConfig(loginServerConfig()); }
 
     // The debate hall shown; waits for its first list (when `waitFirst`).
     void open(bool waitFirst = true) {
@@ -183,25 +151,6 @@ struct DebateHallTest : ScreenTest {
         status->setUserid("10086");
         status->setUsername("user10086");
         status->setBkLevel(level);
-    }
-
-    void acceptLogin(const std::string& userNumber) {
-        const peers::login::Elements account = {{"LV", "3"},
-                                                {"NM", peers::login::gbkBase64("小明")},
-                                                {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"},
-                                                {"refRoomID", "0"}};
-        loginServer.reply(peers::login::kRequest,
-                          {peers::login::resultReply(0, userNumber), peers::login::accountReply(account)});
-    }
-
-    std::vector<std::string> loginUsers() const {
-        std::vector<std::string> out;
-        for (const auto& frame : loginServer.frames()) {
-            peers::login::LoginRequest request;
-            if (peers::login::readLoginRequest(frame, request)) out.push_back(request.user);
-        }
-        return out;
     }
 
     static peers::DebateRoutes::TopicEntry topic(int64_t roomId, int32_t state) {

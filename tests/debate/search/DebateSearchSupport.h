@@ -29,9 +29,6 @@ public:
     std::string className() const override { return "AnchorView"; }
 };
 
-using debatetest::HistoryStandIn;
-using debatetest::PanelStandIn;
-
 // The room search page: a search field as its view's first subview.
 class SearchRoomStandIn : public platform::ui::ViewController {
 public:
@@ -60,14 +57,12 @@ public:
 
 }  // namespace debatesearch
 
-struct DebateSearchTest : ScreenTest {
+struct DebateSearchTest : ScreenTest, debatetest::PanelAndHistoryStandIns {
     peers::ServiceWebPeer web;
     peers::DebateRoutes debates{web};
     std::shared_ptr<platform::ui::NavigationController> navigation;
     std::mutex madeMutex;
     std::vector<std::shared_ptr<debatesearch::AnchorStandIn>> anchors;
-    std::vector<std::shared_ptr<debatesearch::PanelStandIn>> panels;
-    std::vector<std::shared_ptr<debatesearch::HistoryStandIn>> histories;
     std::vector<std::shared_ptr<debatesearch::SearchRoomStandIn>> roomPages;
     std::vector<std::shared_ptr<debatesearch::RecentVisitStandIn>> recents;
 
@@ -81,14 +76,6 @@ struct DebateSearchTest : ScreenTest {
             std::lock_guard lock(madeMutex);
             anchors.push_back(anchor);
             return anchor;
-        });
-        ScreenRegistry::registerViewController("OnlineUsers", [this] {
-            panels.push_back(std::make_shared<debatesearch::PanelStandIn>());
-            return panels.back();
-        });
-        ScreenRegistry::registerViewController("BriskoHistoryController", [this] {
-            histories.push_back(std::make_shared<debatesearch::HistoryStandIn>());
-            return histories.back();
         });
         ScreenRegistry::registerViewController("SearchRoom", [this] {
             roomPages.push_back(std::make_shared<debatesearch::SearchRoomStandIn>());

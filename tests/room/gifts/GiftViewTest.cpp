@@ -110,6 +110,18 @@ struct GiftViewTest : RoomScreenTest {
     }
     ~GiftViewTest() override { UserStatus::getGlobalUserStatus()->setGiftHeads({}); }
 
+    // Opens the count sheet from the count button, chooses its row `row` and finishes.
+    void chooseCount(int row) {
+        picker->num_btn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        std::shared_ptr<WDActionSheet> sheet;
+        for (const auto& v : app->window()->subviews())
+            if (auto s = std::dynamic_pointer_cast<WDActionSheet>(v)) sheet = s;
+        ASSERT_TRUE(sheet);
+        sheet->num_picker()->selectRowInComponentAnimated(row, 0, false);
+        sheet->finishSegmentAction(sheet->finishSegment());
+        drain();
+    }
+
     std::shared_ptr<AppDelegate> app;
     std::shared_ptr<GiftView> picker;
     PostRecorder posts;
@@ -217,14 +229,7 @@ TEST_F(GiftViewTest, CountsPeopleAndCash) {
     EXPECT_EQ(picker->num_array(), (std::vector<std::string>{"1", "18", "38", "99", "888", "999", "1314", "9999"}));
     EXPECT_EQ(picker->num_btn()->currentTitle(), "1");
     EXPECT_EQ(picker->people_select_btn()->currentTitle(), "所有人");
-    picker->num_btn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    std::shared_ptr<WDActionSheet> sheet;
-    for (const auto& v : app->window()->subviews())
-        if (auto s = std::dynamic_pointer_cast<WDActionSheet>(v)) sheet = s;
-    ASSERT_TRUE(sheet);
-    sheet->num_picker()->selectRowInComponentAnimated(6, 0, false);
-    sheet->finishSegmentAction(sheet->finishSegment());
-    drain();
+    ASSERT_NO_FATAL_FAILURE(chooseCount(6));
     EXPECT_EQ(picker->num_btn()->currentTitle(), "1314");
 
     platform::NotificationCenter::defaultCenter().post("UpdateSelectPersonGift", std::to_string(kZhang));
@@ -266,14 +271,7 @@ TEST_F(GiftViewRoomTest, TheChosenCountReachesTheRoomServer) {
     ASSERT_TRUE(room.entered());
     UserStatus::getGlobalUserStatus()->setUserCash(100000);
     platform::NotificationCenter::defaultCenter().post("UpdateSelectPersonGift", std::to_string(kZhang));
-    picker->num_btn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    std::shared_ptr<WDActionSheet> sheet;
-    for (const auto& v : app->window()->subviews())
-        if (auto s = std::dynamic_pointer_cast<WDActionSheet>(v)) sheet = s;
-    ASSERT_TRUE(sheet);
-    sheet->num_picker()->selectRowInComponentAnimated(6, 0, false);
-    sheet->finishSegmentAction(sheet->finishSegment());
-    drain();
+    ASSERT_NO_FATAL_FAILURE(chooseCount(6));
     picker->selectedGift(3);
     ASSERT_EQ(posts.next().first, "SendGift");
     drain();  // the send road sends on the main thread

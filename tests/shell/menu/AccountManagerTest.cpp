@@ -5,9 +5,6 @@
 #include "platform/ui/lists/TableViewCell.h"
 
 #include "core/CoreNotifications.h"
-#include "core/config/BaseConfig.h"
-#include "core/login/LoginServer.h"
-#include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/models/Room.h"
 #include "core/session/DeviceIdentity.h"
@@ -20,6 +17,7 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
+#include "shell/LoginServerPeer.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -36,8 +34,7 @@ struct Saved {
     std::string name, password;
 };
 
-struct AccountManagerTest : MainWindowTest {
-    peers::TcpPeer loginServer;
+struct AccountManagerTest : MainWindowTest, LoginServerPeer {
     peers::TcpPeer offline;
     peers::ServiceWebPeer web;
     peers::UserRoutes users{web};
@@ -54,7 +51,7 @@ struct AccountManagerTest : MainWindowTest {
         users.setUser({"10087", 1, 4, "img.corvina.cn/u/10087.jpg", "小红"});
         platform::UserDefaults::standard().setObjectForKey(
             Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
-        UserStatus::getGlobalUserStatus()->setBaseConfig(loopbackLoginServers({loginServer.port()}));
+        UserStatus::getGlobalUserStatus()->setBaseConfig(loginServerConfig());
         platform::NotificationCenter::defaultCenter().addObserver(
             notification::kOffChatNewMessage, this, [this](const platform::Notification& n) {
                 newMessages.push_back(n.userInfo["UnReadcount"].stringValue() + "/" +
@@ -152,12 +149,7 @@ TEST_F(AccountManagerTest, SwitchingSignsInAndReturnsToTheHall) {
     save({{10086, "alice", "pa"}, {10087, "bob", "pb"}});
     signInAs("10086", "alice");
     open();
-    const login::Elements account = {{"LV", "3"},
-                                     {"NM", login::gbkBase64("小红")},
-                                     {"CP", "10.0.0.8"},
-                                     {"LT", "2024-05-01 10:00:00"},
-                                     {"refRoomID", "0"}};
-    loginServer.reply(login::kRequest, {login::resultReply(0, "10087"), login::accountReply(account)});
+    acceptLogin("10087", "3", "小红");
     accounts->tableViewDidSelectRowAtIndexPath(*accounts->tableView(), {0, 0});
     EXPECT_EQ(newMessages, std::vector<std::string>{"0/0"});
     EXPECT_TRUE(indicatorShown());
