@@ -37,6 +37,7 @@
 #include "shell/room/RoomEntry.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
+#include "support/Toasts.h"
 
 #include <mutex>
 #include <string>
@@ -212,13 +213,6 @@ struct HallTest : ScreenTest, LoginServerPeer {
         size_t n = 0;
         for (const auto& r : web.requests()) n += r.path == peers::AccountRoutes::kSevenDayVipPath;
         return n;
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
-        return texts;
     }
 
     bool navigationIndicatorShown() const {

@@ -17,6 +17,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/account/AccountManager.h"
+#include "support/Toasts.h"
 
 #include <chrono>
 
@@ -26,14 +27,6 @@ namespace services = platform::services;
 
 namespace {
 
-std::vector<std::string> toastTexts() {
-    std::vector<std::string> texts;
-    for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-    return texts;
-}
-void dismissToasts() {
-    for (const auto& v : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(v)->dismiss();
-}
 double wallSeconds() {
     return std::chrono::duration<double>(platform::Clock::current().wall().time_since_epoch()).count();
 }

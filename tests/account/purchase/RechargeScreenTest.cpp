@@ -15,18 +15,13 @@
 #include "platform/ui/views/Image.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/PopupViewController.h"
+#include "support/Toasts.h"
 
 using namespace platform::ui;
 using platform::Value;
 using Verify = peers::PayRoutes::Verify;
 
 namespace {
-
-std::vector<std::string> toastTexts() {
-    std::vector<std::string> texts;
-    for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-    return texts;
-}
 
 bool hasToast(const std::string& text) {
     const auto all = toastTexts();

@@ -23,6 +23,7 @@
 #include "shell/LoginServerPeer.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "support/Toasts.h"
 
 #include <string>
 #include <vector>
@@ -57,16 +58,6 @@ protected:
         loginServer.reply(peers::login::kRequest, {peers::login::resultReply(static_cast<uint8_t>(code), "")});
     }
 
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
-        return texts;
-    }
-    static void dismissToasts() {
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            std::static_pointer_cast<platform::ui::Toast>(v)->dismiss();
-    }
     // Waits until a toast shows `text`.
     bool toastShows(const std::string& text) {
         return runUntil([&] {

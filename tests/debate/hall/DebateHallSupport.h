@@ -31,6 +31,7 @@
 #include "shell/guide/UserGuidePopView.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/BriskoSwitchView.h"
+#include "support/Toasts.h"
 
 #include <mutex>
 #include <string>
@@ -136,13 +137,6 @@ struct DebateHallTest : ScreenTest, LoginServerPeer, debatetest::PanelAndHistory
     size_t anchorCount() {
         std::lock_guard lock(madeMutex);
         return anchors.size();
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
-        return texts;
     }
 
     static void signIn(int level = 5) {

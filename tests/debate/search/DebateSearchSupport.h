@@ -16,6 +16,7 @@
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
 #include "shell/IRecentVisitView.h"
+#include "support/Toasts.h"
 
 #include <mutex>
 #include <string>
@@ -96,13 +97,6 @@ struct DebateSearchTest : ScreenTest, debatetest::PanelAndHistoryStandIns {
     size_t anchorCount() {
         std::lock_guard lock(madeMutex);
         return anchors.size();
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
-        return texts;
     }
 
     static void signIn() {

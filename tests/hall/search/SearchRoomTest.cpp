@@ -21,6 +21,7 @@
 #include "shell/IOnlineUsers.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/HallViewItem.h"
+#include "support/Toasts.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -115,13 +116,6 @@ struct SearchRoomTest : ScreenTest {
         type(text);
         search->searchBar()->pressSearch();
         ASSERT_TRUE(runUntil([&] { return !search->isSearching(); }));
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-        return texts;
     }
 
     static std::vector<std::string> storedWords(int64_t uid) {

@@ -28,6 +28,7 @@
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/views/HallViewItem.h"
+#include "support/Toasts.h"
 
 #include <atomic>
 #include <mutex>
@@ -119,13 +120,6 @@ struct RoomTileListsTest : ScreenTest, roomtest::RoomScreenStandIns {
         auto t = tile(list, row, k);
         ASSERT_TRUE(t);
         t->button()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-        return texts;
     }
 
     static void storeVisit(int64_t roomId, int32_t time) {

@@ -32,6 +32,7 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/RootViewController.h"
+#include "support/Toasts.h"
 
 #include <algorithm>
 #include <string>
@@ -125,12 +126,6 @@ struct ProfileTest : MainWindowFixture {
         profiles.setProfile(uid, password, json);
     }
 
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
-        return texts;
-    }
     static bool toastShown(const std::string& text) {
         const auto texts = toastTexts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -146,10 +141,6 @@ struct ProfileTest : MainWindowFixture {
         scroll->setContentOffset(scroll->maximumContentOffset());
         platform::ui::UiTesting::tap(view);
         if (screen->parallaxScrollView()) scroll->setContentOffset({0, 0});
-    }
-    static void dismissToasts() {
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            std::static_pointer_cast<platform::ui::Toast>(v)->dismiss();
     }
     bool waitToast(const std::string& text) {
         return runUntil([&] { return toastShown(text); });

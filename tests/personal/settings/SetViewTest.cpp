@@ -18,6 +18,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "shell/ShellNotifications.h"
+#include "support/Toasts.h"
 
 #include <atomic>
 #include <fstream>
@@ -80,13 +81,6 @@ struct SetViewTest : ScreenTest {
         control->setOn(!control->isOn());
         control->sendActionsForControlEvents(ControlEvent::ValueChanged);
         return control;
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-        return texts;
     }
 
     static SetAttribute storedRow() {

@@ -27,6 +27,7 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/login/RegisterViewController.h"
+#include "support/Toasts.h"
 
 using namespace platform::ui;
 namespace login = peers::login;
@@ -53,16 +54,6 @@ public:
         platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
     }
 };
-
-std::vector<std::string> toastTexts() {
-    std::vector<std::string> texts;
-    for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-    return texts;
-}
-
-void dismissToasts() {
-    for (const auto& v : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(v)->dismiss();
-}
 
 struct LoginScreenTest : ScreenTest {
     peers::TcpPeer loginServer;

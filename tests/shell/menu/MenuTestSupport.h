@@ -24,6 +24,7 @@
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
+#include "support/Toasts.h"
 
 #include <string>
 #include <vector>
@@ -92,13 +93,6 @@ struct MainWindowTest : MainWindowFixture {
 
     void choose(int section, int row) {
         menu->tableViewDidSelectRowAtIndexPath(*menu->tableView(), platform::ui::IndexPath{section, row});
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
-        return texts;
     }
 
     void signIn(const std::string& id, const std::string& name, bool vip = false, bool guest = false) {

@@ -25,6 +25,7 @@
 #include "shell/room/RoomEntry.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
+#include "support/Toasts.h"
 
 #include <atomic>
 #include <thread>
@@ -102,13 +103,6 @@ struct RoomEntryTest : ScreenTest, roomtest::RoomScreenStandIns {
             if (request->queryValue("type") == type) return request;
         }
         return std::nullopt;
-    }
-
-    static std::vector<std::string> toastTexts() {
-        std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast"))
-            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-        return texts;
     }
 
     // Enters `r` to the end and comes back to the list (as after a hang-up: the screen stays
