@@ -65,15 +65,16 @@ private:
 };
 
 // A web list that reports to its own kind of delegate (not owned) through the delegate's three
-// operations: the reply text, the end of the load, and its failure.
-template <class Self, class Delegate, auto didReceiveJson, auto didFinish, auto didFail>
-class WebListLoaderOf : public WebListLoader {
+// operations: the reply text, the end of the load, and its failure. `Base` is WebListLoader or
+// a kind of it that adds its own fields.
+template <class Self, class Delegate, auto didReceiveJson, auto didFinish, auto didFail, class Base = WebListLoader>
+class WebListLoaderOf : public Base {
 public:
     void setDelegate(const std::shared_ptr<Delegate>& delegate) { m_delegate = delegate; }
     std::shared_ptr<Delegate> delegate() const { return m_delegate.lock(); }
 
 protected:
-    using WebListLoader::WebListLoader;
+    using Base::Base;
 
     void reportJson(const std::string& text) override {
         if (auto d = m_delegate.lock()) ((*d).*didReceiveJson)(self(), text);

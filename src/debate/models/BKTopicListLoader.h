@@ -40,25 +40,8 @@ protected:
     int64_t m_roomClassId = 0;
 };
 
-// A loader that reports to its own kind of delegate (not owned).
+// A topic loader that reports to its own kind of delegate (not owned).
 template <typename Self, typename Delegate>
-class BKTopicListLoaderOf : public BKTopicListLoader {
-public:
-    void setDelegate(const std::shared_ptr<Delegate>& delegate) { m_delegate = delegate; }
-    std::shared_ptr<Delegate> delegate() const { return m_delegate.lock(); }
-
-protected:
-    void reportJson(const std::string& text) override {
-        if (auto d = m_delegate.lock()) d->loadBKRoomListDidReceiveJsonData(self(), text);
-    }
-    void reportFinish(const std::optional<std::string>& error) override {
-        if (auto d = m_delegate.lock()) d->loadBKRoomListDidFinishLoadingWithResult(self(), error);
-    }
-    void reportFail(const std::optional<std::string>& error) override {
-        if (auto d = m_delegate.lock()) d->loadBKRoomListDidFailWithError(self(), error);
-    }
-
-private:
-    Self& self() { return static_cast<Self&>(*this); }
-    std::weak_ptr<Delegate> m_delegate;
-};
+using BKTopicListLoaderOf = WebListLoaderOf<Self, Delegate, &Delegate::loadBKRoomListDidReceiveJsonData,
+                                            &Delegate::loadBKRoomListDidFinishLoadingWithResult,
+                                            &Delegate::loadBKRoomListDidFailWithError, BKTopicListLoader>;

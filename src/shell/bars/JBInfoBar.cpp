@@ -36,15 +36,6 @@ void JBInfoBar::setMessage(const std::optional<std::string>& message) {
     if (message) m_inforLabel->setText(*message);
 }
 
-void JBInfoBar::moveTo(Point centre, double seconds, bool hidden) {
-    std::weak_ptr<View> weak = shared_from_this();
-    View::animateWithDurationAnimations(seconds, [weak, centre] {
-        if (auto bar = weak.lock()) bar->setCenter(centre);
-    });
-    m_isHidden = hidden;
-    if (hidden) m_roomID = 0;
-}
-
 void JBInfoBar::showBarWithMessageIconURLRoomID(const std::optional<std::string>& message,
                                                 const std::optional<std::string>& iconURL, int roomID) {
     setMessage(message);

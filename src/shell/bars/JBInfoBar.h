@@ -39,7 +39,6 @@ public:
 private:
     // The subviews (once the bar is shared).
     void setUp();
-    void moveTo(platform::ui::Point centre, double seconds, bool hidden);
 
     std::shared_ptr<platform::ui::WebImageView> m_iconImgView;
     std::shared_ptr<platform::ui::Label> m_inforLabel;

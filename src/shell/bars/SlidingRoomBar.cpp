@@ -18,12 +18,16 @@ SlidingRoomBar::SlidingRoomBar(const Rect& frame) : View(frame) {
 }
 
 void SlidingRoomBar::slideIn() {
-    if (!m_isHidden) return;
+    if (m_isHidden) moveTo(m_showCP, kShowSeconds, false);
+}
+
+void SlidingRoomBar::moveTo(Point centre, double seconds, bool hidden) {
     std::weak_ptr<View> weak = shared_from_this();
-    View::animateWithDurationAnimations(kShowSeconds, [weak, c = m_showCP] {
-        if (auto bar = weak.lock()) bar->setCenter(c);
+    View::animateWithDurationAnimations(seconds, [weak, centre] {
+        if (auto bar = weak.lock()) bar->setCenter(centre);
     });
-    m_isHidden = false;
+    m_isHidden = hidden;
+    if (hidden) m_roomID = 0;
 }
 
 void SlidingRoomBar::postRoom(const char* name) const {

@@ -21,6 +21,9 @@ protected:
 
     // Slides a hidden bar in over kShowSeconds; a shown one stays.
     void slideIn();
+    // Animates the centre to `centre` over `seconds` and marks the bar shown or hidden; a
+    // hidden bar forgets its room.
+    void moveTo(platform::ui::Point centre, double seconds, bool hidden);
     // Posts `name` with the room number ("%d") as its object.
     void postRoom(const char* name) const;
 
