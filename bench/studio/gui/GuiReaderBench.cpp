@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace studiofixtures;
 
@@ -43,14 +44,34 @@ std::filesystem::path benchDir() {
     return std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
 }
 
-// Puts the widgets' images (written into `dir`) in the texture cache, times `load` of the file at
-// `path` (the document `doc`), then removes `dir` and stops GL.
+// The bitmap labels' font "LabelBMFont.fnt" in `dir`: a glyph of 8 × 10 pixels for each letter
+// of their text, on a 128 × 16 page.
+void writeLabelFont(const std::filesystem::path& dir) {
+    std::vector<std::string> cells;
+    for (int i = 0; i < 8; ++i) cells.push_back("cell" + std::to_string(i));
+    writeSpriteSheet(dir, "LabelBMFont", cells);
+    const std::string letters = "Text Lab";
+    std::string fnt =
+        "common lineHeight=12 base=10 scaleW=128 scaleH=16 pages=1 packed=0\n"
+        "page id=0 file=\"LabelBMFont.png\"\nchars count=" +
+        std::to_string(letters.size() + 1) + "\n";
+    for (size_t i = 0; i <= letters.size(); ++i) {
+        const int id = i < letters.size() ? letters[i] : 'l';
+        fnt += "char id=" + std::to_string(id) + " x=" + std::to_string(i % 8 * 16) +
+               " y=0 width=8 height=10 xoffset=0 yoffset=1 xadvance=9 page=0 chnl=15\n";
+    }
+    writeFile(dir / "LabelBMFont.fnt", fnt);
+}
+
+// Puts the widgets' images and font (written into `dir`) in the caches, times `load` of the file
+// at `path` (the document `doc`), then removes `dir` and stops GL.
 void timeLoads(benchmark::State& state, const std::filesystem::path& dir, const std::string& path,
                const GuiDocument& doc, gx::ui::Widget* (gx::extension::GUIReader::*load)(const char*)) {
     for (const char* image : {"Panel", "Button", "CheckBox", "ImageView", "LabelAtlas", "LoadingBar", "Slider"}) {
         writeSpriteSheet(dir, image, {"frame"});
         gx::GXTextureCache::sharedTextureCache()->addImage((dir / (std::string(image) + ".png")).string().c_str());
     }
+    writeLabelFont(dir);
 
     gx::extension::GUIReader* reader = gx::extension::GUIReader::sharedInstance();
     for (auto _ : state) {
