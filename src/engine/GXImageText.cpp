@@ -62,6 +62,15 @@ public:
 
     FT_Library library() const { return m_library; }
 
+    // Sets the face's pixel size. A TrueType face runs its size program each time its size is
+    // set, so setting the size it already has is skipped.
+    void setPixelSize(FT_Face face, int pixels) {
+        auto [it, added] = m_pixelSize.try_emplace(face, pixels);
+        if (!added && it->second == pixels) return;
+        it->second = pixels;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+    }
+
     // A font covering Chinese text.
     FT_Face fallback() {
         if (!m_fallbackLooked) {
@@ -127,6 +136,7 @@ private:
     std::map<std::string, FT_Face> m_byName;
     FT_Face m_fallback = nullptr;
     bool m_fallbackLooked = false;
+    std::unordered_map<FT_Face, int> m_pixelSize;  // the size each face was last set to
 };
 
 std::vector<char32_t> decodeUtf8(const char* text) {
@@ -199,7 +209,7 @@ public:
         if (FT_Get_Char_Index(m_primary, c) != 0 || m_fallback == nullptr) return m_primary;
         return FT_Get_Char_Index(m_fallback, c) != 0 ? m_fallback : m_primary;
     }
-    void setSize(FT_Face face) const { FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(m_size)); }
+    void setSize(FT_Face face) const { FontLibrary::shared().setPixelSize(face, m_size); }
 
     int advance(char32_t c) {
         auto it = m_advances.find(c);

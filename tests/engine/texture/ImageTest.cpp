@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -407,6 +408,29 @@ TEST_F(ImageTest, TextAlignsVerticallyInItsBoxAndLeavesShadowAndStrokeMargins) {
     EXPECT_FALSE(none->initWithStringShadowStroke(nullptr, 0, 0, gx::kAlignTopLeft, "Sans", 16));
     none->release();
     gx::GXFileUtils::purgeFileUtils();
+}
+
+// Faces are shared by every size: text drawn at one size, then another, then the first again
+// comes out at each size, the first and last alike to the byte.
+TEST_F(ImageTest, TextSizesTakenInTurnEachDrawAtTheirOwnSize) {
+    const auto draw = [](int size) {
+        auto* image = new gx::GXImage();
+        image->autorelease();
+        EXPECT_TRUE(image->initWithStringShadowStroke("Hg你好", 0, 0, gx::kAlignTopLeft, "Sans", size));
+        return image;
+    };
+    gx::GXImage* small = draw(16);
+    gx::GXImage* large = draw(32);
+    gx::GXImage* again = draw(16);
+    const auto inkHeight = [](gx::GXImage* image) {
+        const auto [top, bottom] = inkRows(image);
+        return bottom - top + 1;
+    };
+    EXPECT_NEAR(inkHeight(large), 2 * inkHeight(small), 3);
+    EXPECT_GT(large->getWidth(), 2 * small->getWidth() - 4);
+    ASSERT_EQ(again->getWidth(), small->getWidth());
+    ASSERT_EQ(again->getHeight(), small->getHeight());
+    EXPECT_EQ(std::memcmp(again->getData(), small->getData(), small->getDataLen()), 0);
 }
 
 }  // namespace
