@@ -481,7 +481,19 @@ unsigned char* composeLayers(const Coverage& fill, const Coverage& outline, cons
                              const float fillRGB[3], const float strokeRGB[3]) {
     auto* pixels = new (std::nothrow) unsigned char[fill.data.size() * 4];
     if (pixels == nullptr) return nullptr;
+    // Where only the fill has coverage (most pixels; all of them without stroke and shadow) the
+    // pixel is the fill colour at that coverage: looked up, the same bytes as worked out below.
+    unsigned char fillOnly[256][4];
+    for (int v = 0; v < 256; ++v) {
+        const float la = static_cast<float>(v) / 255.0f;
+        for (int c = 0; c < 3; ++c) fillOnly[v][c] = toByte(v > 0 ? fillRGB[c] * la : 0.0f);
+        fillOnly[v][3] = toByte(la);
+    }
     for (size_t i = 0; i < fill.data.size(); ++i) {
+        if (outline.data[i] == 0 && shade.data[i] == 0) {
+            std::memcpy(pixels + i * 4, fillOnly[fill.data[i]], 4);
+            continue;
+        }
         // Premultiplied layers, back to front: shadow (black, one third), stroke, fill.
         float r = 0;
         float g = 0;
