@@ -352,6 +352,8 @@ struct Coverage {
     unsigned char at(int x, int y) const {
         return x < 0 || y < 0 || x >= width || y >= height ? 0 : data[static_cast<size_t>(y) * width + x];
     }
+    // The coverage at a pixel index; 0 throughout a layer left empty (a text without that layer).
+    unsigned char atIndex(size_t i) const { return i < data.size() ? data[i] : 0; }
 };
 
 // Horizontal then vertical box blur of the given radius.
@@ -476,7 +478,8 @@ void castShadow(const Coverage& fill, const Coverage& outline, float offsetX, fl
     boxBlur(*shade, static_cast<int>(std::lround(blur)));
 }
 
-// RGBA pixels from the three layers; null when the memory is not there.
+// RGBA pixels from the three layers (the stroke and shadow ones may be empty); null when the
+// memory is not there.
 unsigned char* composeLayers(const Coverage& fill, const Coverage& outline, const Coverage& shade,
                              const float fillRGB[3], const float strokeRGB[3]) {
     auto* pixels = new (std::nothrow) unsigned char[fill.data.size() * 4];
@@ -490,7 +493,9 @@ unsigned char* composeLayers(const Coverage& fill, const Coverage& outline, cons
         fillOnly[v][3] = toByte(la);
     }
     for (size_t i = 0; i < fill.data.size(); ++i) {
-        if (outline.data[i] == 0 && shade.data[i] == 0) {
+        const unsigned char stroked = outline.atIndex(i);
+        const unsigned char shaded = shade.atIndex(i);
+        if (stroked == 0 && shaded == 0) {
             std::memcpy(pixels + i * 4, fillOnly[fill.data[i]], 4);
             continue;
         }
@@ -498,8 +503,8 @@ unsigned char* composeLayers(const Coverage& fill, const Coverage& outline, cons
         float r = 0;
         float g = 0;
         float b = 0;
-        float a = shade.data[i] / 255.0f / 3.0f;
-        const float layers[2][4] = {{strokeRGB[0], strokeRGB[1], strokeRGB[2], outline.data[i] / 255.0f},
+        float a = shaded / 255.0f / 3.0f;
+        const float layers[2][4] = {{strokeRGB[0], strokeRGB[1], strokeRGB[2], stroked / 255.0f},
                                     {fillRGB[0], fillRGB[1], fillRGB[2], fill.data[i] / 255.0f}};
         for (const auto& layer : layers) {
             const float la = layer[3];
@@ -563,12 +568,14 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
     const int originX = shadowOffsetX < 0 ? marginX : 0;
     const int originY = startH + (shadow && shadowOffsetY > 0 ? marginY : 0);
 
+    // The stroke and shadow layers are made only for a text that has them.
+    const bool stroked = stroke && strokeSize > 0;
     Coverage fill(W, H);
-    Coverage outline(W, H);
+    Coverage outline(stroked ? W : 0, stroked ? H : 0);
     drawRows(font, block, TextPlacement{originX, originY, static_cast<int>(dimW), alignMask & 0x0F},
-             stroke ? strokeSize : 0.0f, &fill, &outline);
+             stroked ? strokeSize : 0.0f, &fill, &outline);
 
-    Coverage shade(W, H);
+    Coverage shade(shadow ? W : 0, shadow ? H : 0);
     if (shadow) castShadow(fill, outline, shadowOffsetX, shadowOffsetY, shadowBlur, &shade);
 
     const float fillRGB[3] = {textTintR, textTintG, textTintB};
