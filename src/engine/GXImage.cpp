@@ -146,6 +146,11 @@ bool decodeJpeg(const unsigned char* data, size_t size, unsigned char** outPixel
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    // Refused from the header: starting a progressive picture reads all of it into memory.
+    if (!sizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     // Four-colour pictures come out as CMYK (libjpeg turns YCCK into CMYK) and are made RGB
     // below; everything else comes out as RGBA, opaque: the fourth byte is 255.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

@@ -6,6 +6,7 @@
 
 #include "engine/base/EngineTestSupport.h"
 #include "platform/foundation/Log.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,12 @@ TEST_F(ImageTest, TinyFilesDeclaringHugePicturesFailFast) {
         EXPECT_FALSE(decode(c.bytes).ok);
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(50));
     }
+    // A progressive JPEG is refused from its header too, before its scans are gathered.
+    const std::string progressive = testsupport::progressiveJpegDeclaring(30000, 60000);
+    ASSERT_FALSE(progressive.empty());
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(decode(fixtures::Bytes(progressive.begin(), progressive.end())).ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(50));
     const Decoded bound = decode(fixtures::encodeGif(4096, 4096, colors, {dot}));
     ASSERT_TRUE(bound.ok);
     EXPECT_EQ(bound.image->getWidth(), 4096);

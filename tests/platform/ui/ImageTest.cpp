@@ -6,6 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/images/WebImageCache.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -243,9 +244,17 @@ TEST_F(WebImageTest, AHugePictureFromTheNetworkFailsFast) {
     ASSERT_TRUE(runUntil([&] { return !view->isLoading(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1) * platform::kBuildSlowdown);
     EXPECT_EQ(error, "not a picture");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Image::imageWithData(huge, 1, Image::kMaxNetworkPixels), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20) * platform::kBuildSlowdown);
+    // Nor may a progressive JPEG declaring a huge picture (over either bound) make the reader
+    // gather its scans first.
+    const std::string progressive = testsupport::progressiveJpegDeclaring(30000, 60000);
+    ASSERT_FALSE(progressive.empty());
+    for (const auto& [picture, bound] : {std::pair{huge, Image::kMaxNetworkPixels},
+                                         {progressive, Image::kMaxNetworkPixels},
+                                         {progressive, Image::kMaxPixels}}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Image::imageWithData(picture, 1, bound), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20) * platform::kBuildSlowdown);
+    }
 }
 
 TEST_F(WebImageTest, ClearingTheCacheLeavesEverythingBesideIt) {

@@ -81,13 +81,14 @@ std::shared_ptr<Image::Pixels> decodeJpeg(std::string_view data, uint64_t maxPix
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&info);
-    if (static_cast<uint64_t>(info.output_width) * info.output_height > maxPixels) {
+    // Refused from the header: starting a progressive picture reads all of it into memory.
+    if (static_cast<uint64_t>(info.image_width) * info.image_height > maxPixels) {
         platform::log("Image: JPEG too large");
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
     px->width = static_cast<int>(info.output_width);
     px->height = static_cast<int>(info.output_height);
     px->data.resize(static_cast<size_t>(px->width) * static_cast<size_t>(px->height));
