@@ -71,6 +71,22 @@ public:
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
     }
 
+    // A character's advance in a face at a pixel size, loaded once for every text that uses it
+    // (loading a glyph runs its hinting program). Forgotten wholesale past kAdvancesKept.
+    int advance(FT_Face face, int pixels, char32_t c) {
+        const AdvanceKey key{face, pixels, c};
+        auto it = m_advances.find(key);
+        if (it != m_advances.end()) return it->second;
+        setPixelSize(face, pixels);
+        int value = 0;
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+            value = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        }
+        if (m_advances.size() >= kAdvancesKept) m_advances.clear();
+        m_advances.emplace(key, value);
+        return value;
+    }
+
     // A font covering Chinese text.
     FT_Face fallback() {
         if (!m_fallbackLooked) {
@@ -137,6 +153,20 @@ private:
     FT_Face m_fallback = nullptr;
     bool m_fallbackLooked = false;
     std::unordered_map<FT_Face, int> m_pixelSize;  // the size each face was last set to
+
+    struct AdvanceKey {
+        FT_Face face;
+        int pixels;
+        char32_t c;
+        bool operator==(const AdvanceKey&) const = default;
+    };
+    struct AdvanceHash {
+        size_t operator()(const AdvanceKey& k) const {
+            return std::hash<const void*>()(k.face) ^ (static_cast<size_t>(k.pixels) << 21) ^ k.c;
+        }
+    };
+    static constexpr size_t kAdvancesKept = 1 << 16;
+    std::unordered_map<AdvanceKey, int, AdvanceHash> m_advances;
 };
 
 std::vector<char32_t> decodeUtf8(const char* text) {
@@ -214,12 +244,7 @@ public:
     int advance(char32_t c) {
         auto it = m_advances.find(c);
         if (it != m_advances.end()) return it->second;
-        FT_Face face = faceFor(c);
-        setSize(face);
-        int value = 0;
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-            value = static_cast<int>((face->glyph->advance.x + 32) >> 6);
-        }
+        const int value = FontLibrary::shared().advance(faceFor(c), m_size, c);
         m_advances.emplace(c, value);
         return value;
     }
@@ -478,20 +503,32 @@ void castShadow(const Coverage& fill, const Coverage& outline, float offsetX, fl
     boxBlur(*shade, static_cast<int>(std::lround(blur)));
 }
 
+// Where only the fill has coverage (most pixels; all of them without stroke and shadow) the
+// pixel is the fill colour at that coverage: looked up by coverage, the same bytes as the layers
+// worked out below. Texts mostly share a colour, so the last colour's table is kept.
+using FillTable = unsigned char[256][4];
+const FillTable& fillTable(const float fillRGB[3]) {
+    thread_local float colour[3];
+    thread_local bool made = false;
+    thread_local FillTable table;
+    if (made && std::memcmp(colour, fillRGB, sizeof colour) == 0) return table;
+    std::memcpy(colour, fillRGB, sizeof colour);
+    made = true;
+    for (int v = 0; v < 256; ++v) {
+        const float la = static_cast<float>(v) / 255.0f;
+        for (int c = 0; c < 3; ++c) table[v][c] = toByte(v > 0 ? fillRGB[c] * la : 0.0f);
+        table[v][3] = toByte(la);
+    }
+    return table;
+}
+
 // RGBA pixels from the three layers (the stroke and shadow ones may be empty); null when the
 // memory is not there.
 unsigned char* composeLayers(const Coverage& fill, const Coverage& outline, const Coverage& shade,
                              const float fillRGB[3], const float strokeRGB[3]) {
     auto* pixels = new (std::nothrow) unsigned char[fill.data.size() * 4];
     if (pixels == nullptr) return nullptr;
-    // Where only the fill has coverage (most pixels; all of them without stroke and shadow) the
-    // pixel is the fill colour at that coverage: looked up, the same bytes as worked out below.
-    unsigned char fillOnly[256][4];
-    for (int v = 0; v < 256; ++v) {
-        const float la = static_cast<float>(v) / 255.0f;
-        for (int c = 0; c < 3; ++c) fillOnly[v][c] = toByte(v > 0 ? fillRGB[c] * la : 0.0f);
-        fillOnly[v][3] = toByte(la);
-    }
+    const FillTable& fillOnly = fillTable(fillRGB);
     for (size_t i = 0; i < fill.data.size(); ++i) {
         const unsigned char stroked = outline.atIndex(i);
         const unsigned char shaded = shade.atIndex(i);
