@@ -1,11 +1,12 @@
 #pragma once
 // Image and PVR fixtures made by the test code with the libraries' own encoders.
 
+#include "support/JpegBytes.h"
+
 #include <cstddef>
 #include <cstdio>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
@@ -81,36 +82,7 @@ inline Bytes quadrantPng() {
     return encodePng(16, 16, PNG_COLOR_TYPE_RGBA, px);
 }
 
-// A JPEG whose every line is `row` (`components` samples a pixel in `space`); `configure`
-// changes the settings after libjpeg's defaults.
-inline Bytes encodeJpegOfRow(int width, int height, int components, J_COLOR_SPACE space, int quality,
-                             std::vector<unsigned char> row,
-                             const std::function<void(jpeg_compress_struct&)>& configure = {}) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    if (configure) configure(cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(mem, mem + size);
-    std::free(mem);
-    return out;
-}
+using testsupport::encodeJpegOfRow;
 
 inline Bytes encodeJpeg(int width, int height) {
     std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 0);

@@ -6,7 +6,7 @@
 
 #include "engine/base/EngineTestSupport.h"
 #include "platform/foundation/Log.h"
-#include "support/ProgressiveJpeg.h"
+#include "support/JpegBytes.h"
 
 #include <gtest/gtest.h>
 

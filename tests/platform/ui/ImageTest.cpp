@@ -6,7 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/images/WebImageCache.h"
-#include "support/ProgressiveJpeg.h"
+#include "support/JpegBytes.h"
 
 #include <chrono>
 #include <cstdlib>
