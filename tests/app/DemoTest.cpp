@@ -298,6 +298,7 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
           "sign in: the hall signed \"demo\" in by itself: user 10086 \"演示用户\"",
           "enter room 50001: entered from the hall's grid; 3 users",
           "typed \"大家好\": the room server received: 大家好",
+          "typed \"我来看演示了\": refused:  游客发送公聊时，最多能发送5个字符", "typed \"\": refused:  不能发送空消息",
           "left the room: back button, then the hang-up bar's exit"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The summary: every step ok, the counts, and the client's own frames as the peers captured them.

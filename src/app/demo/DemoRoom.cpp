@@ -275,7 +275,12 @@ bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& e
     // Typed into the chat bar and sent: through its checks to the room screen's send road.
     const size_t notices = m_entryLines.size();
     const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
-    platform::ui::UiTesting::typeText(bar->textfield(), text);
+    // A refused line stays in the field: it is deleted first, as a person would before typing
+    // the next one.
+    const auto field = bar->textfield();
+    while (field->deleteBackward()) {
+    }
+    platform::ui::UiTesting::typeText(field, text);
     if (!DemoPilot::tapWhenReachable(bar->send_btn(), deadline, kNever)) {
         error = "the chat bar's send button could not be tapped";
         return false;
