@@ -13,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/composites/Popup.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -57,7 +58,10 @@ std::shared_ptr<SideMenuController> container() {
     return menu;
 }
 
-// A value escaped for one query field (UTF-8), reserved characters included.
+// From system version 7 the status bar has no background of its own and lies over the top of
+// the full-screen menu: the header and the list start below it (the list still reaches the
+// bottom: its height leaves room for the header and the bar).
+double statusBarInset() { return Device::currentDevice().systemVersionNumber() >= 7.0 ? 20 : 0; }
 
 }  // namespace
 
@@ -81,7 +85,7 @@ void MeunViewController::viewDidLoad() {
     root->setBackgroundColor(hex("#212b39"));
     const Rect bounds = root->bounds();
 
-    m_tableView = TableView::make({0, 44, bounds.size.width, bounds.size.height - 64});
+    m_tableView = TableView::make({0, 44 + statusBarInset(), bounds.size.width, bounds.size.height - 64});
     m_tableView->setBackgroundColor(Color::clearColor());
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_tableView->setAlwaysBounceVertical(true);
@@ -99,7 +103,7 @@ void MeunViewController::viewDidLoad() {
 
 void MeunViewController::initHeaderView() {
     auto root = view();
-    auto header = View::make({0, 0, root->bounds().size.width, 44});
+    auto header = View::make({0, statusBarInset(), root->bounds().size.width, 44});
     header->setBackgroundColor(Color::clearColor());
     root->addSubview(header);
 

@@ -5,6 +5,7 @@
 
 #include "core/util/Additions.h"
 #include "peers/web/ServiceWebPeer.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/composites/Popup.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
@@ -52,7 +53,27 @@ TEST_F(MenuTest, ListsSevenRowsInThreeGroups) {
             EXPECT_EQ(table.rectForRowAtIndexPath({s, r}).size.height, 40);
         }
     }
-    EXPECT_EQ(menu->tableView()->frame(), Rect(0, 44, 320, 568 - 64));
+    EXPECT_EQ(menu->tableView()->frame(), Rect(0, 64, 320, 568 - 64));
+}
+
+// The menu fills the screen, and from system version 7 the status bar lies over its top with no
+// background of its own: the header and the list start below the bar, the list reaching the
+// bottom. Before version 7 they start at the top.
+TEST_F(MenuTest, HeaderAndListStartBelowTheStatusBarFromVersionSeven) {
+    struct KeepVersion {
+        std::string version = Device::currentDevice().systemVersion();
+        ~KeepVersion() { Device::currentDevice().setSystemVersion(version); }
+    } keep;
+    for (const auto& [system, top] : {std::pair{"6.1", 0.0}, {"7.0", 20.0}, {"8.4", 20.0}}) {
+        SCOPED_TRACE(system);
+        Device::currentDevice().setSystemVersion(system);
+        auto fresh = MeunViewController::make();
+        ASSERT_EQ(fresh->view()->frame(), Rect(0, 0, 320, 568));  // the screen's bounds
+        EXPECT_EQ(fresh->tableView()->frame(), Rect(0, 44 + top, 320, 568 - 64));
+        const auto header = fresh->userNameLabel()->superview();
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->frame(), Rect(0, top, 320, 44));
+    }
 }
 
 TEST_F(MenuTest, HeaderFollowsTheSession) {
