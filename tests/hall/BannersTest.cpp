@@ -162,9 +162,8 @@ TEST_F(BannersTest, ABannerPictureMovesStripAndTableDownAndClosingRestoresThem) 
     auto strip = hall->directory().switchView();
     ASSERT_NE(strip, nullptr);
     const Rect stripHome{0, 0, 320, 32};
-    // The hall lays itself out for the whole screen (its view ends at the tab bar).
-    const double screen = Screen::mainScreen().bounds().height();
-    const Rect tableHome{0, 32, 320, screen - 32};
+    // The table ends where the hall's view ends, at the tab bar.
+    const Rect tableHome{0, 32, 320, hall->view()->bounds().height() - 32};
     EXPECT_EQ(hall->banners().adInfoDic().value()["pic"].stringValue(), web.baseUrl() + "banner.png");
     EXPECT_EQ(hall->banners().bannerCarousel()->frame(), (Rect{0, 0, 320, 60}));
     EXPECT_EQ(hall->banners().bannerCarousel()->numberOfItems(), 1);
@@ -211,7 +210,10 @@ TEST_F(BannersTest, TheActivityPictureShakesAtOnceAndEveryThreeSeconds) {
     open();
     auto picture = hall->banners().activityImageView();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->frame(), (Rect{-10, Screen::mainScreen().bounds().height() - 190, 88, 88}));
+    // 190 points above the bottom of the hall's view, which ends at the tab bar: the picture
+    // stands clear of the bar.
+    EXPECT_EQ(picture->frame(), (Rect{-10, hall->view()->bounds().height() - 190, 88, 88}));
+    EXPECT_LT(hall->view()->bounds().height(), Screen::mainScreen().bounds().height());
     EXPECT_EQ(hall->banners().activityBtn()->frame(), picture->frame());
     auto shake = picture->animationForKey("imageView");
     ASSERT_NE(shake, nullptr);

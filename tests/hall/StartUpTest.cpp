@@ -54,14 +54,19 @@ TEST_F(HallTest, LoadingSetsUpTheHall) {
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(HallViewControl::kEnterToHomePageCount), 5);
     EXPECT_EQ(hall->directory().currentRoomClassId(), -1);
     EXPECT_EQ(hall->directory().table()->separatorStyle(), TableViewCellSeparatorStyle::None);
-    // The pull header sits just above the table's content, as large as the table.
+    // The table ends where the hall's view ends, at the tab bar, so that its last row can be
+    // scrolled into sight (the view is loaded at the screen's height and fitted afterwards).
+    const auto table = hall->directory().table();
+    EXPECT_EQ(table->frame(), (Rect{0, 32, 320, hall->view()->bounds().height() - 32}));
+    EXPECT_LT(hall->view()->bounds().height(), Screen::mainScreen().bounds().height());
+    // The pull header sits just above the table's content, made as large as the table was at
+    // loading: never shorter than the table, so a pull never shows past it.
     ASSERT_NE(hall->directory().refreshHeaderView(), nullptr);
-    EXPECT_EQ(hall->directory().refreshHeaderView()->superview(), hall->directory().table());
+    EXPECT_EQ(hall->directory().refreshHeaderView()->superview(), table);
     EXPECT_EQ(hall->directory().refreshHeaderView()->frame().origin.y +
                   hall->directory().refreshHeaderView()->frame().size.height,
               0);
-    EXPECT_EQ(hall->directory().refreshHeaderView()->frame().size.height,
-              hall->directory().table()->frame().size.height);
+    EXPECT_GE(hall->directory().refreshHeaderView()->frame().size.height, table->frame().size.height);
     EXPECT_EQ(hall->navigationItem().title(), HallViewControl::kTitle);
     EXPECT_NE(hall->navigationItem().leftBarButtonItem(), nullptr);
     EXPECT_NE(hall->navigationItem().rightBarButtonItem(), nullptr);

@@ -185,13 +185,17 @@ void HallBanners::readRechargeTypeFromLocal() {
 
 void HallBanners::loadActivityBtn() {
     CORVINA_ASSERT_MAIN_THREAD();
+    // Placed by its distance from the bottom, which it keeps when the view is fitted between the
+    // bars after loading (the view is loaded at the screen's height).
     const Rect frame{-10, m_screen.view()->bounds().size.height - 190, 88, 88};
     m_activityImageView = ImageView::initWithImage(Image::imageNamed("activityEnter.png"));
     m_activityImageView->setFrame(frame);
+    m_activityImageView->setAutoresizingMask(View::FlexibleTopMargin);
     m_screen.view()->addSubview(m_activityImageView);
 
     m_activityBtn = Button::buttonWithType(Button::Type::Custom);
     m_activityBtn->setFrame(frame);
+    m_activityBtn->setAutoresizingMask(View::FlexibleTopMargin);
     std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_activityBtn->addAction(
         [weak](const std::shared_ptr<Control>&) {

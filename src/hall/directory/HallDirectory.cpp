@@ -130,6 +130,9 @@ void HallDirectory::loadTable() {
     frame.origin.y += Hall::kStripHeight;
     frame.size.height = std::max(0.0, frame.size.height - Hall::kStripHeight);
     m_table = TableView::make(frame);
+    // The view is loaded at the screen's height and then fitted between the bars: the grid
+    // follows, so that its last row can be scrolled above the tab bar.
+    m_table->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_screen.view()->addSubview(m_table);
 }
 
