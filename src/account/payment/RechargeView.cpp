@@ -66,6 +66,8 @@ std::shared_ptr<RechargeView> RechargeView::self() {
 void RechargeView::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_rechargeWeb = WebView::make(root->bounds());
+    // The page fills the view as it is fitted below the navigation bar.
+    m_rechargeWeb->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_rechargeWeb);
     setView(root);
 }
@@ -133,6 +135,7 @@ void RechargeView::replaceWebView() {
         m_rechargeWeb->removeFromSuperview();
     }
     m_rechargeWeb = WebView::make(view()->bounds());
+    m_rechargeWeb->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_rechargeWeb->setDelegate(self());
     view()->addSubview(m_rechargeWeb);
 }

@@ -113,6 +113,11 @@ void BriskoHisCommentViewController::setVFrame(const Rect& r) {
     const double height = r.size.height;
     m_commentTableView->setFrame({0, 0, kWidth, height - 99});
     m_toTopBtn->setFrame({270, height - 150, 44, 44});
+    // The page follows the list area's bottom when the past-debate screen is fitted below the
+    // navigation bar after loading.
+    root->setAutoresizingMask(View::FlexibleHeight);
+    m_commentTableView->setAutoresizingMask(View::FlexibleHeight);
+    m_toTopBtn->setAutoresizingMask(View::FlexibleTopMargin);
     m_noCommentImageView->setFrame({65, 50, 190, 120});
     if (!m_refreshHeaderView) {
         const double listHeight = m_commentTableView->frame().size.height;

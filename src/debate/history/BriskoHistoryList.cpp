@@ -88,6 +88,9 @@ std::weak_ptr<BriskoHistoryList> BriskoHistoryList::weakSelf() { return m_screen
 void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_tableView = TableView::make(frame);
+    // The screen's view is loaded at the screen's height and then fitted below the navigation
+    // bar: the list, and the button at its lower right, follow its bottom.
+    m_tableView->setAutoresizingMask(View::FlexibleHeight);
     m_tableView->setDataSource(m_screen.share(*this));
     m_tableView->setDelegate(m_screen.share(*this));
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
@@ -98,6 +101,7 @@ void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
         PastPostRows::makeToTopButton({kListWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
             if (auto self = weak.lock()) self->scrollToTop();
         });
+    m_toTopBtn->setAutoresizingMask(View::FlexibleTopMargin);
 }
 
 void BriskoHistoryList::loadOverlays(View& root) {

@@ -109,6 +109,9 @@ void FeedbackThreadViewController::setupTableView() {
     // translucent one the table's top inset keeps the first rows clear of it.
     const Rect bounds = view()->bounds();
     m_tableView = TableView::make({0, 0, bounds.size.width, bounds.size.height - kBarHeight});
+    // The view is loaded at the screen's height and then fitted below the navigation bar: the
+    // thread and the input bar under it follow its bottom.
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_tableView->setBackgroundColor(Color::clearColor());
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(self());
@@ -135,6 +138,7 @@ void FeedbackThreadViewController::setupToolbar() {
     const Rect bounds = view()->bounds();
     const double top = bounds.size.height - kBarHeight;
     m_toolBar = View::make({0, top, bounds.size.width, kBarHeight});
+    m_toolBar->setAutoresizingMask(View::FlexibleWidth | View::FlexibleTopMargin);
     m_toolBar->setBackgroundColor(Color(0.149, 0.149, 0.149, 1));
 
     m_textField = TextField::make({8, 5, bounds.size.width - 86, 30});

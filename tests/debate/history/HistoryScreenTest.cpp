@@ -143,6 +143,11 @@ TEST_F(HistoryTest, TabsStartCommentAndRoomAudio) {
     EXPECT_TRUE(screen->bkHisCommentVC()->view()->isHidden());
     EXPECT_EQ(screen->bkHisCommentVC()->view()->frame(), screen->list().tableView()->frame());
     EXPECT_EQ(screen->list().tableView()->frame().origin.y, 205);
+    // Both end where the screen's view ends once it is fitted below the navigation bar, so
+    // that the last post and the last comment can be scrolled into sight.
+    const auto bottom = [](const std::shared_ptr<View>& v) { return v->frame().origin.y + v->frame().size.height; };
+    EXPECT_EQ(bottom(screen->list().tableView()), screen->view()->bounds().size.height);
+    EXPECT_EQ(bottom(screen->bkHisCommentVC()->view()), screen->view()->bounds().size.height);
     platform::NotificationCenter::defaultCenter().post("StartComment");
     EXPECT_TRUE(screen->list().tableView()->isHidden());
     EXPECT_FALSE(screen->bkHisCommentVC()->view()->isHidden());

@@ -210,7 +210,9 @@ TEST_F(FeedbackTest, MissingApplicationKeyShowsTheAlertAndNoGreetings) {
 
 // Under the side menu's opaque black bar the thread begins right below the bar (the screen's
 // view already does) and ends at the bottom bar.
-TEST_F(FeedbackTest, TheThreadBeginsRightBelowAnOpaqueBar) {
+// The thread fills the view between the navigation bar and the input bar, which ends at the
+// bottom of the window (the view is loaded at the screen's height and fitted below the bar).
+TEST_F(FeedbackTest, TheThreadBeginsRightBelowAnOpaqueBarAndTheInputBarEndsAtTheBottom) {
     auto screen = FeedbackThreadViewController::make();
     screen->setAppkey(kFeedbackAppKey);
     auto navigation = platform::ui::NavigationController::initWithRootViewController(screen);
@@ -224,6 +226,9 @@ TEST_F(FeedbackTest, TheThreadBeginsRightBelowAnOpaqueBar) {
     const Rect shown = table->superview()->convertRectToView(table->frame(), window.get());
     EXPECT_EQ(shown.origin.y, bar.origin.y + bar.size.height);
     EXPECT_EQ(table->frame().origin.y + table->frame().size.height, screen->mToolBar()->frame().origin.y);
+    const auto& input = screen->mToolBar();
+    const Rect inputShown = input->superview()->convertRectToView(input->frame(), window.get());
+    EXPECT_EQ(inputShown.origin.y + inputShown.size.height, window->bounds().size.height);
 }
 
 TEST_F(FeedbackTest, KeyboardMovesTheBarAndTheTable) {
