@@ -62,13 +62,9 @@ struct Known {
     const char* part;  // a part of the finding's line
 };
 const std::vector<Known> kKnownFindings = {
-    // Lists sized from the whole screen when made, with parts laid out from that size (the
-    // comment page and its tool bar, the pages of the two-page search): they need to follow
-    // their views as placed below the bar.
-    {"BriskoHistoryController", "TableView: runs 64 below"},
+    // The pages of the two-page search, sized from the whole screen when made: they need to
+    // follow their view as placed below the bar.
     {"FNMyCollectionViewController", "ScrollView: runs 11 below"},
-    // The hall's list moves and shrinks with its banner from the size it was made with.
-    {"HallViewControl", "TableView: runs 113 below"},
 };
 
 // A screen with one label and one button placed as the test asks, under an opaque bar with a

@@ -94,7 +94,9 @@ TEST_F(CommentsTest, RowsShowTheNewestPageOnTopAndPagesByPulling) {
     auto rows = topToBottom();
     EXPECT_EQ(rows.front(), "x20");
     EXPECT_EQ(rows.back(), "x1");
-    EXPECT_EQ(comments->commentTableView()->frame().size.height, 363 - 99);
+    // The list area runs from 205 to the bottom of the screen's view (fitted below the bar);
+    // the comment list leaves 99 points of it for the tool bar.
+    EXPECT_EQ(comments->commentTableView()->frame().size.height, screen->view()->bounds().size.height - 205 - 99);
     EXPECT_TRUE(comments->noCommentImageView()->isHidden());
 
     comments->refreshTableHeaderDidTriggerRefresh(*comments->refreshHeaderView());
