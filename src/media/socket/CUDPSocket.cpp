@@ -97,7 +97,13 @@ void CUDPSocket::SendLogin() {
     const UDPPacketPtr packet = MakeLoginPacket(BaseHead(NextControlSeq()), m_bOnMicrophone,
                                                 static_cast<uint32_t>(m_nRoundTrip.load()), GetLossRate());
     m_dwLoginSendTick = AVGetTickCount();
+    m_bLoginAsked = true;
     SendToServer(*packet);
+}
+
+bool CUDPSocket::LoginDue(uint32_t now) const {
+    if (IsLogin() || IsClosed()) return false;
+    return !m_bRefused || now - m_dwRefusedTick >= kRefusedRetry;
 }
 
 void CUDPSocket::SendLogout() {
@@ -109,18 +115,28 @@ void CUDPSocket::SendLogout() {
 void CUDPSocket::OnLoginResult(const uint8_t* data, size_t length) {
     UDPLoginResult result;
     if (!ReadLoginResult(data, length, result)) return;
+    const uint32_t now = AVGetTickCount();
+    // Only the answer to a login sent counts, once: a result nobody asked for (forged, or a
+    // late copy) would otherwise end the session or give a round trip measured from nothing.
+    if (!m_bLoginAsked || now - m_dwLoginSendTick > kLoginAnswerWindow) {
+        m_nUnasked.fetch_add(1, std::memory_order_relaxed);
+        AVTrace("login result without a login\r\n");
+        return;
+    }
+    m_bLoginAsked = false;
     if (m_nState < 1 && result.nStatus == 0) RequestAVStatusList();
     m_bKeepHistory = result.bKeepHistory;
-    m_nServerDelay = result.nServerDelay;
+    m_nServerDelay = std::min(result.nServerDelay, kMaxServerDelay);
     m_nMode = result.nMode;
     m_dServerLoss = result.dServerLoss;
     m_bFec = result.bFec;
     m_nState = result.nStatus == 0 ? 1 : 0;
-    if (m_nState == 0) {
-        m_bRefused = true;
-        Close();
-    }
-    const uint32_t now = AVGetTickCount();
+    m_bRefused = m_nState == 0;
+    // A refusal stops the session's sending (its media and control messages wait for a login)
+    // but not what still arrives, and a login goes out again kRefusedRetry later: a datagram
+    // from the server's address proves little, and a refusal that was not the server's must
+    // not silence the room for good.
+    if (m_bRefused) m_dwRefusedTick = now;
     if (result.nMode == 1) {
         if (result.bHasInputServer) SetInputServerFromScrambled(result.nKeyIndex, result.scrambled);
     } else {
@@ -313,7 +329,16 @@ int CUDPSocket::OnServerData(CBuffer* pBuffer, uint32_t, uint32_t) {
         case AV_UDP_SEND_P2S_AUDIO:
         case AV_UDP_SEND_P2S_AUDIO_EX: OnAVPacket(data, length); break;
         case AV_UDP_ACK: OnAck(data, length); break;
-        case AV_UDP_SEND_S2P_RELOGIN: SendLogin(); break;
+        case AV_UDP_SEND_S2P_RELOGIN: {
+            // At most one login a second for these: a flood of them must not make the client
+            // a sender of as many.
+            const uint32_t now = AVGetTickCount();
+            if (m_bReloginAnswered && now - m_dwReloginTick < 1000) break;
+            m_bReloginAnswered = true;
+            m_dwReloginTick = now;
+            SendLogin();
+            break;
+        }
         case AV_UDP_RESEND: OnResendRequest(head); break;
         case AV_UDP_VIDEO_OPEN:
         case AV_UDP_AUDIO_OPEN:
@@ -455,6 +480,12 @@ void CUDPSocket::UpdateUserState(uint32_t user, bool video, bool audio, bool upd
         std::lock_guard<CThreadLock> lock(m_UserTableLock);
         auto* entry = static_cast<CUDPUser*>(m_UserTable.Lookup(static_cast<int>(user)));
         if (entry == nullptr) {
+            // The server's user lists and states make entries too, up to a bound: forged ones
+            // must not grow the table without end.
+            if (update && m_UserTable.GetCount() >= kMaxUsers) {
+                m_nImplausible.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
             entry = new CUDPUser(user, video, audio, this);
             if (!m_UserTable.SetAt(static_cast<int>(user), entry)) delete entry;
         } else {

@@ -43,6 +43,14 @@ public:
     // Datagrams from other addresses are answered with a logout, at most this many a second
     // (a flood of them must not turn the client into a sender of as many).
     static constexpr int kOtherAnswers = 10;
+    // A login result counts only as the answer to the latest login, within this many ms of it.
+    static constexpr uint32_t kLoginAnswerWindow = 5000;
+    // After a refusal the next login goes out this many ms later.
+    static constexpr uint32_t kRefusedRetry = 10000;
+    // The server's play-out delay is taken up to this many ms.
+    static constexpr uint32_t kMaxServerDelay = 10000;
+    // Users the server's lists and states may add to the table (the module's own always go in).
+    static constexpr int kMaxUsers = 5000;
 
     CUDPSocket();
     ~CUDPSocket() override;
@@ -77,6 +85,9 @@ public:
 
     // ---- session ----
     void SendLogin();
+    // Whether the UDP thread's once-a-second check sends a login now: not logged in, and
+    // kRefusedRetry passed since a refusal.
+    bool LoginDue(uint32_t now) const;
     void SendLogout();
     int SendSafeBuffer();
     void DecayLoss();
@@ -120,9 +131,12 @@ public:
     int GetTotalCount() const { return m_nTotalCount; }
     int GetLostCount() const { return m_nLostCount; }
     // Media packets dropped because their sequence number or time did not fit the stream
-    // (forged or replayed datagrams), and datagrams from other addresses not answered.
+    // (forged or replayed datagrams) and users of the server's lists past kMaxUsers; and
+    // datagrams from other addresses not answered.
     uint32_t GetImplausibleCount() const { return m_nImplausible; }
     uint32_t GetUnansweredCount() const { return m_nUnanswered; }
+    // Login results that answered no login (ignored).
+    uint32_t GetUnaskedCount() const { return m_nUnasked; }
     // Lost audio packets rebuilt from parity packets.
     uint32_t GetRebuiltCount() const { return m_nRebuilt; }
 
@@ -188,6 +202,11 @@ protected:
     std::atomic<int> m_nBasePlayDelay{-1};
     std::atomic<int> m_nRoundTrip{0};
     std::atomic<uint32_t> m_dwLoginSendTick{0};
+    std::atomic<bool> m_bLoginAsked{false};  // a login waits for its result
+    std::atomic<uint32_t> m_dwRefusedTick{0};
+    std::atomic<uint32_t> m_nUnasked{0};
+    uint32_t m_dwReloginTick = 0;  // the server's last re-login request answered (UDP thread)
+    bool m_bReloginAnswered = false;
     std::atomic<int> m_nTotalCount{0};
     std::atomic<int> m_nLostCount{0};
     std::atomic<uint32_t> m_nImplausible{0};

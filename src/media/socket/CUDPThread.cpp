@@ -178,13 +178,13 @@ void CUDPThread::DoTimedWork(CUDPSocket* input, uint32_t now, uint32_t& t1s, uin
     }
     if (now - t1s >= 1000) {
         t1s = now;
-        if (!socket->IsLogin()) {
+        if (socket->LoginDue(now)) {
             AVTrace("not login \r\n");
             socket->SendLogin();
         }
         socket->SendSafeBuffer();
         if (input != nullptr) {
-            if (m_bOnMicrophone && !input->IsLogin() && !input->IsClosed()) input->SendLogin();
+            if (m_bOnMicrophone && input->LoginDue(now)) input->SendLogin();
             input->SendSafeBuffer();
         }
     }

@@ -3,8 +3,9 @@
 // to the output's pictures and PCM frames, under the manual clock: the test plays the UDP
 // thread (a pass every 10 ms) and the play thread (its passes after each UDP pass). The
 // server loses packets (in windows, or at random while it answers resend requests, with
-// parity on) or sends forged ones among the stream's; the stream must keep its frames and
-// its audio.
+// parity on) or sends forged ones among the stream's (media packets, copies of them mutated
+// into any command, or a login result refusing the session); the stream must keep its frames
+// and its audio.
 
 #include "ModuleTestSupport.h"
 #include "base/CBuffer.h"
@@ -88,7 +89,9 @@ private:
     CPlayThread& m_play;
 };
 
-// Counts the media datagrams the socket has read and the resend requests it sent.
+bool IsMedia(uint16_t command) { return command == 20 || command == 21 || command == 22; }
+
+// Counts the datagrams the socket has read (media, and the rest) and the resend requests it sent.
 class CountingSocket : public CUDPSocket {
 public:
     int SendData(const void* bytes, int length, uint32_t port, uint32_t address) override {
@@ -96,19 +99,24 @@ public:
         return CUDPSocket::SendData(bytes, length, port, address);
     }
     int OnServerData(CBuffer* pBuffer, uint32_t address, uint32_t port) override {
-        const uint16_t command = udp::Get16(pBuffer->GetBuffer() + 2);
-        if (command == 20 || command == 21 || command == 22) ++media;
+        ++(IsMedia(udp::Get16(pBuffer->GetBuffer() + 2)) ? media : other);
         return CUDPSocket::OnServerData(pBuffer, address, port);
     }
     size_t media = 0;
+    size_t other = 0;
     size_t requests = 0;
 };
 
 // How forged packets are made: replays and far times (see Faults), or copies of recent
 // packets of the stream with one bit of their time, sequence number, count or index flipped
 // or another media command, or with their sequence number moved by up to 4 and (or) their
-// time by up to 100 ms.
-enum class Forgery { ReplayOrFarTime, BitFlip, Nudge };
+// time by up to 100 ms, or mutated into any command the server may send (truncated, a byte
+// changed, the command and its first payload byte changed).
+enum class Forgery { ReplayOrFarTime, BitFlip, Nudge, Mutate };
+
+// A login result refusing the session, sent once at 2.2 s: unasked, or right after the client
+// logged in again at the server's request.
+enum class Refusal { None, Unasked, AnsweringALogin };
 
 // What the server does to the stream.
 struct Faults {
@@ -121,6 +129,7 @@ struct Faults {
     // Forged packets per second besides.
     int forgedPerSecond = 0;
     Forgery forgery = Forgery::ReplayOrFarTime;
+    Refusal refusal = Refusal::None;
     // Each packet the server sends, resends included, is lost with this probability.
     double randomLoss = 0;
     // The server answers resend requests; audio goes with parity packets (the login result
@@ -174,6 +183,23 @@ public:
         if (what != 0) udp::Put32(bytes + 4, udp::Get32(bytes + 4) + m_random() % 201 - 100);
         return copy;
     }
+    peers::Bytes Mutated() {
+        static const uint16_t kCommands[] = {17,  20,  21,  22,  36,  37,  96,  98, 99,
+                                             128, 129, 130, 131, 136, 144, 145, 151};
+        peers::Bytes copy = Recent();
+        switch (m_random() % 4) {
+            case 0:  // cut, but not below the 20 bytes a datagram needs to be read at all
+                copy.resize(20 + m_random() % (copy.size() - 19));
+                break;
+            case 1: copy[m_random() % copy.size()] = static_cast<char>(m_random()); break;
+            default:
+                udp::Put16(Bytes(copy) + 2, kCommands[m_random() % std::size(kCommands)]);
+                if (copy.size() > 28) copy[28] = static_cast<char>(m_random() % 3);
+                if (m_random() % 2 == 0) copy.resize(20 + m_random() % (copy.size() - 19));
+                break;
+        }
+        return copy;
+    }
     std::mt19937& Random() { return m_random; }
 
 private:
@@ -217,6 +243,10 @@ protected:
         socket.SetBasePlayDelay(faults.playDelay);
         socket.SendLogin();
         ASSERT_TRUE(Pump([&] { return socket.IsLogin(); }));
+        // From here on the server sends only what the test gives it, so that the test knows
+        // when all of it has arrived.
+        peer.setAnswerLogins(false);
+        peer.setAnswerReliable(false);
         socket.InsertUser(kUser);
     }
     void TearDown() override { socket.SetSink(nullptr); }
@@ -236,15 +266,19 @@ protected:
     }
     void Send(const std::vector<peers::Bytes>& datagrams) {
         peer.send(datagrams);
-        sent += datagrams.size();
+        // Classed by the command bytes as the socket classes them, also in datagrams cut short of a head.
+        for (const peers::Bytes& d : datagrams)
+            ++(IsMedia(udp::Get16(reinterpret_cast<const uint8_t*>(d.data()) + 2)) ? sent : sentOther);
     }
+    bool Arrived() { return socket.media >= sent && socket.other >= sentOther; }
     // One pass of the UDP thread, then the server's answers to the resend requests it made
     // are read, then the play thread's passes.
     bool Pass() {
         clock->advance(10ms);
         socket.ProcessUsers();
-        if (GetParam().resends &&
-            (!peer.waitAnswered(socket.requests) || !Pump([&] { return socket.media >= sent + peer.resentCount(); })))
+        if (GetParam().resends && (!peer.waitAnswered(socket.requests) || !Pump([&] {
+                return socket.media >= sent + peer.resentCount() && socket.other >= sentOther;
+            })))
             return false;
         play.PlayAudioFromBuffer();
         play.PlayVideoFromBuffer();
@@ -259,6 +293,7 @@ protected:
     Module module{play};
     CountingSocket socket;
     size_t sent = 0;
+    size_t sentOther = 0;
 };
 
 TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
@@ -313,10 +348,23 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
                         break;
                     case Forgery::BitFlip: Send({forger.BitFlipped()}); break;
                     case Forgery::Nudge: Send({forger.Nudged()}); break;
+                    case Forgery::Mutate: Send({forger.Mutated()}); break;
                 }
             }
         }
-        ASSERT_TRUE(Pump([&] { return socket.media >= sent; })) << "the datagrams did not arrive";
+        if (now == 2200 && faults.refusal != Refusal::None) {
+            if (faults.refusal == Refusal::AnsweringALogin) {
+                const size_t mark = peer.count();
+                Send({peers::media::relogin()});
+                ASSERT_TRUE(Pump([&] { return Arrived() && peer.waitCommand(1, mark, 0ms); }));
+            }
+            peers::media::LoginResult refused;
+            refused.status = 1;
+            Send({peers::media::loginResult(refused)});
+        }
+        ASSERT_TRUE(Pump([&] { return Arrived(); }))
+            << "the datagrams did not arrive at " << now << " ms: " << socket.media << " of " << sent << " media, "
+            << socket.other << " of " << sentOther << " others";
         ASSERT_TRUE(Pass()) << "the resends did not arrive";
     }
 
@@ -338,6 +386,15 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
     if (faults.replay || faults.farTime || faults.forgedPerSecond > 0) {
         EXPECT_GT(socket.GetImplausibleCount(), 0u);
     }
+    if (faults.refusal == Refusal::Unasked) {
+        EXPECT_EQ(socket.GetUnaskedCount(), 1u);
+        EXPECT_TRUE(socket.IsLogin());
+    }
+    if (faults.refusal == Refusal::AnsweringALogin) {
+        // Refused: nothing more is sent until the next login, kRefusedRetry later.
+        EXPECT_TRUE(socket.IsRefused());
+        EXPECT_FALSE(socket.IsClosed());
+    }
     if (faults.parity && faults.randomLoss > 0) {
         // Parity rebuilds lost audio the resends have not brought yet.
         EXPECT_GT(socket.GetRebuiltCount(), 0u);
@@ -346,27 +403,32 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
 
 INSTANTIATE_TEST_SUITE_P(
     Server, StreamFaults,
-    ::testing::Values(Faults{.name = "clean"}, Faults{.name = "lost_at_2s", .lost = {{2000, 2400}}},
-                      Faults{.name = "lost_at_4s", .lost = {{4000, 4500}}},
-                      Faults{.name = "lost_often", .lost = {{1000, 1300}, {3000, 3040}, {6100, 6600}, {9000, 9072}}},
-                      Faults{.name = "replayed_sequence", .replay = true}, Faults{.name = "far_time", .farTime = true},
-                      Faults{.name = "forged_10_per_second", .replay = true, .farTime = true, .forgedPerSecond = 10},
-                      Faults{
-                          .name = "bit_flipped_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::BitFlip},
-                      Faults{.name = "nudged_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::Nudge},
-                      Faults{.name = "loss_5_percent",
-                             .randomLoss = 0.05,
-                             .resends = true,
-                             .parity = true,
-                             .playDelay = 200,
-                             .minFrames = 95,
-                             .minAudio = 95},
-                      Faults{.name = "loss_20_percent",
-                             .randomLoss = 0.20,
-                             .resends = true,
-                             .parity = true,
-                             .playDelay = 200,
-                             .minFrames = 85,
-                             .minAudio = 85}),
+    ::testing::Values(
+        Faults{.name = "clean"}, Faults{.name = "lost_at_2s", .lost = {{2000, 2400}}},
+        Faults{.name = "lost_at_4s", .lost = {{4000, 4500}}},
+        Faults{.name = "lost_often", .lost = {{1000, 1300}, {3000, 3040}, {6100, 6600}, {9000, 9072}}},
+        Faults{.name = "replayed_sequence", .replay = true}, Faults{.name = "far_time", .farTime = true},
+        Faults{.name = "forged_10_per_second", .replay = true, .farTime = true, .forgedPerSecond = 10},
+        Faults{.name = "bit_flipped_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::BitFlip},
+        Faults{.name = "nudged_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::Nudge},
+        // Forged packets of the other audio stream are played as the host's audio
+        // (nothing tells them from the host's own): they cost units, but the play goes on.
+        Faults{.name = "mutated_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::Mutate, .minAudio = 80},
+        Faults{.name = "unasked_refusal", .refusal = Refusal::Unasked},
+        Faults{.name = "refused_login", .refusal = Refusal::AnsweringALogin},
+        Faults{.name = "loss_5_percent",
+               .randomLoss = 0.05,
+               .resends = true,
+               .parity = true,
+               .playDelay = 200,
+               .minFrames = 95,
+               .minAudio = 95},
+        Faults{.name = "loss_20_percent",
+               .randomLoss = 0.20,
+               .resends = true,
+               .parity = true,
+               .playDelay = 200,
+               .minFrames = 85,
+               .minAudio = 85}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

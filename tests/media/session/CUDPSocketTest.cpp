@@ -4,6 +4,7 @@
 #include "media/socket/TAudioInfo.h"
 #include "media/socket/UDPAddressKey.h"
 #include "media/socket/UDPHead.h"
+#include "media/util/AVUtil.h"
 
 #include <arpa/inet.h>
 
@@ -132,17 +133,94 @@ TEST_F(SessionTest, OnlyTheHeadCanBeAcknowledged) {
     EXPECT_EQ(peer.withCommand(128)[0].bytes[28], 0);
 }
 
-TEST_F(SessionTest, RefusedLoginClosesTheSocketForGood) {
+TEST_F(SessionTest, ARefusedLoginStopsTheSessionUntilALoginTenSecondsLater) {
     LoginResult refused;
     refused.status = 3;
     ASSERT_TRUE(Login(refused));
     EXPECT_EQ(socket.GetState(), 0);
     EXPECT_TRUE(socket.IsRefused());
-    EXPECT_TRUE(socket.IsClosed());
-    Advance(30000);
-    socket.CheckKeepAlive();  // nothing: closed
-    socket.AddSendBuffer(new CBuffer("x", 1));
-    EXPECT_LT(socket.SendQueue(), 0);
+    // What still arrives is read: a refusal that was not the server's ends nothing for good.
+    EXPECT_FALSE(socket.IsClosed());
+    const auto now = [] { return AVGetTickCount(); };
+    Advance(CUDPSocket::kRefusedRetry - 1);
+    EXPECT_FALSE(socket.LoginDue(now()));
+    Advance(1);
+    EXPECT_TRUE(socket.LoginDue(now()));
+    peer.setLoginResult({});
+    socket.SendLogin();
+    ASSERT_TRUE(Pump([&] { return socket.IsLogin(); }));
+    EXPECT_FALSE(socket.IsRefused());
+    EXPECT_FALSE(socket.LoginDue(now()));
+}
+
+// A login result counts only as the answer to the latest login, once and within the answer
+// window; any other leaves the session, its figures and its round trip as they were.
+TEST_F(SessionTest, OnlyTheAnswerToALoginCounts) {
+    peer.setAnswerLogins(false);
+    socket.SendLogin();
+    ASSERT_TRUE(WaitCount(1, 1));
+    Advance(40);
+    LoginResult accepted;
+    accepted.serverDelay = 600;
+    peer.send(loginResult(accepted));
+    ASSERT_TRUE(Pump([&] { return socket.IsLogin(); }));
+    ASSERT_EQ(socket.GetRoundTrip(), 40);
+
+    struct Case {
+        const char* what;
+        bool login;        // a login is sent first
+        uint32_t advance;  // ms between it (or the last result) and the result
+    } cases[] = {{"a second result to one login", false, 3000},
+                 {"a result after the answer window", true, CUDPSocket::kLoginAnswerWindow + 1}};
+    uint32_t unasked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.login) {
+            const size_t mark = peer.count();
+            socket.SendLogin();
+            ASSERT_TRUE(WaitCount(1, 1, mark));
+        }
+        Advance(c.advance);
+        LoginResult refused;
+        refused.status = 1;
+        refused.serverDelay = 9000;
+        peer.send(loginResult(refused));
+        ASSERT_TRUE(Pump([&] { return socket.GetUnaskedCount() > unasked; }));
+        ++unasked;
+        EXPECT_TRUE(socket.IsLogin());
+        EXPECT_FALSE(socket.IsRefused());
+        EXPECT_EQ(socket.GetRoundTrip(), 40);
+        EXPECT_EQ(socket.GetServerDelay(), 600u);
+    }
+}
+
+TEST_F(SessionTest, ALoginResultBeforeAnyLoginIsIgnored) {
+    Advance(3000);
+    socket.SendLogout();  // the server learns where the client is
+    const auto logout = peer.waitCommand(255);
+    ASSERT_TRUE(logout);
+    peer.udp().sendTo(loginResult({}), logout->from);
+    ASSERT_TRUE(Pump([&] { return socket.GetUnaskedCount() == 1; }));
+    EXPECT_EQ(socket.GetState(), -1);
+    EXPECT_EQ(socket.GetRoundTrip(), 0);
+}
+
+TEST_F(SessionTest, TheServersReloginRequestsGetOneLoginASecond) {
+    ASSERT_TRUE(Login());
+    const size_t mark = peer.count();
+    // A loss figure after them says that the requests before it have been read.
+    const auto readUpTo = [&](double marker) {
+        peer.send(lossRate(marker));
+        return Pump([&] { return socket.GetServerLossRate() == marker; });
+    };
+    for (int i = 0; i < 5; ++i) peer.send(relogin());
+    ASSERT_TRUE(readUpTo(0.25));
+    Advance(1000);
+    peer.send(relogin());
+    ASSERT_TRUE(readUpTo(0.5));
+    socket.SendLogout();
+    ASSERT_TRUE(peer.waitCommand(255, mark));
+    EXPECT_EQ(peer.countCommand(1, mark), 2u);
 }
 
 TEST_F(SessionTest, KeepAliveAfterTenSecondsOfSilence) {
@@ -393,6 +471,7 @@ TEST_F(SessionTest, InputServerTakenOnlyFromValidKey) {
         result.inputPort = 4321;
         peers::Bytes login = loginResult(result);
         if (c.mode != 1) login = loginResult(result) + std::string(93 - 49, '\0');
+        fresh.SendLogin();  // only the answer to a login counts
         CBuffer datagram(login.data(), static_cast<uint32_t>(login.size()));
         fresh.OnServerData(&datagram, 0, 0);
         EXPECT_TRUE(fresh.IsLogin());
@@ -456,4 +535,25 @@ TEST(MediaRecords, InputServerAddressRoundTripsThroughEveryKey) {
     char text[17];
     uint32_t port;
     EXPECT_FALSE(UnscrambleInputServer(80, scrambled, text, port));
+}
+
+// The server's states of users nobody listed make entries of the user table, but no more than
+// its bound: a flood of forged ones for ever new users must not grow it without end.
+TEST_F(SessionTest, TheServersUserStatesFillTheTableOnlyToItsBound) {
+    ASSERT_TRUE(Login());
+    socket.InsertUser(11);
+    constexpr uint32_t kFirst = 100000;
+    const uint32_t implausible = socket.GetImplausibleCount();
+    constexpr uint32_t kUsers = CUDPSocket::kMaxUsers + 100;
+    for (uint32_t sent = 0; sent < kUsers;) {
+        for (int i = 0; i < 200 && sent < kUsers; ++i, ++sent) peer.send(avStatus({kFirst + sent, 3}));
+        // Each is acknowledged: the acknowledgements say how far the socket has read.
+        ASSERT_TRUE(Pump([&] { return peer.countCommand(96) >= sent; })) << sent;
+    }
+    EXPECT_TRUE(socket.HasUser(kFirst));
+    EXPECT_TRUE(socket.HasUser(kFirst + CUDPSocket::kMaxUsers - 2));  // with 11, the table is full
+    EXPECT_FALSE(socket.HasUser(kFirst + CUDPSocket::kMaxUsers - 1));
+    EXPECT_EQ(socket.GetImplausibleCount() - implausible, 101u);
+    socket.InsertUser(12);  // the module's own still go in
+    EXPECT_TRUE(socket.HasUser(12));
 }
