@@ -2,9 +2,12 @@
 // idle, damage redrawn where a view changed, and a person's input sent through the X server
 // by xdotool: a click on a hall tile enters the room, the wheel scrolls, typed text (Chinese
 // too, and through the input method's preedit) reaches the chat bar, Return sends, Escape
-// leaves. The screens are small stand-ins of the hall and the room.
+// leaves; clicks land while and after a toast shows, and around an alert only once it is
+// gone. The screens are small stand-ins of the hall and the room.
 #include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -248,6 +251,39 @@ TEST_F(DesktopWindowTest, WheelAndDragScroll) {
                          "--sync", "0", "-60", "mousemove_relative", "--sync", "0", "-60", "mouseup", "1"}));
     ASSERT_TRUE(runUntil([&] { return hall->scroll->contentOffset().y > wheeled + 40; }));
     EXPECT_EQ(top(), hall);  // a drag is no tap
+}
+
+// The toast's window lies over the whole screen: a click lands on the hall's tile below it while
+// the toast shows and after it has gone; an alert takes the clicks around it until Escape
+// cancels it.
+TEST_F(DesktopWindowTest, ClicksLandThroughTheAlertWindowOnceNothingInItTakesThem) {
+    auto alerts = Application::sharedApplication().alertWindow();
+    const auto enterAndLeave = [&](int tile) {
+        if (!click(hall->tiles[tile])) return false;
+        if (!runUntil([&] { return top() == hall->room; })) return false;
+        return keys({"Escape"}) && runUntil([&] { return top() == hall; });
+    };
+
+    Toast::showText("初始化数据失败...", 0.3);
+    ASSERT_TRUE(runUntil([&] { return alerts->subviews().empty(); }));
+    EXPECT_TRUE(enterAndLeave(1));
+
+    auto toast = Toast::showText("暂无可用帐号", 600);
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    EXPECT_TRUE(enterAndLeave(2));
+    toast->dismiss();
+
+    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "网络不给力",
+                                                                                           nullptr, "确定");
+    alert->show();
+    // The X server delivers the click before the key: once Escape has cancelled the alert,
+    // the click has been handled, and it went to the alert's window.
+    ASSERT_TRUE(click(hall->tiles[0]));
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(runUntil([&] { return !alert->isVisible(); }));
+    EXPECT_EQ(top(), hall);
+    EXPECT_FALSE(alerts->isVisible());
+    EXPECT_TRUE(enterAndLeave(3));
 }
 
 }  // namespace

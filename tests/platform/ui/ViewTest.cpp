@@ -1,9 +1,13 @@
 // View tree, hit testing, gestures, control events and animations.
 #include "UiTestSupport.h"
 
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/composites/BlurModalView.h"
 #include "platform/ui/composites/Popup.h"
+#include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
@@ -11,6 +15,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animation.h"
+#include "platform/ui/views/Image.h"
 
 using namespace platform::ui;
 
@@ -314,6 +319,75 @@ TEST_F(ViewTest, ToastExpiresAndPopupIgnoresBackgroundTaps) {
     EXPECT_EQ(pressed, 1);
     popup->dismissAnimated(true);
     EXPECT_EQ(popup->superview(), nullptr);
+}
+
+// The alert window is visible only while it holds a view: each of its users shows in it, takes
+// the touches around a modal view, lets them through around a toast, and leaves it hidden and
+// out of the windows when its view goes. An empty window on top would take every touch.
+TEST_F(ViewTest, TheAlertWindowShowsOnlyWhileItHoldsAView) {
+    struct Case {
+        const char* name;
+        bool modal;
+        std::function<std::function<void()>()> show;  // shows the view, returns what takes it away
+    };
+    const std::vector<Case> cases{
+        {"toast", false,
+         [this] {
+             Toast::showText("初始化数据失败", 2.0);
+             return [this] { advance(2.0); };
+         }},
+        {"alert", true,
+         [] {
+             auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+                 "提示", "暂无可用帐号", nullptr, "确定");
+             alert->show();
+             return [alert] { alert->tapButtonAtIndex(0); };
+         }},
+        {"action sheet", true,
+         [] {
+             auto sheet = ActionSheet::initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
+                 "", nullptr, "取消", "", {"拍照"});
+             sheet->showInView(nullptr);
+             return [sheet] { sheet->tapButtonAtIndex(sheet->cancelButtonIndex()); };
+         }},
+        {"popup", true,
+         [] {
+             auto popup = Popup::presentView(View::make({0, 0, 100, 100}));
+             return [popup] { popup->dismissAnimated(false); };
+         }},
+        {"photo browser", true,
+         [] {
+             auto browser = PhotoBrowser::make({Photo{Image::imageWithColor(Color::redColor(), {10, 10}), "", ""}});
+             browser->show();
+             return [browser] { browser->dismiss(); };
+         }},
+        {"blur modal view", true,
+         [] {
+             auto modal = BlurModalView::makeWithTitleMessage("提示", "内容");
+             modal->show();
+             return [modal] { modal->hide(); };
+         }},
+    };
+    const auto listed = [](const std::shared_ptr<Window>& w) {
+        const auto all = Application::sharedApplication().windows();
+        return std::find(all.begin(), all.end(), w) != all.end();
+    };
+    auto alerts = Application::sharedApplication().alertWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(alerts->isVisible());
+        const auto takeAway = c.show();
+        ASSERT_EQ(alerts->subviews().size(), 1u);
+        EXPECT_TRUE(alerts->isVisible());
+        EXPECT_TRUE(listed(alerts));
+        alerts->layoutIfNeeded();
+        EXPECT_EQ(alerts->hitTest({2, 2}) != nullptr, c.modal);
+        takeAway();
+        EXPECT_TRUE(alerts->subviews().empty());
+        EXPECT_FALSE(alerts->isVisible());
+        EXPECT_FALSE(listed(alerts));
+        EXPECT_EQ(alerts->hitTest({2, 2}), nullptr);
+    }
 }
 
 }  // namespace

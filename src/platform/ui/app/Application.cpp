@@ -81,8 +81,8 @@ std::shared_ptr<Window> Application::alertWindow() {
         m_alertWindow = Window::make(Screen::mainScreen().bounds());
         m_alertWindow->setWindowLevel(Window::LevelAlert);
         m_alertWindow->setBackgroundColor(std::nullopt);
+        m_alertWindow->setVisibleWhileHoldingViews(true);
     }
-    if (!m_alertWindow->isVisible()) m_alertWindow->setVisible(true);
     return m_alertWindow;
 }
 

@@ -75,7 +75,8 @@ public:
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     // Visible windows, lowest level first (equal levels in the order shown).
     std::vector<std::shared_ptr<Window>> windows() const;
-    // The window of alerts, toasts and action sheets (level 2000), made on first use.
+    // The window of alerts, toasts and action sheets (level 2000), made on first use; it is
+    // visible while it holds a view.
     std::shared_ptr<Window> alertWindow();
 
     // Notifications ---------------------------------------------------------------------

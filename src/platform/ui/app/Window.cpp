@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace {
@@ -73,6 +75,25 @@ void Window::setVisible(bool visible) {
         m_router.cancelAll();
         Application::sharedApplication().removeWindow(self);
     }
+}
+
+std::shared_ptr<View> Window::hitTest(Point point) {
+    auto hit = View::hitTest(point);
+    if (hit.get() != this) return hit;
+    const auto takesTouches = [](const std::shared_ptr<View>& view) {
+        return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01;
+    };
+    const auto& views = subviews();
+    return std::any_of(views.begin(), views.end(), takesTouches) ? hit : nullptr;
+}
+
+void Window::didAddSubview(View*) {
+    if (m_followsViews) setVisible(true);
+}
+
+void Window::willRemoveSubview(View*) {
+    // The view still counts here: the last one is on its way out.
+    if (m_followsViews && subviews().size() == 1) setVisible(false);
 }
 
 void Window::describeProperties(std::string& out) const {

@@ -1,7 +1,10 @@
 #pragma once
 // A window: the root of a view hierarchy on screen, with a level (normal 0, status bar
 // 1000, alert 2000), an optional root controller and the touch entry points. A window is
-// hidden until made visible; visible windows are listed by the application.
+// hidden until made visible; visible windows are listed by the application. A window takes a
+// touch that none of its views takes only while it holds a view that takes touches (an alert's
+// surroundings are its own); one showing nothing, or only views that let touches through (a
+// toast), leaves the touch to the windows below.
 
 #include "platform/ui/app/TouchRouter.h"
 #include "platform/ui/views/View.h"
@@ -51,6 +54,9 @@ public:
     // Shows or hides the window (the application lists the visible ones).
     void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
+    // A window that holds passing views (the alert window): it becomes visible when a view is
+    // added and hides when its last view goes.
+    void setVisibleWhileHoldingViews(bool follows) { m_followsViews = follows; }
 
     // Touches in window coordinates.
     int touchBegan(Point point) { return m_router.began(point); }
@@ -60,15 +66,19 @@ public:
     void cancelAllTouches() { m_router.cancelAll(); }
     TouchRouter& touchRouter() { return m_router; }
 
+    std::shared_ptr<View> hitTest(Point point) override;
     std::string className() const override { return "Window"; }
     std::shared_ptr<Window> asWindow() const override;
 
 protected:
     void describeProperties(std::string& out) const override;
+    void didAddSubview(View* subview) override;
+    void willRemoveSubview(View* subview) override;
 
 private:
     double m_level = LevelNormal;
     bool m_visible = false;
+    bool m_followsViews = false;
     std::shared_ptr<ViewController> m_root;
     TouchRouter m_router;
 };
