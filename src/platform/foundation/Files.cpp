@@ -1,7 +1,12 @@
 #include "platform/foundation/Files.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -95,6 +100,63 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
         ::close(dirFd);
     }
     return true;
+}
+
+namespace {
+bool ownFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1; }
+}  // namespace
+
+bool isOwnFileOrAbsent(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return ownFile(st);
+}
+
+std::filesystem::path setAside(const std::filesystem::path& path, std::string_view why) {
+    const std::string stamp = formatDate(Clock::current().wall(), "yyyyMMdd-HHmmss");
+    std::string aside = path.string() + ".aside-" + stamp;
+    struct stat st {};
+    for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n)
+        aside = path.string() + ".aside-" + stamp + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        logf("{} is {} and cannot be set aside: {}", path.string(), why, std::strerror(errno));
+        return {};
+    }
+    logf("{} is {}: set aside as {}", path.string(), why, aside);
+    return aside;
+}
+
+int openOwnFile(const std::filesystem::path& path, int flags, std::string* error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Not blocking: a pipe standing at the path must not hold the program up.
+        // Truncated only once it is known to be the program's own.
+        const int fd = ::open(
+            path.c_str(),
+            (flags & ~O_TRUNC) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (attempt > 0 ? O_EXCL : 0), 0600);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && ownFile(st)) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) {
+                if (error != nullptr) *error = fmt::format("cannot empty {}: {}", path.string(), std::strerror(errno));
+                ::close(fd);
+                return -1;
+            }
+            if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+            return fd;
+        }
+        const int openError = errno;
+        if (fd >= 0) ::close(fd);
+        // Anything but a regular file of its own (ELOOP: a link; EISDIR: a folder; ENXIO: a pipe
+        // or socket without a reader; EEXIST: something came back in between) is set aside.
+        if (fd < 0 && openError != ELOOP && openError != EISDIR && openError != ENXIO && openError != EEXIST &&
+            openError != EWOULDBLOCK) {
+            if (error != nullptr) *error = fmt::format("cannot open {}: {}", path.string(), std::strerror(openError));
+            return -1;
+        }
+        if (setAside(path, "not a file of the program's own").empty()) break;
+    }
+    if (error != nullptr) *error = fmt::format("cannot make {} a file of the program's own", path.string());
+    return -1;
 }
 
 }  // namespace platform

@@ -16,14 +16,38 @@ namespace {
 std::mutex g_captureMutex;
 std::vector<LogCapture*> g_captures;
 bool g_quiet = false;  // set while a non-echoing capture is active
+std::function<void()> g_written;
 }  // namespace
+
+std::string boundedLogLine(std::string_view line) {
+    if (line.size() <= kLogLineBound) return std::string(line);
+    size_t head = kLogLineHead;
+    // Not inside a UTF-8 sequence.
+    while (head > 0 && (static_cast<unsigned char>(line[head]) & 0xC0) == 0x80) --head;
+    return fmt::format("{} … (cut: {} bytes in all)", line.substr(0, head), line.size());
+}
 
 void log(std::string_view raw) {
     const std::string masked = maskedLine(raw);
     const std::string_view line = masked;
     std::lock_guard<std::mutex> guard(g_captureMutex);
     for (LogCapture* c : g_captures) c->append(line);
-    if (!g_quiet) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (g_quiet) return;
+    if (line.size() <= kLogLineBound) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    } else {
+        const std::string bounded = boundedLogLine(line);
+        std::fprintf(stderr, "%s\n", bounded.c_str());
+    }
+    if (g_written) {
+        std::fflush(stderr);
+        g_written();
+    }
+}
+
+void setLogWrittenHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(g_captureMutex);
+    g_written = std::move(hook);
 }
 
 std::string maskedSecret(bool present) { return present ? std::string(kMaskedSecret) : std::string("(null)"); }

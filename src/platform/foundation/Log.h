@@ -3,14 +3,28 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
-// Writes one line to standard error (and to every active capture).
+// Writes one line to standard error (and to every active capture). A line longer than
+// kLogLineBound bytes (a whole web reply, say) goes to standard error cut to its first
+// kLogLineHead bytes and its size; captures get it whole.
 void log(std::string_view line);
+
+inline constexpr size_t kLogLineBound = 1000;
+inline constexpr size_t kLogLineHead = 300;
+// `line` as log() writes it to standard error.
+std::string boundedLogLine(std::string_view line);
+
+// Called after each line log() writes to standard error, under log()'s lock (so never for two
+// lines at once): the owner of the log file may rotate it there. nullptr removes it; the call
+// returns once a line being written has passed the hook.
+void setLogWrittenHook(std::function<void()> hook);
 
 template <typename... Args>
 void logf(fmt::format_string<Args...> format, Args&&... args) {
