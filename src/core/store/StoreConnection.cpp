@@ -28,7 +28,8 @@ std::mutex g_repairMutex;
 
 sqlite3* openHandle(const std::string& path) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         logf("sqlite3_open {} failed: {}", path, StoreConnection::errorText(db));
         sqlite3_close(db);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 
 #include <fcntl.h>
@@ -25,26 +26,36 @@ std::optional<StoreFiles::Identity> StoreFiles::identity(const std::string& path
 }
 
 bool StoreFiles::privateFolder(const std::string& folder) {
+    // A link (to a folder elsewhere) or a file in the folder's place is set aside: the store
+    // lives in the data root, and only a folder the program made has its mode changed.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+        platform::setAside(folder, "not a folder of the program's own").empty())
+        return false;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         logf("Cannot create folder {}: {}", folder, std::error_code(errno, std::generic_category()).message());
         return false;
     }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if ((st.st_mode & 0777) != 0700) ::chmod(folder.c_str(), 0700);
     return true;
 }
 
 bool StoreFiles::privateFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A link, a pipe or a second name of another file is set aside and a file of the store's
+    // own made in its place; the journals beside it likewise (SQLite would follow a link).
+    const int fd = platform::openOwnFile(path, O_RDWR);
     if (fd < 0) return false;
-    ::fchmod(fd, 0600);
     ::close(fd);
     for (const char* journal : kJournals) {
         const std::string file = path + journal;
         struct stat st {};
-        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != 0600)
+        if (::lstat(file.c_str(), &st) != 0) continue;
+        if (!platform::isOwnFileOrAbsent(file)) {
+            platform::setAside(file, "not a file of the program's own");
+        } else if ((st.st_mode & 0777) != 0600) {
             ::chmod(file.c_str(), 0600);
+        }
     }
     return true;
 }

@@ -15,9 +15,11 @@ public:
     };
     // The device and inode of what is at `path`; none when nothing is there.
     static std::optional<Identity> identity(const std::string& path);
-    // Makes the folder when missing (its parent must exist) and leaves it 0700.
+    // Makes the folder when missing (its parent must exist) and leaves it 0700; a link or
+    // anything else in its place is set aside first (what a link points at is not touched).
     static bool privateFolder(const std::string& folder);
-    // Makes the file when missing and leaves it and its journals (those present) 0600.
+    // Makes the file when missing and leaves it and its journals (those present) 0600; a link
+    // or anything else that is not a file of the program's own is set aside first.
     static bool privateFile(const std::string& path);
     // "<path>.damaged-<time>", numbered when taken.
     static std::string asideName(const std::string& path);

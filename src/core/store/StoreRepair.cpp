@@ -1,13 +1,17 @@
 #include "core/store/StoreRepair.h"
 
 #include "core/store/StoreFiles.h"
+#include "core/store/StorePages.h"
 #include "core/store/StoreSchema.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -21,7 +25,7 @@ namespace {
 class Handle {
 public:
     explicit Handle(const std::string& path, bool create = false) {
-        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
         if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(m_db);
             m_db = nullptr;
@@ -198,6 +202,114 @@ private:
     std::unique_ptr<Query> m_write;
 };
 
+// The shape of a table of the new file, from its columns.
+StorePages::Shape shapeOf(sqlite3* db, std::string_view table, std::vector<std::string>& names) {
+    StorePages::Shape shape;
+    Query q(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('" + std::string(table) + "')");
+    while (q.ok() && sqlite3_step(q.get()) == SQLITE_ROW) {
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+        StorePages::Column c;
+        c.integer = type == "integer" || type == "INTEGER";
+        c.notNull = sqlite3_column_int(q.get(), 2) != 0;
+        c.rowid = c.integer && sqlite3_column_int(q.get(), 3) == 1;
+        shape.push_back(c);
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)));
+    }
+    return shape;
+}
+
+// Adds the rows read from the pages of the damaged file that are not in the new one yet.
+class PageCopy {
+public:
+    PageCopy(sqlite3* out, std::string_view table) : m_table(table) {
+        std::vector<std::string> names;
+        m_shape = shapeOf(out, table, names);
+        std::string columns = "rowid";
+        std::string marks = "?";
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (m_shape[i].rowid) continue;
+            columns += ", " + sqlName(names[i]);
+            marks += ", ?";
+        }
+        m_insert = std::make_unique<Query>(
+            out, "INSERT OR IGNORE INTO " + sqlName(table) + " (" + columns + ") VALUES (" + marks + ")");
+    }
+    const StorePages::Shape& shape() const { return m_shape; }
+    const std::string& table() const { return m_table; }
+
+    int64_t add(const std::vector<StorePages::Row>& rows) {
+        int64_t added = 0;
+        sqlite3_stmt* insert = m_insert->get();
+        if (insert == nullptr) return 0;
+        for (const StorePages::Row& row : rows) {
+            if (!StorePages::fits(row, m_shape)) continue;
+            sqlite3_bind_int64(insert, 1, row.rowid);
+            int mark = 2;
+            for (size_t i = 0; i < row.values.size(); ++i) {
+                if (m_shape[i].rowid) continue;
+                const StorePages::Value& v = row.values[i];
+                using Kind = StorePages::Value::Kind;
+                if (v.kind == Kind::Integer) {
+                    sqlite3_bind_int64(insert, mark, v.integer);
+                } else if (v.kind == Kind::Text) {
+                    sqlite3_bind_text(insert, mark, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                } else {
+                    sqlite3_bind_null(insert, mark);
+                }
+                ++mark;
+            }
+            if (sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(insert)) > 0) ++added;
+            sqlite3_reset(insert);
+            sqlite3_clear_bindings(insert);
+        }
+        return added;
+    }
+
+private:
+    std::string m_table;
+    StorePages::Shape m_shape;
+    std::unique_ptr<Query> m_insert;
+};
+
+// The rows on the pages of the damaged file that still read, added to `out` where SQL did not
+// reach them: the tables' trees from the roots its schema gives, and the table pages no tree
+// reached (a tree whose inner page is lost, a table whose schema row is lost) to the one table
+// whose shape every row of the page fits. The rows added.
+int64_t copyFromPages(const std::string& damaged, sqlite3* out) {
+    const auto file = platform::readFile(damaged);
+    if (!file) return 0;
+    std::error_code ec;
+    const auto wal = fs::exists(damaged + "-wal", ec) ? platform::readFile(damaged + "-wal") : std::nullopt;
+    const StorePages pages(*file, wal ? std::string_view(*wal) : std::string_view());
+    if (!pages.readable()) return 0;
+    const auto roots = pages.tableRoots();
+    std::set<uint32_t> reached;
+    std::vector<std::unique_ptr<PageCopy>> partial;
+    int64_t added = 0;
+    for (std::string_view table : StoreSchema::tables()) {
+        auto copy = std::make_unique<PageCopy>(out, table);
+        bool whole = false;
+        if (const auto root = roots.find(std::string(table)); root != roots.end())
+            added += copy->add(pages.treeRows(root->second, reached, whole));
+        if (!whole) partial.push_back(std::move(copy));
+    }
+    if (partial.empty()) return added;
+    for (const auto& [number, rows] : pages.looseLeaves(reached)) {
+        PageCopy* owner = nullptr;
+        int owners = 0;
+        for (const auto& copy : partial) {
+            bool all = true;
+            for (const auto& row : rows) all = all && StorePages::fits(row, copy->shape());
+            if (all) {
+                owner = copy.get();
+                ++owners;
+            }
+        }
+        if (owners == 1) added += owner->add(rows);
+    }
+    return added;
+}
+
 // Copies the file and its write-ahead log to `aside`, private.
 bool copyAside(const std::string& path, const std::string& aside) {
     std::error_code ec;
@@ -274,10 +386,12 @@ int64_t StoreRepair::copyReadable(const std::string& damaged, const std::string&
     if (out.get() == nullptr) return -1;
     StoreSchema::ensure(out.get());
     Handle in(damaged);
-    if (in.get() == nullptr) return 0;
     int64_t rows = 0;
     out.exec("BEGIN;");
-    for (std::string_view table : StoreSchema::tables()) rows += TableCopy(in.get(), out.get(), table).run();
+    if (in.get() != nullptr)
+        for (std::string_view table : StoreSchema::tables()) rows += TableCopy(in.get(), out.get(), table).run();
+    const int64_t fromPages = copyFromPages(damaged, out.get());
     if (!out.exec("COMMIT;")) return -1;
-    return rows;
+    if (fromPages > 0) logf("{}: {} rows SQL could not reach were read from its pages", damaged, fromPages);
+    return rows + fromPages;
 }

@@ -22,7 +22,8 @@ public:
     static bool mendIndexes(const std::string& path, const std::string& asideCopy);
     // Copies every row that still reads from the damaged file at `damaged` into a new store
     // file at `fresh` (made private, with the store's tables): table by table in row order,
-    // stepping over the row ranges of pages that fail. The number of rows saved, or -1 when
-    // no new file could be made.
+    // stepping over the row ranges of pages that fail; then the rows SQL could not reach (its
+    // schema torn, a tree's inner page lost) read from the file's pages (StorePages). The
+    // number of rows saved, or -1 when no new file could be made.
     static int64_t copyReadable(const std::string& damaged, const std::string& fresh);
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -348,10 +349,10 @@ TEST_F(PDataBaseTest, MissingRequiredTextStoresNothing) {
 
 // Without a connection every operation fails quietly with its empty result or default.
 TEST_F(PDataBaseTest, StoreThatCannotOpenGivesDefaults) {
-    // A plain file where the folder belongs: the database cannot be made.
-    const fs::path folder = PDataBase::databasePath().parent_path();
-    fs::create_directories(folder.parent_path());
-    { std::ofstream(folder.string()) << "x"; }
+    // A plain file where the folders of the store belong: the database cannot be made.
+    const fs::path caches = PDataBase::databasePath().parent_path().parent_path();
+    fs::create_directories(caches.parent_path());
+    { std::ofstream(caches.string()) << "x"; }
     platform::LogCapture capture;
     PDataBase db;
     EXPECT_FALSE(db.open());
@@ -367,7 +368,81 @@ TEST_F(PDataBaseTest, StoreThatCannotOpenGivesDefaults) {
     db.doBegin();
     db.doCommit();
     db.close();
-    fs::remove(folder);
+    fs::remove(caches);
+}
+
+// The store and its folder are files of the program's own in its data root: a link in the
+// place of either (to a database or a folder elsewhere) is set aside, a store of its own is
+// made, and what the link pointed at keeps its rows and its mode.
+TEST_F(PDataBaseTest, ALinkInThePlaceOfTheStoreOrItsFolderIsSetAside) {
+    const fs::path file = PDataBase::databasePath();
+    const fs::path folder = file.parent_path();
+    const fs::path outside =
+        fs::path(std::getenv("CORVINA_HOME")).parent_path() / ("corvina-outside-" + std::to_string(::getpid()));
+    struct Case {
+        const char* what;
+        fs::path link, target;
+    } cases[] = {{"the store", file, outside / "other.db"}, {"its folder", folder, outside / "Folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeFile();
+        fs::remove_all(outside);
+        fs::create_directories(outside / "Folder");
+        fs::create_directories(folder.parent_path());
+        // Another database, open to others, with a row of its own.
+        const fs::path otherDb = c.link == file ? c.target : c.target / "corvina.db";
+        {
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(otherDb.c_str(), &other), SQLITE_OK);
+            sqlite3_exec(other,
+                         "CREATE TABLE login (id integer primary key, user_name text); "
+                         "INSERT INTO login VALUES (1, 'not the store''s');",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        fs::permissions(
+            otherDb, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(outside / "Folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+        const std::string before = [&] {
+            std::ifstream in(otherDb, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }();
+        if (c.link == file) {
+            fs::create_directories(folder);
+            fs::create_symlink(c.target, file);
+        } else {
+            fs::create_directory_symlink(c.target, folder);
+        }
+
+        platform::LogCapture capture;
+        {
+            PDataBase db;
+            ASSERT_TRUE(db.open());
+            db.insertLoginSetNameSetPassWordSetLoginTime(7, "mine", "p", 1);
+            EXPECT_EQ(db.getLoginHistory().size(), 1u);
+        }
+        PDataBase::closeConnections();
+        EXPECT_TRUE(capture.contains("set aside as")) << c.what;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(c.link)));
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        const auto mode = [](const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::all; };
+        EXPECT_EQ(mode(folder), fs::perms::owner_all);
+        EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
+        // What the link pointed at: as it was.
+        const std::string after = [&] {
+            std::ifstream in(otherDb, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(mode(otherDb),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(mode(outside / "Folder"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+        EXPECT_FALSE(fs::exists(otherDb.string() + "-wal"));
+    }
+    fs::remove_all(outside);
 }
 
 TEST_F(PDataBaseTest, TwoThreadsWritingAThousandRowsEachLoseNone) {

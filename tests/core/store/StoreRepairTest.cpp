@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,52 @@ std::map<int64_t, std::string> stored(const std::string& sql) {
     return rows;
 }
 
+// The page of each row of `table` in the sound file at `file`: its leaves in tree order hold
+// its rows in id order.
+std::map<int64_t, int64_t> pagesOfRows(const fs::path& file, const std::string& table) {
+    std::map<int64_t, int64_t> pages;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::pair<int64_t, int>> leaves;  // page, rows on it
+    sqlite3_stmt* stmt = nullptr;
+    const std::string leafSql =
+        "select pageno, ncell from dbstat where name = '" + table + "' and pagetype = 'leaf' order by path";
+    sqlite3_prepare_v2(db, leafSql.c_str(), -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        leaves.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int(stmt, 1));
+    sqlite3_finalize(stmt);
+    const std::string idSql = "select id from " + table + " order by id";
+    sqlite3_prepare_v2(db, idSql.c_str(), -1, &stmt, nullptr);
+    for (const auto& [page, count] : leaves)
+        for (int i = 0; i < count && sqlite3_step(stmt) == SQLITE_ROW; ++i) pages[sqlite3_column_int64(stmt, 0)] = page;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return pages;
+}
+
+// The pages of `damaged` that no longer read as they were in `sound`: changed, or not there
+// whole.
+std::set<int64_t> lostPages(const Bytes& sound, const fs::path& damaged) {
+    std::set<int64_t> lost;
+    const Bytes now = fs::is_regular_file(damaged) ? readAll(damaged) : Bytes();
+    for (size_t at = 0; at < sound.size(); at += kPage) {
+        if (at + kPage > now.size() || now.compare(at, kPage, sound, at, kPage) != 0)
+            lost.insert(static_cast<int64_t>(at / kPage) + 1);
+    }
+    return lost;
+}
+
+// The rows of `all` (id -> text) whose page is not lost.
+std::map<int64_t, std::string> onPagesThatRead(const std::map<int64_t, std::string>& all,
+                                               const std::map<int64_t, int64_t>& pages, const std::set<int64_t>& lost) {
+    std::map<int64_t, std::string> rows;
+    for (const auto& [id, text] : all) {
+        const auto page = pages.find(id);
+        if (page != pages.end() && lost.count(page->second) == 0) rows[id] = text;
+    }
+    return rows;
+}
+
 // The rows kept are the rows that read, no more and no fewer (the ids that differ listed).
 void expectSameRows(const std::map<int64_t, std::string>& kept, const std::map<int64_t, std::string>& readable) {
     std::string differ;
@@ -173,6 +220,9 @@ const std::vector<Damage> kDamage = {
      }},
     {"page 3 zeroed", [](const fs::path& file) { replacePage(file, 3, Bytes(kPage, '\0')); }},
     {"truncated", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) * 3 / 5); }},
+    // SQLite refuses a file shorter than its header says: nothing reads through SQL.
+    {"cut by its last page", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - kPage); }},
+    {"cut to half", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
     {"random", [](const fs::path& file) { writeAll(file, randomBytes(fs::file_size(file), 1)); }},
     {"directory",
      [](const fs::path& file) {
@@ -195,18 +245,27 @@ void expectRoundTrip() {
 
 }  // namespace
 
-// Each kind of damage, found by the check at the start of a run: every row that still reads
-// from the damaged file is in the store afterwards, with the count logged; a file whose only
-// damage is an index keeps its place.
+// Each kind of damage, found by the check at the start of a run: every row on a page that
+// still reads is in the store afterwards (every row SQL still reads among them), with the count
+// logged; a file whose only damage is an index keeps its place.
 TEST_F(PDataBaseTest, DamagedFileKeepsEveryReadableRow) {
     for (const auto& damage : kDamage) {
         SCOPED_TRACE(damage.name);
         removeFile();
         fillStore();
         const fs::path file = PDataBase::databasePath();
+        const Bytes sound = readAll(file);
+        const auto messagePages = pagesOfRows(file, "chatmessage");
+        const auto conversationPages = pagesOfRows(file, "offmessagelist");
+        const auto allMessages = readable(file, kMessageById, kMessages);
+        const auto allConversations = readable(file, kConversationById, kConversations);
+        ASSERT_EQ(messagePages.size(), static_cast<size_t>(kMessages));
         damage.apply(file);
-        const auto messages = readable(file, kMessageById, kMessages);
-        const auto conversations = readable(file, kConversationById, kConversations);
+        const std::set<int64_t> lost = lostPages(sound, file);
+        const auto messages = onPagesThatRead(allMessages, messagePages, lost);
+        const auto conversations = onPagesThatRead(allConversations, conversationPages, lost);
+        const auto messagesSqlReads = readable(file, kMessageById, kMessages);
+        for (const auto& [id, text] : messagesSqlReads) EXPECT_EQ(messages.count(id), 1u) << id;
         if (damage.indexesOnly) {
             ASSERT_EQ(messages.size(), static_cast<size_t>(kMessages));
         }
@@ -214,6 +273,12 @@ TEST_F(PDataBaseTest, DamagedFileKeepsEveryReadableRow) {
             EXPECT_LT(messages.size(), static_cast<size_t>(kMessages));
             EXPECT_GT(messages.size(), static_cast<size_t>(kMessages) * 9 / 10);
         }
+        if (std::string(damage.name) == "cut to half") {
+            EXPECT_LT(messages.size(), static_cast<size_t>(kMessages));
+            EXPECT_GT(messages.size(), static_cast<size_t>(kMessages) / 5);
+        }
+        std::printf("[ %s ] %zu messages and %zu conversations on pages that read, %zu messages read by SQL\n",
+                    damage.name, messages.size(), conversations.size(), messagesSqlReads.size());
 
         platform::LogCapture capture;
         PDataBase::checkFilesAgain();  // as at the start of a run
