@@ -143,7 +143,7 @@ bool openRunRecords(const Options& options, DataRoot& root, Console& console) {
         console.warn("corvina: " + error);
         return false;
     }
-    ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+    ::setenv("ALSOFT_LOGFILE", root.ownFile("openal.log").c_str(), 0);
     pointAtTheGivenHosts(options);
     Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));
     Console::say(

@@ -1,5 +1,7 @@
 #include "app/Console.h"
 
+#include "platform/foundation/Log.h"
+
 #include <fstream>
 #include <mutex>
 
@@ -31,13 +33,14 @@ Console::~Console() { closeLog(); }
 
 bool Console::openLog(const std::filesystem::path& file, bool verbose, std::string& error) {
     closeLog();
-    // The log may carry what only the user should read: private, also when an earlier run left it open to others.
-    const int log = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (log < 0) {
-        error = "cannot open the log file " + file.string() + ": " + std::strerror(errno);
+    // The log may carry what only the user should read: private, also when an earlier run left
+    // it open to others; never written through a link that points out of the data root.
+    std::string why;
+    if (!m_log.open(file, why)) {
+        error = "cannot open the log file " + file.string() + ": " + why;
         return false;
     }
-    ::fchmod(log, 0600);
+    const int log = m_log.fd();
     const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     int pipeEnds[2] = {-1, -1};
     int stopEnds[2] = {-1, -1};
@@ -45,12 +48,11 @@ bool Console::openLog(const std::filesystem::path& file, bool verbose, std::stri
         error = std::string("cannot redirect standard error: ") + std::strerror(errno);
         for (int fd : {console, pipeEnds[0], pipeEnds[1], stopEnds[0], stopEnds[1]})
             if (fd >= 0) ::close(fd);
-        ::close(log);
+        m_log.close();
         return false;
     }
     std::fflush(stderr);
     m_console = console;
-    m_log = log;
     if (verbose) {
         ::dup2(pipeEnds[1], STDERR_FILENO);
         ::close(pipeEnds[1]);
@@ -58,6 +60,11 @@ bool Console::openLog(const std::filesystem::path& file, bool verbose, std::stri
         m_mirror = std::thread([this, from = pipeEnds[0], stop = stopEnds[0]] { mirror(from, stop); });
     } else {
         ::dup2(log, STDERR_FILENO);
+        // A full log is rotated after one of the program's lines; what the libraries write in
+        // between lands in the file standard error points at.
+        platform::setLogWrittenHook([this] {
+            if (m_log.rotateIfFull()) ::dup2(m_log.fd(), STDERR_FILENO);
+        });
     }
     return true;
 }
@@ -79,7 +86,8 @@ void Console::mirror(int from, int stop) {
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        writeAll(m_log, buffer, static_cast<size_t>(n));
+        writeAll(m_log.fd(), buffer, static_cast<size_t>(n));
+        m_log.rotateIfFull();
         writeAll(m_console, buffer, static_cast<size_t>(n));
     }
     ::close(from);
@@ -88,6 +96,7 @@ void Console::mirror(int from, int stop) {
 
 void Console::closeLog() {
     if (m_console < 0) return;
+    platform::setLogWrittenHook(nullptr);
     std::fflush(stderr);
     // Child processes (the browser engine's) may hold the mirror's pipe open after standard
     // error lets go of it: the mirror reads what is there, then stops without its end.
@@ -98,9 +107,8 @@ void Console::closeLog() {
     }
     if (m_mirror.joinable()) m_mirror.join();
     ::close(m_console);
-    ::close(m_log);
+    m_log.close();
     m_console = -1;
-    m_log = -1;
 }
 
 namespace {

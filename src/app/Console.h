@@ -4,6 +4,8 @@
 // it uses write to standard error — go to a log file once it is open; with `verbose` they
 // are mirrored on the console's standard error as well.
 
+#include "platform/foundation/LogFile.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +18,9 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Sends standard error to `file` (appended to, created with the usual permissions).
-    // False with the reason when the file cannot be opened; standard error is unchanged then.
+    // Sends standard error to `file` (appended to, made 0600, never through a link: see
+    // platform::LogFile, which also rotates it at its bound). False with the reason when the
+    // file cannot be opened; standard error is unchanged then.
     bool openLog(const std::filesystem::path& file, bool verbose, std::string& error);
     // Gives standard error back to the console and closes the log file. Idempotent.
     void closeLog();
@@ -39,7 +42,7 @@ private:
     void mirror(int from, int stop);
 
     int m_console = -1;  // the console's standard error while the log is open
-    int m_log = -1;
+    platform::LogFile m_log;
     int m_stopMirror = -1;  // closed to stop the mirror
     std::thread m_mirror;   // verbose: copies what reaches standard error to log and console
 };

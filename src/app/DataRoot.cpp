@@ -1,10 +1,14 @@
 #include "app/DataRoot.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
+
+#include <fcntl.h>
 
 #include <unistd.h>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 DataRoot::~DataRoot() {
     if (!m_temporary) return;
@@ -50,6 +54,29 @@ bool DataRoot::open(const std::string& home, Default fallback, std::string& erro
         const fs::path p = *folder != '\0' ? m_path / folder : m_path;
         if (fs::is_directory(fs::symlink_status(p, ec))) fs::permissions(p, fs::perms::owner_all, ec);
     }
+    setAsideLinks();
     ::setenv("CORVINA_HOME", m_path.c_str(), 1);
     return true;
+}
+
+std::filesystem::path DataRoot::ownFile(const std::string& name) const {
+    const std::filesystem::path file = m_path / name;
+    const int fd = platform::openOwnFile(file, O_WRONLY);
+    if (fd >= 0) ::close(fd);
+    return file;
+}
+
+void DataRoot::setAsideLinks() const {
+    namespace fs = std::filesystem;
+    // The program makes no link: one in the root (to a file or a folder elsewhere, a system
+    // file say) would have the program write there, or change its mode. Each is set aside,
+    // what it points at untouched; those set aside before are passed over.
+    std::vector<fs::path> links;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(m_path, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_symlink(ec) && it->path().filename().string().find(".aside-") == std::string::npos)
+            links.push_back(it->path());
+    }
+    for (const auto& link : links) platform::setAside(link, "a link, not a file of the program's own");
 }

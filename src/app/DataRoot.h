@@ -18,9 +18,15 @@ public:
     // CORVINA_HOME at it. False with the reason when it cannot be made.
     bool open(const std::string& home, Default fallback, std::string& error);
     const std::filesystem::path& path() const { return m_path; }
+    // The path of a file that the program, or a library for it, writes in the root: made an
+    // empty 0600 file of the program's own when missing, what stands there otherwise (a link
+    // out of the root, say) set aside first (platform::openOwnFile).
+    std::filesystem::path ownFile(const std::string& name) const;
     bool temporary() const { return m_temporary; }
 
 private:
+    void setAsideLinks() const;
+
     std::filesystem::path m_path;
     bool m_temporary = false;
 };

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,34 +35,23 @@ struct SignalCase {
 
 class PlainRun : public ::testing::TestWithParam<SignalCase> {};
 
-// The configuration comes from the loopback web peer named by --web, the offline-message
-// server is the one named by --offmsg; once the configuration has been asked for, the signal
-// ends the run.
-TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
-    const SignalCase& c = GetParam();
-    const fs::path box = freshFolder(std::string("plain-") + c.name);
-    const fs::path userHome = box / "user";
-    const fs::path root = c.home ? box / "root" : userHome / ".local" / "share" / "corvina";
-    fs::create_directories(userHome);
-    if (c.home) {
-        // A root an earlier run left open to others: the start makes it private again.
-        fs::create_directories(root / "Library" / "Caches");
-        std::ofstream(root / "corvina.log") << "earlier\n";
-        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        fs::permissions(root / "corvina.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                  fs::perms::others_read);
-    }
-    peers::ServiceWebPeer web;
-    web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
+struct SignalledRun {
+    apptest::ProgramResult result;
+    bool asked = false;  // the configuration was asked for
+};
 
+// Runs the application with `arguments` against `web` (its home `userHome`, its temporary files
+// in `box`) until it has shown its first screen and asked for the configuration, then sends it
+// `signal`.
+SignalledRun runUntilConfigured(std::vector<std::string> arguments, const fs::path& box, const fs::path& userHome,
+                                int signal, peers::ServiceWebPeer& web) {
     std::promise<int> started;
     std::promise<void> shown;  // the first screen was printed
     bool told = false;
     bool screen = false;
+    SignalledRun out;
     apptest::ProgramRun run;
-    run.arguments = {"--web", web.baseUrl(), "--offmsg", "localhost:6001"};
-    if (c.home) run.arguments.insert(run.arguments.end(), {"--home", root.string()});
+    run.arguments = std::move(arguments);
     // The service's other hosts (pictures, statistics) stay the built-in ones: a proxy on a
     // closed loopback port refuses them at once, so that no request leaves the machine and
     // none waits on a name lookup.
@@ -83,13 +75,40 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
         if (pid == 0) return;
         first.wait_for(std::chrono::seconds(30));
         // Sent either way, so that a run that never asks still ends (and the test fails).
-        const bool asked = web.waitPath(peers::ServiceWebPeer::kBaseConfigPath, std::chrono::seconds(30)).has_value();
-        EXPECT_TRUE(asked) << "the configuration was not asked for at " << web.baseUrl();
-        ::kill(pid, c.signal);
+        out.asked = web.waitPath(peers::ServiceWebPeer::kBaseConfigPath, std::chrono::seconds(30)).has_value();
+        ::kill(pid, signal);
     });
-    const apptest::ProgramResult r = run.run();
+    out.result = run.run();
     if (!told) started.set_value(0);  // no line at all: nothing to signal
     signaller.join();
+    return out;
+}
+
+// The configuration comes from the loopback web peer named by --web, the offline-message
+// server is the one named by --offmsg; once the configuration has been asked for, the signal
+// ends the run.
+TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
+    const SignalCase& c = GetParam();
+    const fs::path box = freshFolder(std::string("plain-") + c.name);
+    const fs::path userHome = box / "user";
+    const fs::path root = c.home ? box / "root" : userHome / ".local" / "share" / "corvina";
+    fs::create_directories(userHome);
+    if (c.home) {
+        // A root an earlier run left open to others: the start makes it private again.
+        fs::create_directories(root / "Library" / "Caches");
+        std::ofstream(root / "corvina.log") << "earlier\n";
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(root / "corvina.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                  fs::perms::others_read);
+    }
+    peers::ServiceWebPeer web;
+    web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
+    std::vector<std::string> arguments = {"--web", web.baseUrl(), "--offmsg", "localhost:6001"};
+    if (c.home) arguments.insert(arguments.end(), {"--home", root.string()});
+    const SignalledRun run = runUntilConfigured(arguments, box, userHome, c.signal, web);
+    EXPECT_TRUE(run.asked) << "the configuration was not asked for at " << web.baseUrl();
+    const apptest::ProgramResult& r = run.result;
 
     ASSERT_TRUE(r.exited) << r.out;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -119,6 +138,87 @@ INSTANTIATE_TEST_SUITE_P(Application, PlainRun,
                          ::testing::Values(SignalCase{"SigintWithHome", SIGINT, true},
                                            SignalCase{"SigtermDefaultRoot", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The files and folders the program writes in its data root are its own: a link in the place
+// of the log, of the sound library's log, of the store's folder or of the configuration's (to a
+// file or folder elsewhere, as a system file would be) is set aside, and what it points at
+// keeps its bytes and its mode. A web reply of 3 MB goes into the log by its size and head.
+TEST(Application, LinksInTheDataRootAreSetAsideAndWhatTheyPointAtIsUntouched) {
+    const fs::path box = freshFolder("links");
+    const fs::path userHome = box / "user";
+    const fs::path root = box / "root";
+    const fs::path outside = box / "system";
+    fs::create_directories(userHome);
+    fs::create_directories(root / "Library" / "Caches");
+    fs::create_directories(outside / "folder");
+    std::ofstream(outside / "system.log") << "the system's log\n";
+    std::ofstream(outside / "openal.conf") << "the system's settings\n";
+    std::ofstream(outside / "folder" / "kept") << "kept\n";
+    const auto open = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const auto openFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(outside / "system.log", open);
+    fs::permissions(outside / "openal.conf", open);
+    fs::permissions(outside / "folder", openFolder);
+    fs::create_symlink(outside / "system.log", root / "corvina.log");
+    fs::create_symlink(outside / "openal.conf", root / "openal.log");
+    fs::create_directory_symlink(outside / "folder", root / "Library" / "Caches" / "Corvina");
+    // The folder of the configuration files the program keeps.
+    fs::create_directories(outside / "config");
+    fs::create_directory_symlink(outside / "config", root / "Library" / "Caches" / "ZodaDizu");
+
+    peers::ServiceWebPeer web;
+    web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
+    // A reply of 3 MB, which the log names by its size and its head only.
+    const std::string reply = "{\"ischeck\":\"0\",\"padding\":\"" + std::string(3 * 1024 * 1024, 'p') + "\"}";
+    web.route("/bkurl/baseconfig.aspx", peers::WebReply::json(reply));
+    const SignalledRun run = runUntilConfigured(
+        {"--web", web.baseUrl(), "--offmsg", "localhost:6001", "--home", root.string()}, box, userHome, SIGTERM, web);
+    ASSERT_TRUE(run.result.exited) << run.result.out;
+    EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+
+    const auto text = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto mode = [](const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(text(outside / "system.log"), "the system's log\n");
+    EXPECT_EQ(text(outside / "openal.conf"), "the system's settings\n");
+    EXPECT_EQ(mode(outside / "system.log"), open);
+    EXPECT_EQ(mode(outside / "openal.conf"), open);
+    EXPECT_EQ(mode(outside / "folder"), openFolder);
+    std::vector<std::string> inFolder;
+    for (const auto& e : fs::directory_iterator(outside / "folder")) inFolder.push_back(e.path().filename().string());
+    EXPECT_EQ(inFolder, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(fs::is_empty(outside / "config"));
+
+    for (const char* name : {"corvina.log", "openal.log"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / name)));
+        EXPECT_EQ(mode(root / name), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const std::string log = text(root / "corvina.log");
+    EXPECT_NE(log.find("corvina: started"), std::string::npos);
+    EXPECT_NE(log.find("loadChcekInfo: {\"ischeck\""), std::string::npos);
+    size_t longest = 0;
+    for (size_t at = 0, end; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        longest = std::max(longest, end - at);
+    }
+    EXPECT_LT(longest, 2000u);
+    EXPECT_LT(log.size(), 1024u * 1024u);
+    const fs::path store = root / "Library" / "Caches" / "Corvina";
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(store)));
+    if (fs::exists(store)) EXPECT_EQ(mode(store), fs::perms::owner_all);
+    // The links themselves are kept beside, renamed.
+    int aside = 0;
+    for (const fs::path folder : {root, root / "Library" / "Caches"})
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().find(".aside-") != std::string::npos && fs::is_symlink(e.symlink_status()))
+                ++aside;
+    EXPECT_EQ(aside, 4);
+}
 
 // SIGTERM ends the program within a second whatever it does: here its main thread waits on
 // the launch's check of the service (answered only after 30 s). The wind-down cannot run

@@ -560,7 +560,7 @@ bool openDemoRecords(const Options& options, DataRoot& root, Console& console, f
         return false;
     }
     // The sound library's own diagnostics go to the data root too, never to the console.
-    ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+    ::setenv("ALSOFT_LOGFILE", root.ownFile("openal.log").c_str(), 0);
     // The world props' GL runs on Mesa's software renderer, on this thread alone, and
     // keeps no shader cache in the home folder.
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
