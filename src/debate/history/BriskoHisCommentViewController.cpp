@@ -329,10 +329,12 @@ void BriskoHisCommentViewController::toTopBtnAction() {
 
 std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlayer() {
     VoiceBubblePlayer::Hooks hooks;
-    // The past-debate screen pauses its cover while a comment sounds.
+    // The past-debate screen pauses its cover while a comment sounds; a comment ended by a tap,
+    // on it or on another one, lets the cover go on (the other pauses it again as it starts).
     hooks.started = [](BriskoVoiceButton&) { post(notification::kBkHisStartPlay); };
     hooks.stopped = [](BriskoVoiceButton&, VoiceBubblePlayer::Stop why) {
-        if (why == VoiceBubblePlayer::Stop::TappedAgain) post(notification::kBkHisStopPlay);
+        if (why == VoiceBubblePlayer::Stop::TappedAgain || why == VoiceBubblePlayer::Stop::Switched)
+            post(notification::kBkHisStopPlay);
     };
     return VoiceBubblePlayer::make({.name = "BriskoHisCommentViewController",
                                     .refusedToast = "网络状况不好，请检查网络",

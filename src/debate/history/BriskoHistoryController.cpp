@@ -404,18 +404,17 @@ void BriskoHistoryController::destroyMoviePlayer() {
 
 // ---- Voice posts pause the cover ---------------------------------------------------------
 
+// A second start before a stop (one post following another) keeps what the first paused, so
+// the stop that ends them resumes it.
 void BriskoHistoryController::bkHisStartPlay() {
-    if (m_audioButton && m_audioPlayer) {
-        m_audioIsPlayingBeforeBkStartPlay = m_audioPlayer->isPlaying() || m_audioPlayer->isWaiting();
-        if (m_audioIsPlayingBeforeBkStartPlay) {
-            m_audioPlayer->pause();
-            m_audioButton->setEnabled(false);
-        }
+    if (m_audioButton && m_audioPlayer && (m_audioPlayer->isPlaying() || m_audioPlayer->isWaiting())) {
+        m_audioIsPlayingBeforeBkStartPlay = true;
+        m_audioPlayer->pause();
+        m_audioButton->setEnabled(false);
     }
-    if (m_moviePlayer) {
-        m_videoIsPlayingWhenBkStartPlay =
-            m_moviePlayer->playbackState() == MoviePlayerController::PlaybackState::Playing;
-        if (m_videoIsPlayingWhenBkStartPlay) m_moviePlayer->pause();
+    if (m_moviePlayer && m_moviePlayer->playbackState() == MoviePlayerController::PlaybackState::Playing) {
+        m_videoIsPlayingWhenBkStartPlay = true;
+        m_moviePlayer->pause();
     }
 }
 

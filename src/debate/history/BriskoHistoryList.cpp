@@ -340,13 +340,18 @@ void BriskoHistoryList::startPreDownload() {
 std::shared_ptr<VoiceBubblePlayer> BriskoHistoryList::makeVoicePlayer() {
     using Stop = VoiceBubblePlayer::Stop;
     VoiceBubblePlayer::Hooks hooks;
-    // The cover pauses while a post sounds and resumes when it ends.
+    // The cover pauses while a post sounds and resumes when it ends, also when another post
+    // tapped ends it (which then pauses the cover again as it starts).
     hooks.started = [this](BriskoVoiceButton&) {
         post(notification::kBkHisStartPlay);
         m_isVoicePaly = true;
     };
     hooks.stopped = [this](BriskoVoiceButton& bubble, Stop why) {
-        if (why == Stop::Switched) m_isVoicePaly = false;
+        if (why == Stop::Switched && m_isVoicePaly) {
+            m_isVoicePaly = false;
+            destroyStreamer();
+            post(notification::kBkHisStopPlay);
+        }
         if (why == Stop::TappedAgain || why == Stop::DownloadFailed)
             voiceButtonDidFinishPlayingSuccessfully(bubble, false);
     };
@@ -371,8 +376,8 @@ void BriskoHistoryList::didClickVoiceButton(BriskoVoiceButton& button) {
     }
     post(notification::kStopBkComAVPlayer);
     if (streamFirstVoice(bubble)) return;
-    destroyStreamer();
     m_voice->tap(bubble);
+    destroyStreamer();
 }
 
 bool BriskoHistoryList::streamFirstVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
@@ -380,7 +385,10 @@ bool BriskoHistoryList::streamFirstVoice(const std::shared_ptr<BriskoVoiceButton
     if (auto previous = m_voice->stop()) {
         // A touch while a bubble is current only ends that one.
         if (previous != bubble) {
+            const bool sounding = m_isVoicePaly;
+            destroyStreamer();
             m_isVoicePaly = false;
+            if (sounding) post(notification::kBkHisStopPlay);
             return true;
         }
         voiceButtonDidFinishPlayingSuccessfully(*bubble, false);

@@ -140,13 +140,15 @@ void VoiceBubblePlayer::downloaded(const std::shared_ptr<BriskoVoiceButton>& bub
     playRecording(bubble);
 }
 
-// The download was refused or failed: the current bubble ends, the fetched one's spinner goes.
+// The download was refused or failed: the fetched bubble's spinner goes, and it ends when it is
+// still the current one. A bubble tapped since plays on: it was not the one that failed.
 void VoiceBubblePlayer::downloadEnded(const std::shared_ptr<BriskoVoiceButton>& bubble, const std::string& toast) {
     m_download.reset();
     if (m_hooks.takesDownloads && !m_hooks.takesDownloads()) return;
     platform::ui::Toast::showText(toast);
-    if (auto playing = current()) playing->playingFinish();
     if (!bubble) return;
     bubble->unShowLoading();
+    if (current() != bubble) return;
+    bubble->playingFinish();
     stopped(*bubble, Stop::DownloadFailed);
 }

@@ -11,6 +11,7 @@
 
 using namespace platform::ui;
 using Record = peers::HistoryRoutes::VoiceRecord;
+using platform::media::MoviePlayerController;
 
 namespace {
 
@@ -288,4 +289,56 @@ TEST_F(HistoryTest, ListFollowsTheVideoByItsIndex) {
     movie->setCurrentPlaybackTime(50);
     advance(1.0);
     EXPECT_FALSE(screen->list().briskoSliderTimer());
+}
+
+// A post tapped while another sounds ends that one: the cover resumes as it ends and pauses
+// again as the next starts, and the video goes on when the last one ends.
+TEST_F(HistoryTest, ASwitchEndsThePlayingPostAndTheCoverFollows) {
+    history.setVoices(voices(3, toneMp3(0.3)));
+    open(topic("101", "http://x/v.mp4"));
+    ASSERT_TRUE(waitForList());
+    ASSERT_TRUE(runUntil([&] { return screen->list().preDownloadedCount() == 3; }));
+    auto movie = screen->moviePlayer();
+    ASSERT_TRUE(movie);
+    movie->loadFinished(600);
+    ASSERT_EQ(movie->playbackState(), MoviePlayerController::PlaybackState::Playing);
+    posted.clear();
+
+    bubble(1)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    bubble(2)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer", "BkHisStartPlay", "StopBkComAVPlayer",
+                                                "BkHisStopPlay", "BkHisStartPlay"}));
+    EXPECT_FALSE(bubble(1)->isPlayingVoice());
+    EXPECT_EQ(screen->list().curVoiceButton(), bubble(2));
+    EXPECT_EQ(movie->playbackState(), MoviePlayerController::PlaybackState::Paused);
+    ASSERT_TRUE(runUntil([&] { return count("BkHisStopPlay") == 2; }));
+    EXPECT_EQ(movie->playbackState(), MoviePlayerController::PlaybackState::Playing);
+}
+
+// A post whose download fails after another was tapped ends only itself: the other plays on
+// and the cover stays paused under it.
+TEST_F(HistoryTest, AFailedDownloadEndsOnlyItsOwnPost) {
+    audio = platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
+    files.putFile("long.mp3", toneMp3(3.0));
+    history.setVoices({{.useridx = 3000, .type = 1, .voiceurl = peer.url("files/long.mp3"), .seconds = 3},
+                       {.useridx = 3001, .type = 1, .voiceurl = peer.url("files/missing.mp3"), .seconds = 3}});
+    open(topic("101", "http://x/v.mp4"));
+    ASSERT_TRUE(waitForList());
+    ASSERT_TRUE(runUntil([&] { return bubble(0)->voiceData() != nullptr; }));
+    auto movie = screen->moviePlayer();
+    ASSERT_TRUE(movie);
+    movie->loadFinished(600);
+    posted.clear();
+
+    bubble(1)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_TRUE(screen->list().isVoiceDownloading());
+    bubble(0)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return toastCount("读取声音失败, 请稍后重试.") == 1; }));
+    EXPECT_FALSE(bubble(1)->isLoading());
+    EXPECT_EQ(screen->list().curVoiceButton(), bubble(0));
+    EXPECT_TRUE(bubble(0)->isPlayingVoice());
+    ASSERT_TRUE(screen->list().voicePlayer());
+    EXPECT_TRUE(screen->list().voicePlayer()->isPlaying());
+    EXPECT_EQ(count("BkHisStopPlay"), 0u);
+    EXPECT_EQ(movie->playbackState(), MoviePlayerController::PlaybackState::Paused);
 }
