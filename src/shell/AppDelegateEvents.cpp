@@ -198,11 +198,13 @@ void AppDelegate::signInOfflineForAlertPush(const Value& userInfo) {
         store.close();
         // The history's first entry as read before the update is the one signed in.
         const BKUser& first = history.front();
-        auto& manager = OffChatSocketManager::shareManager();
-        if (manager.isConnected()) return;
-        manager.setStyle(1);
-        manager.connectToServer();
-        manager.loginWithUID(static_cast<int32_t>(first.uid));
+        const auto uid = static_cast<int32_t>(first.uid);
+        OffChatSocketManager::shareManager().inOrder([uid](OffChatSocketManager& manager) {
+            if (manager.isConnected()) return;
+            manager.setStyle(1);
+            manager.connectToServer();
+            manager.loginWithUID(uid);
+        });
         return;
     }
     store.close();

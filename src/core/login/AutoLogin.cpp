@@ -455,11 +455,12 @@ void AutoLogin::cancelPreUserOffMsg() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin() || status->isGuest()) return;
     const std::string userid = status->userid().value_or("");
-    auto& manager = OffChatSocketManager::shareManager();
-    if (!manager.isConnected()) manager.connectToServer();
-    platform::log("-----------cancelPreUserOffMsg--------------");
-    manager.CancelReginsterOffMessage(userid);
-    manager.disConnect();
+    OffChatSocketManager::shareManager().inOrder([userid](OffChatSocketManager& manager) {
+        if (!manager.isConnected()) manager.connectToServer();
+        platform::log("-----------cancelPreUserOffMsg--------------");
+        manager.CancelReginsterOffMessage(userid);
+        manager.disConnect();
+    });
     PDataBase store;
     store.open();
     const int64_t uid = number(userid);
@@ -484,14 +485,17 @@ void AutoLogin::registerCurrentUserOffMsg() {
     auto& manager = OffChatSocketManager::shareManager();
     if (isRegister == 1) {
         manager.setStyle(1);
-        if (!manager.isConnected()) {
-            manager.connectToServer();
-            manager.ReginsterOffMessage(userid);
-            manager.loginWithUID(static_cast<int32_t>(uid));
-        }
+        manager.inOrder([userid, uid](OffChatSocketManager& offline) {
+            if (offline.isConnected()) return;
+            offline.connectToServer();
+            offline.ReginsterOffMessage(userid);
+            offline.loginWithUID(static_cast<int32_t>(uid));
+        });
     } else {
         platform::log("-----没有开启离线消息---");
-        if (manager.isConnected()) manager.disConnect();
+        manager.inOrder([](OffChatSocketManager& offline) {
+            if (offline.isConnected()) offline.disConnect();
+        });
     }
 }
 

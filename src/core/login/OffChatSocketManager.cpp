@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
@@ -131,9 +132,25 @@ CMutex& OffChatSocketManager::eventMutex() {
     return *mutex;
 }
 
-OffChatSocketManager::OffChatSocketManager() : m_queue(std::make_unique<platform::OperationQueue>(1)) {
+OffChatSocketManager::OffChatSocketManager()
+    : m_queue(std::make_unique<platform::OperationQueue>(1)), m_steps(std::make_unique<platform::OperationQueue>(1)) {
     m_queue->setName("OffChatSocketManager");
+    m_steps->setName("OffChatSocketManager steps");
+    // Before the connections end: what is queued is dropped, the running step finishes and the
+    // connection it may have made goes with the client's own end, which comes after this one.
+    platform::ProgramEnd::enrol(platform::ProgramEnd::Stage::Connections, [this] {
+        m_ended.store(true, std::memory_order_release);
+        m_steps->cancelAllOperations();
+        m_steps->waitUntilAllOperationsAreFinished();
+        disConnect();
+    });
 }
+
+void OffChatSocketManager::inOrder(std::function<void(OffChatSocketManager&)> steps) {
+    m_steps->addOperation([this, steps = std::move(steps)] { steps(*this); });
+}
+
+void OffChatSocketManager::waitUntilStepsDone() { m_steps->waitUntilAllOperationsAreFinished(); }
 
 void OffChatSocketManager::setServerAddress(std::string ip, int port) {
     std::lock_guard lock(address().mutex);
@@ -256,6 +273,10 @@ void OffChatSocketManager::connectToServer() {
 }
 
 void OffChatSocketManager::connectLocked() {
+    if (m_ended.load(std::memory_order_acquire)) {
+        platform::log("OffChatSocketManager: not connecting, the program is ending");
+        return;
+    }
     setSockState(std::string(kConnecting));
     observeEvents(true);
     OffChatSocket_Init();

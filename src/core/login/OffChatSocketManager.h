@@ -79,6 +79,15 @@ public:
     uint64_t addSockStateObserver(SockStateObserver observer);
     void removeSockStateObserver(uint64_t token);
 
+    // Runs `steps` on the manager's own serial queue, never on the caller's thread: connecting
+    // blocks (up to the connect bound), so the screens and the automatic login hand their
+    // connects, (un)registrations and disconnects here, and the steps of every caller run one
+    // after another in the order handed. At the program's end the steps not started yet are
+    // dropped, the one running finishes, and nothing connects afterwards (logged).
+    void inOrder(std::function<void(OffChatSocketManager&)> steps);
+    // Blocks until every step handed so far has run (tests).
+    void waitUntilStepsDone();
+
     // Makes a fresh client and connects it (blocking). Success: talk stamp 6 and, without
     // VIP, the talk-stamp timer; failure: the reconnect timer (setRecTimer).
     void connectToServer();
@@ -174,4 +183,6 @@ private:
     std::shared_ptr<platform::Timer> m_chatTimer;
 
     std::unique_ptr<platform::OperationQueue> m_queue;
+    std::unique_ptr<platform::OperationQueue> m_steps;  // inOrder's serial queue
+    std::atomic<bool> m_ended{false};                   // the program's end: no connect any more
 };

@@ -262,8 +262,7 @@ void OffMsgViewController::reconnectInForeground() {
     custom::addProgressingViewWithMessage(*this, "加载中，请稍后...");
     std::weak_ptr<OffMsgViewController> weakMe = self();
     const int32_t uid = static_cast<int32_t>(ownId());
-    platform::dispatch::async(platform::dispatch::globalQueue(), [weakMe, uid] {
-        auto& manager = OffChatSocketManager::shareManager();
+    OffChatSocketManager::shareManager().inOrder([weakMe, uid](OffChatSocketManager& manager) {
         manager.setStyle(0);
         const bool reconnect = !manager.isConnected();
         if (reconnect) {
@@ -412,8 +411,7 @@ void OffMsgViewController::readOffMessages() {
 void OffMsgViewController::connectToOffMsgServer() {
     std::weak_ptr<OffMsgViewController> weak = self();
     const auto userid = UserStatus::getGlobalUserStatus()->userid().value_or("");
-    platform::dispatch::async(platform::dispatch::globalQueue(), [weak, userid] {
-        auto& manager = OffChatSocketManager::shareManager();
+    OffChatSocketManager::shareManager().inOrder([weak, userid](OffChatSocketManager& manager) {
         manager.setStyle(0);
         if (!manager.isConnected()) {
             manager.connectToServer();

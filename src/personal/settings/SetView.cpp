@@ -8,7 +8,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -58,13 +57,6 @@ int64_t parseUserId(const std::optional<std::string>& id) {
     int64_t uid = 0;
     if (std::from_chars(id->data(), id->data() + id->size(), uid).ec != std::errc()) return 0;
     return uid;
-}
-
-// One serial queue for the offline-message server's connect, (un)register and disconnect, so
-// that two quick changes of the switch reach the server in the order they were made.
-platform::OperationQueue& registrationQueue() {
-    static platform::OperationQueue queue(1);
-    return queue;
 }
 
 Value zeroCounts() { return Value::dictionary({{"UnReadcount", Value("0")}, {"readedCount", Value("0")}}); }
@@ -231,8 +223,7 @@ void SetView::changeOffMessageRegistration(int64_t uid, bool on) {
     store.close();
 
     const std::string id = std::to_string(uid);
-    registrationQueue().addOperation([id, on] {
-        auto& offline = OffChatSocketManager::shareManager();
+    OffChatSocketManager::shareManager().inOrder([id, on](OffChatSocketManager& offline) {
         if (!offline.isConnected()) offline.connectToServer();
         if (on)
             offline.ReginsterOffMessage(id);

@@ -276,10 +276,11 @@ void AccountManager::deleteAccount(int row) {
     store.deleteAllVoicesByUid(account.uid);
     store.close();
 
-    auto& offline = OffChatSocketManager::shareManager();
-    if (!offline.isConnected()) offline.connectToServer();
-    offline.CancelReginsterOffMessage(std::to_string(account.uid));
-    offline.disConnect();
+    OffChatSocketManager::shareManager().inOrder([uid = std::to_string(account.uid)](OffChatSocketManager& offline) {
+        if (!offline.isConnected()) offline.connectToServer();
+        offline.CancelReginsterOffMessage(uid);
+        offline.disConnect();
+    });
 
     if (m_nowLoginUserName && account.loginName == *m_nowLoginUserName) {
         auto status = UserStatus::getGlobalUserStatus();

@@ -4,6 +4,7 @@
 #include "core/login/AutoLogin.h"
 #include "core/login/EventCount.h"
 #include "core/login/LoginServersSupport.h"
+#include "core/login/OffChatConnectWatch.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
 #include "core/session/ServiceRoots.h"
@@ -461,6 +462,7 @@ TEST_F(AutoLoginTest, OfflineRegistrationSwitchesToTheNewUser) {
     peers::TcpPeer server;
     accept(server, "10086");
     servers({server.port()});
+    OffChatConnectWatch connects;
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
     settle();
     EXPECT_EQ(recorder->events.back(), "success");
@@ -479,7 +481,11 @@ TEST_F(AutoLoginTest, OfflineRegistrationSwitchesToTheNewUser) {
     EXPECT_EQ(frames[1].payload[4], '1');
     EXPECT_EQ(frames[2].command, offchat::kLogin);
     EXPECT_EQ(uid(frames[2]), 10086u);
+    OffChatSocketManager::shareManager().waitUntilStepsDone();
     EXPECT_TRUE(OffChatSocketManager::shareManager().isConnected());
+    // Connecting blocks: it is the manager's queue that connects, not the main thread.
+    EXPECT_EQ(connects.onMain(), 0);
+    EXPECT_EQ(connects.elsewhere(), 2);
     EXPECT_EQ(OffChatSocketManager::shareManager().style(), 1);
 
     // Registration rows are written back for both users.

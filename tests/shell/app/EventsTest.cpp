@@ -3,6 +3,7 @@
 #include "shell/ShellNotifications.h"
 #include "shell/app/AppTestSupport.h"
 
+#include "core/login/OffChatConnectWatch.h"
 #include "core/web/InterWebView.h"
 #include "peers/chat/OffChatPeer.h"
 #include "platform/foundation/Md5.h"
@@ -156,6 +157,7 @@ TEST_F(EventsTest, AnAlertPushSignsTheOfflineClientIn) {
         store.insertLoginSetNameSetPassWordSetLoginTime(55, "u55", "p55", 200);
         store.close();
     }
+    OffChatConnectWatch connects;
     deliver(alertPush("(77)有新消息"));
     // 77 is now the most recent login; the history's first entry as read before is signed in.
     PDataBase store;
@@ -171,9 +173,13 @@ TEST_F(EventsTest, AnAlertPushSignsTheOfflineClientIn) {
 
     // Already connected: nobody else is signed in.
     deliver(alertPush("(55)再来"));
+    OffChatSocketManager::shareManager().waitUntilStepsDone();
     drain();
     EXPECT_EQ(offline.clientCount(), 1u);
     EXPECT_EQ(offline.commandCount(peers::offchat::kLogin), 1u);
+    // Connecting blocks: it is the manager's queue that connects, not the main thread.
+    EXPECT_EQ(connects.onMain(), 0);
+    EXPECT_EQ(connects.elsewhere(), 1);
 }
 
 TEST_F(EventsTest, AlertPushesThatSignNobodyIn) {

@@ -5,6 +5,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 
 #include "core/CoreNotifications.h"
+#include "core/login/OffChatConnectWatch.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/models/Room.h"
 #include "core/session/DeviceIdentity.h"
@@ -222,6 +223,7 @@ TEST_F(AccountManagerTest, DeletingTheSignedInAccountSignsOutAndClearsItsRows) {
     }
     store.close();
     open();
+    OffChatConnectWatch connects;
     remove(1);  // alice
 
     EXPECT_EQ(names(), std::vector<std::string>{"bob"});
@@ -254,7 +256,11 @@ TEST_F(AccountManagerTest, DeletingTheSignedInAccountSignsOutAndClearsItsRows) {
     const auto frame = offline.frames().front();
     EXPECT_EQ(peers::readU32(frame.payload, 0), 10086u);
     EXPECT_EQ(frame.payload[4], '0');
+    OffChatSocketManager::shareManager().waitUntilStepsDone();
     EXPECT_FALSE(OffChatSocketManager::shareManager().isConnected());
+    // Connecting blocks: it is the manager's queue that connects, not the main thread.
+    EXPECT_EQ(connects.onMain(), 0);
+    EXPECT_EQ(connects.elsewhere(), 1);
 }
 
 TEST_F(AccountManagerTest, DeletingAnotherAccountKeepsTheSession) {

@@ -273,13 +273,10 @@ void OffChatSending::storeOutgoing(BriskoChatMessage& message, const OffMsgListI
     message.Id = static_cast<int32_t>(row);  // so that deleting it reaches its stored row
 }
 
+// Never connects here, on the main thread: a channel lost since the send began refuses the
+// message like any other refusal (the offline tab and the automatic login connect it again).
 bool OffChatSending::deliver(BriskoChatMessage& message) {
     auto& manager = OffChatSocketManager::shareManager();
-    if (!manager.isConnected()) {
-        manager.setStyle(0);
-        manager.connectToServer();
-        manager.loginWithUID(static_cast<int32_t>(m_screen.userId()));
-    }
     if (manager.sendChatMessage(message) == -1) {
         // Refused: failed at once rather than left sending.
         message.sendType = 2;

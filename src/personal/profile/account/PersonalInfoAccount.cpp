@@ -122,9 +122,8 @@ void PersonalInfoAccount::finishLogOut() {
     auto status = UserStatus::getGlobalUserStatus();
     const std::string userid = status->userid().value_or("");
     // The offline-message server stops keeping messages for the user. Connecting blocks, so
-    // the three steps run in order on a worker queue.
-    platform::dispatch::async(platform::dispatch::globalQueue(), [userid] {
-        auto& offline = OffChatSocketManager::shareManager();
+    // the three steps run in order on the manager's queue.
+    OffChatSocketManager::shareManager().inOrder([userid](OffChatSocketManager& offline) {
         if (!offline.isConnected()) offline.connectToServer();
         offline.CancelReginsterOffMessage(userid);
         offline.disConnect();
