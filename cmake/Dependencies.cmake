@@ -28,7 +28,33 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT2GTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
+
+# Duktape runs the scripts of the pages the program lays out itself. Debian's library is built
+# without an execution time-out, so the engine is compiled here from the source duktape-dev
+# ships, its configuration turning on the interrupt counter and a time-out check that
+# platform/ui/web/PageScript.cpp answers: a script that runs past its bound fails.
+find_path(DUKTAPE_SOURCE_DIR duktape.c PATHS /usr/share/duktape NO_DEFAULT_PATH REQUIRED)
+set(CORVINA_DUKTAPE_DIR ${CMAKE_BINARY_DIR}/duktape)
+file(READ ${DUKTAPE_SOURCE_DIR}/duk_config.h _corvina_duk_config)
+foreach(_option DUK_USE_EXEC_TIMEOUT_CHECK DUK_USE_INTERRUPT_COUNTER)
+  string(FIND "${_corvina_duk_config}" "#undef ${_option}\n" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "${DUKTAPE_SOURCE_DIR}/duk_config.h does not switch ${_option} off: cannot switch it on")
+  endif()
+endforeach()
+string(REPLACE "#undef DUK_USE_INTERRUPT_COUNTER\n" "#define DUK_USE_INTERRUPT_COUNTER\n"
+       _corvina_duk_config "${_corvina_duk_config}")
+string(REPLACE "#undef DUK_USE_EXEC_TIMEOUT_CHECK\n"
+       "#if defined(__cplusplus)\nextern \"C\"\n#endif\nint corvina_duktape_timed_out(void *udata);\n#define DUK_USE_EXEC_TIMEOUT_CHECK(udata) (corvina_duktape_timed_out((udata)) != 0)\n"
+       _corvina_duk_config "${_corvina_duk_config}")
+file(CONFIGURE OUTPUT ${CORVINA_DUKTAPE_DIR}/duk_config.h CONTENT "${_corvina_duk_config}" @ONLY)
+configure_file(${DUKTAPE_SOURCE_DIR}/duktape.h ${CORVINA_DUKTAPE_DIR}/duktape.h COPYONLY)
+configure_file(${DUKTAPE_SOURCE_DIR}/duktape.c ${CORVINA_DUKTAPE_DIR}/duktape.c COPYONLY)
+add_library(corvina_duktape STATIC ${CORVINA_DUKTAPE_DIR}/duktape.c)
+target_include_directories(corvina_duktape SYSTEM BEFORE PUBLIC ${CORVINA_DUKTAPE_DIR})
+target_link_libraries(corvina_duktape PRIVATE m)
+set_target_properties(corvina_duktape PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON)
+target_compile_options(corvina_duktape PRIVATE -w)
 
 # litehtml (liblitehtml-dev) lays out the pages the program writes itself. Its CMake package
 # gives the shared library no include folder, so the library and headers are found directly.

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
@@ -160,4 +161,39 @@ TEST_F(WebPageTest, TapsRunOnclickHandlersOrFollowLinks) {
         {"touch:at:42", WebViewNavigationType::Other},
         {"http://example.invalid/x", WebViewNavigationType::LinkClicked}};
     EXPECT_EQ(asked->asked, want);
+}
+
+// A page's script that never ends fails at the time limit with a log line: the page keeps what
+// it wrote before, the load finishes and the engine answers the next script.
+TEST_F(WebPageTest, AScriptThatNeverEndsFailsAtItsTimeLimit) {
+    LogCapture log;
+    auto web = loaded(
+        "<html><head><title>页</title></head><body><p>开头</p>"
+        "<script>document.write('<p>写入</p>'); document.title = '改过'; for (;;) {}</script>"
+        "<p>之后</p></body></html>");
+    EXPECT_EQ(web->shownText(), "开头\n写入\n之后\n");
+    EXPECT_EQ(web->title(), "改过");
+    EXPECT_TRUE(log.contains("PageScript: RangeError"));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("var n = 0; while (true) { ++n; }"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("n > 0"), "true") << "it ran until stopped";
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "2") << "the engine still answers";
+}
+
+// The links are the elements drawn: a hidden one is none, a handler leads where running it
+// navigates (however the page's script defines it), and one that goes nowhere is none.
+TEST_F(WebPageTest, LinksAreTheDrawnElementsAndLeadWhereTheirHandlersGo) {
+    auto web = loaded(
+        "<html><head><script>var go = function (p) { document.location = 'touch:go:' + p; };"
+        "function stay() { document.title = '没走'; }</script></head><body>"
+        "<div style=\"display:none\"><a href=\"touch:hidden\">隐藏</a></div>"
+        "<p><span onclick=\"go('7')\">去</span> <span onclick=\"stay()\">留</span> <a href=\"#top\">顶</a> "
+        "<a href=\"touch:next\">下一页</a></p></body></html>");
+    const auto links = web->links();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].target, "touch:go:7");
+    EXPECT_EQ(links[0].type, WebViewNavigationType::Other);
+    EXPECT_EQ(links[1].target, "touch:next");
+    EXPECT_EQ(links[1].type, WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(web->title(), "") << "asking where a handler leads changes nothing on the page";
+    EXPECT_FALSE(web->isLoading());
 }

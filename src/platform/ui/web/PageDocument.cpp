@@ -174,6 +174,30 @@ PageDocument::Target PageDocument::targetAt(Point point) const {
     return target;
 }
 
+namespace {
+
+void collectLinks(const litehtml::element::ptr& el, std::vector<PageDocument::Link>& out) {
+    if (!el->is_visible()) return;
+    const char* onclick = el->get_attr("onclick");
+    const char* href = std::string_view(el->get_tagName()) == "a" ? el->get_attr("href") : nullptr;
+    if (onclick != nullptr || href != nullptr) {
+        Rect frame = placementRect(el->get_placement());
+        // An inline element's own box can be empty: its text's box is what is drawn.
+        if (frame.width() <= 0 || frame.height() <= 0) frame = placementRect(firstLeaf(el)->get_placement());
+        if (frame.width() > 0 && frame.height() > 0)
+            out.push_back({href != nullptr ? href : "", onclick != nullptr ? onclick : "", frame});
+    }
+    for (size_t i = 0; i < el->get_children_count(); ++i) collectLinks(el->get_child(static_cast<int>(i)), out);
+}
+
+}  // namespace
+
+std::vector<PageDocument::Link> PageDocument::links() const {
+    std::vector<Link> out;
+    if (m_document) collectLinks(m_document->root(), out);
+    return out;
+}
+
 std::optional<Rect> PageDocument::frameOfText(std::string_view text) const {
     if (!m_document || textOf(m_document->root()).find(text) == std::string::npos) return std::nullopt;
     litehtml::element::ptr el = m_document->root();

@@ -55,6 +55,15 @@ public:
     std::string shownText() const;
     std::string title() const;
     Target targetAt(Point point) const;
+    // An element drawn on the page that a tap answers: an <a> with an address or an element with
+    // an onclick handler (then `href` is empty), with its box in page coordinates.
+    struct Link {
+        std::string href;
+        std::string onclick;
+        Rect frame;
+    };
+    // The page's drawn links in document order; hidden elements and ones of no size are none.
+    std::vector<Link> links() const;
     // The box of the first piece of text that holds `text` (page coordinates).
     std::optional<Rect> frameOfText(std::string_view text) const;
 

@@ -1,5 +1,6 @@
 #include "platform/ui/web/PageScript.h"
 
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Log.h"
 
 #include <duktape.h>
@@ -100,10 +101,23 @@ struct PageScriptNatives {
         if (page(ctx).setTitle) page(ctx).setTitle(duk_safe_to_string(ctx, 0));
         return 0;
     }
+    static bool timedOut(const void* script) {
+        return std::chrono::steady_clock::now() > static_cast<const PageScript*>(script)->m_deadline;
+    }
 };
 
+}  // namespace platform::ui
+
+// The engine asks this now and then while a script runs, with the heap's data (its script);
+// true makes the script fail with a RangeError.
+extern "C" int corvina_duktape_timed_out(void* udata) {
+    return udata != nullptr && platform::ui::PageScriptNatives::timedOut(udata) ? 1 : 0;
+}
+
+namespace platform::ui {
+
 PageScript::PageScript(Page page) : m_page(std::move(page)) {
-    m_context = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatal);
+    m_context = duk_create_heap(nullptr, nullptr, nullptr, this, fatal);
     if (m_context == nullptr) {
         platform::log("PageScript: no script engine (out of memory): scripts evaluate to nothing");
         return;
@@ -147,11 +161,13 @@ std::string PageScript::evaluate(const std::string& script) {
     if (m_context == nullptr) return {};
     duk_context* ctx = m_context;
     std::string result;
+    m_deadline = std::chrono::steady_clock::now() + kTimeLimit * platform::kBuildSlowdown;
     if (duk_peval_lstring(ctx, script.data(), script.size()) != 0) {
         platform::logf("PageScript: {}", duk_safe_to_string(ctx, -1));
     } else if (!duk_is_null_or_undefined(ctx, -1)) {
         result = duk_safe_to_string(ctx, -1);
     }
+    m_deadline = std::chrono::steady_clock::time_point::max();
     duk_pop(ctx);
     return result;
 }

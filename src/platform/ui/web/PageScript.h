@@ -4,9 +4,12 @@
 // window.location (reading gives the address; setting one starts a navigation),
 // document.title, document.body.scrollHeight, and the style objects of document.body and
 // document.documentElement (the touch-callout switch is a property like any other). Each page
-// load gets a fresh engine. A script that throws logs its error and evaluates to "".
+// load gets a fresh engine. A script that throws logs its error and evaluates to "". One
+// evaluation runs for at most kTimeLimit (stretched in slow builds): a script still running then
+// (a loop that never ends) fails the same way, and what it had written stays.
 // Main thread only.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +30,8 @@ public:
         std::function<void(const std::string& title)> setTitle;
     };
 
+    static constexpr std::chrono::milliseconds kTimeLimit{300};
+
     explicit PageScript(Page page);
     ~PageScript();
     PageScript(const PageScript&) = delete;
@@ -45,6 +50,7 @@ private:
     friend struct PageScriptNatives;
     void defineDocument();
     Page m_page;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     duk_hthread* m_context = nullptr;
 };
 

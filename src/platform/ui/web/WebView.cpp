@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 #include <algorithm>
-#include <map>
 
 namespace platform::ui {
 
@@ -314,15 +313,23 @@ void WebView::remotePageMessage(const std::string& json) {
 void WebView::startScripts(bool runPageScripts) {
     m_scriptTitle.reset();
     PageScript::Page natives;
-    natives.write = [this](const std::string& html) { writeToDocument(html); };
+    natives.write = [this](const std::string& html) {
+        if (!m_heldNavigation) writeToDocument(html);
+    };
     natives.navigate = [this](const std::string& address) {
+        if (m_heldNavigation) {
+            *m_heldNavigation = address;
+            return;
+        }
         ++m_pageNavigations;
         navigateFromPage(address);
     };
     natives.location = [this] { return m_url; };
     natives.scrollHeight = [this] { return page().height(); };
     natives.title = [this] { return title(); };
-    natives.setTitle = [this](const std::string& title) { m_scriptTitle = title; };
+    natives.setTitle = [this](const std::string& title) {
+        if (!m_heldNavigation) m_scriptTitle = title;
+    };
     m_script = std::make_unique<PageScript>(std::move(natives));
     if (runPageScripts) m_script->runScriptsOf(m_document);
 }
@@ -370,31 +377,28 @@ std::vector<WebView::Link> WebView::remoteLinks() const {
     return out;
 }
 
+// The links drawn on the laid-out page, in document order: an <a>'s address, or where an
+// element's onclick handler navigates (the handler run with its navigation held back). A link
+// that leads nowhere a tap would go (an anchor, a script address, a handler that does not
+// navigate) is none.
 std::vector<WebView::Link> WebView::links() const {
     if (m_remote) return remoteLinks();
-    static const auto functionRe = Regex::compile(
-        R"(function\s+(\w+)\s*\(\s*(\w+)\s*\)\s*\{\s*(?:document|window)\.location(?:\.href)?\s*=\s*(["'])(.*?)\3\s*\+\s*\2\s*;?\s*\})",
-        Regex::DotMatchesAll);
-    static const auto onClickRe =
-        Regex::compile(R"(onclick\s*=\s*"\s*(\w+)\s*\(\s*'([^']*)'\s*\)\s*;?\s*")", Regex::CaseInsensitive);
-    static const auto hrefRe = Regex::compile(R"(<a\s[^>]*?href\s*=\s*["']([^"']*)["'])", Regex::CaseInsensitive);
-    std::map<std::string, std::string> prefixes;
-    for (const auto& m : functionRe->allMatches(m_document)) prefixes[m.group(1)] = m.group(4);
-    std::vector<std::pair<size_t, Link>> found;
-    for (const auto& m : onClickRe->allMatches(m_document)) {
-        auto it = prefixes.find(m.group(1));
-        if (it == prefixes.end()) continue;
-        found.push_back({m.offset(), {it->second + m.group(2), WebViewNavigationType::Other}});
-    }
-    for (const auto& m : hrefRe->allMatches(m_document)) {
-        const std::string href = m.group(1);
-        if (href.empty() || href.front() == '#' || schemeOf(href) == "javascript") continue;
-        found.push_back({m.offset(), {resolveURL(m_url, href), WebViewNavigationType::LinkClicked}});
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_page->layout(bounds().size);
     std::vector<Link> out;
-    out.reserve(found.size());
-    for (auto& f : found) out.push_back(std::move(f.second));
+    for (const PageDocument::Link& link : m_page->links()) {
+        if (!link.onclick.empty()) {
+            if (!m_script) continue;
+            std::optional<std::string> target;
+            m_heldNavigation = &target;
+            m_script->evaluate(link.onclick);
+            m_heldNavigation = nullptr;
+            if (target) out.push_back({resolveURL(m_url, *target), WebViewNavigationType::Other});
+            continue;
+        }
+        const std::string& href = link.href;
+        if (href.empty() || href.front() == '#' || schemeOf(href) == "javascript") continue;
+        out.push_back({resolveURL(m_url, href), WebViewNavigationType::LinkClicked});
+    }
     return out;
 }
 

@@ -177,6 +177,9 @@ private:
     std::unique_ptr<PageScript> m_script;
     std::optional<std::string> m_scriptTitle;
     uint64_t m_pageNavigations = 0;  // navigations the page's scripts started
+    // While links() runs a link's onclick handler to learn where it leads: the navigation it
+    // asks for lands here instead, and what it writes or titles is dropped.
+    mutable std::optional<std::string>* m_heldNavigation = nullptr;
     void startScripts(bool runPageScripts);
     // The scroll view's content size: the laid-out page's height.
     void sizeContent();
