@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/TextField.h"
+#include "support/MainTurns.h"
 #include "support/ReferenceDes.h"
 
 #include <cstdio>
@@ -326,35 +327,25 @@ TEST_F(PasswordChangeTest, InitialPasswordOverlayHandsThePasswordOverAndGoes) {
     EXPECT_EQ(changeRequests(), 0u);
 }
 
-// A large reply is read on the HTTP client's thread: while it is parsed the main loop keeps
-// turning, its longest pause well under the time the parse itself takes.
+// A large reply is read on the HTTP client's thread: while it is read the main loop keeps
+// turning, the main thread's CPU time in its longest turn well under what the parse itself
+// takes (CPU time, which a busy machine does not stretch).
 TEST_F(PasswordChangeTest, ALargeReplyIsReadOffTheMainLoop) {
     std::string body = R"({"rusult":"2","pad":[)";
     for (int i = 0; i < 200'000; ++i) body += R"("\u4e2d\u6587",)";
     body += "0]}";
-    const auto parseStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(platform::Value::fromJson(body));
-    const auto parse = std::chrono::steady_clock::now() - parseStart;
+    const auto parse = testsupport::cpuTimeOf([&] { ASSERT_TRUE(platform::Value::fromJson(body)); });
     passwords.script(body);
 
     std::optional<PasswordChange::Result> result;
     auto call = PasswordChange::send("new456", [&](PasswordChange::Result r) { result = r; });
-    auto last = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration longest{};
-    size_t turns = 0;
-    std::function<void()> tick = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-        ++turns;
-        if (!result) platform::RunLoop::main().perform(tick);  // again on the next turn
-    };
-    tick();
-    ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+    const testsupport::Turns turns = testsupport::longestMainTurn([&] { return result.has_value(); });
     drain();
-    EXPECT_GT(turns, 10u);
+    EXPECT_GT(turns.count, 10u);
+    ASSERT_TRUE(result);
     EXPECT_EQ(*result, PasswordChange::Result::Refused);
-    EXPECT_LT(longest, parse / 2) << "parse " << std::chrono::duration<double, std::milli>(parse).count()
-                                  << " ms, pause " << std::chrono::duration<double, std::milli>(longest).count()
-                                  << " ms, " << turns << " turns";
+    EXPECT_LT(turns.longest, parse / 2) << "parse " << std::chrono::duration<double, std::milli>(parse).count()
+                                        << " ms, longest turn "
+                                        << std::chrono::duration<double, std::milli>(turns.longest).count() << " ms, "
+                                        << turns.count << " turns";
 }

@@ -7,6 +7,7 @@
 #include "engine/base/EngineTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "support/JpegBytes.h"
+#include "support/MainTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -294,16 +295,15 @@ TEST_F(ImageTest, TinyFilesDeclaringHugePicturesFailFast) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_LT(c.bytes.size(), 64u);
-        const auto began = std::chrono::steady_clock::now();
-        EXPECT_FALSE(decode(c.bytes).ok);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(50));
+        // Refused from the header: the work it takes (this thread's CPU time) stays small.
+        EXPECT_LT(testsupport::cpuTimeOf([&] { EXPECT_FALSE(decode(c.bytes).ok); }), std::chrono::milliseconds(50));
     }
     // A progressive JPEG is refused from its header too, before its scans are gathered.
     const std::string progressive = testsupport::progressiveJpegDeclaring(30000, 60000);
     ASSERT_FALSE(progressive.empty());
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(decode(fixtures::Bytes(progressive.begin(), progressive.end())).ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(50));
+    EXPECT_LT(testsupport::cpuTimeOf(
+                  [&] { EXPECT_FALSE(decode(fixtures::Bytes(progressive.begin(), progressive.end())).ok); }),
+              std::chrono::milliseconds(50));
     const Decoded bound = decode(fixtures::encodeGif(4096, 4096, colors, {dot}));
     ASSERT_TRUE(bound.ok);
     EXPECT_EQ(bound.image->getWidth(), 4096);

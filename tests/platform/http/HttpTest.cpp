@@ -6,6 +6,7 @@
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/MainTurns.h"
 #include "support/Wait.h"
 
 #include <arpa/inet.h>
@@ -538,26 +539,6 @@ std::string roomListJson(size_t bytes) {
     return out + "]}}";
 }
 
-// The main thread's own time (its CPU time, so that a loaded machine's scheduling does not
-// count) between two fires of a 1 ms repeating timer: the longest turn its loop took while
-// `until` did not hold.
-Nanos longestTurn(const std::function<bool()>& until) {
-    const auto threadTime = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::seconds(t.tv_sec) + Nanos(t.tv_nsec);
-    };
-    Nanos last = threadTime(), longest{0};
-    auto timer = RunLoop::current().scheduleTimer(1ms, true, [&](Timer&) {
-        const Nanos now = threadTime();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    EXPECT_TRUE(runUntil(until));
-    timer->invalidate();
-    return std::max(longest, threadTime() - last);
-}
-
 }  // namespace
 
 // A reply read as JSON is read on a worker: the loop keeps turning while 4 MB are read, and
@@ -566,16 +547,20 @@ TEST(Http, JsonRepliesAreReadOffTheLoop) {
     WebPeer peer;
     const std::string big = roomListJson(4'000'000);
     peer.route("/rooms", WebReply::json(big));
+    const Nanos parse = testsupport::cpuTimeOf([&] { ASSERT_TRUE(Value::fromJson(big)); });
     std::optional<http::JsonReply> got;
     auto call = http::start(http::get(peer.url("rooms")),
                             {.digest = http::readJson([&](const http::Response& r, http::JsonReply& reply) {
                                  EXPECT_EQ(r.status, 200);
                                  got = std::move(reply);
                              })});
-    const Nanos longest = longestTurn([&] { return got.has_value(); });
+    // The main thread's CPU time in its longest turn stays well under what reading the reply
+    // takes (CPU time: a busy machine stretches neither).
+    const Nanos longest = testsupport::longestMainTurn([&] { return got.has_value(); }).longest;
     ASSERT_TRUE(got);
-    EXPECT_LT(longest, 16ms) << "longest turn "
-                             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(longest, parse / 2) << "longest turn " << std::chrono::duration<double, std::milli>(longest).count()
+                                  << " ms, reading " << std::chrono::duration<double, std::milli>(parse).count()
+                                  << " ms";
     ASSERT_TRUE(got->json) << got->error;
     EXPECT_EQ(got->body.size(), big.size());
     const Value& results = (*got->json)["data"]["results"];

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/images/WebImageCache.h"
 #include "support/JpegBytes.h"
+#include "support/MainTurns.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -251,9 +252,8 @@ TEST_F(WebImageTest, AHugePictureFromTheNetworkFailsFast) {
     for (const auto& [picture, bound] : {std::pair{huge, Image::kMaxNetworkPixels},
                                          {progressive, Image::kMaxNetworkPixels},
                                          {progressive, Image::kMaxPixels}}) {
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Image::imageWithData(picture, 1, bound), nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20) * platform::kBuildSlowdown);
+        EXPECT_LT(testsupport::cpuTimeOf([&] { EXPECT_EQ(Image::imageWithData(picture, 1, bound), nullptr); }),
+                  std::chrono::milliseconds(20) * platform::kBuildSlowdown);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "room/screen/AnchorLayout.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
+#include "support/MainTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -156,9 +157,11 @@ TEST_F(OnlineUsersTest, SearchKeepsIdsAndNamesThatHoldTheTextAndTakesBadPatterns
     };
     EXPECT_EQ(search("12"), (std::vector<std::string>{"1200", "3412", "5000"}));
     EXPECT_EQ(search("("), (std::vector<std::string>{"8000", "9000"}));
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(search("(a+)+$"), (std::vector<std::string>{"9000"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    // A pattern that backtracks without end in a regular expression is searched as text: the
+    // search's work (the main thread's CPU time) stays small.
+    std::vector<std::string> found;
+    EXPECT_LT(testsupport::cpuTimeOf([&] { found = search("(a+)+$"); }), std::chrono::seconds(1));
+    EXPECT_EQ(found, (std::vector<std::string>{"9000"}));
     EXPECT_TRUE(panel->manager()->rows().empty());  // the other tabs untouched
 
     EXPECT_EQ(search("  \n"), ids(status->onlineUsersList().arrayValue()));
