@@ -3,6 +3,7 @@
 
 #include "LabelsTestSupport.h"
 
+#include "engine/GXDirector.h"
 #include "engine/label_nodes/GXAtlasNode.h"
 #include "engine/label_nodes/GXLabelAtlas.h"
 #include "engine/textures/GXTextureAtlas.h"
@@ -48,6 +49,34 @@ TEST_F(AtlasLabelTest, DigitsUseTheirCellsAndReachTheScreen) {
         for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], want[ch], 2) << "cell " << i;
     }
     EXPECT_EQ(rgb(12 * 4 + 6, 16), (spritetest::Rgba{0, 0, 0}));
+}
+
+// With a content scale factor of 2 a cell of 12 × 32 points takes 24 × 64 of the map's pixels,
+// unless the label ignores the factor; the quads keep their size in points.
+TEST_F(AtlasLabelTest, AContentScaleFactorOfTwoTakesCellsTwiceAsLargeFromTheMap) {
+    const std::filesystem::path path = m_dir / "digits-2x.png";
+    spritetest::writePng(path, 240, 64, [](int x, int) { return cellColour(x / 24); });
+    struct Factor {
+        explicit Factor(float f) { GXDirector::sharedDirector()->setContentScaleFactor(f); }
+        ~Factor() { GXDirector::sharedDirector()->setContentScaleFactor(1); }
+    } factor(2);
+    GXLabelAtlas* label = GXLabelAtlas::create("01", path.string().c_str(), 12, 32, '0');
+    ASSERT_NE(label, nullptr);
+    const GXQuad* quads = label->getTextureAtlas()->getQuads();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(quads[i].tl.texCoords.u, i * 0.1f);
+        EXPECT_FLOAT_EQ(quads[i].br.texCoords.u, (i + 1) * 0.1f);
+        EXPECT_FLOAT_EQ(quads[i].br.texCoords.v, 1.0f);
+        EXPECT_FLOAT_EQ(quads[i].tl.vertices.x, i * 12.0f);
+        EXPECT_FLOAT_EQ(quads[i].br.vertices.x, (i + 1) * 12.0f);
+        EXPECT_FLOAT_EQ(quads[i].tl.vertices.y, 32.0f);
+    }
+    label->setIgnoreContentScaleFactor(true);
+    label->updateAtlasValues();
+    EXPECT_FLOAT_EQ(quads[1].tl.texCoords.u, 0.05f);
+    EXPECT_FLOAT_EQ(quads[1].br.texCoords.u, 0.1f);
+    EXPECT_FLOAT_EQ(quads[1].br.texCoords.v, 0.5f);
 }
 
 TEST_F(AtlasLabelTest, ByteBelowTheFirstCharacterWrapsAround) {

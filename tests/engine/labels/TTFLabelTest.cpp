@@ -3,6 +3,7 @@
 
 #include "LabelsTestSupport.h"
 
+#include "engine/GXDirector.h"
 #include "engine/label_nodes/GXLabelTTF.h"
 #include "engine/textures/GXTexture2D.h"
 
@@ -69,6 +70,24 @@ TEST_F(TTFLabelTest, DefinitionCarriesTheStyle) {
     EXPECT_EQ(definition.m_fontFillColor.g, 255);
     // A fixed box: the texture has the box's size.
     EXPECT_TRUE(label->getContentSize().equals(GXSize(100, 40)));
+}
+
+// Adjusted for the screen's resolution, the request carries the size and the box scaled by the
+// content scale factor (the size cut to whole points); unadjusted, as they were set.
+TEST_F(TTFLabelTest, DefinitionForTheResolutionIsScaledByTheContentScaleFactor) {
+    GXLabelTTF* label = GXLabelTTF::create("abc", "Helvetica", 12.7f, GXSize(100, 40), kGXTextAlignmentRight,
+                                           kGXVerticalTextAlignmentBottom);
+    ASSERT_NE(label, nullptr);
+    struct Factor {
+        explicit Factor(float f) { GXDirector::sharedDirector()->setContentScaleFactor(f); }
+        ~Factor() { GXDirector::sharedDirector()->setContentScaleFactor(1); }
+    } factor(2);
+    const _gxFontDefinition adjusted = label->prepareTextDefinition(true);
+    EXPECT_EQ(adjusted.m_fontSize, 25);
+    EXPECT_TRUE(adjusted.m_dimensions.equals(GXSize(200, 80)));
+    const _gxFontDefinition plain = label->prepareTextDefinition(false);
+    EXPECT_EQ(plain.m_fontSize, 12);
+    EXPECT_TRUE(plain.m_dimensions.equals(GXSize(100, 40)));
 }
 
 }  // namespace

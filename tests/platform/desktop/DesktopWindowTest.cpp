@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Image.h"
@@ -287,3 +288,29 @@ TEST_F(DesktopWindowTest, ClicksLandThroughTheAlertWindowOnceNothingInItTakesThe
 }
 
 }  // namespace
+
+// What the input method commits goes into the focused field one character at a time; the count
+// returned is of the characters the field took, not of those its delegate refused.
+TEST(DesktopTextInputTest, InsertCountsOnlyTheCharactersTheFieldTook) {
+    struct NoDigits : TextFieldDelegate {
+        bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range,
+                                                                     const std::string& text) override {
+            return text.find_first_of("0123456789") == std::string::npos;
+        }
+    };
+    Application::sharedApplication().reset();
+    auto window = Window::make(Screen::mainScreen().bounds());
+    auto field = TextField::make(Rect(10, 10, 300, 36));
+    auto delegate = std::make_shared<NoDigits>();
+    field->setDelegate(delegate);
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(DesktopTextInput::insert("a1你2b"), 3u);
+    EXPECT_EQ(field->text(), "a你b");
+    EXPECT_EQ(DesktopTextInput::insert("42"), 0u);
+    EXPECT_EQ(field->text(), "a你b");
+    field->resignFirstResponder();
+    window.reset();
+    Application::sharedApplication().reset();
+}

@@ -352,6 +352,35 @@ TEST_F(SocketBaseTest, FailedConnectsReturnFalseAndReportNothing) {
     EXPECT_EQ(seen.lost, 0);
 }
 
+// The connection goes to the address the host text names, given as dotted text or looked up
+// as a name: a server that listens on 127.0.0.2 only is reached, where the wildcard address
+// (which Linux takes as 127.0.0.1) would not reach it.
+TEST_F(SocketBaseTest, ConnectsToTheAddressTheHostNames) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ASSERT_EQ(::inet_pton(AF_INET, "127.0.0.2", &address.sin_addr), 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 2), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    // "127.2" is no dotted quad: the name look-up makes 127.0.0.2 of it.
+    for (const char* host : {"127.0.0.2", "127.2"}) {
+        SCOPED_TRACE(host);
+        TestClient client(seen);
+        ASSERT_TRUE(client.ConnectServer(host, ntohs(address.sin_port)));
+        sockaddr_in reached{};
+        socklen_t reachedLength = sizeof(reached);
+        const int accepted = ::accept(listener, reinterpret_cast<sockaddr*>(&reached), &reachedLength);
+        ASSERT_GE(accepted, 0);
+        ::getsockname(accepted, reinterpret_cast<sockaddr*>(&reached), &reachedLength);
+        EXPECT_EQ(ntohl(reached.sin_addr.s_addr), 0x7f000002u);
+        client.CloseAll();
+        ::close(accepted);
+    }
+    ::close(listener);
+}
+
 TEST_F(SocketBaseTest, BaseHandlerLogsAndReturnsZero) {
     CChatSocketBase base;
     CBuffer buffer(16);

@@ -285,6 +285,28 @@ TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
     }
 }
 
+// Every layout reset takes the notice and loudspeaker bars below the screen, wherever they were.
+TEST_F(BarsTest, EveryResetTakesTheNoticeAndLoudspeakerBarsBelowTheScreen) {
+    const double h = ui::Screen::mainScreen().bounds().size.height;
+    const std::vector<std::pair<const char*, std::function<void(AnchorView&)>>> resets = {
+        {"restoreViewLocation", [](AnchorView& a) { a.layout().restoreViewLocation(); }},
+        {"restoreStartLocation", [](AnchorView& a) { a.layout().restoreStartLocation(); }},
+        {"keyboardWillHidden", [](AnchorView& a) { a.layout().keyboardWillHidden(platform::Notification{}); }},
+    };
+    auto notice = anchor->bars().noticeView();
+    auto loud = anchor->bars().loudSpeakerTool();
+    ASSERT_TRUE(notice && loud);
+    for (const auto& [what, reset] : resets) {
+        SCOPED_TRACE(what);
+        notice->setFrame(ui::Rect{0, h - 78, 320, 78});
+        loud->setFrame(ui::Rect{0, h - 300, 320, 78});
+        reset(*anchor);
+        advance(1);
+        EXPECT_EQ(notice->frame().origin.y, h);
+        EXPECT_EQ(loud->frame().origin.y, h);
+    }
+}
+
 // After a notice or a loudspeaker line went out, the keyboard is down and the bar that sent
 // it rests over the short panels.
 TEST_F(BarsTest, AfterANoticeOrLoudspeakerSendTheKeyboardIsDownAndTheBarRests) {
