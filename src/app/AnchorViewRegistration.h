@@ -1,5 +1,5 @@
 #pragma once
-// Makes the room screen known to the screen registry under its interface file's name, so that
+// Makes the room screen known to the screen registry under its name ("AnchorView"), so that
 // the shell's room entry and the halls can make it.
 
 void registerAnchorView();

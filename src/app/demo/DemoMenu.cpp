@@ -105,7 +105,7 @@ std::vector<std::string> DemoMenu::walk() {
             std::string result;
             const std::string& screen = screens[static_cast<size_t>(s)][static_cast<size_t>(r)];
             if (!screen.empty() && !ScreenRegistry::hasViewController(screen)) {
-                result = screen + " is not built yet: the centre stays " + describe(container->rootViewController());
+                result = screen + " is not registered: the centre stays " + describe(container->rootViewController());
             } else if (auto presented = container->presentedViewController()) {
                 result = "presented " + describe(presented);
                 snapshot(describe(presented));

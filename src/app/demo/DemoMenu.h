@@ -3,8 +3,8 @@
 // delegate, the side-menu container with the tab bar controller in its centre and the side
 // menu on its left). After the sign-in it prints the menu's header and its seven rows, then
 // chooses each row in turn and prints what lands in the centre (or is presented over it).
-// Screens of modules not built yet are reported as such. Each screen it passes is also drawn
-// (DemoCamera). Main thread.
+// A row whose screen no module registers is reported as such (the centre stays as it was).
+// Each screen it passes is also drawn (DemoCamera). Main thread.
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 // A small register/login bar: a text on "f9e8b5" and a button "registerLoginBtn" that asks the
-// delegate to show the login screen. Made by name for interface files. Main thread.
+// delegate to show the login screen. Registered by name; no screen makes it (the offline list
+// draws its own login bar). Main thread.
 
 #include "platform/ui/controllers/ViewController.h"
 

@@ -118,7 +118,8 @@ _TOffMsgTail sampleOutgoingTail() {
     return tail;
 }
 
-// The header as the Part's tables give it; the time is the frame's own, checked apart.
+// The 16-byte header every frame of the channel starts with (length, command, time, sequence);
+// the time is the frame's own, checked apart.
 Bytes expectedFrame(const peers::Frame& sent, uint32_t command, uint32_t sequence, const Bytes& payload) {
     return peers::makeHeader(static_cast<uint32_t>(16 + payload.size()), command, sent.time, sequence) + payload;
 }

@@ -108,7 +108,7 @@ TEST_F(ObjectFactoryTest, UnknownNameGivesNullAndKeepsGivingNull) {
 
 TEST_F(ObjectFactoryTest, InstantiateWidgetRenamesTheOldEditorClasses) {
     ObjectFactory* factory = ObjectFactory::sharedInstance();
-    // Stand-ins for classes not built yet; the real classes' entries win where they exist.
+    // Stand-ins registered under the widget names; the real classes' entries win where they exist.
     registerType("Layout", &FirstWidget::make);
     registerType("Label", &SecondWidget::make);
     registerType("Button", &FirstWidget::make);
