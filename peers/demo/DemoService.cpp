@@ -199,14 +199,33 @@ std::vector<std::string> DemoService::received() const {
         else
             lines.push_back(fmt::format("login server: 0x{:x} ({} bytes)", frame.command, frame.payload.size()));
     }
-    size_t offline = 0;
+    // The client connects the offline-message channel anew for each errand (a registration, a
+    // sign-in, a chat message): one line for the connections and sign-ins, one for the rest.
+    size_t logins = 0, registrations = 0, chats = 0, statuses = 0, others = 0;
     for (const Frame& frame : m_offline.frames()) {
         if (frame.command == offchat::kLogin)
-            lines.push_back(fmt::format("offline-message server: login 0x{:x}", frame.command));
+            ++logins;
+        else if (frame.command == offchat::kRegister)
+            ++registrations;
+        else if (frame.command == offchat::kChat)
+            ++chats;
+        else if (frame.command == offchat::kStatus)
+            ++statuses;
         else
-            ++offline;
+            ++others;
     }
-    if (offline > 0) lines.push_back(fmt::format("offline-message server: {} other frames", offline));
+    if (logins > 0)
+        lines.push_back(
+            fmt::format("offline-message server: {} connection{} and {} sign-in{} (login 0x{:x}): the "
+                        "client connects the channel anew for each errand",
+                        m_offline.clientCount(), m_offline.clientCount() == 1 ? "" : "s", logins,
+                        logins == 1 ? "" : "s", offchat::kLogin));
+    if (registrations + chats + statuses + others > 0)
+        lines.push_back(
+            fmt::format("offline-message server: {} registration{} for offline messages, {} chat "
+                        "message{}, {} status quer{}, {} other frame{}",
+                        registrations, registrations == 1 ? "" : "s", chats, chats == 1 ? "" : "s", statuses,
+                        statuses == 1 ? "y" : "ies", others, others == 1 ? "" : "s"));
     return lines;
 }
 

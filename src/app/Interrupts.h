@@ -4,9 +4,9 @@
 // watcher thread of its own. The first one is recorded and stops the main run loop, so that
 // the program winds down through its normal paths: peers and threads stopped, the temporary
 // data root removed. A second one ends the program at once, and so does the first one when the
-// program has not wound down within its bound, whatever it was doing: a second for SIGTERM
-// (what a session or service manager sends, which must not wait), longer for SIGINT (a person
-// at the terminal, who gets the clean end of a long step and can press again to cut it short).
+// program has not wound down within a second, whatever it was doing (a session or service
+// manager must not wait, nor a person at the terminal): the demo, interrupted, leaves its room
+// without taps and ends its step at once.
 
 #include "platform/foundation/BuildSlowdown.h"
 
@@ -29,13 +29,10 @@ public:
     int exitStatus() const { return 128 + signal(); }
     static const char* name(int signal);
 
-    // How long the program may take to wind down before it quits at once (stretched by the
-    // build's slowdown).
-    static constexpr std::chrono::milliseconds kWindDownBound{1000 * platform::kBuildSlowdown};            // SIGTERM
-    static constexpr std::chrono::milliseconds kInterruptWindDownBound{15000 * platform::kBuildSlowdown};  // SIGINT
-    static std::chrono::milliseconds windDownBound(int signal) {
-        return signal == SIGINT ? kInterruptWindDownBound : kWindDownBound;
-    }
+    // How long the program may take to wind down before it quits at once, after SIGINT or
+    // SIGTERM alike (stretched by the build's slowdown).
+    static constexpr std::chrono::milliseconds kWindDownBound{1000 * platform::kBuildSlowdown};
+    static std::chrono::milliseconds windDownBound(int /*signal*/) { return kWindDownBound; }
 
 private:
     void watch();

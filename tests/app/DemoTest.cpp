@@ -75,9 +75,9 @@ std::set<std::string> namesWithoutClassInSources() {
     return missing;
 }
 
-// The names of the summary's line "registry names without a class: A, B" ("none": empty).
+// The names of the summary's line "screens asked for by name that no class makes: A, B" ("none": empty).
 std::set<std::string> namesWithoutClassInSummary(const std::string& out) {
-    static const std::string kLead = "registry names without a class: ";
+    static const std::string kLead = "screens asked for by name that no class makes: ";
     const size_t at = out.find(kLead);
     if (at == std::string::npos) return {"(no such line)"};
     const std::string list = out.substr(at + kLead.size(), out.find('\n', at) - at - kLead.size());
@@ -437,11 +437,14 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_TRUE(fs::exists(home / "corvina.log"));
 }
 
-// SIGINT sent when a line of the transcript appears; the step after it must not be reached.
+// SIGINT or SIGTERM sent when a line of the transcript appears; the step after it must not be
+// reached, and the program ends within its bound of a second (else it would say so and leave
+// its data root behind).
 struct InterruptCase {
     const char* name;
     const char* when;      // the transcript line that triggers it starts so
     const char* notAfter;  // and this step is never reported
+    int signal = SIGINT;
 };
 
 class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
@@ -463,7 +466,7 @@ std::string withoutLeakCheckerCrash(const std::string& err) {
     return kept;
 }
 
-TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
+TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExitsWithTheSignal) {
     const InterruptCase& c = GetParam();
     const Sandbox box(std::string("interrupted-") + c.name);
     const fs::path work = freshFolder(std::string("interrupted-") + c.name + "/work");
@@ -477,16 +480,19 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
     run.env["CORVINA_HOME"] = named.string();
     run.onOutLine = [&](const std::string& line, int pid) {
         if (!sent && line.rfind(c.when, 0) == 0) {
-            ::kill(pid, SIGINT);
+            ::kill(pid, c.signal);
             sent = true;
         }
     };
     const apptest::ProgramResult r = run.run();
     ASSERT_TRUE(sent) << r.out << r.err;
     ASSERT_TRUE(r.exited) << r.out;
-    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    EXPECT_EQ(r.status, 128 + c.signal) << r.out << r.err;
+    EXPECT_EQ(r.out.find("did not wind down in time"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("data root: " + box.tmp.string() + "/corvina-demo-"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("interrupted by SIGINT"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM")),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find(c.notAfter), std::string::npos) << r.out;
     // No thread outlived the run (the program checks once every static is gone), nothing was
     // reported as a failure and no log line reached the console.
@@ -496,13 +502,14 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
     EXPECT_FALSE(fs::exists(named));
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
-                         ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "sign in:"},
-                                           InterruptCase{"InTheRoom", "enter room 50001: entered", "see and hear host"},
-                                           // While the missile is sent and played on the overlay.
-                                           InterruptCase{"WithTheWorldProps", "      张三's spacecraft",
-                                                         "left the room"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Demo, Interrupted,
+    ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "sign in:"},
+                      InterruptCase{"InTheRoom", "enter room 50001: entered", "see and hear host"},
+                      // While the missile is sent and played on the overlay.
+                      InterruptCase{"WithTheWorldProps", "      张三's spacecraft", "left the room"},
+                      InterruptCase{"SigtermWithTheWorldProps", "      张三's spacecraft", "left the room", SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The scripted service told to fail: each run ends with status 1 naming the step that failed,
 // within its bound, with no thread left running.

@@ -181,6 +181,22 @@ bool DemoRoom::leave(std::string& error) {
     return ok;
 }
 
+void DemoRoom::leaveAtOnce() {
+    if (!m_started) return;
+    m_started = false;
+    if (m_anchor && !hasLeft()) {
+        m_anchor->ExitHangupRoom();
+        auto status = UserStatus::getGlobalUserStatus();
+        status->setHangupAnchorView(nullptr);
+        status->setEnterRoom(nullptr);
+    }
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    g_RoomEventQueue.waitUntilAllOperationsAreFinished();
+    m_anchor.reset();
+    while (platform::RunLoop::main().runOnce()) {
+    }
+}
+
 bool DemoRoom::hasLeft() const {
     auto status = UserStatus::getGlobalUserStatus();
     return !status->enterRoom() && !status->hangupAnchorView();

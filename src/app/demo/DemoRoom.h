@@ -50,6 +50,9 @@ public:
     // is kept in the background) and the hang-up bar's exit button tapped; runs until the
     // room screen has left its room. False with the reason when it could not.
     bool leave(std::string& error);
+    // Leaves without a tap, for a visit that was interrupted: the room screen leaves its room
+    // at once, as the hang-up bar's exit makes it, with no screen changing hands on the way.
+    void leaveAtOnce();
 
     // The system lines the room screen posted on entering, without their markup.
     const std::vector<std::string>& entryLines() const { return m_entryLines; }

@@ -61,7 +61,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -571,7 +573,12 @@ bool openDemoRecords(const Options& options, DataRoot& root, Console& console, f
         "heard (against loopback servers)");
     Console::say(
         fmt::format("data root: {}{}", root.path().string(), root.temporary() ? " (temporary, removed at exit)" : ""));
-    Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
+    // A temporary data root goes at exit: its log is copied beside the pictures at the end.
+    Console::say(root.temporary()
+                     ? fmt::format("log: {} at the end (written to the data root meanwhile){}",
+                                   (fs::path(options.out) / "corvina.log").string(),
+                                   options.verbose ? "; also shown here" : "")
+                     : fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
     platform::log("corvina demo: started");
     DemoCamera::setFolder(options.out);
     // The console tells the visit in a line or two a step; the whole transcript is kept.
@@ -702,7 +709,10 @@ bool runVisit(Demo& demo, const DataRoot& root, std::vector<std::string>& summar
     Visit visit(demo.options);
     bool ok = visitRoom(demo, root, visit);
     visit.watch.reset();
-    {
+    if (demo.stopped()) {
+        // Interrupted: the program is to end within its bound, with no taps on the way.
+        visit.room.leaveAtOnce();
+    } else {
         // Left as a user leaves, also after a failed step (a room still entered would keep its
         // threads).
         std::string ignored;
@@ -717,9 +727,28 @@ bool runVisit(Demo& demo, const DataRoot& root, std::vector<std::string>& summar
     return ok;
 }
 
-// The run told: a failure's reason (the log of a failed run kept beside the pictures when the
-// data root goes), else "done"; then the summary and the registry's names without a class.
-// The exit status.
+// Where the pictures went: the screens of the visit, the gallery and what it found, in one line.
+std::string picturesLine(const fs::path& out) {
+    size_t visited = 0, gallery = 0, findings = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(out, ec))
+        if (entry.path().extension() == ".png" && entry.path().filename().string().rfind("screen-", 0) == 0) ++visited;
+    for (const auto& entry : fs::directory_iterator(out / "screens", ec))
+        if (entry.path().extension() == ".png") ++gallery;
+    std::ifstream index(out / "index.html");
+    const std::string page((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
+    for (size_t at = page.find("<li>"); at != std::string::npos; at = page.find("<li>", at + 4)) ++findings;
+    return fmt::format(
+        "pictures: {} screens of the visit in {}/ (screen-NN-<screen>.png, each with its view tree in a .txt), the "
+        "host's frames, the world props' frames; {}/index.html shows the gallery of {} screens ({}/screens/), {}",
+        visited, out.string(), out.string(), gallery, out.string(),
+        findings == 0 ? std::string("nothing found wrong")
+                      : fmt::format("{} finding{} in red under their pictures", findings, findings == 1 ? "" : "s"));
+}
+
+// The run told: a failure's reason, else "done"; then the summary, where the pictures went and
+// the screens asked for by name that no class makes. A temporary data root's log is kept beside
+// the pictures. The exit status.
 int tellOutcome(Demo& demo, Console& console, const DataRoot& root, const fs::path& log, bool ok,
                 const std::vector<std::string>& summary, const std::function<int()>& interrupted) {
     int status = exitcode::kOk;
@@ -731,23 +760,24 @@ int tellOutcome(Demo& demo, Console& console, const DataRoot& root, const fs::pa
     } else if (!ok) {
         console.warn("corvina demo: " + demo.error);
         status = exitcode::kFailed;
-        if (root.temporary()) {
-            // The data root goes with the program: the log of a failed run is kept.
-            const fs::path kept = fs::path(demo.options.out) / "corvina.log";
-            std::error_code ec;
-            fs::create_directories(kept.parent_path(), ec);
-            fs::copy_file(log, kept, fs::copy_options::overwrite_existing, ec);
-            if (!ec) console.warn("the log is kept in " + kept.string());
-        }
     } else {
         Console::say("done");
     }
+    if (root.temporary()) {
+        // The data root goes with the program: its log is kept.
+        const fs::path kept = fs::path(demo.options.out) / "corvina.log";
+        std::error_code ec;
+        fs::create_directories(kept.parent_path(), ec);
+        fs::copy_file(log, kept, fs::copy_options::overwrite_existing, ec);
+        if (!ec && !ok && !demo.stopped()) console.warn("the log is kept in " + kept.string());
+    }
     if (!demo.stopped()) {
         for (const auto& line : summary) Console::say(line);
+        if (ok) Console::say(picturesLine(demo.options.out));
         const auto missing = screenNamesWithoutClass();
         std::string names;
         for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
-        Console::say("registry names without a class: " + (names.empty() ? std::string("none") : names));
+        Console::say("screens asked for by name that no class makes: " + (names.empty() ? std::string("none") : names));
     }
     std::string closing;
     Console::keepTranscript({}, closing);
