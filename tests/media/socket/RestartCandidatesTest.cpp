@@ -65,7 +65,9 @@ TEST(RestartCandidates, APacketFollowsUpToTheLargestStepsAndNoFurther) {
         CRestartCandidates held;
         add(held, {.time = 1000, .seq = 100});
         add(held, c.second);
-        EXPECT_EQ(takeStart(held, 2), c.follows ? std::vector<uint32_t>{100, c.second.seq} : std::vector<uint32_t>{});
+        const std::vector<uint32_t> chain =
+            c.follows ? std::vector<uint32_t>{100, c.second.seq} : std::vector<uint32_t>{};
+        EXPECT_EQ(takeStart(held, 2), chain);
         EXPECT_EQ(held.Size(), c.follows ? 0u : 2u);
     }
 }

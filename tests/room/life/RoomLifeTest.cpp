@@ -51,7 +51,11 @@ struct RoomLifeTest : RoomScreenTest {
     RoomLifeTest() {
         peer.onConnect([](peers::TcpPeer& p, int client) { p.send(pr::roomKey("TEST42"), client); });
         auto accept = [this](peers::TcpPeer& p, const peers::Frame& frame) {
-            if (!accepting) return;
+            if (!accepting) {
+                ++unanswered;
+                platform::RunLoop::main().wakeUp();  // the test waits for it on the main loop
+                return;
+            }
             p.send(pr::enterReply({}), frame.client);
             pr::User me;
             me.id = kMe;
@@ -138,6 +142,7 @@ struct RoomLifeTest : RoomScreenTest {
     peers::TcpPeer peer;
     std::shared_ptr<Room> room;
     std::atomic<bool> accepting{true};
+    std::atomic<size_t> unanswered{0};  // entry requests let go unanswered while not accepting
 };
 
 TEST_F(RoomLifeTest, AppearingEntersTheRoomOfTheCarrier) {
@@ -292,11 +297,13 @@ TEST_F(RoomLifeTest, ALostConnectionReconnectsEveryTenSeconds) {
         return false;
     }));
     ASSERT_TRUE(runUntil([&] { return anchor->entry().netTimer() != nullptr; }));  // queued after the line
-    // Each tick is one attempt (the peer takes the connection but answers no entry).
+    // Each tick is one attempt (the peer takes the connection but answers no entry). An attempt
+    // is over once its entry request went unanswered: one that came only after the peer took
+    // entries again would enter the room, stopping the timer before the last tick.
     for (size_t clients = 2; clients <= 3; ++clients) {
         advance(10);
         ASSERT_TRUE(peer.waitClients(clients));
-        ASSERT_TRUE(runUntil([&] { return !anchor->entry().isReconnecting(); }));
+        ASSERT_TRUE(runUntil([&] { return unanswered == clients - 1 && !anchor->entry().isReconnecting(); }));
     }
     accepting = true;
     advance(10);
