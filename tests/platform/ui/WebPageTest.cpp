@@ -171,7 +171,7 @@ TEST_F(WebPageTest, AScriptThatNeverEndsFailsAtItsTimeLimit) {
         "<html><head><title>页</title></head><body><p>开头</p>"
         "<script>document.write('<p>写入</p>'); document.title = '改过'; for (;;) {}</script>"
         "<p>之后</p></body></html>");
-    EXPECT_EQ(web->shownText(), "开头\n写入\n之后\n");
+    EXPECT_EQ(web->shownText(), "开头\n之后\n写入\n");  // written after the load: at the end
     EXPECT_EQ(web->title(), "改过");
     EXPECT_TRUE(log.contains("PageScript: RangeError"));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("var n = 0; while (true) { ++n; }"), "");
