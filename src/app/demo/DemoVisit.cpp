@@ -577,7 +577,7 @@ bool openDemoRecords(const Options& options, DataRoot& root, Console& console, f
     Console::say(root.temporary()
                      ? fmt::format("log: {} at the end (written to the data root meanwhile){}",
                                    (fs::path(options.out) / "corvina.log").string(),
-                                   options.verbose ? "; also shown here" : "")
+                                   options.verbose ? " (also shown here)" : "")
                      : fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
     platform::log("corvina demo: started");
     DemoCamera::setFolder(options.out);
