@@ -30,8 +30,14 @@ public:
     static const char* name(int signal);
 
     // How long the program may take to wind down before it quits at once, after SIGINT or
-    // SIGTERM alike (stretched by the build's slowdown).
-    static constexpr std::chrono::milliseconds kWindDownBound{1000 * platform::kBuildSlowdown};
+    // SIGTERM alike: a second, stretched by the build's slowdown, and twice that with
+    // AddressSanitizer, whose every thread's end and every freed block cost more.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kWindDownStretch = 2;
+#else
+    static constexpr int kWindDownStretch = 1;
+#endif
+    static constexpr std::chrono::milliseconds kWindDownBound{1000 * platform::kBuildSlowdown * kWindDownStretch};
     static std::chrono::milliseconds windDownBound(int /*signal*/) { return kWindDownBound; }
 
 private:
