@@ -54,7 +54,9 @@ add_library(corvina_duktape STATIC ${CORVINA_DUKTAPE_DIR}/duktape.c)
 target_include_directories(corvina_duktape SYSTEM BEFORE PUBLIC ${CORVINA_DUKTAPE_DIR})
 target_link_libraries(corvina_duktape PRIVATE m)
 set_target_properties(corvina_duktape PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON)
-target_compile_options(corvina_duktape PRIVATE -w)
+# Like Debian's own library, the engine is not instrumented in sanitizer builds: it is not ours to
+# change, and it runs on the main thread only.
+target_compile_options(corvina_duktape PRIVATE -w -fno-sanitize=all)
 
 # litehtml (liblitehtml-dev) lays out the pages the program writes itself. Its CMake package
 # gives the shared library no include folder, so the library and headers are found directly.
