@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/http/Http.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -25,7 +26,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 using namespace platform::ui;
 
@@ -130,6 +135,32 @@ void pointAtTheGivenHosts(const Options& options) {
     }
 }
 
+// "http://host:port/" of an address ("" when it names no host).
+std::string originOf(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return "";
+    const size_t path = url.find('/', scheme + 3);
+    return url.substr(0, path == std::string::npos ? url.size() : path) + "/";
+}
+
+// The console says once when the service cannot be reached: the first time a request to its web
+// root or its configuration host ends without reaching the server (no network, the name not
+// known, the connection refused). Otherwise the hall would only stay empty.
+void tellOnceWhenTheServiceIsOutOfReach() {
+    auto told = std::make_shared<std::atomic<bool>>(false);
+    const std::vector<std::string> origins{originOf(ServiceRoots::webRoot()), originOf(ServiceRoots::configHost())};
+    platform::http::setUnreachableObserver([told, origins](const std::string& url, const std::string& error) {
+        const bool ours = std::any_of(origins.begin(), origins.end(), [&](const std::string& origin) {
+            return !origin.empty() && url.rfind(origin, 0) == 0;
+        });
+        if (!ours || told->exchange(true)) return;
+        Console::say(
+            fmt::format("corvina: the service cannot be reached at {} ({}); its screens stay empty until it "
+                        "can be",
+                        originOf(url), error));
+    });
+}
+
 // Opens the data root and the log in it, points the program at the given hosts and says where
 // everything is; false (with a warning) when the root or the log cannot be opened.
 bool openRunRecords(const Options& options, DataRoot& root, Console& console) {
@@ -145,6 +176,7 @@ bool openRunRecords(const Options& options, DataRoot& root, Console& console) {
     }
     ::setenv("ALSOFT_LOGFILE", root.ownFile("openal.log").c_str(), 0);
     pointAtTheGivenHosts(options);
+    tellOnceWhenTheServiceIsOutOfReach();
     Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));
     Console::say(
         fmt::format("offline messages: {}:{}", OffChatSocketManager::serverIp(), OffChatSocketManager::serverPort()));
@@ -197,6 +229,7 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
     DataRoot root;
     if (!openRunRecords(options, root, console)) return exitcode::kFailed;
     const int status = runLaunched(options, interrupts, console);
+    platform::http::setUnreachableObserver(nullptr);
     platform::log("corvina: ended");
     console.closeLog();
     Console::say("ended");

@@ -4,7 +4,13 @@
 
 #include "peers/web/ServiceWebPeer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -114,6 +120,8 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     // No thread outlived the run (the program reports any on standard error).
     EXPECT_EQ(r.err, "");
+    // The service answered: nothing says otherwise.
+    EXPECT_EQ(r.out.find("cannot be reached"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("corvina: the application against " + web.baseUrl()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("offline messages: localhost:6001\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("data root: " + root.string() + "\n"), std::string::npos) << r.out;
@@ -218,6 +226,68 @@ TEST(Application, LinksInTheDataRootAreSetAsideAndWhatTheyPointAtIsUntouched) {
             if (e.path().filename().string().find(".aside-") != std::string::npos && fs::is_symlink(e.symlink_status()))
                 ++aside;
     EXPECT_EQ(aside, 4);
+}
+
+// With the service out of reach (its web root refuses every connection) the console says so once,
+// however many of the screens' requests fail after the first; the run still ends cleanly.
+TEST(Application, SaysOnceThatTheServiceCannotBeReached) {
+    const fs::path box = freshFolder("unreachable");
+    const fs::path root = box / "root";
+    // A port nothing listens on: taken from the system, then given back.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const std::string web = fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port));
+
+    // Ended once the log shows that several requests after the first failed the same way.
+    const auto failures = [&] {
+        std::ifstream in(root / "corvina.log");
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Couldn't connect") != std::string::npos) ++count;
+        return count;
+    };
+    std::promise<int> started;
+    bool told = false;
+    apptest::ProgramRun run;
+    run.arguments = {"--web", web, "--offmsg", "127.0.0.1:9", "--home", root.string(), "--headless"};
+    run.env = {{"CORVINA_HOME", ""},
+               {"HOME", box.string()},
+               {"TMPDIR", box.string()},
+               {"http_proxy", "http://127.0.0.1:9/"},
+               {"https_proxy", "http://127.0.0.1:9/"},
+               {"no_proxy", "127.0.0.1"}};
+    run.bound = std::chrono::seconds(60);
+    run.onOutLine = [&](const std::string&, int pid) {
+        if (!told) started.set_value(pid);
+        told = true;
+    };
+    std::thread signaller([&, future = started.get_future()]() mutable {
+        const int pid = future.get();
+        if (pid == 0) return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (failures() < 3 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_GE(failures(), 3) << "the screens' requests did not fail as they should";
+        ::kill(pid, SIGINT);
+    });
+    const apptest::ProgramResult r = run.run();
+    if (!told) started.set_value(0);
+    signaller.join();
+
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string said = "corvina: the service cannot be reached at " + web + " (";
+    const size_t first = r.out.find(said);
+    EXPECT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot be reached", first + said.size()), std::string::npos) << r.out;
 }
 
 // SIGTERM ends the program within a second whatever it does: here its main thread waits on

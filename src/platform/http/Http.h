@@ -166,6 +166,12 @@ Result send(Request request);
 int runningRequests();
 void setActivityObserver(std::function<void(int running)> observer);
 
+// --- Servers out of reach ---------------------------------------------------------------
+// Called on the transfer thread each time an exchange ends without reaching its server (its
+// name not resolved, the connection refused or not made within the time-out), with the
+// request's address and the error, before the request's own failure is delivered.
+void setUnreachableObserver(std::function<void(const std::string& url, const std::string& error)> observer);
+
 // --- Confinement ---------------------------------------------------------------------------
 // With an origin set ("host:port"), every request, whatever host its address names (and every
 // redirect), connects to that origin only and no other name is looked up; the request keeps

@@ -27,7 +27,33 @@ namespace {
 std::mutex g_activityMutex;
 int g_running = 0;
 std::function<void(int)> g_activityObserver;
-std::string g_confinedOrigin;  // under g_activityMutex
+std::string g_confinedOrigin;                                                                 // under g_activityMutex
+std::function<void(const std::string& url, const std::string& error)> g_unreachableObserver;  // likewise
+
+// An exchange that ended without reaching its server: the name not resolved, the connection
+// refused or not made in time.
+bool unreachable(CURL* easy, CURLcode result) {
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT: return true;
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t connected = 0;
+            return easy != nullptr && curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+                   connected == 0;
+        }
+        default: return false;
+    }
+}
+
+void tellUnreachable(const std::string& url, const std::string& error) {
+    std::function<void(const std::string&, const std::string&)> observer;
+    {
+        std::lock_guard lock(g_activityMutex);
+        observer = g_unreachableObserver;
+    }
+    if (observer) observer(url, error);
+}
 
 void changeActivity(int delta) {
     std::function<void(int)> observer;
@@ -411,6 +437,7 @@ private:
         if (result != CURLE_OK) {
             std::string text = curl_easy_strerror(result);
             if (t.error[0]) text += std::string(": ") + t.error;
+            if (unreachable(t.easy, result)) tellUnreachable(t.state->request.url, text);
             fail(t.state, std::move(text));
             return;
         }
@@ -533,6 +560,11 @@ int runningRequests() {
 void setActivityObserver(std::function<void(int running)> observer) {
     std::lock_guard lock(g_activityMutex);
     g_activityObserver = std::move(observer);
+}
+
+void setUnreachableObserver(std::function<void(const std::string& url, const std::string& error)> observer) {
+    std::lock_guard lock(g_activityMutex);
+    g_unreachableObserver = std::move(observer);
 }
 
 void confineTo(std::string origin) {

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -387,6 +388,64 @@ TEST(Http, ConnectionFailureIsReportedNotFinished) {
     EXPECT_EQ(rec.events, std::vector<std::string>{"failure"});
     EXPECT_FALSE(rec.error.empty());
     EXPECT_FALSE(http::send(http::get("not a url at all")).ok);
+}
+
+// Only an exchange that never reached its server (refused, not connected in time) is told to the
+// unreachable observer, on the transfer thread before the failure arrives; a server that answers
+// badly, resets the connection or stalls after accepting it was reached.
+TEST(Http, OnlyExchangesThatNeverReachTheirServerAreToldAsUnreachable) {
+    WebPeer peer;
+    peer.route("/broken", WebReply::text("oops", "text/html", 500));
+    peer.route("/slow", WebReply::json("{}"));
+    peer.injectDelay("/slow", 30s);  // cut short when the peer goes away
+    peers::TcpPeer resetter;
+    resetter.onConnect([](peers::TcpPeer& p, int client) { p.close(client, true); });
+    // A port nothing listens on: taken from the system, then given back.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const std::string refused = fmt::format("http://127.0.0.1:{}/x", ntohs(address.sin_port));
+
+    struct Told {
+        std::mutex mutex;
+        std::vector<std::string> urls;
+        bool offLoop = true;
+    };
+    auto told = std::make_shared<Told>();
+    http::setUnreachableObserver([told](const std::string& url, const std::string& error) {
+        std::lock_guard lock(told->mutex);
+        told->urls.push_back(url);
+        told->offLoop = told->offLoop && &RunLoop::current() != &RunLoop::main() && !error.empty();
+    });
+    struct Case {
+        std::string url;
+        bool unreachable;
+    };
+    const std::vector<Case> cases{{refused, true},
+                                  {peer.url("broken"), false},
+                                  {"http://127.0.0.1:" + std::to_string(resetter.port()) + "/x", false},
+                                  {peer.url("slow"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        {
+            std::lock_guard lock(told->mutex);
+            told->urls.clear();
+        }
+        http::Request request = http::get(c.url);
+        request.timeout = 300ms;
+        Recorder rec;
+        auto call = http::start(request, rec.callbacks());
+        ASSERT_TRUE(runUntil([&] { return rec.ended(); }));
+        std::lock_guard lock(told->mutex);
+        EXPECT_EQ(told->urls, c.unreachable ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(told->offLoop);
+    http::setUnreachableObserver(nullptr);
 }
 
 TEST(WebPeer, ServesFilesAndCapturesRawMultipartWithoutClosingDelimiter) {
