@@ -6,54 +6,25 @@
 #include "app/ProgramScreens.h"
 #include "app/demo/DemoVisit.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessThreads.h"
 
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // Runs after every static of the program has been destroyed (it is registered before any is
-// made): by then each peer, client, worker and engine thread must have ended. One still
-// running is a fault, reported on standard error. (Not under ThreadSanitizer, which keeps a
-// thread of its own and reports threads left unjoined itself.)
-// A joined thread may still be listed for a moment while the kernel ends it; it is past its
-// exit (PF_EXITING in the flags of its stat line) and does not count.
-[[maybe_unused]] bool threadExiting(const fs::path& task) {
-    std::ifstream in(task / "stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return true;  // gone already
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    unsigned long flags = 0;
-    for (int i = 0; i < 7 && fields >> field; ++i)
-        if (i == 6) flags = std::strtoul(field.c_str(), nullptr, 10);
-    constexpr unsigned long kExiting = 0x4;
-    return (flags & kExiting) != 0;
-}
-
-// The window's toolkit keeps threads of its own for the whole process (GLib's worker, its
-// D-Bus and settings threads); they are not ours to end.
-[[maybe_unused]] bool toolkitThread(const fs::path& task) {
-    std::ifstream in(task / "comm");
-    std::string name;
-    std::getline(in, name);
-    for (const char* prefix : {"gmain", "gdbus", "dconf worker", "pool-"})
-        if (name.rfind(prefix, 0) == 0) return true;
-    return false;
-}
+// made): by then each peer, client, worker and engine thread must have ended, and so must the
+// threads the window's web pages had WebKit start. One still running is a fault, reported on
+// standard error with its name. (Not under ThreadSanitizer, which keeps a thread of its own and
+// reports threads left unjoined itself.) The toolkit's threads for the whole process are not
+// ours to end.
 
 // The threads libraries started as they were loaded, before main (JavaScriptCore's, for the
 // window's web pages): theirs for the whole process too.
@@ -63,21 +34,22 @@ std::set<std::string>& threadsBeforeMain() {
 }
 
 void noteThreadsBeforeMain() {
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        threadsBeforeMain().insert(it->path().filename().string());
+    for (const auto& thread : platform::processThreads()) threadsBeforeMain().insert(thread.id);
     threadsBeforeMain().erase(std::to_string(::getpid()));
 }
 
 void reportThreadsLeft() {
 #ifndef __SANITIZE_THREAD__
-    std::error_code ec;
+    std::string names;
     int count = 0;
-    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        if (!threadExiting(it->path()) && !toolkitThread(it->path()) &&
-            !threadsBeforeMain().count(it->path().filename().string()))
-            ++count;
-    if (count > 1) std::fprintf(stderr, "corvina: %d threads still running at exit\n", count - 1);
+    for (const auto& thread : platform::processThreads()) {
+        if (thread.id == std::to_string(::getpid()) || platform::isToolkitThread(thread.name) ||
+            threadsBeforeMain().count(thread.id))
+            continue;
+        ++count;
+        names += (names.empty() ? "" : ", ") + thread.name;
+    }
+    if (count > 0) std::fprintf(stderr, "corvina: %d threads still running at exit (%s)\n", count, names.c_str());
 #endif
 }
 

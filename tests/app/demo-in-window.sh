@@ -1,6 +1,7 @@
 #!/bin/sh
 # `corvina --demo` with a display (an X server of its own, through run-in-xvfb.sh): the pilot's
-# visit is shown in the window, from its first frame to the end, and the run still succeeds.
+# visit is shown in the window, from its first frame to the end, and the run still succeeds with
+# no thread left at its exit (the window's web pages had WebKit start threads in the process).
 # Arguments: the program, then a folder for its files (removed afterwards).
 program="$1"
 out="$2"
@@ -15,6 +16,7 @@ fail=""
 grep -q "^window: the screens are shown on the display" "$log" || fail="$fail; no window opened"
 grep -q "desktop window: first frame after" "$log" || fail="$fail; no first frame"
 grep -q "^done$" "$log" || fail="$fail; the visit did not end"
+grep -q "threads still running at exit" "$log" && fail="$fail; $(grep "threads still running at exit" "$log")"
 if [ -n "$fail" ]; then
   echo "demo in a window failed: $fail"
   tail -n 60 "$log"

@@ -66,6 +66,7 @@ void ProgramEnd::run(std::chrono::nanoseconds bound) {
     dispatch::stopGlobalWorkers();
     OperationQueue::endWorkers(left());
     runStage(Stage::Services);
+    runStage(Stage::Window);
 }
 
 }  // namespace platform

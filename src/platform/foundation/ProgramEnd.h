@@ -6,7 +6,9 @@
 //   2. every live operation queue finishes what it holds, and its threads are joined;
 //   3. the global queues' workers finish the work that is ready, and are joined;
 //   4. the operation queues once more (work the global workers handed them);
-//   5. the services with threads of their own end (the web transfer thread and reply reader).
+//   5. the services with threads of their own end (the web transfer thread and reply reader);
+//   6. the window lets go of what its toolkit started for it (the web pages' engine, whose
+//      threads in this process end once its context goes).
 // The parts that own connections or service threads enrol how they end them; the queues are
 // ended here. Whatever is used afterwards starts its threads again.
 //
@@ -21,7 +23,7 @@ namespace platform {
 
 class ProgramEnd {
 public:
-    enum class Stage { Connections, Services };
+    enum class Stage { Connections, Services, Window };
 
     // How long the program's own end waits for the queues, all together.
     static constexpr std::chrono::seconds kBound{2};

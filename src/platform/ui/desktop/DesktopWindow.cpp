@@ -1,6 +1,7 @@
 #include "platform/ui/desktop/DesktopWindow.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoopWaitHook.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr double kWheelStep = 40;  // points per wheel notch
 constexpr int kQuietTicksBeforeSleep = 2;
+// How long the program's end waits for the web pages' engine to end its threads.
+constexpr std::chrono::milliseconds kWebEndBound{500};
 
 int pixelWidth() {
     return static_cast<int>(std::lround(Screen::mainScreen().bounds().width() * DesktopWindow::kPixelsPerPoint));
@@ -143,6 +146,7 @@ void DesktopWindow::build(const std::string& title) {
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), layer, TRUE);
     gtk_container_add(GTK_CONTAINER(m_window), overlay);
     m_webPages = std::make_unique<WebKitPages>(layer, [this] { requestFrame(); });
+    m_endToken = ProgramEnd::enrol(ProgramEnd::Stage::Window, [this] { m_webPages->end(kWebEndBound); });
     m_text = std::make_unique<DesktopTextInput>(m_area, [this] {
         m_preeditChanged = true;
         requestFrame();
@@ -169,12 +173,17 @@ void DesktopWindow::build(const std::string& title) {
 }
 
 DesktopWindow::~DesktopWindow() {
+    ProgramEnd::withdraw(m_endToken);
     RunLoopWaitHook::install(nullptr);
     Keyboard::setHardware(false);
-    m_webPages.reset();
+    // The frame clock and the signals stop first: the web pages' end turns GLib's loop.
+    m_closing = true;
     if (m_tickId != 0) gtk_widget_remove_tick_callback(m_area, m_tickId);
+    m_tickId = 0;
     g_signal_handlers_disconnect_by_data(m_area, this);
     g_signal_handlers_disconnect_by_data(m_window, this);
+    m_webPages->end(kWebEndBound);
+    m_webPages.reset();
     m_text.reset();
     gtk_widget_destroy(m_window);
     while (g_main_context_iteration(nullptr, FALSE)) {
@@ -193,6 +202,7 @@ unsigned long DesktopWindow::xid() const {
 size_t DesktopWindow::webPages() const { return m_webPages->count(); }
 
 void DesktopWindow::requestFrame() {
+    if (m_closing) return;
     m_quietTicks = 0;
     if (m_tickId == 0) m_tickId = gtk_widget_add_tick_callback(m_area, &DesktopWindow::tick, this, nullptr);
 }

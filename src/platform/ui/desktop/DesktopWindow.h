@@ -16,8 +16,8 @@
 // text input through GTK's input-method context (DesktopTextInput), Return presses the
 // field's return key and Escape is the back button (DesktopBackAction). The keyboard
 // reserves no room on the screen while the window is open. Web views showing remote pages
-// show them in WebKit over the drawn screen (WebKitPages), placed anew every frame. Main
-// thread only.
+// show them in WebKit over the drawn screen (WebKitPages), placed anew every frame; the
+// program's end (ProgramEnd) and the window's going end WebKit's threads. Main thread only.
 
 #include "platform/ui/desktop/ScreenDamage.h"
 #include "platform/ui/views/Geometry.h"
@@ -124,6 +124,8 @@ private:
     Rect m_preeditRect;
     bool m_preeditChanged = false;
     std::weak_ptr<Window> m_touchWindow;
+    uint64_t m_endToken = 0;  // the web pages' end in the program's end
+    bool m_closing = false;   // the window goes: no more frames
 };
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/desktop/WebKitPages.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessThreads.h"
 #include "platform/ui/desktop/WebKitPage.h"
 #include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
@@ -10,11 +11,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace platform::ui {
 
 namespace {
+
+// How long the window's going waits for WebKit's threads.
+constexpr std::chrono::milliseconds kEndBound{500};
 
 // Whether bubblewrap can make the sandbox here (containers often lack user namespaces).
 bool sandboxCanRun() {
@@ -56,23 +63,67 @@ WebKitPages::WebKitPages(GtkWidget* layer, std::function<void()> onPicture)
     : m_layer(layer), m_onPicture(std::move(onPicture)) {
     // WebKit 2.42 and later draw through DMA-BUF buffers a software X server may not take.
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    // Its monitor of the system's memory runs on a thread of this process it never ends.
+    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
     RemotePage::setMaker(
         [this](const std::shared_ptr<WebView>& view, RemotePage::Client& client) { return make(view, client); });
 }
 
 WebKitPages::~WebKitPages() {
     RemotePage::setMaker(nullptr);
+    end(kEndBound);
+}
+
+void WebKitPages::end(std::chrono::nanoseconds bound) {
     for (WebKitPage* page : m_pages) {
         page->setOnGone(nullptr);
         page->detach();
     }
-    if (m_anchor != nullptr) g_object_unref(m_anchor);
-    if (m_settings != nullptr) g_object_unref(m_settings);
-    if (m_context != nullptr) g_object_unref(m_context);
+    m_pages.clear();
+    if (m_context == nullptr) return;
+    g_clear_object(&m_anchor);
+    g_clear_object(&m_settings);
+    g_clear_object(&m_context);
+    // WebKit's threads are named by it; the program's own (named as the program is) and the
+    // toolkit's are not waited for.
+    const std::string program = [] {
+        for (const auto& thread : processThreads())
+            if (thread.id == std::to_string(::getpid())) return thread.name;
+        return std::string();
+    }();
+    const auto left = [&] {
+        std::string names;
+        for (const auto& thread : processThreads())
+            if (!m_threadsBefore.count(thread.id) && thread.name != program && !isToolkitThread(thread.name))
+                names += (names.empty() ? "" : ", ") + thread.name;
+        return names;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::string waiting = left();
+    while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        g_usleep(2000);
+        waiting = left();
+    }
+    if (!waiting.empty()) logf("web pages: WebKit's threads still running after its context went: {}", waiting);
+    m_threadsBefore.clear();
+    // Its allocator gives memory back to the system from a thread of its own, started when there
+    // is some to give; suspended, that thread ends (the call returns once it has). Not part of
+    // WebKit's interface: looked up, and left alone where it is missing.
+    if (auto suspend = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_suspend"))) {
+        suspend();
+        m_scavengerSuspended = true;
+    }
 }
 
 WebKitWebView* WebKitPages::newWebView() {
     if (m_anchor == nullptr) {
+        if (m_scavengerSuspended) {
+            if (auto resume = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_resume"))) resume();
+            m_scavengerSuspended = false;
+        }
+        for (const auto& thread : processThreads()) m_threadsBefore.insert(thread.id);
         fontconfigexit::keepToTheEnd();  // WebKit holds fontconfig's caches to the end
         m_context = newContext();
         m_settings = newSettings();

@@ -7,6 +7,12 @@
 // puts each page at its web view's frame, cut to what the ancestors leave visible, or hides it
 // behind its snapshot while a drawn view covers it.
 //
+// WebKit starts threads in this process for its processes' connections and its data store; they
+// end a moment after the web context goes. end() gives the pages and the context back and waits
+// for those threads and ends its allocator's, so that none is left when the program ends (the window's host does it in
+// the program's end, and when it goes). WebKit's monitor of the system's memory, a thread it
+// never ends, is not started: the web processes keep their own.
+//
 // WebKit's sandbox needs bubblewrap and user namespaces: it is used only when bubblewrap can
 // run here. Without a GPU (Xvfb, Mesa's software renderer) WebKit composites in software.
 // Main thread only.
@@ -14,8 +20,11 @@
 #include "platform/ui/views/Geometry.h"
 #include "platform/ui/web/RemotePage.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
@@ -41,6 +50,11 @@ public:
     // `pixelsPerPoint` and `offset`).
     void place(double pixelsPerPoint, Point offset);
     size_t count() const { return m_pages.size(); }
+    // The pages shown go (their web views show nothing remote until they load again), the web
+    // context is given back, and GLib's main context turns until the threads WebKit started
+    // since it made the context have ended, for at most `bound` (a thread left then is logged).
+    // A page made afterwards starts WebKit again.
+    void end(std::chrono::nanoseconds bound);
 
 private:
     std::unique_ptr<RemotePage> make(const std::shared_ptr<WebView>& view, RemotePage::Client& client);
@@ -54,6 +68,9 @@ private:
     WebKitWebContext* m_context = nullptr;
     WebKitSettings* m_settings = nullptr;
     WebKitWebView* m_anchor = nullptr;
+    // The threads running before WebKit's context was made (by id).
+    std::set<std::string> m_threadsBefore;
+    bool m_scavengerSuspended = false;  // WebKit's allocator's thread, ended by end()
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,52 @@
+#include "platform/foundation/ProcessThreads.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// A joined thread may still be listed for a moment while the kernel ends it; it is past its
+// exit (PF_EXITING in the flags of its stat line).
+bool exiting(const fs::path& task) {
+    std::ifstream in(task / "stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return true;  // gone already
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    unsigned long flags = 0;
+    for (int i = 0; i < 7 && fields >> field; ++i)
+        if (i == 6) flags = std::strtoul(field.c_str(), nullptr, 10);
+    constexpr unsigned long kExiting = 0x4;
+    return (flags & kExiting) != 0;
+}
+
+}  // namespace
+
+std::vector<ProcessThread> processThreads() {
+    std::vector<ProcessThread> out;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+        if (exiting(it->path())) continue;
+        std::ifstream in(it->path() / "comm");
+        ProcessThread thread{it->path().filename().string(), {}};
+        std::getline(in, thread.name);
+        out.push_back(std::move(thread));
+    }
+    return out;
+}
+
+bool isToolkitThread(const std::string& name) {
+    for (const char* prefix : {"gmain", "gdbus", "dconf worker", "pool-"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace platform
