@@ -16,22 +16,32 @@
 // thread blocked in recv() on a UDP socket, which finds the unit in the datagrams and decodes
 // it at once with the same bare libraries. Its CPU time and waits are reported the same way,
 // and the module's time is printed as a ratio to both anchors.
+//
+// The third anchor, the one the module is held to (at most 1.5 times its time), is that
+// receiver handing on what it decodes as a player must, to the same view and sound card
+// (BM_BareReceiverHandingOn below).
 
 #include "media/CAVModuleIOS.h"
 #include "media/fixtures/MediaFixtures.h"
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioQueue.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "platform/media/VideoView.h"
 
 #include <benchmark/benchmark.h>
 
 #include "support/BenchRatio.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <netinet/in.h>
@@ -242,9 +252,10 @@ struct BareDecoders {
     BareDecoders(const BareDecoders&) = delete;
     BareDecoders& operator=(const BareDecoders&) = delete;
 
-    // Decodes one access unit to RGB24; returns the pictures it gave.
-    int picture(const uint8_t* data, size_t size) {
-        uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    // Decodes one access unit to RGB24 (into `into`, else the decoders' own buffer); returns the
+    // pictures it gave.
+    int picture(const uint8_t* data, size_t size, uint8_t* into = nullptr) {
+        uint8_t* dst[4] = {into != nullptr ? into : rgb.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {320 * 3, 0, 0, 0};
         packet->data = const_cast<uint8_t*>(data);
         packet->size = static_cast<int>(size);
@@ -296,6 +307,68 @@ void BM_BareDecodeSameUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecodeSameUnits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A UDP socket on loopback that `peer` sends to (the server sends to whoever spoke last: a
+// probe makes this socket its client), with the module's receive buffer; -1 when it cannot be
+// made.
+int OpenBareSocket(peers::media::MediaPeer& peer) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in serverAddress = local;
+    serverAddress.sin_port = htons(peer.port());
+    const int size = 512000;  // as the module's socket
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const std::string_view probe = "KEEPALIVE";
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::sendto(fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&serverAddress), sizeof serverAddress) <
+            0 ||
+        !peer.waitProbe()) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The bare receivers' loop: blocks in recv() until the end mark; joins a video unit's packets,
+// strips the unit's 12-byte frame header and 2 trailer bytes and decodes the H.264 data into
+// `picture()` (null: the decoders' own buffer) as soon as its last packet is in, then calls
+// `onPicture` with the pictures it gave; decodes an audio unit's MP3 bytes at once, calling
+// `onSamples` with each frame's samples (in bare.left).
+void ReceiveBare(int fd, BareDecoders& bare, const std::function<uint8_t*()>& picture,
+                 const std::function<void(int)>& onPicture, const std::function<void(int)>& onSamples) {
+    constexpr size_t kHead = 28;
+    std::vector<uint8_t> unit;
+    std::vector<uint8_t> datagram(2048);
+    for (;;) {
+        const ssize_t got = ::recv(fd, datagram.data(), datagram.size(), 0);
+        if (got < static_cast<ssize_t>(kHead) + 1) break;  // the end mark (or the socket shut)
+        const uint8_t* d = datagram.data();
+        const auto u32 = [d](size_t at) {
+            return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+        };
+        const uint16_t command = static_cast<uint16_t>(d[2] | d[3] << 8);
+        const uint32_t count = u32(12), index = u32(16);
+        if (command == 21) {
+            if (index == 0) unit.clear();
+            unit.insert(unit.end(), d + kHead + 1, d + got);
+            if (index + 1 != count || unit.size() < 14) continue;
+            onPicture(bare.picture(unit.data() + 12, unit.size() - 14, picture()));
+        } else if (command == 22) {
+            const size_t other = d[kHead];
+            if (static_cast<size_t>(got) < kHead + 1 + other) continue;
+            mp3data_struct info{};
+            auto* mp3 = const_cast<unsigned char*>(d + kHead + 1);
+            int n = hip_decode1_headers(bare.hip, mp3, static_cast<size_t>(got) - kHead - 1 - other, bare.left.data(),
+                                        bare.right.data(), &info);
+            while (n > 0) {
+                onSamples(n);
+                n = hip_decode1_headers(bare.hip, nullptr, 0, bare.left.data(), bare.right.data(), &info);
+            }
+        }
+    }
+}
+
 // The second anchor: a bare receiver at the packet pace. A plain thread blocks in recv() on a
 // UDP socket that the loopback server feeds with the same datagrams at the same pace; it joins
 // a video unit's packets, strips the unit's 12-byte frame header and 2 trailer bytes and hands
@@ -308,28 +381,13 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
         state.SkipWithError("the fixtures could not be made (ffmpeg, lame)");
         return;
     }
-    constexpr size_t kHead = 28;
     for (auto _ : state) {
         peers::media::MediaPeer peer;
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sockaddr_in serverAddress = local;
-        serverAddress.sin_port = htons(peer.port());
-        const int size = 512000;  // as the module's socket
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        // The server sends to whoever spoke last: a probe makes this socket its client.
-        const std::string_view probe = "KEEPALIVE";
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::sendto(fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&serverAddress),
-                     sizeof serverAddress) < 0 ||
-            !peer.waitProbe()) {
+        const int fd = OpenBareSocket(peer);
+        if (fd < 0) {
             state.SkipWithError("the bare receiver could not reach the server");
-            if (fd >= 0) ::close(fd);
             break;
         }
-
         BareDecoders bare;
 
         struct Result {
@@ -342,41 +400,13 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
         auto result = done.get_future();
         std::thread receiver([&] {
             pthread_setname_np(pthread_self(), "bare-recv");
-            std::vector<uint8_t> unit;
-            std::vector<uint8_t> datagram(2048);
             Result r;
             rusage use0{};
             getrusage(RUSAGE_THREAD, &use0);
             const double cpu0 = ThreadCpuSeconds();
-            for (;;) {
-                const ssize_t got = ::recv(fd, datagram.data(), datagram.size(), 0);
-                if (got < static_cast<ssize_t>(kHead) + 1) break;  // the end mark (or the socket shut)
-                const uint8_t* d = datagram.data();
-                const auto u32 = [d](size_t at) {
-                    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
-                           uint32_t(d[at + 3]) << 24;
-                };
-                const uint16_t command = static_cast<uint16_t>(d[2] | d[3] << 8);
-                const uint32_t count = u32(12), index = u32(16);
-                if (command == 21) {
-                    if (index == 0) unit.clear();
-                    unit.insert(unit.end(), d + kHead + 1, d + got);
-                    if (index + 1 != count || unit.size() < 14) continue;
-                    r.pictures += bare.picture(unit.data() + 12, unit.size() - 14);
-                } else if (command == 22) {
-                    const size_t other = d[kHead];
-                    if (static_cast<size_t>(got) < kHead + 1 + other) continue;
-                    mp3data_struct info{};
-                    auto* mp3 = const_cast<unsigned char*>(d + kHead + 1);
-                    int n = hip_decode1_headers(bare.hip, mp3, static_cast<size_t>(got) - kHead - 1 - other,
-                                                bare.left.data(), bare.right.data(), &info);
-                    while (n >= 0) {
-                        r.samples += n;
-                        n = hip_decode1_headers(bare.hip, nullptr, 0, bare.left.data(), bare.right.data(), &info);
-                        if (n == 0) break;
-                    }
-                }
-            }
+            ReceiveBare(
+                fd, bare, [] { return nullptr; }, [&](int pictures) { r.pictures += pictures; },
+                [&](int samples) { r.samples += samples; });
             rusage use1{};
             getrusage(RUSAGE_THREAD, &use1);
             r.cpuSeconds = ThreadCpuSeconds() - cpu0;
@@ -414,10 +444,131 @@ void BM_BareReceiverAtPacketPace(benchmark::State& state) {
 }
 BENCHMARK(BM_BareReceiverAtPacketPace)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The third anchor, the floor of any player: the bare receiver above that also hands on what it
+// decodes as a player must, to the same view and sound card as the module's. Each picture is
+// converted by swscale straight into the memory of the view's next picture (top row first, no
+// copy) and handed to a VideoView that the main loop draws; the PCM of each audio unit goes into
+// a buffer of an AudioQueue that plays on the recording sound card in real time. Its CPU time is
+// the process's less the server's sending thread, as the module's is, and the module's time is
+// printed as a ratio to it.
+void BM_BareReceiverHandingOn(benchmark::State& state) {
+    const Media& m = media();
+    if (m.video.empty() || m.audio.empty()) {
+        state.SkipWithError("the fixtures could not be made (ffmpeg, lame)");
+        return;
+    }
+    constexpr size_t kUnitBytes = 4608;  // two MP3 frames of mono 16-bit PCM, as the module's player takes them
+    for (auto _ : state) {
+        using Device = platform::media::RecordingAudioDevice;
+        auto device = Device::install(Device::Pace::RealTime, true, Device::Keep::CountOnly);
+        peers::media::MediaPeer peer;
+        const int fd = OpenBareSocket(peer);
+        if (fd < 0) {
+            state.SkipWithError("the bare receiver could not reach the server");
+            break;
+        }
+        BareDecoders bare;
+        const auto view = platform::media::VideoView::make({0, 0, 320, 240});
+        // The queue's buffers go back to a free list when played.
+        std::mutex freeMutex;
+        std::vector<platform::media::AudioQueueBuffer*> free;
+        auto queue = platform::media::AudioQueue::newOutput(
+            platform::media::AudioFormat::pcm16(32000, 1),
+            [&](platform::media::AudioQueue&, platform::media::AudioQueueBuffer* done) {
+                std::lock_guard<std::mutex> lock(freeMutex);
+                free.push_back(done);
+            });
+        if (queue == nullptr) {
+            state.SkipWithError("no audio queue");
+            ::close(fd);
+            break;
+        }
+        for (int i = 0; i < 30; ++i) free.push_back(queue->allocateBuffer(kUnitBytes));
+        queue->start();
+
+        std::atomic<int> handed{0};
+        std::atomic<bool> ended{false};
+        const auto threads0 = UseByThreadName();
+        const double cpu0 = ProcessCpuSeconds();
+        std::thread receiver([&] {
+            pthread_setname_np(pthread_self(), "bare-recv");
+            std::vector<uint8_t> picture(320 * 240 * 3);
+            std::vector<int16_t> pcm;
+            const auto onPicture = [&](int pictures) {
+                if (pictures <= 0 || !view->takePicture(picture, 320, 240)) return;
+                view->setNeedsDisplay();
+                ++handed;
+                picture.resize(320 * 240 * 3);  // the view's first picture was none
+            };
+            const auto onSamples = [&](int samples) {
+                pcm.insert(pcm.end(), bare.left.begin(), bare.left.begin() + samples);
+                while (pcm.size() * 2 >= kUnitBytes) {
+                    platform::media::AudioQueueBuffer* buffer = nullptr;
+                    {
+                        std::lock_guard<std::mutex> lock(freeMutex);
+                        if (!free.empty()) {
+                            buffer = free.back();
+                            free.pop_back();
+                        }
+                    }
+                    if (buffer != nullptr) {
+                        std::memcpy(buffer->audioData.data(), pcm.data(), kUnitBytes);
+                        buffer->audioDataByteSize = kUnitBytes;
+                        queue->enqueueBuffer(buffer);
+                    }
+                    pcm.erase(pcm.begin(), pcm.begin() + kUnitBytes / 2);
+                }
+            };
+            ReceiveBare(
+                fd, bare, [&] { return picture.data(); }, onPicture, onSamples);
+            ended = true;
+            platform::RunLoop::main().perform([] {});  // the main loop looks again
+        });
+
+        const auto t0 = std::chrono::steady_clock::now();
+        double serverCpu = 0;
+        std::thread server([&] {
+            serverCpu = SendInRealTime(peer, m, t0);
+            peer.send(std::string_view("END"));
+        });
+        platform::RunLoop::main().runUntil([&] { return ended.load(); }, std::chrono::seconds(kSeconds + 15));
+        if (!ended) ::shutdown(fd, SHUT_RDWR);
+        receiver.join();
+        server.join();
+        const auto sinks = device->openedSinks();
+        if (!sinks.empty()) sinks[0]->waitForPlayedBuffers(m.audio.size(), std::chrono::seconds(15));
+        // The last picture's drawing.
+        platform::RunLoop::main().runUntil([&] { return view->drawCount() > 0; }, std::chrono::seconds(5));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = ProcessCpuSeconds() - cpu0 - serverCpu;
+        for (const auto& [name, use] : UseByThreadName()) {
+            if (name == "other") continue;
+            const auto before = threads0.find(name);
+            const ThreadUse start = before != threads0.end() ? before->second : ThreadUse{};
+            state.counters[name + "_percent"] = 100.0 * (use.cpuSeconds - start.cpuSeconds) / kSeconds;
+            state.counters[name + "_waits_per_s"] = (use.switches - start.switches) / kSeconds;
+        }
+        queue->dispose();
+        ::close(fd);
+        platform::media::RecordingAudioDevice::uninstall();
+        state.SetIterationTime(cpu);
+        state.counters["wall_s"] = wall;
+        state.counters["cpu_percent_of_core"] = 100.0 * cpu / kSeconds;
+        state.counters["server_cpu_percent"] = 100.0 * serverCpu / kSeconds;
+        state.counters["pictures_handed"] = handed.load();
+        state.counters["frames_drawn"] = view->drawCount();
+        state.counters["audio_played"] = sinks.empty() ? 0 : static_cast<double>(sinks[0]->playedBuffers());
+        state.counters["audio_sent"] = static_cast<double>(m.audio.size());
+    }
+}
+BENCHMARK(BM_BareReceiverHandingOn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 const bool kRatios = benchsupport::ratio("BM_StreamThroughModule/iterations:1/manual_time",
                                          "BM_BareDecodeSameUnits/iterations:1/manual_time") &&
                      benchsupport::ratio("BM_StreamThroughModule/iterations:1/manual_time",
-                                         "BM_BareReceiverAtPacketPace/iterations:1/manual_time");
+                                         "BM_BareReceiverAtPacketPace/iterations:1/manual_time") &&
+                     benchsupport::ratio("BM_StreamThroughModule/iterations:1/manual_time",
+                                         "BM_BareReceiverHandingOn/iterations:1/manual_time");
 
 }  // namespace
 

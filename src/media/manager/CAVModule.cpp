@@ -3,6 +3,7 @@
 #include "media/manager/COutput.h"
 #include "media/util/AVUtil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -111,7 +112,9 @@ bool CAVModule::AddUser(int32_t user) {
     AVTrace("out video init %d %d %d %d %d %d %d %d", m_videoInfo.nReserved, m_videoInfo.nWidth, m_videoInfo.nHeight,
             m_videoInfo.nFrameRate, m_videoInfo.nBitCount, m_videoInfo.nVideoRate, m_videoInfo.bVideoOpen ? 1 : 0,
             m_videoInfo.nCodecType);
-    output->CreatePlayThread(m_nPlayPeriod);
+    // With a transport, its UDP thread runs the passes as they fall due: it wakes for its
+    // datagrams anyway, and a second thread woken for the same units costs as much again.
+    output->CreatePlayThread(m_nPlayPeriod, m_pTransport.load() != nullptr);
     bool inserted;
     {
         std::lock_guard<CThreadLock> lock(m_tableLock);
@@ -269,6 +272,35 @@ void CAVModule::OnAVData(uint32_t user, int command, uint32_t, const uint8_t* by
         status->OnUserAVStatus(key, -1, flag);
     } else {
         status->OnUserAVStatus(key, flag, -1);
+    }
+}
+
+uint32_t CAVModule::NextTimedWork() {
+    uint32_t delay = kNoTimedWork;
+    std::lock_guard<CThreadLock> lock(m_tableLock);
+    CHash::CHashItem* item = nullptr;
+    m_outputs.ResetIteration();
+    while (void* value = m_outputs.GetNext(item)) delay = std::min(delay, static_cast<COutput*>(value)->NextDueDelay());
+    return delay;
+}
+
+void CAVModule::RunTimedWork() {
+    std::vector<COutput*> due;
+    {
+        std::lock_guard<CThreadLock> lock(m_tableLock);
+        CHash::CHashItem* item = nullptr;
+        m_outputs.ResetIteration();
+        while (void* value = m_outputs.GetNext(item)) {
+            auto* output = static_cast<COutput*>(value);
+            if (output->NextDueDelay() != 0) continue;
+            // Held as OnAVData holds it: played outside the lock, not deleted meanwhile.
+            output->Hold();
+            due.push_back(output);
+        }
+    }
+    for (COutput* output : due) {
+        output->RunDue();
+        output->Unhold();
     }
 }
 

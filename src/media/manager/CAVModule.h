@@ -58,6 +58,9 @@ public:
     // IAVSocketMessage (UDP thread, or the caller's thread inside InsertUser)
     void OnAVData(uint32_t user, int command, uint32_t time, const uint8_t* bytes, int length) override;
     void OnRelease() override;
+    // The outputs' passes that fall due, run on the UDP thread (their play threads stand by).
+    uint32_t NextTimedWork() override;
+    void RunTimedWork() override;
     // IAudioInMsg
     int OnAudioInValue(int code, int a, int b) override;
     void SendAudioData(const uint8_t* bytes, int length) override;

@@ -49,10 +49,11 @@ bool COutput::InitAudio(const _TAUDIOINFO& audioInfo) {
     return true;
 }
 
-bool COutput::CreatePlayThread(int nPeriod) {
+bool COutput::CreatePlayThread(int nPeriod, bool driven) {
     delete m_pPlayThread;
     m_pPlayThread = new CPlayThread();
     m_pPlayThread->SetOutput(this);
+    m_pPlayThread->SetDriven(driven);
     m_pPlayThread->SetSleepTime(nPeriod);
     m_pPlayThread->SetIntervals(m_nVideoFrameRate, m_nAudioFrameRate);
     return m_pPlayThread->Start();
@@ -69,6 +70,14 @@ void COutput::AddAVData(bool bVideo, const uint8_t* pBytes, int nLength) {
 
 void COutput::PlayQueued() {
     if (!m_bStopped && m_pPlayThread != nullptr) m_pPlayThread->PlayQueued();
+}
+
+uint32_t COutput::NextDueDelay() const {
+    return !m_bStopped && m_pPlayThread != nullptr ? m_pPlayThread->NextDueDelay() : CPlayThread::kNoDue;
+}
+
+void COutput::RunDue() {
+    if (!m_bStopped && m_pPlayThread != nullptr) m_pPlayThread->RunDue();
 }
 
 void COutput::Unhold() {

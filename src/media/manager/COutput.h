@@ -25,7 +25,11 @@ public:
 
     bool InitVideo(const _TVIDEOINFO& videoInfo);
     bool InitAudio(const _TAUDIOINFO& audioInfo);
-    bool CreatePlayThread(int nPeriod);
+    // `driven`: the UDP thread runs the passes that fall due (NextDueDelay, RunDue), the play
+    // thread stands by (CPlayThread::SetDriven).
+    bool CreatePlayThread(int nPeriod, bool driven = false);
+    uint32_t NextDueDelay() const;
+    void RunDue();
 
     // On the UDP thread: queues a unit (dropped when stopped or closed) without waking the
     // play thread; PlayQueued follows, outside the locks the caller's callers take.

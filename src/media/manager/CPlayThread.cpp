@@ -92,10 +92,27 @@ platform::Nanos CPlayThread::PassNow() {
     // Measured from before the delay is worked out, so that time moving on meanwhile
     // brings the next pass forward rather than putting it off.
     const platform::Nanos from = platform::Clock::current().monotonic();
-    return from + std::chrono::milliseconds(NextPassDelay(AVGetTickCount()));
+    const uint32_t delay = NextPassDelay(AVGetTickCount());
+    const platform::Nanos due = from + std::chrono::milliseconds(delay);
+    m_nextDue = delay >= kIdleRest ? 0 : due.count();
+    return due;
+}
+
+uint32_t CPlayThread::NextDueDelay() const {
+    const int64_t due = m_nextDue;
+    if (due == 0 || m_bStop) return kNoDue;
+    const int64_t left = due - platform::Clock::current().monotonic().count();
+    if (left <= 0) return 0;
+    return static_cast<uint32_t>(std::min<int64_t>((left + 999999) / 1000000, kNoDue - 1));
+}
+
+void CPlayThread::RunDue() {
+    if (NextDueDelay() == 0) PlayQueued();
 }
 
 void CPlayThread::WakeBy(platform::Nanos due) {
+    // A driving thread runs the pass when it falls due: the loop is not woken for it.
+    if (m_bDriven) return;
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_waitMutex);
@@ -145,6 +162,7 @@ int CPlayThread::Run() {
             }
             due = PassNow();
         }
+        if (m_bDriven && m_nextDue != 0) due += std::chrono::milliseconds(kDrivenBackstop);
         if (!m_bStop) Rest(due);
     }
     if (m_pOutput != nullptr) m_pOutput->OnDeleteOutput();

@@ -13,6 +13,11 @@
 // PlayQueued outside its own locks): a unit due at once is then decoded on that thread and
 // the loop is woken only when its rest would end after the next unit falls due. One pass
 // runs at a time, on whichever thread.
+//
+// Driven by a thread that runs the passes as they fall due (SetDriven: the UDP thread, which
+// wakes for its datagrams anyway), the loop is not woken for a pass that falls due: that
+// thread asks NextDueDelay and runs RunDue, and the loop rests until a pass is kDrivenBackstop
+// overdue, a backstop should the driving thread not come.
 
 #include "media/util/CEventThread.h"
 #include "media/util/CMyPtrList.h"
@@ -48,6 +53,14 @@ public:
     // a pass here when no other pass is running (else leaves the units to the loop), then
     // wakes the loop only when the next pass falls due before its rest ends.
     void PlayQueued();
+
+    // See above. The driving thread: milliseconds from now until the next pass falls due
+    // (kNoDue when nothing is queued), and the pass, when one is due and none runs elsewhere.
+    static constexpr uint32_t kNoDue = UINT32_MAX;
+    static constexpr uint32_t kDrivenBackstop = 100;
+    void SetDriven(bool driven) { m_bDriven = driven; }
+    uint32_t NextDueDelay() const;
+    void RunDue();
 
     // Starts the loop afresh: the next unit of each stream is played at once.
     bool Start() override;
@@ -107,6 +120,11 @@ private:
     uint32_t m_dwVideoPassTick = 0;
     bool m_bAudioTaken = false;
     bool m_bVideoTaken = false;
+
+    std::atomic<bool> m_bDriven{false};
+    // When the next pass falls due (the program clock's nanoseconds; 0 nothing queued), as
+    // the last pass worked it out.
+    std::atomic<int64_t> m_nextDue{0};
 
     std::mutex m_passMutex;  // one pass at a time: the loop's or a queueing thread's
     std::mutex m_waitMutex;

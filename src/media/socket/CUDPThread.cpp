@@ -160,6 +160,7 @@ uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, ui
     uint32_t pipeline = socket->NextWorkDelay(now);
     if (pipeline > 0 && pipeline < CUDPUser::kNoWork) pipeline += period;
     delay = std::min({delay, until(t90, 90000), pipeline});
+    if (IAVSocketMessage* sink = m_pSink) delay = std::min(delay, sink->NextTimedWork());
     CUDPSocket* input = m_pInputSocket.load();
     // A send that failed is tried again a period later.
     if (socket->GetSendQueueCount() > 0 || (input != nullptr && input->GetSendQueueCount() > 0))
@@ -217,6 +218,7 @@ int CUDPThread::Run() {
         socket->SendQueue();
         socket->RecvLoop(m_bStop);
         socket->ProcessUsers();
+        if (IAVSocketMessage* sink = m_pSink) sink->RunTimedWork();
         CUDPSocket* input = m_pInputSocket.load();
         if (input != nullptr) {
             input->SendQueue();

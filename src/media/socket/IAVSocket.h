@@ -17,6 +17,12 @@ public:
     virtual void OnAVData(uint32_t user, int command, uint32_t time, const uint8_t* bytes, int length) = 0;
     // The UDP thread's loop has ended.
     virtual void OnRelease() = 0;
+    // Work of the sink that only time brings, which the UDP thread runs between its datagrams
+    // (so that no other thread wakes for it): milliseconds from now until some falls due
+    // (kNoTimedWork when none), and the running of what is due. On the UDP thread.
+    static constexpr uint32_t kNoTimedWork = UINT32_MAX;
+    virtual uint32_t NextTimedWork() { return kNoTimedWork; }
+    virtual void RunTimedWork() {}
 
 protected:
     virtual ~IAVSocketMessage() = default;

@@ -305,6 +305,45 @@ TEST_F(PlayThreadTest, TheQueueingThreadPlaysWhatIsDueAndLeavesTheRestToTheLoop)
     EXPECT_NE(where[2], std::this_thread::get_id());
 }
 
+// Driven by another thread (the UDP thread, which wakes for its datagrams anyway), the play
+// thread leaves the passes that fall due to it: the driving thread runs one when NextDueDelay
+// says so. Should nobody drive, the loop plays a unit kDrivenBackstop after it fell due.
+TEST_F(PlayThreadTest, ADrivenLoopLeavesThePassesThatFallDueToTheDrivingThread) {
+    thread.SetIntervals(25, 25);
+    thread.SetSleepTime(10);
+    thread.SetDriven(true);
+    const auto queueAndPlay = [&](uint8_t id) {
+        const Bytes u = Unit(id);
+        thread.QueueAudioData(u.data(), static_cast<int>(u.size()));
+        thread.PlayQueued();
+    };
+    EXPECT_EQ(thread.NextDueDelay(), CPlayThread::kNoDue);
+    queueAndPlay(1);
+    queueAndPlay(2);
+    EXPECT_EQ(thread.GetAudioCount(), 1);  // it waits out the 10 ms after the first
+    EXPECT_EQ(thread.NextDueDelay(), 10u);
+    Advance(9);
+    thread.RunDue();
+    EXPECT_EQ(thread.GetAudioCount(), 1);
+    Advance(1);
+    EXPECT_EQ(thread.NextDueDelay(), 0u);
+    thread.RunDue();
+    EXPECT_EQ(thread.GetAudioCount(), 0);
+    EXPECT_EQ(thread.NextDueDelay(), CPlayThread::kNoDue);
+
+    ASSERT_TRUE(thread.Start());
+    AddAudio(3);  // the started loop plays its first unit at once
+    ASSERT_TRUE(output.WaitDecoded(3, 0));
+    AddAudio(4);  // due 10 ms later, and nobody drives
+    Advance(10 + CPlayThread::kDrivenBackstop);
+    ASSERT_TRUE(output.WaitDecoded(4, 0));
+    thread.StopThread();
+    const std::vector<std::thread::id> where = output.AudioThreads();
+    EXPECT_EQ(where[0], std::this_thread::get_id());
+    EXPECT_EQ(where[1], std::this_thread::get_id());
+    EXPECT_NE(where[3], std::this_thread::get_id());
+}
+
 TEST(PlayThreadStop, ReturnsWithinItsBoundWhenTheLoopHangsAndEmptiesTheQueues) {
     StandInOutput output;
     output.block = true;
