@@ -106,6 +106,13 @@ protected:
         const Bytes u = Unit(id);
         thread.AddAudioData(u.data(), static_cast<int>(u.size()));
     }
+    // As the UDP thread hands a unit over: queued without waking the loop, then played here
+    // when due.
+    void QueueAndPlay(uint8_t id) {
+        const Bytes u = Unit(id);
+        thread.QueueAudioData(u.data(), static_cast<int>(u.size()));
+        thread.PlayQueued();
+    }
 
     platform::ScopedManualClock clock;
     StandInOutput output;
@@ -283,18 +290,13 @@ TEST_F(PlayThreadTest, AFrameHeldForTheAudioHeardIsShownWhenThePlayersBufferEnds
 // its rest (a second, with nothing queued) would end later.
 TEST_F(PlayThreadTest, TheQueueingThreadPlaysWhatIsDueAndLeavesTheRestToTheLoop) {
     thread.SetIntervals(25, 25);
-    const auto queueAndPlay = [&](uint8_t id) {
-        const Bytes u = Unit(id);
-        thread.QueueAudioData(u.data(), static_cast<int>(u.size()));
-        thread.PlayQueued();
-    };
-    queueAndPlay(1);
+    QueueAndPlay(1);
     EXPECT_EQ(output.Audio(), std::vector<int>{1});  // decoded before PlayQueued returned
-    queueAndPlay(2);
+    QueueAndPlay(2);
     EXPECT_EQ(thread.GetAudioCount(), 1);  // it waits out the 10 ms after the first
     ASSERT_TRUE(thread.Start());           // a started loop plays its first unit at once
     ASSERT_TRUE(output.WaitDecoded(2, 0));
-    queueAndPlay(3);
+    QueueAndPlay(3);
     EXPECT_EQ(thread.GetAudioCount(), 1);
     Advance(10);
     ASSERT_TRUE(output.WaitDecoded(3, 0));
@@ -312,14 +314,9 @@ TEST_F(PlayThreadTest, ADrivenLoopLeavesThePassesThatFallDueToTheDrivingThread) 
     thread.SetIntervals(25, 25);
     thread.SetSleepTime(10);
     thread.SetDriven(true);
-    const auto queueAndPlay = [&](uint8_t id) {
-        const Bytes u = Unit(id);
-        thread.QueueAudioData(u.data(), static_cast<int>(u.size()));
-        thread.PlayQueued();
-    };
     EXPECT_EQ(thread.NextDueDelay(), CPlayThread::kNoDue);
-    queueAndPlay(1);
-    queueAndPlay(2);
+    QueueAndPlay(1);
+    QueueAndPlay(2);
     EXPECT_EQ(thread.GetAudioCount(), 1);  // it waits out the 10 ms after the first
     EXPECT_EQ(thread.NextDueDelay(), 10u);
     Advance(9);
