@@ -4,6 +4,7 @@
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
+#include "platform/ui/web/PageScript.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cmath>
@@ -196,4 +197,124 @@ TEST_F(WebPageTest, LinksAreTheDrawnElementsAndLeadWhereTheirHandlersGo) {
     EXPECT_EQ(links[1].type, WebViewNavigationType::LinkClicked);
     EXPECT_EQ(web->title(), "") << "asking where a handler leads changes nothing on the page";
     EXPECT_FALSE(web->isLoading());
+}
+
+namespace {
+
+// The chat panels' page: the link functions and the write function, nothing else.
+const char* kChatPage =
+    "<script language=\"javascript\"> function touchAt(param){ document.location=\"touch:at:\"+param; }; "
+    "function Onwrite(message){ document.write(message);};</script>";
+
+// Line `i` of a busy room: a name link, text that wraps, now and then a picture or a gift line.
+std::string chatLine(int i) {
+    const std::string n = std::to_string(i);
+    std::string line = "<SPAN STYLE=\"line-height:20px\"><span onClick=\"touchAt('" + n +
+                       "')\"><font style=\"color:#4f6b8f;font-size:12px;\">用户" + n +
+                       "</font></span> <font style=\"color:#bdc2ca;font-size:12px;\">说:</font><br>"
+                       "<font style=\"color:#333333;font-size:15px;\">第" +
+                       n + "行";
+    for (int k = 0; k <= i % 4; ++k) line += "欢迎";
+    line += "来到直播间，今天的节目马上开始";
+    if (i % 7 == 0) line += "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>";
+    return line + "</font></SPAN><BR>";
+}
+
+std::string writeScript(const std::string& html) { return "Onwrite(\"" + PageScript::escapeString(html) + "\")"; }
+
+}  // namespace
+
+TEST_F(WebPageTest, WrittenLinesAreLaidOutOnTheirOwnAndAddUpToTheWholePage) {
+    std::string all;
+    for (int i = 0; i < 60; ++i) all += chatLine(i);
+    auto whole = loaded(std::string(kChatPage) + all, {320, 300});
+    auto written = loaded(kChatPage, {320, 300});
+    const double empty = written->page().height();
+    for (int i = 0; i < 60; ++i) written->stringByEvaluatingJavaScriptFromString(writeScript(chatLine(i)));
+    EXPECT_EQ(written->page().writtenBlocks(), 60u) << "each line a block of its own";
+    EXPECT_GT(written->page().height(), 60 * 38);
+    EXPECT_DOUBLE_EQ(written->page().height(), whole->page().height()) << "the page's height is the blocks' sum";
+    EXPECT_DOUBLE_EQ(written->scrollView()->contentSize().height, whole->page().height());
+    EXPECT_EQ(written->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight"),
+              std::to_string(static_cast<long>(whole->page().height())));
+    EXPECT_EQ(written->shownText(), whole->shownText());
+    for (const char* text : {"第0行", "用户31", "第59行"})
+        EXPECT_EQ(written->page().frameOfText(text), whole->page().frameOfText(text)) << text;
+    // Drawn the same, at the end of the page as the panels show it.
+    for (const auto& web : {whole, written})
+        web->scrollView()->setContentOffset({0, web->scrollView()->contentSize().height - 300});
+    const auto a = ViewRenderer::renderView(*whole, 1), b = ViewRenderer::renderView(*written, 1);
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 320; ++x) differing += !(a->pixelAt(x, y) == b->pixelAt(x, y));
+    EXPECT_EQ(differing, 0);
+    // A page loaded again starts without them (the panels' rebuild after their last line).
+    written->loadHTMLStringBaseURL(kChatPage, "");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !written->isLoading(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(written->page().writtenBlocks(), 0u);
+    EXPECT_DOUBLE_EQ(written->page().height(), empty);
+    written->stringByEvaluatingJavaScriptFromString(writeScript(chatLine(1)));
+    EXPECT_EQ(written->shownText(), "用户1 说:\n第1行欢迎欢迎来到直播间，今天的节目马上开始\n");
+}
+
+TEST_F(WebPageTest, TapsReachTheWrittenLineTheyHit) {
+    auto web = loaded(kChatPage, {320, 300});
+    auto asked = std::make_shared<Asked>();
+    web->setDelegate(asked);
+    for (int i = 0; i < 80; ++i) web->stringByEvaluatingJavaScriptFromString(writeScript(chatLine(i)));
+    for (const int line : {0, 1, 40, 79}) {
+        const auto name = web->page().frameOfText("用户" + std::to_string(line) + " ");
+        ASSERT_TRUE(name) << line;
+        // The line scrolled into the view's middle, and tapped where it shows.
+        web->scrollView()->setContentOffset({0, name->origin.y - 150});
+        asked->asked.clear();
+        EXPECT_TRUE(web->tapPageAtPoint({name->midX(), 150 + name->size.height / 2})) << line;
+        const std::vector<std::pair<std::string, WebViewNavigationType>> want{
+            {"touch:at:" + std::to_string(line), WebViewNavigationType::Other}};
+        EXPECT_EQ(asked->asked, want) << line;
+    }
+    // The page's links are every written line's, in order.
+    const auto links = web->links();
+    ASSERT_EQ(links.size(), 80u);
+    EXPECT_EQ(links.front().target, "touch:at:0");
+    EXPECT_EQ(links.back().target, "touch:at:79");
+    // Between two lines' name links (on a line's text) nothing answers.
+    const auto text = web->page().frameOfText("第40行");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(web->page().targetAt(text->center()).onclicks.empty());
+}
+
+TEST_F(WebPageTest, AWriteThatGoesOnWithALineJoinsIt) {
+    auto web = loaded(kChatPage, {200, 100});
+    for (const char* part : {"<font color=\"#cc0000\">甲</font>", "乙<br>", "丙", "丁<br>", "<p>段</p>", "戊<br>"})
+        web->stringByEvaluatingJavaScriptFromString(writeScript(part));
+    EXPECT_EQ(web->shownText(), "甲乙\n丙丁\n段\n戊\n");
+    EXPECT_EQ(web->page().writtenBlocks(), 4u) << "甲乙, 丙丁, the paragraph, 戊";
+    auto whole =
+        loaded(std::string(kChatPage) + "<font color=\"#cc0000\">甲</font>乙<br>丙丁<br><p>段</p>戊<br>", {200, 100});
+    EXPECT_DOUBLE_EQ(web->page().height(), whole->page().height());
+    const auto first = web->page().frameOfText("乙"), second = web->page().frameOfText("丁");
+    ASSERT_TRUE(first && second);
+    EXPECT_DOUBLE_EQ(first->origin.y, 8);
+    EXPECT_GT(first->origin.x, 8) << "on the line of 甲";
+    EXPECT_DOUBLE_EQ(second->origin.y, 8 + 19);
+}
+
+TEST_F(WebPageTest, WrittenLinesKeepThePagesStylesAndBody) {
+    auto web = loaded(
+        "<html><head><style>.r { color: #ff0000; }</style></head><body style=\"margin:0\">"
+        "<script>function Onwrite(message){ document.write(message);}</script></body></html>",
+        {200, 60});
+    web->stringByEvaluatingJavaScriptFromString(writeScript("<span class=\"r\">红色的字</span><br>"));
+    web->stringByEvaluatingJavaScriptFromString(writeScript("<span>黑色</span><br>"));
+    EXPECT_EQ(web->page().writtenBlocks(), 2u);
+    const auto red = web->page().frameOfText("红色");
+    const auto black = web->page().frameOfText("黑色");
+    ASSERT_TRUE(red && black);
+    EXPECT_DOUBLE_EQ(red->origin.x, 0) << "the body's margin";
+    EXPECT_DOUBLE_EQ(red->origin.y, 0);
+    EXPECT_DOUBLE_EQ(black->origin.y, 19);
+    EXPECT_DOUBLE_EQ(web->page().height(), 2 * 19);
+    const auto picture = ViewRenderer::renderView(*web, 1);
+    EXPECT_GT(pixelsNear(*picture, {255, 0, 0, 255}), 20) << "the page's style sheet";
 }

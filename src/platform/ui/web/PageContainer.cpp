@@ -65,6 +65,10 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t*, int size
         fm->draw_spaces =
             (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
     }
+    // A page's written blocks are documents of their own, each asking for the page's fonts
+    // again: they share the handles.
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].decoration == decoration && m_fonts[i].font == entry.font) return i + 1;
     m_fonts.push_back(entry);
     return m_fonts.size();
 }

@@ -3,6 +3,16 @@
 // width (again only when the width or the text changes), drawn through a PagePainter, and asked
 // what it shows (its text, line by line), how high it is, its title and what lies under a
 // point (the link and onclick handlers a tap there reaches). Main thread only.
+//
+// Written blocks (document.write after the page loaded) that start on a line of their own are
+// kept as blocks: each is parsed, styled and laid out on its own (with the page's style sheets
+// and its body's attributes) and placed below the one before it, at the bottom of the page's
+// body; the page's height is the loaded page's plus the blocks'. So a write costs what it adds,
+// whatever the page already holds. A write that continues a line (the text before it does not
+// end with a line break or a block) joins that text and is laid out with it. What this gives up
+// against one document: vertical margins do not collapse across blocks, floats do not reach
+// into the next block, and selectors never match across blocks (the program's written pages
+// use none of them).
 
 #include "platform/ui/views/Geometry.h"
 
@@ -15,6 +25,7 @@
 typedef struct _cairo cairo_t;
 
 namespace litehtml {
+class context;
 class document;
 class element;
 }  // namespace litehtml
@@ -35,18 +46,22 @@ public:
 
     PageDocument();
     ~PageDocument();
+    // The litehtml context every page is parsed in: the styles each page starts from.
+    static litehtml::context& context();
     PageDocument(const PageDocument&) = delete;
     PageDocument& operator=(const PageDocument&) = delete;
 
     // Parses `html`; relative names resolve against `baseURL`.
     void load(const std::string& html, const std::string& baseURL);
     // Adds `html` at the end of the body (document.write after the page loaded): only the new
-    // part is parsed and styled.
+    // part is parsed, styled and laid out.
     void append(const std::string& html);
     // Lays the page out to fit `viewport`'s width; does nothing when it is laid out so already.
     void layout(Size viewport);
     // The laid-out height of the page, its margins included.
     double height() const;
+    // The written blocks laid out on their own (for tests).
+    size_t writtenBlocks() const { return m_blocks.size(); }
     // The page moved up by `offsetY`, the part within `visible` (in the drawing's coordinates).
     void draw(cairo_t* cr, PagePainter& painter, double offsetY, const Rect& visible);
 
@@ -68,9 +83,23 @@ public:
     std::optional<Rect> frameOfText(std::string_view text) const;
 
 private:
+    // A written block: its own document, placed `top` points down the page.
+    struct Block {
+        std::shared_ptr<litehtml::document> document;
+        double top = 0;
+        double height = 0;
+        bool laidOut = false;
+    };
+    std::shared_ptr<litehtml::document> newBlock(const std::string& html) const;
+
     std::unique_ptr<PageContainer> m_container;
     std::shared_ptr<litehtml::document> m_document;
+    std::vector<Block> m_blocks;
+    // What a written block takes from the loaded page: its style sheets and body's attributes.
+    std::string m_blockHead, m_blockBodyAttributes;
     double m_laidOutWidth = -1;
+    bool m_pageLaidOut = false;
+    double m_height = 0;
 };
 
 }  // namespace platform::ui
