@@ -71,8 +71,24 @@ void ChatWebPanel::viewDidLoad() {
 }
 
 void ChatWebPanel::setPanelFrame(const ui::Rect& frame) {
+    const bool following = showsPageEnd();
     view()->setFrame(frame);
-    if (m_webView) m_webView->setFrame(ui::Rect{0, 0, frame.size.width, frame.size.height});
+    if (!m_webView) return;
+    m_webView->setFrame(ui::Rect{0, 0, frame.size.width, frame.size.height});
+    if (following) m_webView->scrollView()->setContentOffset(ui::Point{0, pageEndOffset()});
+}
+
+void ChatWebPanel::setCoveredTop(double height) {
+    if (m_webView) m_webView->scrollView()->setBarInsetTop(height);
+}
+
+double ChatWebPanel::pageEndOffset() const {
+    return static_cast<double>(
+        static_cast<long>(m_webView->scrollView()->contentSize().height - m_webView->frame().size.height));
+}
+
+bool ChatWebPanel::showsPageEnd() const {
+    return m_webView && m_webView->scrollView()->contentOffset().y >= pageEndOffset() - 1;
 }
 
 void ChatWebPanel::initWebViewJs() {
@@ -109,9 +125,13 @@ void ChatWebPanel::takeLine(const std::string& line) {
 }
 
 void ChatWebPanel::writeBuffer() {
+    const bool following = showsPageEnd();
     // The whole buffer goes as one escaped script string: no character of a line ends the call.
     m_webView->stringByEvaluatingJavaScriptFromString("Onwrite(\"" + ui::PageScript::escapeString(m_buffer) + "\")");
     m_buffer.clear();
+    // A page that showed its end shows the new lines at once; the scroll below then has nothing
+    // left to do (it still brings a page read further up back to its end).
+    if (following) m_webView->scrollView()->setContentOffset(ui::Point{0, pageEndOffset()});
     linesWritten();
     // One scroll waits at a time: it goes to the end as the page then stands.
     if (m_scrollPending) return;
@@ -124,13 +144,12 @@ void ChatWebPanel::writeBuffer() {
 
 void ChatWebPanel::webscrollViewEx() {
     if (!m_webView) return;
-    auto scroll = m_webView->scrollView();
-    const double y =
-        static_cast<double>(static_cast<long>(scroll->contentSize().height - m_webView->frame().size.height));
-    scroll->setContentOffsetAnimated(ui::Point{0, y}, true);
+    m_webView->scrollView()->setContentOffsetAnimated(ui::Point{0, pageEndOffset()}, true);
 }
 
 void ChatWebPanel::webViewDidFinishLoad(ui::WebView& webView) {
+    // A rebuilt page starts at its end, not where the longer page before it stood.
+    webView.scrollView()->setContentOffset(ui::Point{0, pageEndOffset()});
     m_loaded = true;
     pageLoaded();
     for (const auto& sub : webView.scrollView()->subviews())

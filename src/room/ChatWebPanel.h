@@ -41,8 +41,12 @@ public:
 
     // The page's web view (made with the view).
     const std::shared_ptr<platform::ui::WebView>& webView() const { return m_webView; }
-    // The panel's frame in the room view; the page fills it.
+    // The panel's frame in the room view; the page fills it. A page showing its end shows its
+    // end in the new frame too.
     void setPanelFrame(const platform::ui::Rect& frame);
+    // The height of a bar laid over the top of the page (0: none): the page can be scrolled
+    // down until its first line shows below the bar.
+    void setCoveredTop(double height);
     // Resets the buffer, the page script, the counter and the loaded flag.
     void initWebViewJs();
     // Resets and loads the page again.
@@ -85,6 +89,11 @@ protected:
     static void openPayAddress(const std::string& parameter);
     // Writes the waiting lines into the loaded page.
     void writeBuffer();
+    // The content offset that shows the page's end: its height less the web view's, cut to a
+    // whole number (negative for a page shorter than the view: it then sits at the bottom).
+    double pageEndOffset() const;
+    // The page shows its end (it follows its newest line).
+    bool showsPageEnd() const;
     // Runs `work` on the main queue with the panel, unless it has gone by then.
     template <typename Work>
     void onMain(Work work);

@@ -128,7 +128,14 @@ void AnchorChatPanels::createChatView() {
     bar->setRechargeBlock([weak] {
         if (auto s = weak.lock()) s->side().pushTorechargeView();
     });
+    // The bar lies over the top of the public page: the page scrolls down far enough to show its
+    // first line below it, for as long as the bar is there.
+    std::weak_ptr<PublicChatView> panel = m_pubchat;
+    bar->setCloseBlock([panel] {
+        if (auto p = panel.lock()) p->setCoveredTop(0);
+    });
     m_pubchat->view()->addSubview(bar);
+    m_pubchat->setCoveredTop(bar->frame().size.height);
     m_rechargeBar = bar;
 }
 

@@ -49,4 +49,8 @@ void RechargeBarView::rechargeBtnAction() {
     if (m_rechargeBlock) m_rechargeBlock();
 }
 
-void RechargeBarView::closeBtnAction() { removeFromSuperview(); }
+void RechargeBarView::closeBtnAction() {
+    auto self = shared_from_this();  // the block may drop the last hold on the bar
+    removeFromSuperview();
+    if (m_closeBlock) m_closeBlock();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The thin recharge bar of the room screen: a button across the whole bar that runs the
-// recharge block, a close button at its right end that removes the bar, and a red line
-// along its bottom. Main thread.
+// recharge block, a close button at its right end that removes the bar (and then tells the
+// close block, so that what lay under the bar can take its place), and a red line along its
+// bottom. Main thread.
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/View.h"
@@ -15,6 +16,7 @@ public:
     explicit RechargeBarView(const platform::ui::Rect& frame);
 
     void setRechargeBlock(std::function<void()> block) { m_rechargeBlock = std::move(block); }
+    void setCloseBlock(std::function<void()> block) { m_closeBlock = std::move(block); }
     void rechargeBtnAction();
     // Removes the bar without running the block.
     void closeBtnAction();
@@ -28,7 +30,7 @@ public:
 private:
     void build(const platform::ui::Rect& frame);
 
-    std::function<void()> m_rechargeBlock;
+    std::function<void()> m_rechargeBlock, m_closeBlock;
     std::shared_ptr<platform::ui::Button> m_rechargeButton, m_closeButton;
     std::shared_ptr<platform::ui::View> m_line;
 };

@@ -251,6 +251,95 @@ TEST_F(ChatPanelsTest, ThePublicPanelShowsItsNewestLineScrolledIntoView) {
         ui::UiTesting::writePng(std::filesystem::path(shots) / "panel.png", panel->view());
 }
 
+namespace {
+
+// Line `i` of a busy public panel: chat lines with a name link, now and then a gift line with its
+// picture or a world prop's two lines with the sender's words and the send time.
+std::string busyLine(int i) {
+    const std::string n = std::to_string(i);
+    const platform::Value entry = roomtest::person(5);
+    if (i % 9 == 4)
+        return "<SPAN><font style=\"color:#808080;font-size:12px;\">演示用户</font><font "
+               "style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN><font "
+               "style=\"color:#808080;font-size:12px;\">主播小美</font> <font style=\"color:#333333; font-size:12px; "
+               "\">鲜花</font><IMG SRC='systemPrompt.png' HEIGHT='30px'/><font "
+               "style=\"color:#333333;font-size:12px;\">第" +
+               n + "束</font><BR>";
+    if (i % 9 == 8)
+        return "<SPAN><font style=\"color:#808080;font-size:12px;\">[Vemora]演示用户(10086)</font><font "
+               "style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN><font "
+               "style=\"color:#808080;font-size:12px;\">[Vemora]张三(2002)</font> <font style=\"color:#333333; "
+               "font-size:12px; \">一枚巡航导弹</font></font><span "
+               "onClick=\"touchHttp('openOrCloseWorldPropsAnimation')\">"
+               "<font style=\"color:#197fef;font-size:12px;\"><u>打开/关闭动画</u></font></span><BR><font "
+               "style=\"color:#ff0000; font-size:12px; \">赠言：接招吧" +
+               n + " 20:15:02</font><BR>";
+    return MessageUtil::formatUser2HtmlUserIdUserName(&entry, "20" + n, "用户" + n) + "<font color=\"#333333\">说：第" +
+           n + "行，欢迎来到直播间，今天的节目马上开始</font><BR>";
+}
+
+// Where the page's text `marker` shows in the panel's web view: its top and bottom (view points).
+std::pair<double, double> shownSpan(ui::WebView& web, const std::string& marker) {
+    const auto frame = web.page().frameOfText(marker);
+    if (!frame) return {-1, -1};
+    const double top = frame->origin.y - web.scrollView()->contentOffset().y;
+    return {top, top + frame->size.height};
+}
+
+}  // namespace
+
+TEST_F(ChatPanelsTest, APanelOf150LinesShowsItsLastLineWholeInsideIt) {
+    auto panel = loaded<PublicChatView>();
+    const auto& web = panel->publicWeb();
+    // The marker of line i: its last piece of text.
+    const auto marker = [](int i) {
+        return i % 9 == 4   ? "第" + std::to_string(i) + "束"
+               : i % 9 == 8 ? "接招吧" + std::to_string(i) + " 20:15:02"
+                            : "第" + std::to_string(i) + "行";
+    };
+    for (int i = 1; i <= 150; ++i) {
+        post("PublicMessage", busyLine(i));
+        // Checked at once (the panel follows its end as it writes) and after its scroll, at the
+        // start, around the page's rebuild after the 101st line, after gift and prop lines and
+        // at the end.
+        if (i != 3 && i != 8 && i != 13 && i != 26 && i != 98 && i != 99 && i != 100 && i != 104 && i != 150) continue;
+        drain();
+        for (const bool scrolled : {false, true}) {
+            if (scrolled) advance(0.2);
+            const auto [top, bottom] = shownSpan(*web, marker(i));
+            EXPECT_GE(top, 0) << "line " << i << (scrolled ? " after the scroll" : " at once");
+            EXPECT_LE(bottom, 300) << "line " << i << (scrolled ? " after the scroll" : " at once");
+        }
+    }
+    EXPECT_LT(panel->publicMessageCount(), 101) << "the page was rebuilt once";
+    EXPECT_EQ(web->page().frameOfText("第1行"), std::nullopt);
+    if (const char* shots = std::getenv("CORVINA_SHOTS"))
+        ui::UiTesting::writePng(std::filesystem::path(shots) / "panel-150.png", panel->view());
+}
+
+TEST_F(ChatPanelsTest, APanelKeepsItsNewestLineInViewWhenItsFrameChangesAndUnderABar) {
+    auto panel = loaded<PublicChatView>();
+    const auto& web = panel->publicWeb();
+    for (int i = 1; i <= 41; ++i) post("PublicMessage", busyLine(i));
+    drain();
+    advance(0.2);
+    // The panels shortened above a raised input bar, and back.
+    for (const double height : {222.0, 300.0}) {
+        panel->setPanelFrame(ui::Rect{0, 268, 320, height});
+        const auto [top, bottom] = shownSpan(*web, "第41行");
+        EXPECT_GE(top, 0) << height;
+        EXPECT_LE(bottom, height) << height;
+    }
+    // A bar over the page's top: the page reaches its first line below the bar, and the newest
+    // line is still shown at the bottom.
+    panel->setCoveredTop(27);
+    EXPECT_LE(shownSpan(*web, "第41行").second, 300);
+    web->scrollView()->setContentOffset(web->scrollView()->minimumContentOffset());
+    EXPECT_GE(shownSpan(*web, "正在登录房间").first, 27) << "the first line below the bar";
+    panel->setCoveredTop(0);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentOffset().y, 0) << "the page's top at the panel's top again";
+}
+
 TEST_F(ChatPanelsTest, AUserLinkOnThePublicPanelChoosesThePersonLater) {
     auto panel = loaded<PublicChatView>();
     post("PublicMessage", userLink("2002", "张三"));

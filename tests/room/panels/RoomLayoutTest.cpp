@@ -80,6 +80,38 @@ TEST_F(RoomLayoutTest, TheScreenBuildsFourPanelsWithThePublicOneShown) {
     EXPECT_EQ(anchor->chatPanels().inWhichView(), 0);
 }
 
+TEST_F(RoomLayoutTest, EveryPublicLineCanBeReadBelowTheRechargeBar) {
+    const auto& web = anchor->pubchat()->publicWeb();
+    ASSERT_TRUE(runUntil([&] { return anchor->pubchat()->isHtmlLoadFinished(); }));
+    for (int i = 1; i <= 30; ++i)
+        platform::NotificationCenter::defaultCenter().post("PublicMessage",
+                                                           "<font>第" + std::to_string(i) + "行</font><BR>");
+    drain();
+    web->layoutIfNeeded();
+    std::shared_ptr<RechargeBarView> bar;
+    for (const auto& sub : anchor->pubchat()->view()->subviews())
+        if (auto b = std::dynamic_pointer_cast<RechargeBarView>(sub)) bar = b;
+    ASSERT_TRUE(bar);
+    // The page's first line, scrolled to the top: below the bar, which stays over the page.
+    const auto firstLineAtTop = [&] {
+        web->scrollView()->setContentOffset(web->scrollView()->minimumContentOffset());
+        const auto first = web->page().frameOfText("正在登录房间");
+        return first ? first->origin.y - web->scrollView()->contentOffset().y : -1;
+    };
+    EXPECT_GE(firstLineAtTop(), 27);
+    EXPECT_EQ(anchor->pubchat()->view()->subviews().back(), bar) << "the bar over the page";
+    // The newest line at the bottom.
+    const auto last = web->page().frameOfText("第30行");
+    ASSERT_TRUE(last);
+    web->scrollView()->setContentOffset(web->scrollView()->maximumContentOffset());
+    EXPECT_LE(last->maxY() - web->scrollView()->contentOffset().y, H() - 268);
+    // Closed, the bar leaves the page its whole height.
+    bar->closeBtnAction();
+    EXPECT_FALSE(bar->superview());
+    EXPECT_LT(firstLineAtTop(), 27);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentInset().top, 0);
+}
+
 TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
     anchor->layout().setWhichTool(3);
     anchor->layout().keyboardWillShown(platform::Notification{});
