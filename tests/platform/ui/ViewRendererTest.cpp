@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
@@ -416,3 +417,48 @@ TEST_F(ViewRendererTest, WebViewsShowTheirTextFromTheScrollOffsetWithoutScripts)
 }
 
 }  // namespace
+
+namespace {
+
+class Rows : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return 9; }
+    std::string pickerViewTitleForRowForComponent(PickerView&, int row, int) override {
+        return "第" + std::to_string(row) + "项";
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewRendererTest, APickerShowsItsChosenRowAcrossTheMiddleAndItsNeighbours) {
+    auto tree = root({320, 150});
+    auto picker = PickerView::make({0, 0, 320, 150});
+    auto rows = std::make_shared<Rows>();
+    picker->setDelegate(rows);
+    picker->setDataSource(rows);
+    picker->selectRowInComponentAnimated(4, 0, false);
+    tree->addSubview(picker);
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    // Ink in the middle row (53 to 97, the chosen row in black) and in the rows above and below
+    // it (greyer); none spills out of the picker.
+    const auto inkIn = [&](int top, int bottom, bool black) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const Rgba p = picture->pixelAt(x, y);
+                count += black ? p.r < 60 && p.g < 60 && p.b < 60 : p.r < 200 && p.r > 60;
+            }
+        return count;
+    };
+    EXPECT_GT(inkIn(56, 94, true), 30) << "第4项";
+    EXPECT_GT(inkIn(10, 50, false), 30) << "第3项";
+    EXPECT_GT(inkIn(100, 140, false), 30) << "第5项";
+    EXPECT_EQ(inkIn(10, 50, true) + inkIn(100, 140, true), 0) << "only the chosen row in black";
+    picker->selectRowInComponentAnimated(0, 0, false);
+    const auto first = ViewRenderer::renderView(*tree, 1);
+    int above = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 320; ++x) above += first->pixelAt(x, y).r < 200;
+    EXPECT_EQ(above, 0) << "nothing before the first row";
+}

@@ -18,6 +18,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
+#include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
@@ -257,6 +258,8 @@ private:
             drawSegments(*segments, box);
         } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
             drawPages(*pages, box);
+        } else if (auto* picker = dynamic_cast<PickerView*>(&view)) {
+            drawPicker(*picker, box);
         } else if (auto* progress = dynamic_cast<ProgressView*>(&view)) {
             drawProgress(*progress, box);
         } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
@@ -419,6 +422,44 @@ private:
             }
         }
         strokeRounded(m_cr, box, 4, tint, 1);
+    }
+
+    // A picker's wheels side by side: each component's chosen row across the middle between two
+    // hairlines, the rows before and after it above and below at its row height, fainter the
+    // farther they lie from the middle.
+    void drawPicker(PickerView& picker, const Rect& box) {
+        const int components = picker.numberOfComponents();
+        const double middle = box.size.height / 2;
+        const Font font = Font::systemFontOfSize(20);
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+        cairo_clip(m_cr);
+        double band = 0;
+        for (int c = 0; c < components; ++c) {
+            const double width = box.size.width / components, height = picker.rowHeight(c);
+            const int chosen = picker.selectedRowInComponent(c);
+            if (height <= 0 || chosen < 0) continue;
+            band = std::max(band, height);
+            const int reach = static_cast<int>(std::ceil(middle / height));
+            const int last = std::min(picker.numberOfRowsInComponent(c) - 1, chosen + reach);
+            for (int row = std::max(0, chosen - reach); row <= last; ++row) {
+                const int away = std::abs(row - chosen);
+                const Rect cell(width * c + 4, middle - height / 2 + (row - chosen) * height, width - 8, height);
+                const Color ink =
+                    away == 0 ? Color::blackColor() : Color(0.45, 0.45, 0.47, std::max(0.3, 1 - 0.2 * away));
+                drawLines(m_cr,
+                          TextMetrics::lines(picker.titleForRow(row, c), font, cell.size.width,
+                                             LineBreakMode::TruncatingTail, 1),
+                          font, ink, cell, TextAlignment::Center, true);
+            }
+        }
+        cairo_restore(m_cr);
+        if (band <= 0) return;
+        for (const double y : {middle - band / 2, middle + band / 2}) {
+            cairo_rectangle(m_cr, 0, y - 0.25, box.size.width, 0.5);
+            setColor(m_cr, kLightGray);
+            cairo_fill(m_cr);
+        }
     }
 
     void drawPages(const PageControl& pages, const Rect& box) {
