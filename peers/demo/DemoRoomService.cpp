@@ -4,6 +4,8 @@
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoFault.h"
 #include "platform/foundation/Charset.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>
@@ -41,6 +43,11 @@ std::string text(const std::string& payload, size_t offset, size_t width) {
     out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
     return out;
 }
+
+// The send time the room's server writes into a luxury gift or world prop: its own clock's time
+// of day, "HH:mm:ss", whole within the record's 12-byte field (the sender's time text, of
+// which only the first 12 characters fit, is not passed on).
+std::string sendTime() { return platform::formatDate(platform::Clock::current().wall(), "HH:mm:ss"); }
 
 }  // namespace
 
@@ -116,7 +123,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         prop.to = field(frame.payload, 16);
         prop.fromName = nickname;
         prop.toName = nameOf(prop.to);
-        prop.time = text(frame.payload, 144, 12);
+        prop.time = sendTime();
         prop.advice = platform::gbkToUtf8(text(frame.payload, 156, 50)).value_or("");
         prop.toPlatform = field(frame.payload, 260);
         prop.fromPlatform = field(frame.payload, 272);
@@ -163,6 +170,7 @@ room::Luxury fromGuestToHost(int32_t index) {
     gift.to = DemoRoomService::kHostID;
     gift.fromName = DemoRoomService::kChat[1].name;
     gift.toName = DemoRoomService::kChat[0].name;
+    gift.time = sendTime();
     return gift;
 }
 

@@ -36,6 +36,7 @@
 #include "room/ChatToolView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/stage/AnchorFullScreen.h"
 
 #include <fmt/format.h>
 
@@ -447,5 +448,10 @@ std::vector<std::string> DemoRoom::turnDevice() {
     device.setOrientation(platform::ui::DeviceOrientation::Portrait);
     settle();
     describe("turned back to portrait");
+    // A turn shows the lock button for its 3 s (over the chat in portrait); the room is looked
+    // at once it has gone.
+    const auto& lock = m_anchor->fullScreen().lockButtonBg();
+    if (!loop.runUntil([&] { return !lock || lock->alpha() <= 0; }, std::chrono::seconds(5)))
+        out.push_back("(the lock button is still shown after 5 s)");
     return out;
 }

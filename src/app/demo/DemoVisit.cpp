@@ -637,9 +637,10 @@ bool visitRoom(Demo& demo, const DataRoot& root, Visit& visit) {
                     return enterRoom(demo, visit.hall, room);
                 }) &&
            step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
-           step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
+           // The host first, so that the turned device shows the host's picture full screen.
            (!visit.clipMade || step(demo, "see and hear host", seconds(45),
                                     [&] { return seeHost(demo, visit.media, room, visit.peers, visit.clip); })) &&
+           step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
            step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
            step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
            // The gift marquee follows its picture's download, so it may queue behind the

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,21 @@ TEST_F(DemoRoomServiceTest, ALookUpFindsTheRoomsPeopleAndNamesOthersByNumber) {
     EXPECT_EQ(service.received(ROOM_CMD_SEARCH_USER), 3u);
 }
 
+// The send time of a luxury gift or world prop: the server's time of day, whole in its field.
+void expectSendTime(const Frame& record) {
+    const Bytes time = record.payload.substr(144, 12);
+    const std::string shown = time.substr(0, time.find('\0'));
+    ASSERT_EQ(shown.size(), 8u) << shown;
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(i == 2 || i == 5 ? shown[i] == ':' : std::isdigit(static_cast<unsigned char>(shown[i]))) << shown;
+}
+
 TEST_F(DemoRoomServiceTest, AWorldPropIsBroadcastBackFromTheUser) {
     const std::string advice = platform::utf8ToGbk("接招吧").value_or("");
-    client.send(
-        request(ROOM_CMD_LUXURY_GIFT, 364, {{0, 2002}, {12, 10086}, {16, 2002}, {260, 1}, {272, 1}}, 156, advice));
+    Bytes sent =
+        request(ROOM_CMD_LUXURY_GIFT, 364, {{0, 2002}, {12, 10086}, {16, 2002}, {260, 1}, {272, 1}}, 156, advice);
+    sent.replace(kHeaderSize + 144, 12, "Mon Dec 14 0");  // what the client's own clock said
+    client.send(sent);
     const Frame prop = client.next();
     ASSERT_EQ(prop.command, ROOM_CMD_LUXURY_GIFT);
     ASSERT_EQ(prop.payload.size(), 364u - kHeaderSize);
@@ -97,6 +109,7 @@ TEST_F(DemoRoomServiceTest, AWorldPropIsBroadcastBackFromTheUser) {
     EXPECT_EQ(field(prop, 272), 1);
     const Bytes from = prop.payload.substr(44, 50);
     EXPECT_EQ(from.substr(0, from.find('\0')), room::base64Gbk("演示用户"));
+    expectSendTime(prop);
     EXPECT_EQ(service.received(ROOM_CMD_LUXURY_GIFT), 1u);
 }
 
@@ -118,6 +131,8 @@ TEST_F(DemoRoomServiceTest, OnCueItPlaysALuxuryGiftALuckyWinAndASpacecraft) {
     EXPECT_EQ(field(prop, 16), demo::DemoRoomService::kHostID);
     EXPECT_EQ(field(prop, 260), 1);
     EXPECT_EQ(field(prop, 272), 1);
+    expectSendTime(gift);
+    expectSendTime(prop);
     // Nothing the client sent.
     EXPECT_TRUE(service.answered().empty());
 }
