@@ -19,7 +19,10 @@ Each row of the table is one picture (or a family, see below):
   smaller glyph at the left end, leaving the rest for a title drawn over it), bubble-left,
   bubble-right (a rounded box with a tail), loading (a picture still coming from the web),
   avatar (a round default face), badge (a pill with a short text), frame (an outline), list
-  (a rounded box of rows: the text's parts split at "|", one a row, left-aligned, with rules).
+  (a rounded box of rows: the text's parts split at "|", one a row, left-aligned, with rules),
+  gift-panel (the gift picker's background: below its pages a rule, the coins' and the score's
+  marks before their numbers, the recharge button, and the person and count fields with their
+  captions, where the picker lays its transparent buttons and white titles).
 - fill, ink: a palette name below or #rrggbb; "clear" for nothing. ink colours the glyph or text.
 - glyph: fa:<icon> (Fork Awesome), t:<text> ({n} is the family's number, {digits} the name's
   digits), or "-".
@@ -146,7 +149,7 @@ def bubble(cr, w, h, left):
 
 
 def shape_path(cr, shape, w, h):
-    if shape in ("rect", "icon", "icon-left"):
+    if shape in ("rect", "icon", "icon-left", "gift-panel"):
         cr.rectangle(0, 0, w, h)
     elif shape in ("round", "loading", "frame", "list"):
         rounded(cr, 0, 0, w, h, RADIUS)
@@ -192,6 +195,40 @@ def draw_rows(cr, rows, rgb, w, h):
         cr.show_text(text)
 
 
+def draw_gift_panel(cr, glyphs, ink):
+    """The gift picker's lower part, at the places the picker gives its labels and buttons."""
+    cr.set_source_rgb(*colour("dark"))
+    cr.rectangle(0, 308, 320, 0.5)
+    cr.fill()
+    for x, icon, tint in ((28, "database", "gold"), (152, "star", "gold")):
+        cr.save()
+        cr.translate(x, 321)
+        draw_text(cr, glyphs[icon], ICON_FONT, colour(tint), 16, 16, 13)
+        cr.restore()
+    rounded(cr, 260, 316, 40, 28, 5)
+    cr.set_source_rgb(*colour("gold"))
+    cr.fill()
+    cr.save()
+    cr.translate(260, 316)
+    draw_text(cr, "充值", TEXT_FONT, colour("night"), 40, 28, 12)
+    cr.restore()
+    for x, caption in ((50, "送给"), (200, "数量")):
+        cr.save()
+        cr.translate(x - 44, 360)
+        draw_text(cr, caption, TEXT_FONT, ink, 40, 30, 12)
+        cr.restore()
+        rounded(cr, x + 0.5, 360.5, 99, 29, 5)
+        cr.set_source_rgb(*colour("dark"))
+        cr.fill_preserve()
+        cr.set_source_rgb(*colour("grey"))
+        cr.set_line_width(1)
+        cr.stroke()
+        cr.save()
+        cr.translate(x + 82, 367)
+        draw_text(cr, glyphs["caret-down"], ICON_FONT, colour("grey"), 14, 16, 12)
+        cr.restore()
+
+
 def draw(job):
     row, name, number, path, scale, glyphs = job
     w, h = float(row["width"]), float(row["height"])
@@ -219,7 +256,9 @@ def draw(job):
         cr.restore()
     glyph = row["glyph"]
     side = min(w, h)
-    if shape == "list":
+    if shape == "gift-panel":
+        draw_gift_panel(cr, glyphs, ink)
+    elif shape == "list":
         draw_rows(cr, glyph[2:].split("|"), ink, w, h)
     elif glyph.startswith("fa:") and shape == "icon-left":
         draw_text(cr, glyphs[glyph[3:]], ICON_FONT, ink, w, h, h * 0.45, left=2)

@@ -12,6 +12,8 @@
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/GiftView.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 using namespace roomtest;
 namespace ui = platform::ui;
@@ -260,6 +264,33 @@ TEST_F(GiftViewTest, CountsPeopleAndCash) {
         "UpdateUserCash", platform::Value::array({platform::Value(int64_t{1234}), platform::Value(56.0)}));
     EXPECT_EQ(picker->goldLabel()->text(), "1234");
     EXPECT_EQ(picker->scoreLabel()->text(), "56");
+}
+
+TEST_F(GiftViewTest, BelowItsPagesThePickerShowsWhereItsFieldsAre) {
+    ASSERT_TRUE(picker);
+    const auto picture = ui::ViewRenderer::renderView(*picker, 1);
+    const ui::Rgba background = picture->pixelAt(160, 200);
+    // The coins' and score's marks, the recharge button, the captions and the person and count
+    // fields: each shows something besides the panel's background.
+    struct Place {
+        const char* what;
+        ui::Rect box;
+    };
+    for (const Place& place : {Place{"coins mark", {28, 321, 16, 16}}, Place{"score mark", {152, 321, 16, 16}},
+                               Place{"recharge button", {260, 316, 40, 28}}, Place{"送给", {6, 360, 40, 30}},
+                               Place{"person field", {50, 360, 100, 30}}, Place{"数量", {156, 360, 40, 30}},
+                               Place{"count field", {200, 360, 100, 30}}}) {
+        int shown = 0;
+        for (int y = static_cast<int>(place.box.minY()); y < static_cast<int>(place.box.maxY()); ++y)
+            for (int x = static_cast<int>(place.box.minX()); x < static_cast<int>(place.box.maxX()); ++x) {
+                const ui::Rgba p = picture->pixelAt(x, y);
+                shown +=
+                    std::abs(p.r - background.r) + std::abs(p.g - background.g) + std::abs(p.b - background.b) > 60;
+            }
+        EXPECT_GT(shown, 20) << place.what;
+    }
+    if (const char* shots = std::getenv("CORVINA_SHOTS"))
+        ui::UiTesting::writePng(std::filesystem::path(shots) / "gift-picker.png", picker);
 }
 
 struct GiftViewRoomTest : GiftViewTest {
