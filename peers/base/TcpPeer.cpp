@@ -22,16 +22,26 @@ struct TcpPeer::Conn {
     size_t inStart = 0;
 };
 
-TcpPeer::TcpPeer() {
+TcpPeer::TcpPeer() : TcpPeer(0) {}
+
+TcpPeer::TcpPeer(uint16_t preferredPort) {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0) throw std::runtime_error("TcpPeer: socket failed");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(preferredPort);
     socklen_t len = sizeof(addr);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_listenFd, 64) != 0 ||
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    bool bound = false;
+    if (preferredPort != 0) {
+        // The connections of an earlier run may still linger on the port.
+        const int one = 1;
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        bound = ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+        addr.sin_port = 0;
+    }
+    if ((!bound && ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) ||
+        ::listen(m_listenFd, 64) != 0 || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ::close(m_listenFd);
         throw std::runtime_error("TcpPeer: cannot listen on 127.0.0.1");
     }
@@ -81,6 +91,11 @@ void TcpPeer::onConnect(ConnectHandler handler) {
     m_connectHandler = std::move(handler);
 }
 
+void TcpPeer::setKeepLimit(size_t limit) {
+    std::lock_guard lock(m_mutex);
+    m_keepLimit = limit;
+}
+
 void TcpPeer::setSilent(bool silent) {
     std::lock_guard lock(m_mutex);
     m_silent = silent;
@@ -109,6 +124,18 @@ bool TcpPeer::send(std::string_view bytes, int client, size_t pieceSize) {
         at += static_cast<size_t>(n);
     }
     return true;
+}
+
+size_t TcpPeer::sendToAll(std::string_view bytes, int except) {
+    std::vector<std::shared_ptr<Conn>> open;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& conn : m_conns)
+            if (conn->open && conn->index != except) open.push_back(conn);
+    }
+    size_t written = 0;
+    for (const auto& conn : open) written += send(bytes, conn->index) ? 1 : 0;
+    return written;
 }
 
 bool TcpPeer::sendFrame(uint32_t command, std::string_view payload, int client, uint32_t sequence) {
@@ -145,6 +172,8 @@ void TcpPeer::closeConn(Conn& conn, bool abrupt) {
         ::close(conn.fd);
         conn.fd = -1;
     }
+    conn.in = Bytes();  // a service that runs for hours keeps nothing of its ended connections
+    conn.inStart = 0;
     std::lock_guard lock(m_mutex);
     conn.open = false;
     m_cv.notify_all();
@@ -261,6 +290,8 @@ void TcpPeer::deliver(Frame&& frame) {
     {
         std::lock_guard lock(m_mutex);
         m_frames.push_back(frame);
+        if (m_keepLimit > 0 && m_frames.size() > m_keepLimit)
+            m_frames.erase(m_frames.begin(), m_frames.begin() + static_cast<std::ptrdiff_t>(m_frames.size() / 2));
         if (!m_silent) {
             auto it = m_handlers.find(frame.command);
             handler = it != m_handlers.end() ? it->second : m_anyHandler;

@@ -1,8 +1,8 @@
 #pragma once
 // A loopback TCP server that speaks the chat servers' framing. It listens on 127.0.0.1 at a
-// port the kernel chooses, accepts any number of clients, cuts what they send into frames,
-// keeps every frame, and answers commands as the test scripted. It can also misbehave on
-// purpose: raw bytes, one-byte writes, a bad length, an abrupt close, or silence.
+// port the kernel chooses (or at a port asked for, when it is free), accepts any number of clients, cuts what they send
+// into frames, keeps every frame, and answers commands as the test scripted. It can also misbehave on purpose: raw
+// bytes, one-byte writes, a bad length, an abrupt close, or silence.
 //
 // One thread serves every connection. Scripted handlers run on that thread; everything
 // else may be called from any thread.
@@ -31,7 +31,9 @@ public:
     using Handler = std::function<void(TcpPeer&, const Frame&)>;
     using ConnectHandler = std::function<void(TcpPeer&, int client)>;
 
-    TcpPeer();   // listening when it returns
+    TcpPeer();  // listening when it returns
+    // Listens at `preferredPort` when that port is free, else at one the kernel chooses.
+    explicit TcpPeer(uint16_t preferredPort);
     ~TcpPeer();  // closes every connection and joins the thread
     TcpPeer(const TcpPeer&) = delete;
     TcpPeer& operator=(const TcpPeer&) = delete;
@@ -55,6 +57,8 @@ public:
     // Writes `bytes`; with `pieceSize` > 0 as separate writes of at most that many bytes
     // (1 = one byte per write). Returns false when the connection is gone or a write failed.
     bool send(std::string_view bytes, int client = -1, size_t pieceSize = 0);
+    // Writes `bytes` to every open connection but `except`'s; the number of connections written.
+    size_t sendToAll(std::string_view bytes, int except = -1);
     bool sendFrame(uint32_t command, std::string_view payload = {}, int client = -1, uint32_t sequence = 0);
     // A bare header whose length field is `length` (anything, valid or not).
     bool sendBadLength(uint32_t length, int client = -1, uint32_t command = 0);
@@ -63,6 +67,9 @@ public:
     void close(int client = -1, bool abrupt = true);
 
     // --- Capture ------------------------------------------------------------------------
+    // A service that runs for hours keeps only the latest frames: once more than `limit` have
+    // arrived, the older half goes (indices then count from the oldest kept; 0: keep all).
+    void setKeepLimit(size_t limit);
     std::vector<Frame> frames() const;
     size_t frameCount() const;
     // The frame at `index` (0-based, arrival order over all clients), once it arrived.
@@ -110,6 +117,7 @@ private:
     Handler m_anyHandler;
     ConnectHandler m_connectHandler;
     bool m_silent = false;
+    size_t m_keepLimit = 0;
     size_t m_badLengths = 0;
     std::deque<Command> m_commands;
     uint64_t m_commandsDone = 0;

@@ -87,11 +87,19 @@ void UdpPeer::run() {
         {
             std::lock_guard lock(m_mutex);
             m_datagrams.push_back(d);
+            if (m_keepLimit > 0 && m_datagrams.size() > m_keepLimit)
+                m_datagrams.erase(m_datagrams.begin(),
+                                  m_datagrams.begin() + static_cast<std::ptrdiff_t>(m_datagrams.size() / 2));
             handler = m_handler;
             m_cv.notify_all();
         }
         if (handler) handler(*this, d);
     }
+}
+
+void UdpPeer::setKeepLimit(size_t limit) {
+    std::lock_guard lock(m_mutex);
+    m_keepLimit = limit;
 }
 
 std::vector<Datagram> UdpPeer::datagrams() const {

@@ -48,6 +48,10 @@ public:
     // Sends to the sender of the most recent datagram; false when none arrived yet.
     bool replyToLast(std::string_view bytes);
 
+    // A service that runs for hours keeps only the latest datagrams: once more than `limit` have
+    // arrived, the older half goes (indices then count from the oldest kept; 0: keep all).
+    void setKeepLimit(size_t limit);
+
     std::vector<Datagram> datagrams() const;
     size_t count() const;
     std::optional<Datagram> waitDatagram(size_t index, Timeout timeout = kDefaultWait) const;
@@ -65,6 +69,7 @@ private:
     mutable std::condition_variable m_cv;
     std::vector<Datagram> m_datagrams;
     Handler m_handler;
+    size_t m_keepLimit = 0;
     bool m_stop = false;
     std::thread m_thread;
 };

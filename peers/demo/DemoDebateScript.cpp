@@ -44,7 +44,7 @@ std::string postXml(const DemoDebateScript::Post& post) {
 
 DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
     // A vote: the topic at 20, the host at 28, the side at 32 (1 blue, 2 red). Accepted, and
-    // everyone gets the new counts.
+    // everyone in the room gets the new counts.
     m_server.on(ROOM_CMD_TALK_VOTE, [state = m_state](TcpPeer& peer, const Frame& frame) {
         const int topic = static_cast<int>(readU32(frame.payload, 4));
         const int side = static_cast<int>(readU32(frame.payload, 16));
@@ -62,8 +62,8 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
                 fmt::format("vote for side {} ({}) on topic {}", side, side == 1 ? "blue" : "red", topic));
         }
         peer.send(pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, 1}}), frame.client);
-        peer.send(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}), frame.client);
-        if (finalVote) peer.send(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {}), frame.client);
+        peer.sendToAll(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}));
+        if (finalVote) peer.sendToAll(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {}));
     });
     // The user's vote props: the lucky bags (item 4 of platform 3).
     m_server.on(ROOM_CMD_TALK_BAG_INFO, [state = m_state](TcpPeer& peer, const Frame& frame) {
@@ -91,7 +91,13 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
 }
 
 void DemoDebateScript::announce() {
-    m_server.send(stateFrame(1));
+    {
+        // A new topic starts from its own counts.
+        std::lock_guard lock(m_state->mutex);
+        m_state->blue = kBlueVotes;
+        m_state->red = kRedVotes;
+    }
+    m_server.sendToAll(stateFrame(1));
     const std::string head = fmt::format(
         "<head><voiceindex>0</voiceindex><useridx>{}</useridx><topicID>{}</topicID><title>{}</title>"
         "<userusername>{}</userusername><tip1>{}</tip1><tip2>{}</tip2><vote1>{}</vote1><vote2>{}</vote2>"
@@ -99,7 +105,7 @@ void DemoDebateScript::announce() {
         DemoRoomService::kHostID, kTopicID, pr::base64Gbk(kTitle), pr::base64Gbk(DemoRoomService::kChat[0].name),
         pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(std::chrono::seconds(60)),
         localTime(std::chrono::seconds(60 + 1800)));
-    m_server.send(
+    m_server.sendToAll(
         pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0,
                       fmt::format("<x><topic><time>{}</time>{}<voteInfo><nMyVote>0</nMyVote><nGZVote>0</nGZVote>"
                                   "<nIsVote>0</nIsVote></voteInfo></topic></x>",
@@ -107,15 +113,15 @@ void DemoDebateScript::announce() {
 }
 
 void DemoDebateScript::begin() {
-    m_server.send(stateFrame(2));
+    m_server.sendToAll(stateFrame(2));
     std::string list = "<A>";
     for (const Post& post : kPosts) list += "<voice>" + postXml(post) + "</voice>";
     list += "</A>";
-    m_server.send(pr::debateXml(ROOM_CMD_TALK_POST_LIST, 0, list));
-    m_server.send(pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + postXml(kNewPost) + "</a>"));
+    m_server.sendToAll(pr::debateXml(ROOM_CMD_TALK_POST_LIST, 0, list));
+    m_server.sendToAll(pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + postXml(kNewPost) + "</a>"));
 }
 
-void DemoDebateScript::openFinalVote() { m_server.send(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {})); }
+void DemoDebateScript::openFinalVote() { m_server.sendToAll(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {})); }
 
 void DemoDebateScript::openFinalVoteOnVote() {
     std::lock_guard lock(m_state->mutex);
@@ -129,13 +135,13 @@ void DemoDebateScript::runOut() {
         blue = m_state->blue;
         red = m_state->red;
     }
-    m_server.send(stateFrame(3));
+    m_server.sendToAll(stateFrame(3));
     // The final result: the counts, the winning side (1 blue) and the host's side.
-    m_server.send(pr::fields(ROOM_CMD_TALK_RESULT, 56, {{16, blue}, {24, red}, {28, 1}, {32, 1}}));
-    m_server.send(pr::fields(ROOM_CMD_TALK_VALUE, 56, {{32, kPrize}}));
+    m_server.sendToAll(pr::fields(ROOM_CMD_TALK_RESULT, 56, {{16, blue}, {24, red}, {28, 1}, {32, 1}}));
+    m_server.sendToAll(pr::fields(ROOM_CMD_TALK_VALUE, 56, {{32, kPrize}}));
 }
 
-void DemoDebateScript::end() { m_server.send(stateFrame(4)); }
+void DemoDebateScript::end() { m_server.sendToAll(stateFrame(4)); }
 
 std::vector<std::string> DemoDebateScript::heard() const {
     std::lock_guard lock(m_state->mutex);

@@ -3,9 +3,10 @@
 // is announced (state 1, starting in a minute), begins (state 2) with the posts so far and a
 // new one, takes the users' votes for a side, answering each with its result and the new counts,
 // opens its final vote, runs out of time (state 3) with the final result and a prize, and ends
-// (state 4). The stage calls (announce, begin, openFinalVote, runOut, end) send to the room's
-// most recent connection; the answers to the client's debate requests (votes, the lucky-bag
-// contents, the host's fans) run on the server's thread.
+// (state 4); each new announcement starts from the topic's own counts. The stage calls
+// (announce, begin, openFinalVote, runOut, end) send to everyone in the room; the answers to the
+// client's debate requests (votes, the lucky-bag contents, the host's fans) run on the server's
+// thread.
 
 #include "peers/base/TcpPeer.h"
 

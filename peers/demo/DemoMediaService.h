@@ -39,6 +39,8 @@ public:
     const media::MediaPeer& server() const { return m_server; }
     // The user whose media the server carries (the room's host).
     void setHost(uint32_t user);
+    // A long-lived service keeps only the latest datagrams the server received.
+    void keepOnlyLatestDatagrams() { m_server.udp().setKeepLimit(2000); }
     // Starts relaying `clip` as `user`'s in `room` (nothing when the service is told to be silent).
     std::unique_ptr<Relay> relay(const DemoClip& clip, uint32_t user, uint32_t room);
 

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string_view>
@@ -20,18 +21,7 @@ namespace peers::demo {
 namespace {
 
 Bytes chatLine(const DemoRoomService::ChatLine& line) {
-    return room::chatLine(3, "", "",
-                          room::logXml({{"B", "0"},
-                                        {"I", "0"},
-                                        {"U", "0"},
-                                        {"FC", "0"},
-                                        {"Fr", room::base64Gbk(line.name)},
-                                        {"To", ""},
-                                        {"CF", std::to_string(line.from)},
-                                        {"CT", "0"},
-                                        {"Ft", "宋体"},
-                                        {"Fs", "12"},
-                                        {"Tx", line.text}}));
+    return DemoRoomService::chatFrom(line.from, line.name, line.text);
 }
 
 int32_t field(const std::string& payload, size_t offset) { return static_cast<int32_t>(readU32(payload, offset)); }
@@ -49,7 +39,35 @@ std::string text(const std::string& payload, size_t offset, size_t width) {
 // which only the first 12 characters fit, is not passed on).
 std::string sendTime() { return platform::formatDate(platform::Clock::current().wall(), "HH:mm:ss"); }
 
+// The user number of an enter request: at 32 of the body after the room key, at 0 of the
+// digest form's.
+int enteringUser(const Frame& frame) {
+    return std::atoi(text(frame.payload, frame.command == ROOM_CMD_ENTER ? 32 : 0, 20).c_str());
+}
+
 }  // namespace
+
+Bytes DemoRoomService::chatFrom(int from, std::string_view name, std::string_view text) {
+    return room::chatLine(3, "", "",
+                          room::logXml({{"B", "0"},
+                                        {"I", "0"},
+                                        {"U", "0"},
+                                        {"FC", "0"},
+                                        {"Fr", room::base64Gbk(name)},
+                                        {"To", room::base64Gbk("所有人")},
+                                        {"CF", std::to_string(from)},
+                                        {"CT", "0"},
+                                        {"Ft", "宋体"},
+                                        {"Fs", "12"},
+                                        {"Tx", std::string(text)}}));
+}
+
+std::string DemoRoomService::State::nameOf(int id) const {
+    if (id == self) return selfName;
+    for (const auto& user : people)
+        if (user.id == id) return user.nick;
+    return fmt::format("用户{}", id);
+}
 
 DemoRoomService::DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort) {
     m_server.onConnect([](TcpPeer& peer, int client) { peer.send(room::roomKey("DEMO42"), client); });
@@ -61,20 +79,33 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         return user;
     };
     const int self = std::atoi(userID.c_str());
-    const std::vector<room::User> people = {person(self, "demo", nickname), person(kHostID, "host", kChat[0].name),
-                                            person(kGuestID, "zhangsan", kChat[1].name)};
-    std::map<int, std::string> names;
-    for (const auto& user : people) names[user.id] = user.nick;
-    const auto nameOf = [names](int id) {
-        const auto found = names.find(id);
-        return found != names.end() ? found->second : fmt::format("用户{}", id);
+    m_heard->self = self;
+    m_heard->selfName = nickname;
+    m_heard->people = {person(kHostID, "host", kChat[0].name), person(kGuestID, "zhangsan", kChat[1].name)};
+    const auto nameOf = [state = m_heard](int id) {
+        std::lock_guard lock(state->mutex);
+        return state->nameOf(id);
     };
-    auto accept = [people, mediaPort](TcpPeer& peer, const Frame& frame) {
+    auto accept = [state = m_heard, person, mediaPort](TcpPeer& peer, const Frame& frame) {
         if (demoFault() == DemoFault::RoomRefused) {  // the user is on the room's black list
             room::EnterReply refused;
             refused.result = 6;
             peer.send(room::enterReply(refused), frame.client);
             return;
+        }
+        std::vector<room::User> people;
+        std::function<void(int)> onEntered;
+        {
+            std::lock_guard lock(state->mutex);
+            // Whoever enters is the room's own user from now on (the account signed in may
+            // have changed since the service started).
+            if (const int entering = enteringUser(frame); entering > 0 && entering != state->self) {
+                state->self = entering;
+                state->selfName = fmt::format("用户{}", entering);
+            }
+            people.push_back(person(state->self, "demo", state->selfName));
+            people.insert(people.end(), state->people.begin(), state->people.end());
+            onEntered = state->onEntered;
         }
         peer.send(room::enterReply({}), frame.client);
         peer.send(room::avHead(kCoins, 500, 0), frame.client);
@@ -90,22 +121,25 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         // The coins as they stand (a returning user's).
         peer.send(room::coinChange(4, kCoins, 500), frame.client);
         for (const ChatLine& line : kChat) peer.send(chatLine(line), frame.client);
+        if (onEntered) onEntered(frame.client);
     };
     // A gift of the user (index at 4, receiver at 24, count at 44 of the body): paid from the
     // coins at 100 each; the result to the sender and the notice to the room.
-    m_server.on(ROOM_CMD_GIFT, [state = m_heard, self](TcpPeer& peer, const Frame& frame) {
+    m_server.on(ROOM_CMD_GIFT, [state = m_heard](TcpPeer& peer, const Frame& frame) {
         const int32_t index = field(frame.payload, 4), to = field(frame.payload, 24), count = field(frame.payload, 44);
         int64_t coins = 0;
+        int self = 0;
         {
             std::lock_guard lock(state->mutex);
             state->coins -= static_cast<int64_t>(count) * 100;
             coins = state->coins;
+            self = state->self;
         }
         // Noted before the answer goes: whoever has the answer finds the note.
         state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice",
                                 ROOM_CMD_GIFT, index, count, to, coins));
         peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
-        peer.send(room::giftNotice(index, self, to, count, count), frame.client);
+        peer.sendToAll(room::giftNotice(index, self, to, count, count));
     });
     // A look-up of a user number (at 4 of the body; platform at 32): found in the room.
     m_server.on(ROOM_CMD_SEARCH_USER, [state = m_heard, nameOf](TcpPeer& peer, const Frame& frame) {
@@ -116,37 +150,91 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         peer.send(room::searchAnswer(0, id, 0, room::base64Gbk(nick), platformCode, 1), frame.client);
     });
     // A world prop of the user: broadcast back to the room as sent.
-    m_server.on(ROOM_CMD_LUXURY_GIFT, [state = m_heard, self, nickname, nameOf](TcpPeer& peer, const Frame& frame) {
+    m_server.on(ROOM_CMD_LUXURY_GIFT, [state = m_heard](TcpPeer& peer, const Frame& frame) {
         room::Luxury prop;
         prop.index = field(frame.payload, 0);
-        prop.from = self;
         prop.to = field(frame.payload, 16);
-        prop.fromName = nickname;
-        prop.toName = nameOf(prop.to);
+        {
+            std::lock_guard lock(state->mutex);
+            prop.from = state->self;
+            prop.fromName = state->selfName;
+            prop.toName = state->nameOf(prop.to);
+        }
         prop.time = sendTime();
         prop.advice = platform::gbkToUtf8(text(frame.payload, 156, 50)).value_or("");
         prop.toPlatform = field(frame.payload, 260);
         prop.fromPlatform = field(frame.payload, 272);
         state->note(fmt::format("0x{:x} world prop {} to {} (platform {}), message \"{}\": broadcast to the room",
                                 ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, prop.toPlatform, prop.advice));
-        peer.send(room::luxury(prop), frame.client);
+        peer.sendToAll(room::luxury(prop));
     });
-    // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's head.
-    m_server.on(ROOM_CMD_CHAT, [heard = m_heard](TcpPeer&, const Frame& frame) {
+    // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's
+    // head. The others in the room hear it (the sender shows its own line itself).
+    m_server.on(ROOM_CMD_CHAT, [heard = m_heard](TcpPeer& peer, const Frame& frame) {
         const std::string& body = frame.payload;
         const size_t open = body.find("<Tx>"), close = body.find("</Tx>");
         if (open == std::string::npos || close == std::string::npos || close < open) return;
         const auto text = platform::gbkToUtf8(std::string_view(body).substr(open + 4, close - open - 4));
         std::function<void()> onHeard;
+        ChatLine line{0, "", ""};
+        std::string name;
         {
             std::lock_guard lock(heard->mutex);
             heard->text = text.value_or("(not GBK)");
             onHeard = heard->onHeard;
+            line.from = heard->self;
+            name = heard->selfName;
+        }
+        if (text) {
+            line.name = name.c_str();
+            line.text = text->c_str();
+            peer.sendToAll(chatLine(line), frame.client);
         }
         if (onHeard) onHeard();
     });
     m_server.on(ROOM_CMD_ENTER, accept);      // enter after the room key
     m_server.on(ROOM_CMD_ENTER_MD5, accept);  // enter with a password digest
+}
+
+void DemoRoomService::addPerson(const room::User& person) {
+    std::lock_guard lock(m_heard->mutex);
+    for (auto& user : m_heard->people)
+        if (user.id == person.id) {
+            user = person;
+            return;
+        }
+    m_heard->people.push_back(person);
+}
+
+void DemoRoomService::removePerson(int id) {
+    std::lock_guard lock(m_heard->mutex);
+    std::erase_if(m_heard->people, [id](const room::User& user) { return user.id == id; });
+}
+
+std::vector<room::User> DemoRoomService::people() const {
+    std::lock_guard lock(m_heard->mutex);
+    return m_heard->people;
+}
+
+std::string DemoRoomService::nameOf(int id) const {
+    std::lock_guard lock(m_heard->mutex);
+    return m_heard->nameOf(id);
+}
+
+int DemoRoomService::self() const {
+    std::lock_guard lock(m_heard->mutex);
+    return m_heard->self;
+}
+
+int64_t DemoRoomService::spend(int64_t amount) {
+    std::lock_guard lock(m_heard->mutex);
+    m_heard->coins -= std::max<int64_t>(amount, 0);
+    return m_heard->coins;
+}
+
+void DemoRoomService::setOnEntered(std::function<void(int client)> onEntered) {
+    std::lock_guard lock(m_heard->mutex);
+    m_heard->onEntered = std::move(onEntered);
 }
 
 void DemoRoomService::setOnHeard(std::function<void()> onHeard) {
@@ -177,10 +265,10 @@ room::Luxury fromGuestToHost(int32_t index) {
 }  // namespace
 
 void DemoRoomService::playLuxuryGiftAndLuckyWin() {
-    m_server.send(room::luxury(fromGuestToHost(kLuxuryGift)));
+    m_server.sendToAll(room::luxury(fromGuestToHost(kLuxuryGift)));
     // The lucky gift's winnings: gift index, sender, prize, then the wins at 10, 50, 100 and
     // 500 times.
-    m_server.send(room::addMoney({0, 0, 0, kLuckyGift, kGuestID, 0, 100, 1, 0, 0, 0}));
+    m_server.sendToAll(room::addMoney({0, 0, 0, kLuckyGift, kGuestID, 0, 100, 1, 0, 0, 0}));
 }
 
 void DemoRoomService::playSpacecraft() {
@@ -188,7 +276,7 @@ void DemoRoomService::playSpacecraft() {
     prop.advice = "送你上天";
     prop.toPlatform = 1;
     prop.fromPlatform = 1;
-    m_server.send(room::luxury(prop));
+    m_server.sendToAll(room::luxury(prop));
 }
 
 std::optional<std::string> DemoRoomService::heard() const {

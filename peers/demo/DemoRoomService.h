@@ -9,6 +9,7 @@
 // is kept (TcpPeer); the service notes what it answered, one line per frame.
 
 #include "peers/base/TcpPeer.h"
+#include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoDebateScript.h"
 
 #include <cstdint>
@@ -55,6 +56,27 @@ public:
     uint16_t port() const { return m_server.port(); }
     // The server itself: every frame the client sent is kept there.
     const TcpPeer& server() const { return m_server; }
+    // For a script that adds answers of its own (handlers run on the server's thread).
+    TcpPeer& server() { return m_server; }
+    // A public chat line of user `from`, as the server tells the room.
+    static Bytes chatFrom(int from, std::string_view name, std::string_view text);
+    // Sends a frame to everyone in the room (every open connection).
+    void broadcast(std::string_view frame) { m_server.sendToAll(frame); }
+
+    // The people the entry's user list names besides the entering user: the host and 张三 at
+    // first; others come and go (any thread; the room is told by whoever calls).
+    void addPerson(const room::User& person);
+    void removePerson(int id);
+    std::vector<room::User> people() const;
+    // The nickname of a person in the room ("用户<id>" for one not in it).
+    std::string nameOf(int id) const;
+    // The user who entered last (the constructor's until someone enters).
+    int self() const;
+    // Takes `amount` from that user's coins; the coins left.
+    int64_t spend(int64_t amount);
+    // Called on the server's thread after each entry was answered, with its connection (set
+    // before the client connects).
+    void setOnEntered(std::function<void(int client)> onEntered);
 
     // Called on the server's thread after each chat line was heard (set before the client connects).
     void setOnHeard(std::function<void()> onHeard);
@@ -81,8 +103,13 @@ private:
         mutable std::mutex mutex;
         std::optional<std::string> text;
         std::function<void()> onHeard;
+        std::function<void(int)> onEntered;
         std::vector<std::string> answered;
+        std::vector<room::User> people;
+        int self = 0;
+        std::string selfName;
         int64_t coins = kCoins;
+        std::string nameOf(int id) const;  // under the mutex
         void note(std::string line) {
             std::lock_guard lock(mutex);
             answered.push_back(std::move(line));

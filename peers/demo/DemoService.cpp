@@ -39,7 +39,7 @@ body { margin: 0; font-family: sans-serif; background: #1f2a3a; color: #ffffff; 
 
 }  // namespace
 
-DemoService::DemoService() {
+DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.

@@ -7,6 +7,7 @@
 // The base configuration it serves names its own login server.
 
 #include "peers/base/TcpPeer.h"
+#include "peers/demo/ServiceClock.h"
 #include "peers/web/AccountRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
@@ -103,7 +104,8 @@ public:
     static constexpr const char* kDebateTitle = "早起好还是晚睡好";
     static constexpr const char* kDebatePost = "早起的人精神好，一天做的事多";
 
-    DemoService();
+    // The login server listens at `loginPort` when that port is free (else at any).
+    explicit DemoService(uint16_t loginPort = 0);
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
 
@@ -134,6 +136,13 @@ public:
     // the debate hall's topic is held in the review room (the only room whose debates a program
     // in review mode lists).
     void answerReviewMode(bool on);
+
+    // From now on whoever the user writes to over the offline channel answers on `clock` a
+    // moment later (小红 with lines of her own), as a partner who is online does
+    // (DemoAnswers.cpp). The clock stops before the service goes.
+    void answerOfflineLines(ServiceClock& clock);
+    // A long-lived service keeps only the latest frames its servers received.
+    void keepOnlyLatestFrames();
 
     // The address of a picture the web server serves (DemoPictures.cpp), or "" when the build
     // drew none of that name.

@@ -6,9 +6,11 @@
 #include "app/DataRoot.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
+#include "app/ViewDump.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/ServiceRoots.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 #include "protocol/room/CRoomSocket.h"
+#include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/tabbar/RootViewController.h"
 
@@ -29,6 +32,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -69,8 +74,25 @@ void condense(const View& view, int depth, std::vector<std::string>& lines) {
     flush();
 }
 
-// The screen the user sees: from the key window's root through the side menu's centre, the
-// tab bar's selected tab, a navigation stack's top and whatever is presented over them.
+// Prints the front screen each time another one has appeared.
+class ScreenWatch {
+public:
+    void check() {
+        auto screen = frontScreen();
+        if (!screen || !screen->isAppeared() || screen == m_shown.lock()) return;
+        m_shown = screen;
+        ++m_count;
+        Console::say(fmt::format("screen {}: {}", m_count, screen->className()));
+        for (const auto& line : condensedViewTree(screen->view())) Console::say("  " + line);
+    }
+
+private:
+    std::weak_ptr<ViewController> m_shown;
+    int m_count = 0;
+};
+
+}  // namespace
+
 std::shared_ptr<ViewController> frontScreen() {
     auto window = Application::sharedApplication().keyWindow();
     if (!window) return nullptr;
@@ -93,25 +115,6 @@ std::shared_ptr<ViewController> frontScreen() {
     }
     return screen;
 }
-
-// Prints the front screen each time another one has appeared.
-class ScreenWatch {
-public:
-    void check() {
-        auto screen = frontScreen();
-        if (!screen || !screen->isAppeared() || screen == m_shown.lock()) return;
-        m_shown = screen;
-        ++m_count;
-        Console::say(fmt::format("screen {}: {}", m_count, screen->className()));
-        for (const auto& line : condensedViewTree(screen->view())) Console::say("  " + line);
-    }
-
-private:
-    std::weak_ptr<ViewController> m_shown;
-    int m_count = 0;
-};
-
-}  // namespace
 
 std::vector<std::string> condensedViewTree(const std::shared_ptr<View>& root) {
     std::vector<std::string> lines;
@@ -186,10 +189,51 @@ bool openRunRecords(const Options& options, DataRoot& root, Console& console) {
     return true;
 }
 
-// The application launched and run until a signal asks it to end, each new front screen told;
-// then it ends while the services its screens use still run, and the worker queues' threads
-// end. The exit status.
-int runLaunched(const Options& options, const Interrupts& interrupts, Console& console) {
+// Counts the lines given to the room's public panel (posted on any thread).
+class PublicLines {
+public:
+    PublicLines() {
+        platform::NotificationCenter::defaultCenter().addObserver(notification::kPublicMessage, this,
+                                                                  [this](const platform::Notification&) { ++m_count; });
+    }
+    ~PublicLines() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+    PublicLines(const PublicLines&) = delete;
+    PublicLines& operator=(const PublicLines&) = delete;
+    uint64_t count() const { return m_count.load(); }
+
+private:
+    std::atomic<uint64_t> m_count{0};
+};
+
+// Writes what the window shows into the file CORVINA_VIEW_DUMP names each time SIGUSR2 came.
+class ViewDumps {
+public:
+    ViewDumps(const Interrupts& interrupts, const platform::ui::DesktopWindow* host)
+        : m_interrupts(interrupts), m_host(host), m_done(interrupts.inspections()) {
+        const char* file = std::getenv(ViewDump::kFileVariable);
+        if (file != nullptr) m_file = file;
+    }
+    void check() {
+        const uint64_t asked = m_interrupts.inspections();
+        if (asked == m_done) return;
+        m_done = asked;
+        if (m_host == nullptr || m_file.empty()) return;
+        if (!ViewDump::write(m_file, ViewDump::describe(*m_host, ++m_serial, m_lines.count())))
+            platform::logf("view dump: cannot write {}", m_file);
+    }
+
+private:
+    const Interrupts& m_interrupts;
+    const platform::ui::DesktopWindow* m_host;
+    std::string m_file;
+    uint64_t m_done;
+    uint64_t m_serial = 0;
+    PublicLines m_lines;
+};
+
+}  // namespace
+
+int runLaunchedApplication(const Options& options, const Interrupts& interrupts, Console& console) {
     int status = exitcode::kOk;
     auto delegate = AppDelegate::make();
     delegate->setTabBarController(RootViewController::make());
@@ -202,13 +246,15 @@ int runLaunched(const Options& options, const Interrupts& interrupts, Console& c
         status = exitcode::kFailed;
     } else {
         const auto shown = DesktopScreen::open(options);
+        ViewDumps dumps(interrupts, shown.get());
         // Screens change only while the loop runs something; each turn is followed by a look
-        // at the front screen. The signal's watcher stops the loop.
+        // at the front screen. The signal's watcher stops the loop (and wakes it for a dump).
         auto& loop = platform::RunLoop::main();
         while (!interrupts.requested())
             loop.runUntil(
                 [&] {
                     watch.check();
+                    dumps.check();
                     return interrupts.requested();
                 },
                 kWatchSpan);
@@ -222,13 +268,11 @@ int runLaunched(const Options& options, const Interrupts& interrupts, Console& c
     return status;
 }
 
-}  // namespace
-
 int runApplication(const Options& options, const Interrupts& interrupts) {
     Console console;
     DataRoot root;
     if (!openRunRecords(options, root, console)) return exitcode::kFailed;
-    const int status = runLaunched(options, interrupts, console);
+    const int status = runLaunchedApplication(options, interrupts, console);
     platform::http::setUnreachableObserver(nullptr);
     platform::log("corvina: ended");
     console.closeLog();

@@ -30,17 +30,20 @@ Interrupts::Interrupts() {
     sigemptyset(&m_set);
     sigaddset(&m_set, SIGINT);
     sigaddset(&m_set, SIGTERM);
+    sigaddset(&m_set, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
     platform::RunLoop::main();  // made on this, the main thread, before the watcher can ask for it
     m_watcher = std::thread([this] { watch(); });
     g_watcher = m_watcher.native_handle();
     handle(SIGINT, passOn);
     handle(SIGTERM, passOn);
+    handle(SIGUSR2, passOn);
 }
 
 Interrupts::~Interrupts() {
     handle(SIGINT, SIG_DFL);
     handle(SIGTERM, SIG_DFL);
+    handle(SIGUSR2, SIG_IGN);
     // By now the program has wound down: whatever signal the watcher sees next (this one, or
     // one from outside that came first) ends its watch.
     m_closing = true;
@@ -70,6 +73,11 @@ void Interrupts::watch() {
         }
         if (got < 0) continue;  // EINTR
         if (m_closing) return;
+        if (got == SIGUSR2) {
+            ++m_inspections;
+            platform::RunLoop::main().wakeUp();
+            continue;
+        }
         int expected = 0;
         if (!m_signal.compare_exchange_strong(expected, got))
             quitAtOnce("corvina: interrupted again; quitting at once\n", got);

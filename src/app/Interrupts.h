@@ -7,12 +7,16 @@
 // program has not wound down within a second, whatever it was doing (a session or service
 // manager must not wait, nor a person at the terminal): the demo, interrupted, leaves its room
 // without taps and ends its step at once.
+// SIGUSR2 asks the program to look at itself (the window's views written out, ViewDump): it is
+// counted and wakes the main loop, and ends nothing. (SIGUSR1 stays the web views' script
+// engine's, which stops its threads with it while it collects garbage.)
 
 #include "platform/foundation/BuildSlowdown.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <thread>
 
 class Interrupts {
@@ -22,6 +26,8 @@ public:
     Interrupts(const Interrupts&) = delete;
     Interrupts& operator=(const Interrupts&) = delete;
 
+    // How many times SIGUSR2 arrived.
+    uint64_t inspections() const { return m_inspections.load(); }
     // The signal that arrived (SIGINT or SIGTERM), 0 while none did.
     int signal() const { return m_signal.load(); }
     bool requested() const { return signal() != 0; }
@@ -46,6 +52,7 @@ private:
 
     sigset_t m_set;
     std::atomic<int> m_signal{0};
+    std::atomic<uint64_t> m_inspections{0};
     std::atomic<bool> m_closing{false};
     std::thread m_watcher;
 };

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <string_view>
 
@@ -35,6 +37,7 @@ bool serverAddress(std::string_view text, std::string& host, int& port) {
 // The options that only say what to do.
 struct Requests {
     bool demo = false;
+    bool tryOut = false;
     bool help = false;
     bool version = false;
 };
@@ -73,6 +76,8 @@ bool storeValue(const std::string& name, const std::string& value, Options& opti
 bool noteFlag(const std::string& name, Options& options, Requests& requests, std::string& error) {
     if (name == "--demo") {
         requests.demo = true;
+    } else if (name == "--try") {
+        requests.tryOut = true;
     } else if (name == "--verbose") {
         options.verbose = true;
     } else if (name == "--headless") {
@@ -88,23 +93,29 @@ bool noteFlag(const std::string& name, Options& options, Requests& requests, std
     return true;
 }
 
-// What to do: help before the version before the demo (which serves its own web root and
-// offline messages) before a plain run; false (with the reason) for a demo given addresses.
+// What to do: help before the version before the demo or the try-out (which serve their own web
+// root and offline messages) before a plain run; false (with the reason) for both of those, or
+// for either given addresses.
 bool chooseAction(const Requests& requests, Options& options, std::string& error) {
     if (requests.help) {
         options.action = Options::Action::Help;
     } else if (requests.version) {
         options.action = Options::Action::Version;
-    } else if (requests.demo) {
+    } else if (requests.demo || requests.tryOut) {
+        const char* mode = requests.demo ? "--demo" : "--try";
+        if (requests.demo && requests.tryOut) {
+            error = "options --demo and --try do not go together";
+            return false;
+        }
         if (!options.web.empty()) {
-            error = "option --web does not go with --demo: the demo serves its own web root";
+            error = fmt::format("option --web does not go with {}: it serves its own web root", mode);
             return false;
         }
         if (!options.offmsgHost.empty()) {
-            error = "option --offmsg does not go with --demo: the demo serves its own offline messages";
+            error = fmt::format("option --offmsg does not go with {}: it serves its own offline messages", mode);
             return false;
         }
-        options.action = Options::Action::Demo;
+        options.action = requests.demo ? Options::Action::Demo : Options::Action::Try;
     } else {
         options.action = Options::Action::Run;
     }
@@ -140,22 +151,29 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
 
 std::string usageText() {
     return "Usage: corvina [--home DIR] [--web URL] [--offmsg HOST[:PORT]] [--headless] [--verbose]\n"
+           "       corvina --try [--home DIR] [--headless] [--verbose]\n"
            "       corvina --demo [--home DIR] [--out DIR] [--headless] [--verbose]\n"
            "       corvina --help | --version\n"
            "\n"
-           "The client of a live video and voice chat-room service. Without --demo the\n"
-           "application runs against the service, printing each screen as it appears,\n"
+           "The client of a live video and voice chat-room service. Without --demo or --try\n"
+           "the application runs against the service, printing each screen as it appears,\n"
            "until SIGINT or SIGTERM (or closing its window) ends it. With a display the\n"
            "screens are shown in a window that takes the mouse and the keyboard (Escape\n"
            "goes back); the demo's visit is shown there too.\n"
            "\n"
            "  --home DIR    data root (configuration, store, log); kept afterwards.\n"
            "                Default: $CORVINA_HOME, else ~/.local/share/corvina; the demo's\n"
-           "                default is a temporary folder removed at exit\n"
+           "                and the try-out's default is a temporary folder removed at exit\n"
            "  --web URL     the web root and configuration host (http://host:port/) in place\n"
            "                of the service's own\n"
            "  --offmsg HOST[:PORT]  the offline-message server (host name or IPv4 address;\n"
            "                port 6000 unless given) in place of the service's own\n"
+           "  --try         use the program yourself, for as long as you like, against a\n"
+           "                live loopback service it starts itself (the demo's returning\n"
+           "                user; rooms with a host on video, visitors who chat and give\n"
+           "                gifts, a debate to vote in, 小红 answering your messages).\n"
+           "                Without a display it runs the service alone and prints the\n"
+           "                --web and --offmsg arguments that point another corvina at it\n"
            "  --demo        a visit of about 40 s through the screens as a user makes it:\n"
            "                sign in, a room with its host seen and heard, gifts, debates,\n"
            "                the tabs and menus, all against loopback servers the program\n"
@@ -171,7 +189,8 @@ std::string usageText() {
            "  --help        show this text\n"
            "  --version     show the version\n"
            "\n"
-           "Exit status: 0 done (the application: ended by SIGINT or SIGTERM), 1 it failed,\n"
+           "Exit status: 0 done (the application and the try-out: ended by SIGINT or\n"
+           "SIGTERM, or by closing the window), 1 it failed,\n"
            "2 bad command line; the demo: 130/143 stopped by SIGINT/SIGTERM.\n";
 }
 

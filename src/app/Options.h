@@ -6,7 +6,7 @@
 #include <vector>
 
 struct Options {
-    enum class Action { Help, Version, Demo, Run };
+    enum class Action { Help, Version, Demo, Try, Run };
 
     Action action = Action::Run;
     bool verbose = false;
@@ -18,8 +18,8 @@ struct Options {
     std::string out = "corvina-demo";  // --out DIR: where the demo puts its files
 
     // Reads the arguments after the program name. nullopt with the reason in `error` for an
-    // unknown option, a missing, empty or unusable value. Without --demo, --help or --version the
-    // action is Run: the application against the web address.
+    // unknown option, a missing, empty or unusable value. Without --demo, --try, --help or
+    // --version the action is Run: the application against the web address.
     static std::optional<Options> parse(const std::vector<std::string>& arguments, std::string& error);
 };
 

@@ -1,9 +1,11 @@
 // The corvina program. Without --demo it runs the application against the service's web
-// address (ApplicationMain.cpp); `corvina --demo` runs the demo (demo/DemoVisit.cpp).
+// address (ApplicationMain.cpp); `corvina --demo` runs the demo (demo/DemoVisit.cpp), `corvina
+// --try` the application against a live loopback service of its own (TryRun.cpp).
 #include "app/ApplicationMain.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "app/ProgramScreens.h"
+#include "app/TryRun.h"
 #include "app/demo/DemoVisit.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
@@ -64,6 +66,7 @@ int run(int argc, char** argv) {
         case Options::Action::Help: std::fputs(usageText().c_str(), stdout); return exitcode::kOk;
         case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
         case Options::Action::Demo:
+        case Options::Action::Try:
         case Options::Action::Run: break;
     }
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
@@ -73,8 +76,11 @@ int run(int argc, char** argv) {
     int status = exitcode::kOk;
     {
         Interrupts interrupts;
-        status = options->action == Options::Action::Demo ? runDemo(*options, interrupts)
-                                                          : runApplication(*options, interrupts);
+        switch (options->action) {
+            case Options::Action::Demo: status = runDemo(*options, interrupts); break;
+            case Options::Action::Try: status = runTry(*options, interrupts); break;
+            default: status = runApplication(*options, interrupts); break;
+        }
     }
     std::fflush(stdout);
     return status;

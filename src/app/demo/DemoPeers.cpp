@@ -10,12 +10,12 @@ DemoPeers::~DemoPeers() {
     platform::Reachability::shared().clearStatus();
 }
 
-bool DemoPeers::install(std::string& error) {
-    const std::string root = m_service.web().baseUrl();
+bool DemoPeers::pointAt(const Service& service, std::string& error) {
+    const std::string root = service.web().baseUrl();
     ServiceRoots::pointAllAt(root);
-    OffChatSocketManager::setServerAddress(m_service.offline().host(), m_service.offline().port());
+    OffChatSocketManager::setServerAddress(service.offline().host(), service.offline().port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
-    if (!FileHelperAPI::saveConfigFile2LocationDirToFile(m_service.baseConfig(), "baseconfig.xml")) {
+    if (!FileHelperAPI::saveConfigFile2LocationDirToFile(service.baseConfig(), "baseconfig.xml")) {
         error = "cannot store the local base configuration";
         return false;
     }

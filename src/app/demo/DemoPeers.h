@@ -31,7 +31,11 @@ public:
 
     // Points the configuration at the service; false (with the reason) when the local base
     // configuration could not be stored.
-    bool install(std::string& error);
+    bool install(std::string& error) { return pointAt(m_service, error); }
+    // The same for any such service: the program's web roots, the offline-message server and
+    // the base configuration stored for this launch (the one the web server serves applies
+    // from the next launch only) all name `service`'s.
+    static bool pointAt(const Service& service, std::string& error);
 
     const Account& account() const { return m_service.account(); }
     const Service& service() const { return m_service; }

@@ -1,0 +1,90 @@
+#pragma once
+// The demo room as a live room of `corvina --try`: its server (DemoRoomService) plays a
+// schedule that repeats while somebody is in the room, and answers what the person does as a
+// live service would. From each entry on, every cycle of kCycle:
+//   the host greets whoever entered; a debate is announced and begins at once, takes votes,
+//   opens its final vote, runs out with its result and prize, and ends;
+//   the room's visitors chat every few seconds, come and go, give the host gifts;
+//   a loudspeaker, a luxury gift with a lucky win, and another user's spacecraft (a world prop).
+// The person's chat lines get an answer from the host, their gifts her thanks; loudspeakers,
+// room notices, fireworks, debate posts and final votes are answered as the room's server
+// answers them. Who speaks, what is said and which gift goes are drawn from a generator
+// seeded with `seed`: the same seed plays the same room. Everything runs on the service
+// clock's thread; the room's answers on the server's thread.
+
+#include "peers/demo/DemoRoomService.h"
+#include "peers/demo/ServiceClock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace peers::demo {
+
+class LiveRoom {
+public:
+    struct Visitor {
+        int id;
+        const char* account;
+        const char* nick;
+    };
+    // The room's regulars: the first three are in the room when the service starts.
+    static constexpr Visitor kVisitors[] = {
+        {2101, "lisi", "李四"},   {2102, "wangwu", "王五"}, {2103, "xiaoming", "小明"}, {2104, "ajie", "阿杰"},
+        {2105, "kele", "可乐"},   {2106, "xingxing", "星星"}, {2107, "dabai", "大白"},  {2108, "zhaoliu", "赵六"},
+    };
+    static constexpr size_t kPresentAtStart = 3;
+    static constexpr std::chrono::seconds kCycle{180};
+    // How often a visitor says something.
+    static constexpr std::chrono::seconds kChatEvery{6};
+    // How long the host takes to answer the person.
+    static constexpr std::chrono::milliseconds kAnswerAfter{1500};
+    // The small loudspeaker's and the big one's price in coins.
+    static constexpr int64_t kSmallLoudspeaker = 1000;
+    static constexpr int64_t kBigLoudspeaker = 5000;
+
+    // Plays `room` on `clock`. The clock stops and the room's server ends before this goes
+    // (their threads run this one's answers).
+    LiveRoom(DemoRoomService& room, ServiceClock& clock, uint32_t seed);
+    LiveRoom(const LiveRoom&) = delete;
+    LiveRoom& operator=(const LiveRoom&) = delete;
+
+    // What the room played and answered so far, one line each (the newest 200).
+    std::vector<std::string> played() const;
+    // Entries, cycles begun, lines said by others.
+    size_t entries() const { return m_entries.load(); }
+    size_t cycles() const { return m_cycles.load(); }
+    size_t linesSaid() const { return m_lines.load(); }
+
+private:
+    void answerThePerson();
+    void beginCycle();
+    void note(std::string line);
+    // The clock's thread only.
+    void visitorSays();
+    void visitorComes();
+    void visitorGoes();
+    void visitorGivesGift();
+    void visitorShouts();
+    void hostAnswers(const std::string& heard);
+
+    DemoRoomService& m_room;
+    ServiceClock& m_clock;
+    std::mt19937 m_random;  // the clock's thread only
+    std::vector<Visitor> m_present;
+    std::vector<Visitor> m_away;
+    size_t m_answers = 0;
+    int m_nextPost = 100;  // the voice index of the person's next debate post (server's thread)
+    std::atomic<size_t> m_entries{0};
+    std::atomic<size_t> m_cycles{0};
+    std::atomic<size_t> m_lines{0};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_played;
+};
+
+}  // namespace peers::demo

@@ -1,0 +1,67 @@
+#pragma once
+// The loopback service of `corvina --try`, alive for as long as the program runs: the demo's
+// service (login, offline messages, the web server with its configuration, directory, pages
+// and payments), the demo room's server playing its live schedule (LiveRoom), and the media
+// server relaying the room host's clip without end. The login server listens at the port the
+// bundled configuration names for the service's login servers when that port is free, so that
+// a program pointed at this service by its web address alone signs in from its first launch.
+// Whoever the user writes to over the offline channel answers. Its servers keep only their
+// latest frames. Everything listens on 127.0.0.1.
+
+#include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoMediaService.h"
+#include "peers/demo/DemoRoomService.h"
+#include "peers/demo/DemoService.h"
+#include "peers/demo/LiveRoom.h"
+#include "peers/demo/ServiceClock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace peers::demo {
+
+class TryService {
+public:
+    // The login servers' port in the bundled configuration.
+    static constexpr uint16_t kLoginPort = 9100;
+    // Seconds of the host's clip, relayed over and over.
+    static constexpr int kClipSeconds = 4;
+
+    // `seed` chooses what the room's visitors do.
+    explicit TryService(uint32_t seed);
+    ~TryService();
+    TryService(const TryService&) = delete;
+    TryService& operator=(const TryService&) = delete;
+
+    // Makes the host's clip in `dir` with ffmpeg and lame (a few seconds: not on a thread that
+    // must stay responsive) and relays it from then on; false with the reason when the tools
+    // are missing or failed (the room then has no picture or sound).
+    bool startHost(const std::filesystem::path& dir, std::string& error);
+    bool hostStarted() const { return m_relay != nullptr; }
+
+    DemoService& service() { return m_service; }
+    const DemoService& service() const { return m_service; }
+    const DemoRoomService& room() const { return m_room; }
+    const LiveRoom& live() const { return *m_live; }
+    // "http://127.0.0.1:<port>/".
+    std::string webRoot() const { return m_service.web().baseUrl(); }
+    // "127.0.0.1:<port>".
+    std::string offlineAddress() const;
+    // The arguments that point another corvina at this service.
+    std::string arguments() const;
+
+private:
+    // First: it stops before anything else goes, and goes last (the servers' threads give it
+    // tasks, its tasks use the servers and the room's life).
+    ServiceClock m_clock;
+    std::unique_ptr<LiveRoom> m_live;
+    DemoService m_service{kLoginPort};
+    DemoMediaService m_media;
+    DemoRoomService m_room;
+    DemoClip m_clip;
+    std::unique_ptr<DemoMediaService::Relay> m_relay;
+};
+
+}  // namespace peers::demo

@@ -1,0 +1,174 @@
+#include "app/TryRun.h"
+
+#include "app/ApplicationMain.h"
+#include "app/Console.h"
+#include "app/DataRoot.h"
+#include "app/Interrupts.h"
+#include "app/Options.h"
+#include "app/demo/DemoHome.h"
+#include "app/demo/DemoPeers.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "peers/demo/TryService.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/desktop/DesktopWindow.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using peers::demo::TryService;
+
+namespace {
+
+// The seed of what the room's visitors do: CORVINA_TRY_SEED, else 1.
+uint32_t seed() {
+    const char* text = std::getenv("CORVINA_TRY_SEED");
+    return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 1;
+}
+
+// The pushes the service sends the signed-in user: the first a while after the start, then
+// one now and then, in turn.
+constexpr auto kFirstPush = std::chrono::seconds(90);
+constexpr auto kPushEvery = std::chrono::minutes(10);
+constexpr std::array kPushes = {"今晚八点，新主播首秀", "演示房间的辩论开始了，快来投票", "小红给你发了一条新消息"};
+
+// Opens the data root and the log in it and says where they are; false (with a warning) when
+// one cannot be opened.
+bool openTryRecords(const Options& options, DataRoot& root, Console& console) {
+    std::string error;
+    if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    const auto log = root.path() / "corvina.log";
+    if (!console.openLog(log, options.verbose, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+    // The world props' GL runs on Mesa's software renderer, on the main thread alone, and
+    // keeps no shader cache in the home folder.
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    Console::say(
+        fmt::format("data root: {}{}", root.path().string(), root.temporary() ? " (temporary, removed at exit)" : ""));
+    Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
+    platform::log("corvina try: started");
+    return true;
+}
+
+// The data root as the service's returning user left it: the program pointed at the service
+// (its base configuration stored for this launch) and, unless the root already holds a
+// sign-in of its own (a --home used before), the demo account's earlier sign-in.
+bool prepareRoot(const TryService& service, std::string& error) {
+    if (!DemoPeers::pointAt(service.service(), error)) return false;
+    PDataBase store;
+    store.open();
+    const bool signedInBefore = store.getLastLoginUser().has_value();
+    store.close();
+    if (signedInBefore) {
+        Console::say("sign-in: the one this data root keeps");
+        return true;
+    }
+    const auto& account = service.service().account();
+    Console::say(fmt::format("sign-in: the returning user \"{}\" ({})", account.user, account.nickname));
+    return DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error);
+}
+
+// The host's clip, made on a thread of its own while the main loop keeps turning.
+void startHost(TryService& service, const DataRoot& root) {
+    std::atomic<bool> done{false};
+    bool started = false;
+    std::string error;
+    std::thread maker([&] {
+        started = service.startHost(root.path() / "try-media", error);
+        done = true;
+        platform::RunLoop::main().wakeUp();
+    });
+    while (!done) platform::RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(1));
+    maker.join();
+    if (started)
+        Console::say(fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone, relayed over and over",
+                                 TryService::kClipSeconds));
+    else
+        Console::say("host's media: " + error + "; the room's host is not seen or heard");
+}
+
+// Delivers the service's next push to the signed-in user, and the one after later.
+void schedulePush(size_t next, std::chrono::nanoseconds after) {
+    platform::RunLoop::main().performAfter(
+        after,
+        [next] {
+            const auto user = UserStatus::getGlobalUserStatus()->userid();
+            if (user) {
+                const platform::Value push = platform::Value::dictionary(
+                    {{"type", platform::Value("3")},
+                     {"useridx", platform::Value(*user)},
+                     {"url", platform::Value("http://www.corvina.cn/event/")},
+                     {"aps", platform::Value::dictionary({{"alert", platform::Value(kPushes[next % kPushes.size()])}})}});
+                platform::ui::Application::sharedApplication().receiveRemoteNotification(push);
+            }
+            schedulePush(next + 1, kPushEvery);
+        },
+        &kPushes, "push");
+}
+
+// Only the service, until a signal ends it.
+void serveAlone(const Interrupts& interrupts) {
+    auto& loop = platform::RunLoop::main();
+    while (!interrupts.requested()) loop.runUntil([&] { return interrupts.requested(); }, std::chrono::hours(1));
+    Console::say(fmt::format("{}: the service ends", Interrupts::name(interrupts.signal())));
+}
+
+}  // namespace
+
+int runTry(const Options& options, const Interrupts& interrupts) {
+    Console console;
+    int status = exitcode::kOk;
+    {
+        DataRoot root;
+        if (!openTryRecords(options, root, console)) return exitcode::kFailed;
+        const uint32_t chosen = seed();
+        TryService service(chosen);
+        Console::say(fmt::format("corvina try: a live loopback service (seed {}): web root {}, login server "
+                                 "127.0.0.1:{}, offline messages {}",
+                                 chosen, service.webRoot(), service.service().login().port(),
+                                 service.offlineAddress()));
+        std::string error;
+        if (!prepareRoot(service, error)) {
+            console.warn("corvina: " + error);
+            status = exitcode::kFailed;
+        } else {
+            startHost(service, root);
+            Console::say("another corvina uses this service with the arguments:");
+            Console::say(service.arguments());
+            const bool windowed = !options.headless && platform::ui::DesktopWindow::displayAvailable();
+            if (!windowed) {
+                Console::say(options.headless ? "headless: the service alone, until SIGINT"
+                                              : "no display: the service alone, until SIGINT");
+                serveAlone(interrupts);
+            } else {
+                schedulePush(0, kFirstPush);
+                status = runLaunchedApplication(options, interrupts, console);
+                platform::RunLoop::main().cancelPerforms(&kPushes);
+            }
+        }
+        platform::log("corvina try: ended");
+        console.closeLog();
+    }
+    Console::say("ended");
+    return status;
+}
