@@ -79,6 +79,8 @@ std::string logXml(const std::vector<std::pair<std::string, std::string>>& eleme
     return out + "</Log>";
 }
 
+std::string levelInfo(int level) { return "0#" + std::to_string(level) + "#0#0#0#0#0#0#0#0#0#0#0#0#0"; }
+
 std::string userXml(const User& u) {
     std::string out = "<UI><ID>" + std::to_string(u.id) + "</ID><UN>" + base64Gbk(u.account) + "</UN><NM>" +
                       base64Gbk(u.nick) + "</NM><SX>" + u.sex + "</SX>";

@@ -54,6 +54,8 @@ struct User {
     std::string sex = "1";                               // "SX"
 };
 std::string userXml(const User& user);
+// The "INFO" of a user of popularity level `level` (its second value), the rest as in User.
+std::string levelInfo(int level);
 struct Host {
     int id = 0;
     int pos = 0;

@@ -34,8 +34,9 @@ std::string nowText() {
 std::string lineText(const std::string& xmlGbk) {
     const std::string xml = platform::gbkToUtf8(xmlGbk).value_or("");
     const size_t open = xml.find("<Tx>"), close = xml.find("</Tx>");
-    return open == std::string::npos || close == std::string::npos || close < open ? ""
-                                                                                    : xml.substr(open + 4, close - open - 4);
+    return open == std::string::npos || close == std::string::npos || close < open
+               ? ""
+               : xml.substr(open + 4, close - open - 4);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
             finalVote = state->finalVoteOnVote;
             if (side == 1) ++state->blue;
             if (side == 2) ++state->red;
+            if (side == 1 || side == 2) state->side = side;
             blue = state->blue;
             red = state->red;
             ++state->votes;
@@ -96,6 +97,7 @@ void DemoDebateScript::announce() {
         std::lock_guard lock(m_state->mutex);
         m_state->blue = kBlueVotes;
         m_state->red = kRedVotes;
+        m_state->side = 0;
     }
     m_server.sendToAll(stateFrame(1));
     const std::string head = fmt::format(
@@ -129,16 +131,18 @@ void DemoDebateScript::openFinalVoteOnVote() {
 }
 
 void DemoDebateScript::runOut() {
-    int blue = 0, red = 0;
+    int blue = 0, red = 0, side = 0;
     {
         std::lock_guard lock(m_state->mutex);
         blue = m_state->blue;
         red = m_state->red;
+        side = m_state->side;
     }
     m_server.sendToAll(stateFrame(3));
     // The final result: the counts, the winning side (1 blue) and the host's side.
     m_server.sendToAll(pr::fields(ROOM_CMD_TALK_RESULT, 56, {{16, blue}, {24, red}, {28, 1}, {32, 1}}));
-    m_server.sendToAll(pr::fields(ROOM_CMD_TALK_VALUE, 56, {{32, kPrize}}));
+    // The prize goes to whoever backed the winning side.
+    if (side == 1) m_server.sendToAll(pr::fields(ROOM_CMD_TALK_VALUE, 56, {{32, kPrize}}));
 }
 
 void DemoDebateScript::end() { m_server.sendToAll(stateFrame(4)); }

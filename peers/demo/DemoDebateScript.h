@@ -2,7 +2,8 @@
 // The demo room's debate, played by its room server: a topic hosted by the room's host, which
 // is announced (state 1, starting in a minute), begins (state 2) with the posts so far and a
 // new one, takes the users' votes for a side, answering each with its result and the new counts,
-// opens its final vote, runs out of time (state 3) with the final result and a prize, and ends
+// opens its final vote, runs out of time (state 3) with the final result and, for a user who
+// backed the winning side, a prize, and ends
 // (state 4); each new announcement starts from the topic's own counts. The stage calls
 // (announce, begin, openFinalVote, runOut, end) send to everyone in the room; the answers to the
 // client's debate requests (votes, the lucky-bag contents, the host's fans) run on the server's
@@ -57,7 +58,7 @@ public:
     void openFinalVote();
     // From now on the final vote opens as soon as a vote for a side is heard (after its answer).
     void openFinalVoteOnVote();
-    // State 3, the final counts with the blue side winning, and the user's prize.
+    // State 3, the final counts with the blue side winning, and the prize when the user backed it.
     void runOut();
     // State 4.
     void end();
@@ -74,6 +75,7 @@ private:
         bool finalVoteOnVote = false;
         int blue = kBlueVotes;
         int red = kRedVotes;
+        int side = 0;  // the side the user backed in this topic (0: none)
     };
     TcpPeer& m_server;
     std::shared_ptr<State> m_state = std::make_shared<State>();

@@ -82,6 +82,8 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
     m_heard->self = self;
     m_heard->selfName = nickname;
     m_heard->people = {person(kHostID, "host", kChat[0].name), person(kGuestID, "zhangsan", kChat[1].name)};
+    m_heard->people[0].info = room::levelInfo(kHostLevel);
+    m_heard->people[1].info = room::levelInfo(kGuestLevel);
     const auto nameOf = [state = m_heard](int id) {
         std::lock_guard lock(state->mutex);
         return state->nameOf(id);
@@ -104,6 +106,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
                 state->selfName = fmt::format("用户{}", entering);
             }
             people.push_back(person(state->self, "demo", state->selfName));
+            people.back().info = room::levelInfo(state->selfLevel);
             people.insert(people.end(), state->people.begin(), state->people.end());
             onEntered = state->onEntered;
         }
@@ -129,17 +132,20 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         const int32_t index = field(frame.payload, 4), to = field(frame.payload, 24), count = field(frame.payload, 44);
         int64_t coins = 0;
         int self = 0;
+        std::function<void(int, int, int)> onGift;
         {
             std::lock_guard lock(state->mutex);
             state->coins -= static_cast<int64_t>(count) * 100;
             coins = state->coins;
             self = state->self;
+            onGift = state->onGift;
         }
         // Noted before the answer goes: whoever has the answer finds the note.
         state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice",
                                 ROOM_CMD_GIFT, index, count, to, coins));
         peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
         peer.sendToAll(room::giftNotice(index, self, to, count, count));
+        if (onGift) onGift(index, to, count);
     });
     // A look-up of a user number (at 4 of the body; platform at 32): found in the room.
     m_server.on(ROOM_CMD_SEARCH_USER, [state = m_heard, nameOf](TcpPeer& peer, const Frame& frame) {
@@ -226,6 +232,11 @@ int DemoRoomService::self() const {
     return m_heard->self;
 }
 
+void DemoRoomService::setSelfLevel(int level) {
+    std::lock_guard lock(m_heard->mutex);
+    m_heard->selfLevel = level;
+}
+
 int64_t DemoRoomService::spend(int64_t amount) {
     std::lock_guard lock(m_heard->mutex);
     m_heard->coins -= std::max<int64_t>(amount, 0);
@@ -235,6 +246,11 @@ int64_t DemoRoomService::spend(int64_t amount) {
 void DemoRoomService::setOnEntered(std::function<void(int client)> onEntered) {
     std::lock_guard lock(m_heard->mutex);
     m_heard->onEntered = std::move(onEntered);
+}
+
+void DemoRoomService::setOnGift(std::function<void(int index, int to, int count)> onGift) {
+    std::lock_guard lock(m_heard->mutex);
+    m_heard->onGift = std::move(onGift);
 }
 
 void DemoRoomService::setOnHeard(std::function<void()> onHeard) {

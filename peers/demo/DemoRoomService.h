@@ -32,6 +32,8 @@ public:
     static constexpr int64_t kRoomID = 50001;
     static constexpr int kHostID = 2001;
     static constexpr int kGuestID = 2002;
+    static constexpr int kHostLevel = 26;
+    static constexpr int kGuestLevel = 6;
     // The lines the room's others say after the entry, the host first.
     static constexpr ChatLine kChat[] = {
         {kHostID, "主播小美", "欢迎来到演示房间！"},
@@ -64,7 +66,8 @@ public:
     void broadcast(std::string_view frame) { m_server.sendToAll(frame); }
 
     // The people the entry's user list names besides the entering user: the host and 张三 at
-    // first; others come and go (any thread; the room is told by whoever calls).
+    // first; others come and go (any thread; the room is told by whoever calls). A person's level
+    // is the second value of the user's "INFO" (room::levelInfo).
     void addPerson(const room::User& person);
     void removePerson(int id);
     std::vector<room::User> people() const;
@@ -72,11 +75,16 @@ public:
     std::string nameOf(int id) const;
     // The user who entered last (the constructor's until someone enters).
     int self() const;
+    // The level the entry's user list gives the entering user (1, a visitor's, unless set).
+    void setSelfLevel(int level);
     // Takes `amount` from that user's coins; the coins left.
     int64_t spend(int64_t amount);
     // Called on the server's thread after each entry was answered, with its connection (set
     // before the client connects).
     void setOnEntered(std::function<void(int client)> onEntered);
+    // Called on the server's thread after each gift of the user was answered: the gift's index,
+    // its receiver and how many.
+    void setOnGift(std::function<void(int index, int to, int count)> onGift);
 
     // Called on the server's thread after each chat line was heard (set before the client connects).
     void setOnHeard(std::function<void()> onHeard);
@@ -104,10 +112,12 @@ private:
         std::optional<std::string> text;
         std::function<void()> onHeard;
         std::function<void(int)> onEntered;
+        std::function<void(int, int, int)> onGift;
         std::vector<std::string> answered;
         std::vector<room::User> people;
         int self = 0;
         std::string selfName;
+        int selfLevel = 1;
         int64_t coins = kCoins;
         std::string nameOf(int id) const;  // under the mutex
         void note(std::string line) {

@@ -27,14 +27,14 @@ constexpr size_t kPlayedKept = 200;
 
 // What the room's visitors say, now and then.
 constexpr std::array kLines = {
-    "主播今天的歌真好听",  "晚上好呀", "有人在吗？",       "刚下班，来听歌", "666",          "主播加油！",
-    "这首歌叫什么名字？",  "哈哈哈哈", "打卡打卡",         "声音好甜",       "大家晚饭吃了吗", "再来一首吧",
-    "今天人好多啊",        "送个鲜花支持一下", "第一次来，多多关照", "明天还来",
+    "主播今天的歌真好听", "晚上好呀",           "有人在吗？",   "刚下班，来听歌",   "666",
+    "主播加油！",         "这首歌叫什么名字？", "哈哈哈哈",     "打卡打卡",         "声音好甜",
+    "大家晚饭吃了吗",     "再来一首吧",         "今天人好多啊", "送个鲜花支持一下", "第一次来，多多关照",
+    "明天还来",
 };
 // What the host answers the person.
 constexpr std::array kHostAnswers = {
-    "谢谢{}的支持！",          "{}说得对，哈哈", "欢迎{}常来玩",
-    "{}，想听什么歌可以点哦", "收到，{}！",     "{}今天心情怎么样？",
+    "谢谢{}的支持！", "{}说得对，哈哈", "欢迎{}常来玩", "{}，想听什么歌可以点哦", "收到，{}！", "{}今天心情怎么样？",
 };
 // The gifts of the service's catalogue the visitors give, and how many at once.
 struct GiftKind {
@@ -51,6 +51,7 @@ pr::User userOf(const LiveRoom::Visitor& visitor) {
     user.id = visitor.id;
     user.account = visitor.account;
     user.nick = visitor.nick;
+    user.info = pr::levelInfo(visitor.level);
     return user;
 }
 
@@ -96,7 +97,8 @@ LiveRoom::LiveRoom(DemoRoomService& room, ServiceClock& clock, uint32_t seed)
     answerThePerson();
     m_room.setOnEntered([this](int) {
         ++m_entries;
-        m_clock.after(milliseconds(0), [this] { beginCycle(); }, kCycleSeries);
+        m_clock.after(
+            milliseconds(0), [this] { beginCycle(); }, kCycleSeries);
     });
 }
 
@@ -116,7 +118,8 @@ void LiveRoom::beginCycle() {
     m_clock.drop(kCycleSeries);
     ++m_cycles;
     const auto at = [this](milliseconds when, void (LiveRoom::*event)()) {
-        m_clock.after(when, [this, event] { (this->*event)(); }, kCycleSeries);
+        m_clock.after(
+            when, [this, event] { (this->*event)(); }, kCycleSeries);
     };
     const auto atDo = [this](milliseconds when, std::function<void()> task) {
         m_clock.after(when, std::move(task), kCycleSeries);
@@ -126,7 +129,7 @@ void LiveRoom::beginCycle() {
         const int self = m_room.self();
         const std::string name = m_room.nameOf(self);
         m_room.broadcast(DemoRoomService::chatFrom(DemoRoomService::kHostID, DemoRoomService::kChat[0].name,
-                                  fmt::format("欢迎{}来到演示房间！今晚有辩论，记得投票哦", name)));
+                                                   fmt::format("欢迎{}来到演示房间！今晚有辩论，记得投票哦", name)));
         note("the host greets " + name);
     });
     // The debate: announced, begun a few seconds later, its final vote, its end.
@@ -138,28 +141,28 @@ void LiveRoom::beginCycle() {
         debate.begin();
         note("debate begun (state 2)");
     });
-    atDo(seconds(120), [this, &debate] {
+    atDo(seconds(200), [this, &debate] {
         debate.openFinalVote();
         note("debate: final vote open");
     });
-    atDo(seconds(150), [this, &debate] {
+    atDo(seconds(260), [this, &debate] {
         debate.runOut();
         note("debate ran out (state 3): result and prize");
     });
-    atDo(seconds(165), [this, &debate] {
+    atDo(seconds(280), [this, &debate] {
         debate.end();
         note("debate ended (state 4)");
     });
     for (auto t = seconds(4); t < kCycle; t += kChatEvery) at(t, &LiveRoom::visitorSays);
-    for (const int s : {12, 70, 130}) at(seconds(s), &LiveRoom::visitorComes);
-    for (const int s : {40, 100, 160}) at(seconds(s), &LiveRoom::visitorGoes);
-    for (const int s : {18, 55, 95, 140}) at(seconds(s), &LiveRoom::visitorGivesGift);
-    for (const int s : {25, 115}) at(seconds(s), &LiveRoom::visitorShouts);
+    for (const int s : {12, 70, 130, 190, 250}) at(seconds(s), &LiveRoom::visitorComes);
+    for (const int s : {40, 100, 160, 220, 285}) at(seconds(s), &LiveRoom::visitorGoes);
+    for (const int s : {18, 55, 95, 140, 180, 235}) at(seconds(s), &LiveRoom::visitorGivesGift);
+    for (const int s : {25, 115, 205}) at(seconds(s), &LiveRoom::visitorShouts);
     atDo(seconds(45), [this] {
         m_room.playLuxuryGiftAndLuckyWin();
         note("张三's luxury gift and lucky win");
     });
-    atDo(seconds(85), [this] {
+    atDo(seconds(150), [this] {
         m_room.playSpacecraft();
         note("张三's spacecraft (world prop)");
     });
@@ -212,16 +215,17 @@ void LiveRoom::visitorShouts() {
     if (m_present.empty()) return;
     const Visitor& who = m_present[m_random() % m_present.size()];
     const char* text = kShouts[m_random() % kShouts.size()];
-    m_room.broadcast(pr::smallBroadcast(1, std::to_string(who.id), 0,
-                                        pr::logXml({{"Fr", pr::base64Gbk(who.nick)}, {"Tx", text}})));
+    m_room.broadcast(
+        pr::smallBroadcast(1, std::to_string(who.id), 0, pr::logXml({{"Fr", pr::base64Gbk(who.nick)}, {"Tx", text}})));
     note(fmt::format("{} on the loudspeaker: \"{}\"", who.nick, text));
 }
 
 void LiveRoom::hostAnswers(const std::string& heard) {
     const std::string name = m_room.nameOf(m_room.self());
     const bool greeting = heard.find("你好") != std::string::npos || heard.find("大家好") != std::string::npos;
-    const std::string text = greeting ? fmt::format("你好呀{}！", name)
-                                      : fmt::format(fmt::runtime(kHostAnswers[m_answers++ % kHostAnswers.size()]), name);
+    const std::string text = greeting
+                                 ? fmt::format("你好呀{}！", name)
+                                 : fmt::format(fmt::runtime(kHostAnswers[m_answers++ % kHostAnswers.size()]), name);
     m_room.broadcast(DemoRoomService::chatFrom(DemoRoomService::kHostID, DemoRoomService::kChat[0].name, text));
     note(fmt::format("the host answers \"{}\"", text));
 }
@@ -232,7 +236,20 @@ void LiveRoom::answerThePerson() {
         const auto heard = m_room.heard();
         if (!heard || heard->empty()) return;
         note(fmt::format("heard \"{}\"", *heard));
-        m_clock.after(kAnswerAfter, [this, text = *heard] { hostAnswers(text); }, kAnswerSeries);
+        m_clock.after(
+            kAnswerAfter, [this, text = *heard] { hostAnswers(text); }, kAnswerSeries);
+    });
+    m_room.setOnGift([this](int, int to, int) {
+        if (to != DemoRoomService::kHostID) return;
+        m_clock.after(
+            kAnswerAfter,
+            [this] {
+                const std::string text = fmt::format("谢谢{}送的礼物，爱你哟！", m_room.nameOf(m_room.self()));
+                m_room.broadcast(
+                    DemoRoomService::chatFrom(DemoRoomService::kHostID, DemoRoomService::kChat[0].name, text));
+                note(fmt::format("the host answers \"{}\"", text));
+            },
+            kAnswerSeries);
     });
     auto& server = m_room.server();
     // A loudspeaker: paid from the coins (kind 2 with the new balance); a big one is also
@@ -251,10 +268,9 @@ void LiveRoom::answerThePerson() {
                                             fmt::format("<font color=\"#ff6600\">{}</font>：{}", name, text)));
             peer.send(pr::bigBroadcast(2, sender, static_cast<int32_t>(coins), ""), frame.client);
         } else {
-            peer.sendToAll(
-                pr::smallBroadcast(1, sender, static_cast<int32_t>(coins),
-                                   pr::logXml({{"Fr", pr::base64Gbk(name)}, {"Tx", text}})),
-                frame.client);
+            peer.sendToAll(pr::smallBroadcast(1, sender, static_cast<int32_t>(coins),
+                                              pr::logXml({{"Fr", pr::base64Gbk(name)}, {"Tx", text}})),
+                           frame.client);
             peer.send(pr::smallBroadcast(2, sender, static_cast<int32_t>(coins), ""), frame.client);
         }
         note(fmt::format("{} loudspeaker \"{}\": coins left {}", big ? "big" : "small", text, coins));

@@ -3,7 +3,7 @@
 // schedule that repeats while somebody is in the room, and answers what the person does as a
 // live service would. From each entry on, every cycle of kCycle:
 //   the host greets whoever entered; a debate is announced and begins at once, takes votes,
-//   opens its final vote, runs out with its result and prize, and ends;
+//   opens its final vote, runs out with its result (and a prize for backing the winner), ends;
 //   the room's visitors chat every few seconds, come and go, give the host gifts;
 //   a loudspeaker, a luxury gift with a lucky win, and another user's spacecraft (a world prop).
 // The person's chat lines get an answer from the host, their gifts her thanks; loudspeakers,
@@ -32,14 +32,16 @@ public:
         int id;
         const char* account;
         const char* nick;
+        int level;
     };
     // The room's regulars: the first three are in the room when the service starts.
     static constexpr Visitor kVisitors[] = {
-        {2101, "lisi", "李四"},   {2102, "wangwu", "王五"}, {2103, "xiaoming", "小明"}, {2104, "ajie", "阿杰"},
-        {2105, "kele", "可乐"},   {2106, "xingxing", "星星"}, {2107, "dabai", "大白"},  {2108, "zhaoliu", "赵六"},
+        {2101, "lisi", "李四", 3},  {2102, "wangwu", "王五", 12},  {2103, "xiaoming", "小明", 5},
+        {2104, "ajie", "阿杰", 2},  {2105, "kele", "可乐", 8},     {2106, "xingxing", "星星", 21},
+        {2107, "dabai", "大白", 1}, {2108, "zhaoliu", "赵六", 14},
     };
     static constexpr size_t kPresentAtStart = 3;
-    static constexpr std::chrono::seconds kCycle{180};
+    static constexpr std::chrono::seconds kCycle{300};
     // How often a visitor says something.
     static constexpr std::chrono::seconds kChatEvery{6};
     // How long the host takes to answer the person.

@@ -16,6 +16,8 @@ TryService::TryService(uint32_t seed)
     m_room.server().setKeepLimit(2000);
     m_media.keepOnlyLatestDatagrams();
     m_media.setHost(DemoRoomService::kHostID);
+    // The returning user is a member of some standing, as the login server says.
+    m_room.setSelfLevel(m_service.account().level);
 }
 
 TryService::~TryService() {

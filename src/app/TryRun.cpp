@@ -40,7 +40,7 @@ uint32_t seed() {
 
 // The pushes the service sends the signed-in user: the first a while after the start, then
 // one now and then, in turn.
-constexpr auto kFirstPush = std::chrono::seconds(90);
+constexpr auto kFirstPush = std::chrono::minutes(3);
 constexpr auto kPushEvery = std::chrono::minutes(10);
 constexpr std::array kPushes = {"今晚八点，新主播首秀", "演示房间的辩论开始了，快来投票", "小红给你发了一条新消息"};
 
@@ -101,8 +101,9 @@ void startHost(TryService& service, const DataRoot& root) {
     while (!done) platform::RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(1));
     maker.join();
     if (started)
-        Console::say(fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone, relayed over and over",
-                                 TryService::kClipSeconds));
+        Console::say(
+            fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone, relayed over and over",
+                        TryService::kClipSeconds));
     else
         Console::say("host's media: " + error + "; the room's host is not seen or heard");
 }
@@ -118,7 +119,8 @@ void schedulePush(size_t next, std::chrono::nanoseconds after) {
                     {{"type", platform::Value("3")},
                      {"useridx", platform::Value(*user)},
                      {"url", platform::Value("http://www.corvina.cn/event/")},
-                     {"aps", platform::Value::dictionary({{"alert", platform::Value(kPushes[next % kPushes.size()])}})}});
+                     {"aps",
+                      platform::Value::dictionary({{"alert", platform::Value(kPushes[next % kPushes.size()])}})}});
                 platform::ui::Application::sharedApplication().receiveRemoteNotification(push);
             }
             schedulePush(next + 1, kPushEvery);
@@ -143,10 +145,10 @@ int runTry(const Options& options, const Interrupts& interrupts) {
         if (!openTryRecords(options, root, console)) return exitcode::kFailed;
         const uint32_t chosen = seed();
         TryService service(chosen);
-        Console::say(fmt::format("corvina try: a live loopback service (seed {}): web root {}, login server "
-                                 "127.0.0.1:{}, offline messages {}",
-                                 chosen, service.webRoot(), service.service().login().port(),
-                                 service.offlineAddress()));
+        Console::say(
+            fmt::format("corvina try: a live loopback service (seed {}): web root {}, login server "
+                        "127.0.0.1:{}, offline messages {}",
+                        chosen, service.webRoot(), service.service().login().port(), service.offlineAddress()));
         std::string error;
         if (!prepareRoot(service, error)) {
             console.warn("corvina: " + error);

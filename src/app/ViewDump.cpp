@@ -6,6 +6,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/PickerView.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
@@ -56,22 +57,39 @@ Rect meet(const Rect& a, const Rect& b) {
     return right > x && bottom > y ? Rect(x, y, right - x, bottom - y) : Rect();
 }
 
+// `rect` of `view` in the X window's pixels.
+Rect pixelsOf(const DesktopWindow& host, const Window& window, const View& view, const Rect& rect) {
+    const Rect box = view.convertRectToView(rect, nullptr);
+    const Point a = host.windowPointOf(window.convertToSuperview(box.origin));
+    const Point b = host.windowPointOf(window.convertToSuperview({box.maxX(), box.maxY()}));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+void line(std::string& out, int depth, const std::string& name, const Rect& shown,
+          const std::vector<std::string>& texts) {
+    out += fmt::format("{:{}}{} {} {} {} {}", "", depth * 2, name, std::lround(shown.minX()), std::lround(shown.minY()),
+                       std::lround(shown.size.width), std::lround(shown.size.height));
+    for (const auto& text : texts)
+        if (!text.empty()) out += " " + quoted(text);
+    out += "\n";
+}
+
 // `view` and its subtree, each view with the part of it that shows: inside `clip` (display
-// pixels), which the views that clip their subviews narrow.
+// pixels), which the views that clip their subviews narrow. A picker's rows are drawn, not
+// views: each row that shows gets a line of its own ("PickerRow").
 void describeView(const DesktopWindow& host, const Window& window, const View& view, int depth, const Rect& clip,
                   std::string& out) {
     if (view.isHidden() || view.alpha() <= 0) return;
-    const Rect box = view.convertRectToView(view.bounds(), nullptr);
-    const Point a = host.windowPointOf(window.convertToSuperview(box.origin));
-    const Point b = host.windowPointOf(window.convertToSuperview({box.maxX(), box.maxY()}));
-    const Rect pixels(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-    const Rect shown = meet(pixels, clip);
+    const Rect shown = meet(pixelsOf(host, window, view, view.bounds()), clip);
     if (shown.size.width >= 1 && shown.size.height >= 1) {
-        out += fmt::format("{:{}}{} {} {} {} {}", "", depth * 2, view.className(), std::lround(shown.minX()),
-                           std::lround(shown.minY()), std::lround(shown.size.width), std::lround(shown.size.height));
-        for (const auto& text : view.texts())
-            if (!text.empty()) out += " " + quoted(text);
-        out += "\n";
+        line(out, depth, view.className(), shown, view.texts());
+        if (const auto* picker = dynamic_cast<const PickerView*>(&view)) {
+            auto& wheels = const_cast<PickerView&>(*picker);
+            for (const auto& [component, row] : wheels.shownRows()) {
+                const Rect cell = meet(pixelsOf(host, window, view, wheels.rowRect(row, component)), shown);
+                if (!cell.isEmpty()) line(out, depth + 1, "PickerRow", cell, {wheels.titleForRow(row, component)});
+            }
+        }
     }
     const Rect inner = view.clipsToBounds() ? shown : clip;
     if (inner.size.width <= 0 || inner.size.height <= 0) return;

@@ -38,6 +38,8 @@ void WDActionSheet::build() {
     tap->addAction([weak](const std::shared_ptr<GestureRecognizer>& recognizer) {
         if (auto self = weak.lock()) self->handleTap(recognizer->locationInView(self.get()));
     });
+    // A tap on the picker turns its wheel: the sheet's own tap leaves the picker its touches.
+    tap->setCancelsTouchesInView(false);
     addGestureRecognizer(tap);
 
     m_backGroundView = View::make({0, screen.height, screen.width, kPanelHeight});

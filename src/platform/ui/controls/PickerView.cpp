@@ -64,6 +64,35 @@ double PickerView::rowHeight(int c) {
     return h > 0 ? h : 44;
 }
 
+Rect PickerView::rowRect(int row, int c) {
+    const int n = std::max(1, numberOfComponents());
+    const double width = bounds().width() / n;
+    const double height = rowHeight(c);
+    const int selected = c >= 0 && c < numberOfComponents() ? m_selected[static_cast<size_t>(c)] : 0;
+    return {width * c, bounds().height() / 2 + (row - selected - 0.5) * height, width, height};
+}
+
+std::vector<std::pair<int, int>> PickerView::shownRows() {
+    std::vector<std::pair<int, int>> shown;
+    for (int c = 0; c < numberOfComponents(); ++c)
+        for (int row = 0; row < m_rows[static_cast<size_t>(c)]; ++row) {
+            const Rect r = rowRect(row, c);
+            if (r.maxY() > 0 && r.minY() < bounds().height()) shown.emplace_back(c, row);
+        }
+    return shown;
+}
+
+std::vector<std::string> PickerView::texts() const {
+    std::vector<std::string> out;
+    auto d = m_delegate.lock();
+    if (!d) return out;
+    auto& self = const_cast<PickerView&>(*this);
+    for (int c = 0; c < numberOfComponents(); ++c)
+        if (const int row = selectedRowInComponent(c); row >= 0)
+            out.push_back(d->pickerViewTitleForRowForComponent(self, row, c));
+    return out;
+}
+
 void PickerView::touchesBegan(const Touches& touches) {
     const double width = bounds().width();
     if (m_touchID >= 0 || touches.empty() || numberOfComponents() == 0 || width <= 0)

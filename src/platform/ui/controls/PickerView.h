@@ -59,8 +59,16 @@ public:
     std::string titleForRow(int row, int component);
     // The height of a row of `component` (the delegate's, 44 without one).
     double rowHeight(int component);
+    // Where `row` of `component` is drawn, in the picker's bounds: each component a column of
+    // equal width, its selected row across the middle, the others above and below it.
+    Rect rowRect(int row, int component);
+    // The rows that show (those whose box meets the bounds), for each component in turn:
+    // (component, row) pairs.
+    std::vector<std::pair<int, int>> shownRows();
 
     std::string className() const override { return "PickerView"; }
+    // The title of each component's selected row.
+    std::vector<std::string> texts() const override;
 
     void touchesBegan(const Touches& touches) override;
     void touchesEnded(const Touches& touches) override;
