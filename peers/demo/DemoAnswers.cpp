@@ -1,9 +1,11 @@
-// The demo service's partners answer: a line the user sends over the offline channel is
-// acknowledged at once, and its receiver, online on the other side, answers it a moment later.
+// The demo service's partners are online and answer: asked who is online, the server says
+// everyone asked about is; a line the user sends over the offline channel is acknowledged at
+// once, and its receiver answers it a moment later.
 #include "peers/chat/OffChatPeer.h"
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Charset.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -42,6 +44,22 @@ std::string lineText(const std::string& xmlGbk) {
 }  // namespace
 
 void DemoService::answerOfflineLines(ServiceClock& clock) {
+    // Who is online: everyone asked about ("1_<user>_<room>" keys, blank-separated), as
+    // "<key>1</key>" each.
+    m_offline.on(offchat::kStatus, [](TcpPeer& peer, const Frame& frame) {
+        const std::string query(frame.payload.c_str());
+        std::string answer;
+        size_t from = 0;
+        while (from < query.size()) {
+            const size_t end = std::min(query.find(' ', from), query.size());
+            if (end > from) {
+                const std::string key = query.substr(from, end - from);
+                answer += "<" + key + ">1</" + key + ">";
+            }
+            from = end + 1;
+        }
+        if (!answer.empty()) peer.send(offchat::statusAnswer(answer), frame.client);
+    });
     m_offline.on(offchat::kChat, [&clock, turns = std::make_shared<size_t>(0)](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
         offchat::ChatRequest request;

@@ -137,8 +137,9 @@ public:
     // in review mode lists).
     void answerReviewMode(bool on);
 
-    // From now on whoever the user writes to over the offline channel answers on `clock` a
-    // moment later (小红 with lines of her own), as a partner who is online does
+    // From now on the user's partners are online (the status question answered so), and whoever
+    // the user writes to over the offline channel answers on `clock` a moment later (小红 with
+    // lines of her own), as a partner who is online does
     // (DemoAnswers.cpp). The clock stops before the service goes.
     void answerOfflineLines(ServiceClock& clock);
     // A long-lived service keeps only the latest frames its servers received.

@@ -63,8 +63,7 @@ public:
     // Starts `program` with `arguments` and `env` over this environment (an empty value unsets),
     // its dump and output in `folder` (made); false with the reason when it cannot start.
     bool start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::map<std::string, std::string>& env, const std::filesystem::path& folder,
-               std::string& error);
+               const std::map<std::string, std::string>& env, const std::filesystem::path& folder, std::string& error);
     pid_t pid() const { return m_pid; }
     // The program's output so far.
     std::string console() const;
