@@ -91,7 +91,7 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
     });
 }
 
-void DemoDebateScript::announce() {
+void DemoDebateScript::announce(std::chrono::seconds startsIn) {
     {
         // A new topic starts from its own counts.
         std::lock_guard lock(m_state->mutex);
@@ -105,8 +105,8 @@ void DemoDebateScript::announce() {
         "<userusername>{}</userusername><tip1>{}</tip1><tip2>{}</tip2><vote1>{}</vote1><vote2>{}</vote2>"
         "<votetime>180</votetime><time1>{}</time1><time2>{}</time2></head>",
         DemoRoomService::kHostID, kTopicID, pr::base64Gbk(kTitle), pr::base64Gbk(DemoRoomService::kChat[0].name),
-        pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(std::chrono::seconds(60)),
-        localTime(std::chrono::seconds(60 + 1800)));
+        pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(startsIn),
+        localTime(startsIn + std::chrono::seconds(1800)));
     m_server.sendToAll(
         pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0,
                       fmt::format("<x><topic><time>{}</time>{}<voteInfo><nMyVote>0</nMyVote><nGZVote>0</nGZVote>"

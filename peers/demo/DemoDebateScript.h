@@ -11,6 +11,7 @@
 
 #include "peers/base/TcpPeer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,8 +51,9 @@ public:
     DemoDebateScript(const DemoDebateScript&) = delete;
     DemoDebateScript& operator=(const DemoDebateScript&) = delete;
 
-    // The room's debate record and state 1: the topic starts a minute from now.
-    void announce();
+    // The room's debate record and state 1: the topic starts `startsIn` from now (the room
+    // screen turns to the debate then).
+    void announce(std::chrono::seconds startsIn = std::chrono::seconds(60));
     // State 2, the posts so far and a new post.
     void begin();
     // The final vote opens (the debate goes on).

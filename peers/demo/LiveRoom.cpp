@@ -134,7 +134,7 @@ void LiveRoom::beginCycle() {
     });
     // The debate: announced, begun a few seconds later, its final vote, its end.
     atDo(seconds(2), [this, &debate] {
-        debate.announce();
+        debate.announce(seconds(3));
         note("debate announced (state 1)");
     });
     atDo(seconds(5), [this, &debate] {

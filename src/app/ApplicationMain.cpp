@@ -212,17 +212,24 @@ public:
         : m_interrupts(interrupts), m_host(host), m_done(interrupts.inspections()) {
         const char* file = std::getenv(ViewDump::kFileVariable);
         if (file != nullptr) m_file = file;
+        // The first one at once: a tool waits for it before it asks for more (a signal that
+        // came before the program watched for it would have ended it).
+        write();
     }
     void check() {
         const uint64_t asked = m_interrupts.inspections();
         if (asked == m_done) return;
         m_done = asked;
+        write();
+    }
+
+private:
+    void write() {
         if (m_host == nullptr || m_file.empty()) return;
         if (!ViewDump::write(m_file, ViewDump::describe(*m_host, ++m_serial, m_lines.count())))
             platform::logf("view dump: cannot write {}", m_file);
     }
 
-private:
     const Interrupts& m_interrupts;
     const platform::ui::DesktopWindow* m_host;
     std::string m_file;

@@ -2,8 +2,9 @@
 // What the window shows, written for a tool outside the program (the desktop tests and the
 // soak benchmark, which then click through the X server where a view is): every visible window,
 // topmost last, and its visible views, one line each with the part of the view that shows
-// (inside the screen and the views that clip it) in the X window's pixels. The program writes it
-// when it gets SIGUSR2 and CORVINA_VIEW_DUMP names the file:
+// (inside the screen and the views that clip it) in the X window's pixels. When CORVINA_VIEW_DUMP
+// names the file, the program writes it once its window is open, then each time it gets SIGUSR2
+// (a tool waits for the first before it signals):
 //
 //   dump <n>                      the n-th dump of this run
 //   window <X window id> scale <display pixels per picture pixel>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -158,6 +159,14 @@ const ShownView* WindowDump::find(std::string_view cls, std::string_view text) c
     return nullptr;
 }
 
+std::string WindowDump::textWithin(const ShownView& view) const {
+    std::string text;
+    const size_t at = static_cast<size_t>(&view - views.data());
+    for (size_t i = at; i < views.size() && (i == at || views[i].depth > view.depth); ++i)
+        for (const auto& t : views[i].texts) text += t;
+    return text;
+}
+
 bool WindowDump::saidInPublic(std::string_view text) const {
     for (const auto& line : publicLines)
         if (line.find(text) != std::string::npos) return true;
@@ -195,7 +204,10 @@ std::optional<WindowDump> ProgramWindow::dump(std::chrono::milliseconds bound) {
     // Asked again now and then: a signal that came before the program watched for it is lost.
     auto asked = Clock::time_point();
     while (Clock::now() < deadline) {
-        if (Clock::now() - asked > std::chrono::seconds(2)) {
+        // The program writes its first dump by itself once its window is open: asked earlier,
+        // it would end (the signal's default).
+        std::error_code ec;
+        if (fs::exists(m_dumpFile, ec) && Clock::now() - asked > std::chrono::seconds(2)) {
             ::kill(m_pid, SIGUSR2);
             asked = Clock::now();
         }
@@ -239,7 +251,34 @@ bool ProgramWindow::keys(const std::vector<std::string>& names) {
     return runTool(args);
 }
 
-bool ProgramWindow::type(const std::string& text) { return runTool({"xdotool", "type", "--delay", "40", text}); }
+bool ProgramWindow::type(const std::string& text) {
+    std::string ascii;
+    const auto flush = [&] {
+        const bool ok = ascii.empty() || runTool({"xdotool", "type", "--delay", "40", ascii});
+        ascii.clear();
+        return ok;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ascii += text[i++];
+            continue;
+        }
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        char32_t code = c & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (!flush()) return false;
+        std::vector<std::string> keys{"ctrl+shift+u"};
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(code));
+        for (const char* h = hex; *h != '\0'; ++h) keys.emplace_back(1, *h);
+        keys.emplace_back("space");
+        if (!this->keys(keys)) return false;
+    }
+    return flush();
+}
 
 bool ProgramWindow::closeWindow() {
     if (!m_last) return false;

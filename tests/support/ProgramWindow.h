@@ -49,6 +49,9 @@ struct WindowDump {
     bool shows(std::string_view view) const { return find(view) != nullptr; }
     // Whether a public line holds `text`.
     bool saidInPublic(std::string_view text) const;
+    // The texts of `view` and of every view inside it, joined in order (a line drawn as one
+    // label per character reads whole).
+    std::string textWithin(const ShownView& view) const;
 };
 
 class ProgramWindow {
@@ -80,7 +83,9 @@ public:
     bool click(const ShownView& view);
     // Keys by their X names ("Escape", "Return", "BackSpace"), through the X server.
     bool keys(const std::vector<std::string>& names);
-    // Types `text` (UTF-8) through the X server; characters the keymap lacks must be bound first.
+    // Types `text` (UTF-8) through the X server: ASCII as keys, every other character through
+    // the input method by its code (GTK's simple input method: ctrl+shift+u, the hexadecimal
+    // code, space), as a person without a Chinese keyboard layout enters it.
     bool type(const std::string& text);
     // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
     bool closeWindow();

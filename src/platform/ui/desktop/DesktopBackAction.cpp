@@ -9,6 +9,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/testing/UiTesting.h"
 
 namespace platform::ui {
@@ -24,13 +25,17 @@ bool cancelAlert() {
     return UiTesting::tapAlertButton(index);
 }
 
-// The last navigation bar shown in `view`'s subtree, depth first (the one drawn on top).
+// The last navigation bar shown in `view`'s subtree, depth first (the one drawn on top). A bar
+// faded out with a screen's floating controls (the room's over its video) still counts: a tap
+// would bring it back, and its way back stays the screen's.
 std::shared_ptr<NavigationBar> topBar(const std::shared_ptr<View>& view) {
-    if (view->isHidden() || view->alpha() <= 0) return nullptr;
+    if (view->isHidden()) return nullptr;
+    auto bar = viewAs<NavigationBar>(view);
+    if (view->alpha() <= 0 && !bar) return nullptr;
     const auto& subs = view->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (auto bar = topBar(*it)) return bar;
-    return viewAs<NavigationBar>(view);
+        if (auto inner = topBar(*it)) return inner;
+    return bar;
 }
 
 std::shared_ptr<NavigationController> controllerOf(const NavigationBar& bar) {
@@ -43,7 +48,15 @@ bool goBack(const NavigationBar& bar) {
     NavigationItem* item = bar.topItem();
     if (item != nullptr && !item->leftBarButtonItems().empty()) {
         const auto& button = item->leftBarButtonItems().front();
-        if (button->customView()) return UiTesting::tap(button->customView());
+        if (const auto& custom = button->customView()) {
+            // Faded out, it takes no tap: its control acts as tapped.
+            if (!UiTesting::isHittable(custom))
+                if (auto control = std::dynamic_pointer_cast<Control>(custom)) {
+                    control->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+                    return true;
+                }
+            return UiTesting::tap(custom);
+        }
         button->performAction();
         return true;
     }

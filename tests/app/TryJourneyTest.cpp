@@ -1,0 +1,275 @@
+// `corvina --try` used as a person uses it, through its real window in an X server of its own
+// (run-in-xvfb.sh): input only through the X server, with xdotool at the positions the program's
+// view dump gives (tests/support/ProgramWindow.h). Once the hall has signed the returning user in
+// and no toast or alert shows, each of the five tabs is clicked and shows its screen; the demo
+// room is entered from the hall, its host seen; a chat line typed (Chinese through the input
+// method) shows in the public panel and the host answers it; a gift goes to the host through
+// the gift picker; Escape leads back to the hall; back in the room, a vote for a side of the
+// debate counts; 小红 answers a line sent to her; closing the window ends the program with
+// status 0 within 2 s.
+#include "ProgramRun.h"
+#include "support/ProgramWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using apptest::ProgramWindow;
+using apptest::ShownView;
+using apptest::WindowDump;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// The program's own times stretch in a slow build.
+milliseconds within(seconds bound) { return bound * apptest::kSlowdown; }
+
+// The views of `dump` inside the first view of class `container` (its subtree), topmost last.
+const ShownView* inside(const WindowDump& dump, std::string_view container, std::string_view cls,
+                        std::string_view text = {}) {
+    const ShownView* found = nullptr;
+    for (size_t i = 0; i < dump.views.size(); ++i) {
+        if (dump.views[i].cls != container) continue;
+        for (size_t k = i + 1; k < dump.views.size() && dump.views[k].depth > dump.views[i].depth; ++k)
+            if (dump.views[k].cls == cls && (text.empty() || dump.views[k].holds(text))) found = &dump.views[k];
+    }
+    return found;
+}
+
+class TryJourney : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::path(std::getenv("CORVINA_HOME")) / "try-journey";
+        fs::remove_all(folder);
+        fs::create_directories(folder / "user");
+        std::string error;
+        // A home of its own; anything that would leave the machine meets a closed loopback port.
+        ASSERT_TRUE(program.start(apptest::program(), {"--try", "--verbose"},
+                                  {{"CORVINA_HOME", ""},
+                                   {"HOME", (folder / "user").string()},
+                                   {"http_proxy", "http://127.0.0.1:9/"},
+                                   {"https_proxy", "http://127.0.0.1:9/"},
+                                   {"no_proxy", "127.0.0.1"}},
+                                  folder / "run", error))
+            << error;
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::printf("-- the program's console:\n%s\n", program.console().c_str());
+            if (program.last()) std::printf("-- the last view dump:\n%s\n", program.last()->text.c_str());
+        }
+    }
+
+    // Waits (within `bound`) for a dump where `holds`; fails naming `what` otherwise.
+    std::optional<WindowDump> waitFor(const char* what, const std::function<bool(const WindowDump&)>& holds,
+                                      seconds bound = seconds(20)) {
+        auto dump = program.until(holds, within(bound));
+        if (!dump) ADD_FAILURE() << "waited in vain for " << what;
+        return dump;
+    }
+    // Clicks the topmost view `find` gives once one shows; false (a failure) when none did.
+    bool clickOn(const char* what, const std::function<const ShownView*(const WindowDump&)>& find,
+                 seconds bound = seconds(20)) {
+        const auto dump = waitFor(what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
+        return dump && program.click(*find(*dump));
+    }
+    bool clickOn(const char* cls, const char* text, seconds bound = seconds(20)) {
+        return clickOn(text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
+    }
+    // Nothing over the screens: no toast, no alert, no sheet.
+    static bool clear(const WindowDump& d) {
+        return !d.shows("Toast") && !d.shows("AlertView") && !d.shows("ActionSheet") && !d.shows("WDActionSheet");
+    }
+
+    fs::path folder;
+    ProgramWindow program;
+};
+
+TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
+    // The hall has signed the returning user in (the title shows the name); whatever toast the
+    // start-up showed has gone.
+    ASSERT_TRUE(waitFor(
+        "the signed-in hall",
+        [](const WindowDump& d) {
+            return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
+        },
+        seconds(60)));
+
+    // The five tabs, each showing its screen; the hall's last.
+    const std::pair<const char*, const char*> tabs[] = {{"辩论", "BriskoViewController"},
+                                                        {"离线消息", "OffMsgViewController"},
+                                                        {"我的", "PerInformationControl"},
+                                                        {"设置", "MoreControl"},
+                                                        {"直播大厅", "HallViewControl"}};
+    for (const auto& [tab, screen] : tabs) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(clickOn(tab, [tab = tab](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", tab); }));
+        ASSERT_TRUE(waitFor(screen, [screen = screen](const WindowDump& d) { return d.front == screen; }));
+    }
+
+    // The demo room from the hall's grid (its category first): the host is seen.
+    ASSERT_TRUE(clickOn("Button", "演艺"));
+    ASSERT_TRUE(clickOn("Label", "演示房间"));
+    ASSERT_TRUE(waitFor("the host on video", [](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; },
+                        seconds(30)));
+    // The room's debate begins a few seconds after the entry, and the room turns to its tab.
+    ASSERT_TRUE(waitFor("the debate's tab", [](const WindowDump& d) { return d.shows("BriskoSupportBtnView"); }));
+
+    // The host chosen in the room's user list (through the gift picker's person sheet: "查看其TA")
+    // becomes the one the chat bar talks to.
+    const auto quickMenu = [this](const char* item) {
+        if (!clickOn("Button", "消息")) return false;
+        // The chat bar, when it shows, is closed first (its close button: the rightmost of its
+        // first row).
+        const auto closeButton = [](const WindowDump& d) -> const ShownView* {
+            const ShownView* bar = d.find("ChatToolView");
+            if (bar == nullptr) return nullptr;
+            const ShownView* best = nullptr;
+            for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+                if (v->cls == "Button" && v->depth == bar->depth + 1 && v->y < bar->y + 60 &&
+                    (best == nullptr || v->x > best->x))
+                    best = v;
+            return best;
+        };
+        if (const auto now = program.dump(); now && closeButton(*now) && !program.click(*closeButton(*now)))
+            return false;
+        const auto start = [](const WindowDump& d) -> const ShownView* {
+            const ShownView* menu = d.find("PopoutMenu");
+            if (menu == nullptr) return nullptr;
+            const size_t at = static_cast<size_t>(menu - d.views.data());
+            for (size_t k = at + 1; k < d.views.size() && d.views[k].depth > menu->depth; ++k)
+                if (d.views[k].cls == "Button" && d.views[k].depth == menu->depth + 1) return &d.views[k];
+            return nullptr;
+        };
+        // A tap while something still moves over the room may not open the menu: a person taps again.
+        for (int taps = 0; taps < 3; ++taps) {
+            if (!clickOn("the quick menu", start)) return false;
+            if (program.until([item](const WindowDump& d) { return d.find("PopoutMenuItem", item) != nullptr; },
+                              within(seconds(3))))
+                return clickOn("PopoutMenuItem", item);
+        }
+        ADD_FAILURE() << "the quick menu did not open";
+        return false;
+    };
+    ASSERT_TRUE(quickMenu("礼物"));
+    ASSERT_TRUE(clickOn("the gift picker's person", [](const WindowDump& d) { return inside(d, "GiftView", "Button", "所有人"); }));
+    ASSERT_TRUE(clickOn("PickerRow", "查看其TA"));
+    ASSERT_TRUE(clickOn("SegmentedControl", "完成"));
+    ASSERT_TRUE(clickOn("Label", "主播小美"));
+
+    // A line typed into the chat bar shows in the public panel; the host answers it.
+    ASSERT_TRUE(clickOn("the chat field", [](const WindowDump& d) { return inside(d, "ChatToolView", "TextField"); }));
+    const std::string line = "大家好，我来了";
+    ASSERT_TRUE(program.type(line));
+    ASSERT_TRUE(waitFor("the typed line in the chat field", [&](const WindowDump& d) {
+        const ShownView* field = inside(d, "ChatToolView", "TextField");
+        return field && field->holds(line);
+    }));
+    ASSERT_TRUE(program.keys({"Return"}));
+    ASSERT_TRUE(waitFor("the line in the public panel", [&](const WindowDump& d) { return d.saidInPublic(line); }));
+    ASSERT_TRUE(waitFor("the host's answer", [](const WindowDump& d) { return d.saidInPublic("你好呀"); }));
+
+    // A flower for the host through the gift picker, which now offers the host.
+    ASSERT_TRUE(quickMenu("礼物"));
+    ASSERT_TRUE(waitFor("the host as the gift's receiver",
+                        [](const WindowDump& d) { return inside(d, "GiftView", "Button", "主播小美") != nullptr; }));
+    ASSERT_TRUE(clickOn("the flower", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* name = inside(d, "GiftView", "Label", "鲜花");
+        if (name == nullptr) return nullptr;
+        for (auto* v = name; v >= d.views.data(); --v)
+            if (v->cls == "GiftItem") return v;
+        return nullptr;
+    }));
+    ASSERT_TRUE(waitFor("the gift in the public panel",
+                        [](const WindowDump& d) { return d.saidInPublic("送给 主播小美 鲜花"); }));
+
+    // Escape leads back to the hall (the gift picker closes first).
+    ASSERT_TRUE(waitFor(
+        "the hall again",
+        [this](const WindowDump& d) {
+            if (d.front == "HallViewControl") return true;
+            program.keys({"Escape"});
+            return false;
+        },
+        seconds(30)));
+
+    // Back in the room (kept in the background), a vote for the blue side of its debate.
+    ASSERT_TRUE(clickOn("Label", "演示房间"));
+    ASSERT_TRUE(waitFor("the room again", [](const WindowDump& d) { return d.front == "AnchorView"; }));
+    ASSERT_TRUE(clickOn("Button", "辩论"));
+    ASSERT_TRUE(clickOn("Button", "点击选择支持的观点"));
+    int before = -1;
+    ASSERT_TRUE(clickOn("the blue side's vote", [&](const WindowDump& d) -> const ShownView* {
+        const ShownView* blue = inside(d, "BriskoSupportView", "Label", "蓝方");
+        const ShownView* count = inside(d, "BriskoSupportBtnView", "Label");
+        if (blue == nullptr || count == nullptr) return nullptr;
+        // The bar's first label is the blue count.
+        for (size_t i = 0; i < d.views.size(); ++i)
+            if (d.views[i].cls == "BriskoSupportBtnView") {
+                for (size_t k = i + 1; k < d.views.size() && d.views[k].depth > d.views[i].depth; ++k)
+                    if (d.views[k].cls == "Label" && !d.views[k].texts.empty()) {
+                        before = std::atoi(d.views[k].texts.front().c_str());
+                        break;
+                    }
+                break;
+            }
+        // The first button under the sides' titles.
+        const ShownView* vote = nullptr;
+        for (const ShownView* v = blue; v < d.views.data() + d.views.size() && v->depth >= blue->depth; ++v)
+            if (v->cls == "Button" && v->x < blue->x + blue->width) {
+                vote = v;
+                break;
+            }
+        return vote;
+    }));
+    ASSERT_TRUE(waitFor("the blue side's new count", [&](const WindowDump& d) {
+        for (size_t i = 0; i < d.views.size(); ++i)
+            if (d.views[i].cls == "BriskoSupportBtnView")
+                for (size_t k = i + 1; k < d.views.size() && d.views[k].depth > d.views[i].depth; ++k)
+                    if (d.views[k].cls == "Label" && !d.views[k].texts.empty())
+                        return std::atoi(d.views[k].texts.front().c_str()) == before + 1;
+        return false;
+    }));
+    ASSERT_TRUE(waitFor(
+        "the hall once more",
+        [this](const WindowDump& d) {
+            if (d.front == "HallViewControl") return true;
+            program.keys({"Escape"});
+            return false;
+        },
+        seconds(30)));
+
+    // 小红's conversation: a line to her, and her answer.
+    ASSERT_TRUE(clickOn("the offline messages' tab",
+                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "离线消息"); }));
+    ASSERT_TRUE(clickOn("Label", "小红"));
+    ASSERT_TRUE(waitFor("小红 online", [](const WindowDump& d) {
+        return d.front == "OffChatViewController" && inside(d, "NavigationBar", "Label", "在线");
+    }));
+    ASSERT_TRUE(clickOn("the message field", [](const WindowDump& d) { return d.find("TextView"); }));
+    ASSERT_TRUE(program.type("你好"));
+    ASSERT_TRUE(waitFor("the typed line", [](const WindowDump& d) {
+        const ShownView* field = d.find("TextView");
+        return field && field->holds("你好");
+    }));
+    ASSERT_TRUE(clickOn("Button", "发送"));
+    ASSERT_TRUE(waitFor("小红's answer", [](const WindowDump& d) {
+        for (const auto& v : d.views)
+            if (v.cls == "OffChatMessageCell" && d.textWithin(v).find("你好呀！") != std::string::npos) return true;
+        return false;
+    }));
+
+    // Closing the window ends the program, at once and cleanly.
+    ASSERT_TRUE(program.closeWindow());
+    const auto status = program.waitExit(within(seconds(2)));
+    ASSERT_TRUE(status.has_value()) << "still running 2 s after the window was closed";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.console().find("threads still running"), std::string::npos);
+}
+
+}  // namespace
