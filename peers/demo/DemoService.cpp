@@ -43,43 +43,47 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
-    m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer, const Frame& frame) {
-        login::LoginRequest request;
-        if (!login::readLoginRequest(frame, request)) {
-            peer.send(login::resultReply(1, ""), frame.client);
-            return;
-        }
-        const auto made = registered.created();
-        const auto found = made.find(request.user);
-        const bool isDemo = request.user == account.user && request.password == account.password;
-        const bool isRegistered = found != made.end() && found->second.first == request.password;
-        const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
-        const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
-        const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
-        if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
-            peer.send(login::resultReply(1, ""), frame.client);
-            return;
-        }
-        const std::string number = isDemo    ? account.number
-                                   : isPaid  ? kPaidNumber
-                                   : isTrial ? kTrialNumber
-                                   : isGuest ? kGuestNumber
-                                             : kRegisteredNumber;
-        const std::string nickname = isDemo    ? account.nickname
-                                     : isPaid  ? kPaidNickname
-                                     : isTrial ? kTrialNickname
-                                     : isGuest ? kGuestNickname
-                                               : request.user;
-        peer.send(login::resultReply(0, number), frame.client);
-        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
-                                       {"NM", login::gbkBase64(nickname)},
-                                       {"CP", "127.0.0.1"},
-                                       {"LP", "127.0.0.1"},
-                                       {"LT", "2024-05-01 10:00:00"},
-                                       {"QXCA", std::to_string(isDemo ? account.coins : 0)},
-                                       {"refRoomID", "0"}}),
-                  frame.client);
-    });
+    m_login.on(login::kRequest,
+               [account = m_account, registered = m_register, signIns = m_signIns](TcpPeer& peer, const Frame& frame) {
+                   login::LoginRequest request;
+                   if (!login::readLoginRequest(frame, request)) {
+                       signIns->note("an unreadable login request: refused");
+                       peer.send(login::resultReply(1, ""), frame.client);
+                       return;
+                   }
+                   const auto made = registered.created();
+                   const auto found = made.find(request.user);
+                   const bool isDemo = request.user == account.user && request.password == account.password;
+                   const bool isRegistered = found != made.end() && found->second.first == request.password;
+                   const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
+                   const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
+                   const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
+                   if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
+                       signIns->note(fmt::format("\"{}\": refused (unknown account or wrong password)", request.user));
+                       peer.send(login::resultReply(1, ""), frame.client);
+                       return;
+                   }
+                   const std::string number = isDemo    ? account.number
+                                              : isPaid  ? kPaidNumber
+                                              : isTrial ? kTrialNumber
+                                              : isGuest ? kGuestNumber
+                                                        : kRegisteredNumber;
+                   const std::string nickname = isDemo    ? account.nickname
+                                                : isPaid  ? kPaidNickname
+                                                : isTrial ? kTrialNickname
+                                                : isGuest ? kGuestNickname
+                                                          : request.user;
+                   signIns->note(fmt::format("\"{}\": accepted as {} ({})", request.user, number, nickname));
+                   peer.send(login::resultReply(0, number), frame.client);
+                   peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
+                                                  {"NM", login::gbkBase64(nickname)},
+                                                  {"CP", "127.0.0.1"},
+                                                  {"LP", "127.0.0.1"},
+                                                  {"LT", "2024-05-01 10:00:00"},
+                                                  {"QXCA", std::to_string(isDemo ? account.coins : 0)},
+                                                  {"refRoomID", "0"}}),
+                             frame.client);
+               });
     UserRoutes::User demo{m_account.number, 1, 3, "", m_account.nickname};
     demo.level = m_account.level;
     demo.point = 400;
@@ -188,6 +192,17 @@ void DemoService::listRooms(const std::string& host, uint16_t port) {
         m_web.route(RoomListRoutes::kRoomListPath,
                     WebReply::text("<html><body><h1>500 Internal Server Error</h1></body></html>",
                                    "text/html; charset=utf-8", 500));
+}
+
+void DemoService::SignIns::note(std::string line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(++count, std::move(line));
+    if (lines.size() > 100) lines.erase(lines.begin());
+}
+
+std::vector<std::pair<uint64_t, std::string>> DemoService::signIns() const {
+    std::lock_guard lock(m_signIns->mutex);
+    return m_signIns->lines;
 }
 
 std::vector<std::string> DemoService::received() const {

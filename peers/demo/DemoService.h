@@ -24,8 +24,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace peers::demo {
@@ -122,6 +124,9 @@ public:
     void listRooms(const std::string& host, uint16_t port);
     // What the login and offline-message servers received, one line per frame.
     std::vector<std::string> received() const;
+    // The sign-ins the login server answered, one line each ("\"demo\": accepted as 10086"),
+    // numbered from 1 over the service's life; the latest 100 are kept.
+    std::vector<std::pair<uint64_t, std::string>> signIns() const;
     // The demo user's favourite rooms, the demo room (its server at `roomHost`:`roomPort`)
     // first (DemoFavorites.cpp).
     static constexpr int64_t kFavoriteRooms[] = {50001, 50012, 50021};
@@ -172,6 +177,14 @@ private:
     AccountRoutes m_trialAccounts{m_web};
     std::string m_baseConfig;
     std::set<std::string> m_pictures;
+    struct SignIns {
+        mutable std::mutex mutex;
+        std::vector<std::pair<uint64_t, std::string>> lines;
+        uint64_t count = 0;
+        void note(std::string line);
+    };
+    // Shared with the login server's thread.
+    std::shared_ptr<SignIns> m_signIns = std::make_shared<SignIns>();
     // Shared with the web server's threads, which answer the review-mode question.
     std::shared_ptr<std::atomic<bool>> m_reviewMode = std::make_shared<std::atomic<bool>>(false);
 };

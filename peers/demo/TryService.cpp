@@ -18,6 +18,8 @@ TryService::TryService(uint32_t seed)
     m_media.setHost(DemoRoomService::kHostID);
     // The returning user is a member of some standing, as the login server says.
     m_room.setSelfLevel(m_service.account().level);
+    // A device without a saved sign-in gets the 7-day trial account, as from the real service.
+    m_service.handOutTrialAccounts(true);
 }
 
 TryService::~TryService() {

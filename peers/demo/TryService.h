@@ -4,8 +4,9 @@
 // and payments), the demo room's server playing its live schedule (LiveRoom), and the media
 // server relaying the room host's clip without end. The login server listens at the port the
 // bundled configuration names for the service's login servers when that port is free, so that
-// a program pointed at this service by its web address alone signs in from its first launch.
-// Whoever the user writes to over the offline channel answers. Its servers keep only their
+// a program pointed at this service by its web address alone signs in from its first launch; a
+// device without a saved sign-in is handed the trial account. The user's partners are online,
+// and whoever the user writes to over the offline channel answers. Its servers keep only their
 // latest frames. Everything listens on 127.0.0.1.
 
 #include "peers/demo/DemoClip.h"

@@ -128,10 +128,24 @@ void schedulePush(size_t next, std::chrono::nanoseconds after) {
         &kPushes, "push");
 }
 
-// Only the service, until a signal ends it.
-void serveAlone(const Interrupts& interrupts) {
+// Only the service, until a signal ends it; each sign-in and each entry into the demo room is
+// told as it comes.
+void serveAlone(const TryService& service, const Interrupts& interrupts) {
     auto& loop = platform::RunLoop::main();
-    while (!interrupts.requested()) loop.runUntil([&] { return interrupts.requested(); }, std::chrono::hours(1));
+    uint64_t signIns = 0;
+    size_t entries = 0;
+    while (!interrupts.requested()) {
+        loop.runUntil([&] { return interrupts.requested(); }, std::chrono::seconds(1));
+        for (const auto& [number, line] : service.service().signIns())
+            if (number > signIns) {
+                Console::say("sign-in " + line);
+                signIns = number;
+            }
+        if (service.live().entries() > entries) {
+            entries = service.live().entries();
+            Console::say(fmt::format("the demo room entered by user {}", service.room().self()));
+        }
+    }
     Console::say(fmt::format("{}: the service ends", Interrupts::name(interrupts.signal())));
 }
 
@@ -161,7 +175,7 @@ int runTry(const Options& options, const Interrupts& interrupts) {
             if (!windowed) {
                 Console::say(options.headless ? "headless: the service alone, until SIGINT"
                                               : "no display: the service alone, until SIGINT");
-                serveAlone(interrupts);
+                serveAlone(service, interrupts);
             } else {
                 schedulePush(0, kFirstPush);
                 status = runLaunchedApplication(options, interrupts, console);

@@ -75,11 +75,13 @@ protected:
     // Clicks the topmost view `find` gives once one shows; false (a failure) when none did.
     bool clickOn(const char* what, const std::function<const ShownView*(const WindowDump&)>& find,
                  seconds bound = seconds(20)) {
-        const auto dump = waitFor(what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
+        const auto dump = waitFor(
+            what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
         return dump && program.click(*find(*dump));
     }
     bool clickOn(const char* cls, const char* text, seconds bound = seconds(20)) {
-        return clickOn(text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
+        return clickOn(
+            text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
     }
     // Nothing over the screens: no toast, no alert, no sheet.
     static bool clear(const WindowDump& d) {
@@ -108,15 +110,16 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
                                                         {"直播大厅", "HallViewControl"}};
     for (const auto& [tab, screen] : tabs) {
         SCOPED_TRACE(tab);
-        ASSERT_TRUE(clickOn(tab, [tab = tab](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", tab); }));
+        ASSERT_TRUE(
+            clickOn(tab, [tab = tab](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", tab); }));
         ASSERT_TRUE(waitFor(screen, [screen = screen](const WindowDump& d) { return d.front == screen; }));
     }
 
     // The demo room from the hall's grid (its category first): the host is seen.
     ASSERT_TRUE(clickOn("Button", "演艺"));
     ASSERT_TRUE(clickOn("Label", "演示房间"));
-    ASSERT_TRUE(waitFor("the host on video", [](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; },
-                        seconds(30)));
+    ASSERT_TRUE(waitFor(
+        "the host on video", [](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; }, seconds(30)));
     // The room's debate begins a few seconds after the entry, and the room turns to its tab.
     ASSERT_TRUE(waitFor("the debate's tab", [](const WindowDump& d) { return d.shows("BriskoSupportBtnView"); }));
 
@@ -157,7 +160,8 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
         return false;
     };
     ASSERT_TRUE(quickMenu("礼物"));
-    ASSERT_TRUE(clickOn("the gift picker's person", [](const WindowDump& d) { return inside(d, "GiftView", "Button", "所有人"); }));
+    ASSERT_TRUE(clickOn("the gift picker's person",
+                        [](const WindowDump& d) { return inside(d, "GiftView", "Button", "所有人"); }));
     ASSERT_TRUE(clickOn("PickerRow", "查看其TA"));
     ASSERT_TRUE(clickOn("SegmentedControl", "完成"));
     ASSERT_TRUE(clickOn("Label", "主播小美"));
