@@ -10,7 +10,7 @@ BUILD ?= build-$(subst $(comma),-,$(SANITIZE))
 endif
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
-# Passed to the demo, e.g. `make demo ARGS=--verbose`.
+# Passed to the demo or the try-out, e.g. `make demo ARGS=--verbose`, `make try ARGS="--home ~/try"`.
 ARGS ?=
 # The order each test program's cases run in (GoogleTest's shuffle seed); 0 draws a new one.
 TEST_SEED ?= 54918
@@ -18,12 +18,14 @@ TEST_SEED ?= 54918
 BENCH_ARGS ?=
 
 .DEFAULT_GOAL := help
-.PHONY: help setup configure build test demo bench bench-build fuzz format format-check clean
+.PHONY: help setup configure build test demo try bench bench-build fuzz format format-check clean
 
 help:
 	@echo "corvina: the client of a live video and voice chat-room service"
 	@echo
 	@echo "  make demo     build the program alone and run 'corvina --demo' (ARGS=--verbose shows the log)"
+	@echo "  make try      build the program alone and run 'corvina --try': use it yourself against a live"
+	@echo "                loopback service (ARGS=\"--home DIR\" keeps what you did between runs)"
 	@echo "  make test     build everything (tests, fuzz replays, benchmarks but not with SANITIZE) and run the suite"
 	@echo "  make bench    build the benchmark programs and run each, one line per case"
 	@echo "  make bench-build  build the program and the benchmark programs without running anything"
@@ -65,6 +67,10 @@ test: build
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target corvina
 	@$(BUILD)/src/app/corvina --demo $(ARGS)
+
+try: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target corvina
+	@$(BUILD)/src/app/corvina --try $(ARGS)
 
 # The benchmark programs are the executables in $(BUILD)/bench/. Each prints one line per case
 # (repeated cases as their median); what the code under test logs goes to <program>.log there.

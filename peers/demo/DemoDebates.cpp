@@ -11,7 +11,8 @@ void DemoService::listDebates() {
     m_debates.setTabs({{"热门辩论", "1"}});
     DebateRoutes::TopicEntry over;
     const int64_t roomid = m_reviewMode->load() ? kReviewDebateRoomID : kDebateRoomID;
-    over.room = {roomid, "午夜电台", roomCover(kDebateRoomID), kClosedHost, kClosedHost, kClosedPort, 500, 26, 1};
+    const auto [server, serverPort] = roomServer(roomid);
+    over.room = {roomid, "午夜电台", roomCover(kDebateRoomID), server, server, serverPort, 500, 26, 1};
     over.gttitle = kDebateTitle;
     over.id = kDebateTopicID;
     over.mainuidx = 20005;

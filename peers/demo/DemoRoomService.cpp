@@ -69,7 +69,11 @@ std::string DemoRoomService::State::nameOf(int id) const {
     return fmt::format("用户{}", id);
 }
 
-DemoRoomService::DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort) {
+DemoRoomService::DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort)
+    : DemoRoomService(userID, nickname, mediaPort, Cast{}) {}
+
+DemoRoomService::DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort,
+                                 const Cast& cast) {
     m_server.onConnect([](TcpPeer& peer, int client) { peer.send(room::roomKey("DEMO42"), client); });
     const auto person = [](int id, std::string account, std::string nick) {
         room::User user;
@@ -79,16 +83,17 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         return user;
     };
     const int self = std::atoi(userID.c_str());
-    m_heard->self = self;
-    m_heard->selfName = nickname;
-    m_heard->people = {person(kHostID, "host", kChat[0].name), person(kGuestID, "zhangsan", kChat[1].name)};
-    m_heard->people[0].info = room::levelInfo(kHostLevel);
-    m_heard->people[1].info = room::levelInfo(kGuestLevel);
+    m_heard->self = m_heard->firstSelf = self;
+    m_heard->selfName = m_heard->firstSelfName = nickname;
+    m_heard->people = {person(cast.host.from, "host", cast.host.name),
+                       person(cast.guest.from, "guest", cast.guest.name)};
+    m_heard->people[0].info = room::levelInfo(cast.hostLevel);
+    m_heard->people[1].info = room::levelInfo(cast.guestLevel);
     const auto nameOf = [state = m_heard](int id) {
         std::lock_guard lock(state->mutex);
         return state->nameOf(id);
     };
-    auto accept = [state = m_heard, person, mediaPort](TcpPeer& peer, const Frame& frame) {
+    auto accept = [state = m_heard, person, mediaPort, cast](TcpPeer& peer, const Frame& frame) {
         if (demoFault() == DemoFault::RoomRefused) {  // the user is on the room's black list
             room::EnterReply refused;
             refused.result = 6;
@@ -103,7 +108,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
             // have changed since the service started).
             if (const int entering = enteringUser(frame); entering > 0 && entering != state->self) {
                 state->self = entering;
-                state->selfName = fmt::format("用户{}", entering);
+                state->selfName = entering == state->firstSelf ? state->firstSelfName : fmt::format("用户{}", entering);
             }
             people.push_back(person(state->self, "demo", state->selfName));
             people.back().info = room::levelInfo(state->selfLevel);
@@ -120,10 +125,12 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
                                   "<ac>1</ac><abs>16</abs><ar>0</ar><ab>1</ab><abt>100</abt>",
                                   DemoClip::kWidth, DemoClip::kHeight, DemoClip::kFrameRate, DemoClip::kSampleRate)),
                   frame.client);
-        peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
+        std::vector<room::Host> hosts;
+        if (cast.hostOnMicrophone) hosts.push_back({cast.host.from, 0});
+        peer.send(room::userList(people, {}, hosts), frame.client);
         // The coins as they stand (a returning user's).
         peer.send(room::coinChange(4, kCoins, 500), frame.client);
-        for (const ChatLine& line : kChat) peer.send(chatLine(line), frame.client);
+        for (const ChatLine& line : {cast.host, cast.guest}) peer.send(chatLine(line), frame.client);
         if (onEntered) onEntered(frame.client);
     };
     // A gift of the user (index at 4, receiver at 24, count at 44 of the body): paid from the

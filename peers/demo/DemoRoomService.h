@@ -48,9 +48,20 @@ public:
     static constexpr int kSpacecraft = 2001;
     static constexpr int kMissile = 2002;
 
+    // Who a room has and what they say to an entering user: the demo room's host on the first
+    // microphone and 张三, unless another room's are given.
+    struct Cast {
+        ChatLine host = kChat[0];
+        int hostLevel = kHostLevel;
+        ChatLine guest = kChat[1];
+        int guestLevel = kGuestLevel;
+        bool hostOnMicrophone = true;  // seen and heard (the media server relays the demo host only)
+    };
+
     // `userID` and `nickname` are the entering user's; the media server listens on
     // 127.0.0.1:`mediaPort`.
     DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort);
+    DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort, const Cast& cast);
     DemoRoomService(const DemoRoomService&) = delete;
     DemoRoomService& operator=(const DemoRoomService&) = delete;
 
@@ -117,6 +128,8 @@ private:
         std::vector<room::User> people;
         int self = 0;
         std::string selfName;
+        int firstSelf = 0;  // the user the service was made for, and the name it knows
+        std::string firstSelfName;
         int selfLevel = 1;
         int64_t coins = kCoins;
         std::string nameOf(int id) const;  // under the mutex

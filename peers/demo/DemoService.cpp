@@ -172,7 +172,19 @@ void DemoService::answerReviewMode(bool on) {
     listDebates();
 }
 
+void DemoService::serveRoom(int64_t roomid, const std::string& host, uint16_t port) {
+    m_roomServers[roomid] = {host, port};
+    if (roomid == kDebateRoomID) listDebates();
+}
+
+std::pair<std::string, std::string> DemoService::roomServer(int64_t roomid) const {
+    const auto found = m_roomServers.find(roomid);
+    if (found == m_roomServers.end()) return {kClosedHost, kClosedPort};
+    return {found->second.first, std::to_string(found->second.second)};
+}
+
 void DemoService::listRooms(const std::string& host, uint16_t port) {
+    serveRoom(kDemoRoomID, host, port);
     std::vector<RoomListRoutes::RoomClassEntry> categories;
     for (const Category& category : kCategories)
         categories.push_back(
@@ -182,8 +194,8 @@ void DemoService::listRooms(const std::string& host, uint16_t port) {
     int64_t members = 60;
     for (const DirectoryRoom& room : kRooms) {
         const bool demo = room.roomid == kDemoRoomID;
-        rooms.push_back({room.roomid, room.title, roomCover(room.roomid), demo ? host : kClosedHost,
-                         demo ? host : kClosedHost, demo ? std::to_string(port) : kClosedPort, 300,
+        const auto [server, serverPort] = roomServer(room.roomid);
+        rooms.push_back({room.roomid, room.title, roomCover(room.roomid), server, server, serverPort, 300,
                          demo ? 3 : members--, room.classid});
     }
     m_rooms.setRooms(std::move(rooms));

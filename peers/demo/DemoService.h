@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -120,8 +121,11 @@ public:
     // The base configuration the web server serves (its only login server is ours).
     const std::string& baseConfig() const { return m_baseConfig; }
     // Lists the directory's rooms; the demo room's server is the room server at `host`:`port`
-    // (the other rooms name a loopback port where nothing listens).
+    // (the other rooms name a loopback port where nothing listens, unless serveRoom named one).
     void listRooms(const std::string& host, uint16_t port);
+    // The server of room `roomid` is at `host`:`port` from now on (the directory and the
+    // favourites listed after this name it; the debate hall's at once).
+    void serveRoom(int64_t roomid, const std::string& host, uint16_t port);
     // What the login and offline-message servers received, one line per frame.
     std::vector<std::string> received() const;
     // The sign-ins the login server answered, one line each ("\"demo\": accepted as 10086"),
@@ -175,8 +179,12 @@ private:
     DebateRoutes m_debates{m_web};
     HistoryRoutes m_history{m_web};
     AccountRoutes m_trialAccounts{m_web};
+    // The room servers, by room: a room not in it names the closed port.
+    std::pair<std::string, std::string> roomServer(int64_t roomid) const;
+
     std::string m_baseConfig;
     std::set<std::string> m_pictures;
+    std::map<int64_t, std::pair<std::string, uint16_t>> m_roomServers;
     struct SignIns {
         mutable std::mutex mutex;
         std::vector<std::pair<uint64_t, std::string>> lines;

@@ -6,9 +6,45 @@
 
 namespace peers::demo {
 
+namespace {
+
+// The hosts and guests of the directory's other rooms, and what they say to whoever enters.
+struct QuietRoom {
+    int64_t roomid;
+    DemoRoomService::ChatLine host, guest;
+};
+constexpr QuietRoom kQuietRooms[] = {
+    {50011, {3011, "主持人阿亮", "欢迎来到星光大道，今晚谁来唱？"}, {3111, "路人甲", "我来听歌"}},
+    {50012, {3012, "电台小雨", "夜深了，来听听歌吧"}, {3112, "夜猫子", "还没睡"}},
+    {50013, {3013, "主持人大伟", "欢乐谷欢迎你！"}, {3113, "开心果", "哈哈，来了"}},
+    {50021, {3021, "舞者莉莉", "今晚一起跳起来！"}, {3121, "舞迷", "期待"}},
+    {50022, {3022, "琴师老王", "今天弹一首《梁祝》"}, {3122, "知音", "好听"}},
+    {50031, {3031, "老乡阿强", "深圳的老乡们好！"}, {3131, "阿华", "老乡好"}},
+    {50032, {3032, "茶座阿婆", "饮茶先啦"}, {3132, "阿明", "一盅两件"}},
+    {50033, {3033, "夜话阿东", "东莞的朋友晚上好"}, {3133, "小陈", "晚上好"}},
+    {50041, {3041, "管理员小苏", "新人请先看房间公告"}, {3141, "新人小李", "报到！"}},
+    {50042, {3042, "新人小星", "第一次登台，有点紧张"}, {3142, "捧场王", "加油加油"}},
+    {50043, {3043, "追梦人小飞", "梦想从这里起航"}, {3143, "同路人", "一起加油"}},
+};
+
+}  // namespace
+
 TryService::TryService(uint32_t seed)
     : m_room(m_service.account().number, m_service.account().nickname, m_media.port()) {
     m_live = std::make_unique<LiveRoom>(m_room, m_clock, seed);
+    for (const QuietRoom& quiet : kQuietRooms) {
+        DemoRoomService::Cast cast;
+        cast.host = quiet.host;
+        cast.hostLevel = 18;
+        cast.guest = quiet.guest;
+        cast.guestLevel = 3;
+        cast.hostOnMicrophone = false;
+        auto& room = *m_quietRooms.emplace_back(std::make_unique<DemoRoomService>(
+            m_service.account().number, m_service.account().nickname, m_media.port(), cast));
+        room.setSelfLevel(m_service.account().level);
+        room.server().setKeepLimit(2000);
+        m_service.serveRoom(quiet.roomid, room.host(), room.port());
+    }
     m_service.listRooms(m_room.host(), m_room.port());
     m_service.listFavorites(m_room.host(), m_room.port());
     m_service.answerOfflineLines(m_clock);

@@ -1,8 +1,9 @@
 #pragma once
 // The loopback service of `corvina --try`, alive for as long as the program runs: the demo's
 // service (login, offline messages, the web server with its configuration, directory, pages
-// and payments), the demo room's server playing its live schedule (LiveRoom), and the media
-// server relaying the room host's clip without end. The login server listens at the port the
+// and payments), the demo room's server playing its live schedule (LiveRoom), a quieter server
+// for each of the directory's other rooms, and the media server relaying the room host's clip
+// without end. The login server listens at the port the
 // bundled configuration names for the service's login servers when that port is free, so that
 // a program pointed at this service by its web address alone signs in from its first launch; a
 // device without a saved sign-in is handed the trial account. The user's partners are online,
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace peers::demo {
 
@@ -61,6 +63,8 @@ private:
     DemoService m_service{kLoginPort};
     DemoMediaService m_media;
     DemoRoomService m_room;
+    // The directory's other rooms: quieter, a host without a camera and a guest each.
+    std::vector<std::unique_ptr<DemoRoomService>> m_quietRooms;
     DemoClip m_clip;
     std::unique_ptr<DemoMediaService::Relay> m_relay;
 };

@@ -6,16 +6,23 @@
 // method) shows in the public panel and the host answers it; a gift goes to the host through
 // the gift picker; Escape leads back to the hall; back in the room, a vote for a side of the
 // debate counts; 小红 answers a line sent to her; closing the window ends the program with
-// status 0 within 2 s.
+// status 0 within 2 s. Then the service alone (`corvina --try --headless`) and another corvina
+// pointed at it by the arguments it prints: a fresh device is offered the trial account, which
+// signs in through the service's login server.
 #include "ProgramRun.h"
 #include "support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using apptest::ProgramWindow;
@@ -274,6 +281,78 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
     ASSERT_TRUE(status.has_value()) << "still running 2 s after the window was closed";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.console().find("threads still running"), std::string::npos);
+}
+
+// The service without a window, and a fresh corvina pointed at it.
+TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
+    const fs::path folder = fs::path(std::getenv("CORVINA_HOME")) / "try-service";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "user");
+    const std::map<std::string, std::string> env{{"CORVINA_HOME", ""}, {"HOME", (folder / "user").string()}};
+    ProgramWindow service;
+    std::string error;
+    ASSERT_TRUE(service.start(apptest::program(), {"--try", "--headless"}, env, folder / "service", error)) << error;
+    // One line of the two arguments.
+    std::string arguments;
+    const auto deadline = std::chrono::steady_clock::now() + within(seconds(30));
+    while (arguments.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream console(service.console());
+        for (std::string line; std::getline(console, line);)
+            if (line.rfind("--web http://127.0.0.1:", 0) == 0 && line.find(" --offmsg 127.0.0.1:") != std::string::npos)
+                arguments = line;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_FALSE(arguments.empty()) << service.console();
+    std::vector<std::string> words;
+    std::istringstream split(arguments);
+    for (std::string word; split >> word;) words.push_back(word);
+    ASSERT_EQ(words.size(), 4u) << arguments;
+    const bool loginAtBundledPort = service.console().find("login server 127.0.0.1:9100") != std::string::npos;
+
+    // A first launch signs in through the login servers of the configuration it has: the
+    // bundled one, whose servers --web points at the service's host (the service listens at
+    // their port when it is free); a second launch has the service's own configuration.
+    const fs::path home = folder / "client";
+    words.insert(words.end(), {"--home", home.string()});
+    for (int launch = loginAtBundledPort ? 1 : 0; launch < 2; ++launch) {
+        ProgramWindow client;
+        ASSERT_TRUE(client.start(apptest::program(), words, env, folder / ("client-" + std::to_string(launch)), error))
+            << error;
+        if (launch == 0) {
+            // Only to fetch the service's configuration for the next launch.
+            ASSERT_TRUE(
+                client.until([](const WindowDump& d) { return d.front == "HallViewControl"; }, within(seconds(60))));
+            ASSERT_TRUE(client.closeWindow());
+            ASSERT_TRUE(client.waitExit(within(seconds(10))));
+            continue;
+        }
+        // The service offers the trial account; taken (the offer's first button), it signs in.
+        const auto offer = client.until(
+            [](const WindowDump& d) {
+                return d.find("NewAccountView") != nullptr && inside(d, "NewAccountView", "Button") != nullptr;
+            },
+            within(seconds(60)));
+        ASSERT_TRUE(offer) << client.console();
+        const ShownView* take = nullptr;
+        for (const ShownView* v = offer->find("NewAccountView"); v < offer->views.data() + offer->views.size(); ++v)
+            if (v->cls == "Button") {
+                take = v;
+                break;
+            }
+        ASSERT_NE(take, nullptr);
+        ASSERT_TRUE(client.click(*take));
+        // The service's console tells the sign-in.
+        const auto signedIn = [&] {
+            return service.console().find("sign-in \"20008888\": accepted") != std::string::npos;
+        };
+        EXPECT_TRUE(client.until([&](const WindowDump&) { return signedIn(); }, within(seconds(30))))
+            << service.console() << client.console();
+        EXPECT_TRUE(client.closeWindow());
+        EXPECT_EQ(client.waitExit(within(seconds(10))), 0);
+    }
+    // SIGINT ends the service, with status 0.
+    ::kill(service.pid(), SIGINT);
+    EXPECT_EQ(service.waitExit(within(seconds(15))), 0);
 }
 
 }  // namespace

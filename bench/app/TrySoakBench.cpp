@@ -1,0 +1,137 @@
+// A client stays open all day: `corvina --try` in its window (an X server of its own, as the
+// desktop benchmarks run), the demo room entered as a person enters it (clicks through the X
+// server where the program's view dump says), then left alone with the room live for 30 minutes
+// (one with CORVINA_BENCH_QUICK). Every minute: the program's resident memory, threads, open
+// files, and the host's video frames and public chat lines that arrived in that minute. It fails
+// when the memory at the end lies more than 10 % above the memory after the first sixth of the
+// run (5 minutes), when the threads or the open files grew past what they were then, or when a
+// minute brought no frame or no line. The curve goes to standard error, one line a minute.
+
+#include "support/ProgramWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using apptest::ProgramWindow;
+using apptest::WindowDump;
+
+namespace {
+
+bool quick() {
+    const char* value = std::getenv("CORVINA_BENCH_QUICK");
+    return value != nullptr && *value != '\0' && *value != '0';
+}
+
+struct Sample {
+    double minutes = 0;
+    long rssKb = 0;
+    int threads = 0;
+    int files = 0;
+    int64_t frames = 0;  // so far
+    int64_t lines = 0;   // so far
+};
+
+// Clicks the topmost `cls` view holding `text` once it shows (within 30 s).
+bool clickOn(ProgramWindow& program, const char* cls, const char* text) {
+    const auto dump = program.until([&](const WindowDump& d) { return d.find(cls, text) != nullptr; },
+                                    std::chrono::seconds(30));
+    return dump && program.click(*dump->find(cls, text));
+}
+
+void BM_TrySoak(benchmark::State& state) {
+    const auto length = quick() ? std::chrono::minutes(1) : std::chrono::minutes(30);
+    const auto every = quick() ? std::chrono::seconds(10) : std::chrono::seconds(60);
+    const fs::path folder = fs::temp_directory_path() / ("corvina-try-soak-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        ProgramWindow program;
+        std::string error;
+        fs::create_directories(folder / "user");
+        if (!program.start(CORVINA_PROGRAM, {"--try"}, {{"CORVINA_HOME", ""}, {"HOME", (folder / "user").string()}},
+                           folder / "run", error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        // Into the demo room, as the journey test goes.
+        const bool entered =
+            program.until([](const WindowDump& d) { return d.front == "HallViewControl"; }, std::chrono::seconds(60)) &&
+            clickOn(program, "Button", "演艺") && clickOn(program, "Label", "演示房间") &&
+            program.until([](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; },
+                          std::chrono::seconds(60));
+        if (!entered) {
+            std::fprintf(stderr, "%s\n", program.console().c_str());
+            state.SkipWithError("the demo room could not be entered");
+            break;
+        }
+        std::vector<Sample> samples;
+        const auto start = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "minutes  rss-MB  threads  files  frames/period  lines/period\n");
+        for (auto next = start; next <= start + length; next += every) {
+            std::this_thread::sleep_until(next);
+            const auto dump = program.dump();
+            if (!dump || dump->front != "AnchorView") {
+                state.SkipWithError("the program left the room or stopped answering");
+                break;
+            }
+            Sample s;
+            s.minutes = std::chrono::duration<double, std::ratio<60>>(std::chrono::steady_clock::now() - start).count();
+            s.rssKb = program.residentKb();
+            s.threads = program.threads();
+            s.files = program.openFiles();
+            s.frames = dump->frames;
+            s.lines = dump->lines;
+            const Sample previous = samples.empty() ? s : samples.back();
+            std::fprintf(stderr, "%7.1f  %6.1f  %7d  %5d  %13lld  %12lld\n", s.minutes, s.rssKb / 1024.0, s.threads,
+                         s.files, static_cast<long long>(s.frames - previous.frames),
+                         static_cast<long long>(s.lines - previous.lines));
+            samples.push_back(s);
+        }
+        program.closeWindow();
+        const auto status = program.waitExit(std::chrono::seconds(10));
+        if (state.error_occurred()) break;
+        if (!status || *status != 0) {
+            state.SkipWithError("the program did not end cleanly when its window closed");
+            break;
+        }
+        // The reference: a sixth into the run (5 minutes of 30), when the room has settled.
+        const Sample& reference = samples[samples.size() / 6];
+        const Sample& last = samples.back();
+        const double growth = 100.0 * (last.rssKb - reference.rssKb) / std::max(1L, reference.rssKb);
+        int maxThreads = 0, maxFiles = 0;
+        for (size_t i = samples.size() / 6; i < samples.size(); ++i) {
+            maxThreads = std::max(maxThreads, samples[i].threads);
+            maxFiles = std::max(maxFiles, samples[i].files);
+        }
+        bool everyPeriod = true;
+        for (size_t i = 1; i < samples.size(); ++i)
+            everyPeriod = everyPeriod && samples[i].frames > samples[i - 1].frames && samples[i].lines > samples[i - 1].lines;
+        state.counters["rss_ref_MB"] = reference.rssKb / 1024.0;
+        state.counters["rss_end_MB"] = last.rssKb / 1024.0;
+        state.counters["rss_growth_pct"] = growth;
+        state.counters["threads_ref"] = reference.threads;
+        state.counters["threads_max"] = maxThreads;
+        state.counters["files_ref"] = reference.files;
+        state.counters["files_max"] = maxFiles;
+        std::fprintf(stderr, "memory at the end ÷ memory after a sixth of the run = %.3f\n",
+                     static_cast<double>(last.rssKb) / std::max(1L, reference.rssKb));
+        if (growth > 10) state.SkipWithError("the memory grew by more than 10 %");
+        else if (maxThreads > reference.threads || maxFiles > reference.files)
+            state.SkipWithError("the threads or the open files grew");
+        else if (!everyPeriod)
+            state.SkipWithError("a period brought no video frame or no chat line");
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+BENCHMARK(BM_TrySoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
