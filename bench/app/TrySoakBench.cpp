@@ -41,8 +41,8 @@ struct Sample {
 
 // Clicks the topmost `cls` view holding `text` once it shows (within 30 s).
 bool clickOn(ProgramWindow& program, const char* cls, const char* text) {
-    const auto dump = program.until([&](const WindowDump& d) { return d.find(cls, text) != nullptr; },
-                                    std::chrono::seconds(30));
+    const auto dump =
+        program.until([&](const WindowDump& d) { return d.find(cls, text) != nullptr; }, std::chrono::seconds(30));
     return dump && program.click(*dump->find(cls, text));
 }
 
@@ -111,7 +111,8 @@ void BM_TrySoak(benchmark::State& state) {
         }
         bool everyPeriod = true;
         for (size_t i = 1; i < samples.size(); ++i)
-            everyPeriod = everyPeriod && samples[i].frames > samples[i - 1].frames && samples[i].lines > samples[i - 1].lines;
+            everyPeriod =
+                everyPeriod && samples[i].frames > samples[i - 1].frames && samples[i].lines > samples[i - 1].lines;
         state.counters["rss_ref_MB"] = reference.rssKb / 1024.0;
         state.counters["rss_end_MB"] = last.rssKb / 1024.0;
         state.counters["rss_growth_pct"] = growth;
@@ -121,7 +122,8 @@ void BM_TrySoak(benchmark::State& state) {
         state.counters["files_max"] = maxFiles;
         std::fprintf(stderr, "memory at the end ÷ memory after a sixth of the run = %.3f\n",
                      static_cast<double>(last.rssKb) / std::max(1L, reference.rssKb));
-        if (growth > 10) state.SkipWithError("the memory grew by more than 10 %");
+        if (growth > 10)
+            state.SkipWithError("the memory grew by more than 10 %");
         else if (maxThreads > reference.threads || maxFiles > reference.files)
             state.SkipWithError("the threads or the open files grew");
         else if (!everyPeriod)
