@@ -218,10 +218,12 @@ TEST(Application, LinksInTheDataRootAreSetAsideAndWhatTheyPointAtIsUntouched) {
     EXPECT_LT(log.size(), 1024u * 1024u);
     const fs::path store = root / "Library" / "Caches" / "Corvina";
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(store)));
-    if (fs::exists(store)) EXPECT_EQ(mode(store), fs::perms::owner_all);
+    if (fs::exists(store)) {
+        EXPECT_EQ(mode(store), fs::perms::owner_all);
+    }
     // The links themselves are kept beside, renamed.
     int aside = 0;
-    for (const fs::path folder : {root, root / "Library" / "Caches"})
+    for (const fs::path& folder : {root, root / "Library" / "Caches"})
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().filename().string().find(".aside-") != std::string::npos && fs::is_symlink(e.symlink_status()))
                 ++aside;
