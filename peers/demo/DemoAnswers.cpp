@@ -4,11 +4,12 @@
 #include "peers/chat/OffChatPeer.h"
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Charset.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -22,15 +23,6 @@ constexpr auto kAnswerAfter = std::chrono::milliseconds(2000);
 constexpr std::array kPartnerAnswers = {"收到啦～", "我在演示房间看直播呢，你也来吧", "哈哈，你真有意思",
                                         "好呀，晚上见！", "嗯嗯，我也这么觉得"};
 constexpr std::array kOtherAnswers = {"你好，我现在有点忙，晚点聊", "好的，收到"};
-
-std::string nowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
 
 // The text of a line's "<Tx>" (the XML arrives in GBK).
 std::string lineText(const std::string& xmlGbk) {
@@ -72,7 +64,7 @@ void DemoService::answerOfflineLines(ServiceClock& clock) {
                                             : kOtherAnswers[(*turns)++ % kOtherAnswers.size()]);
         // The answer's envelope: from the receiver back to the sender.
         offchat::Tail tail;
-        tail.time = nowText();
+        tail.time = platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd HH:mm:ss");
         tail.fromId = request.tail.toId;
         tail.fromName = request.tail.toName;
         tail.fromSex = partner ? 2 : 1;

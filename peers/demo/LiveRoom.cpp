@@ -3,13 +3,14 @@
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <iterator>
 #include <string_view>
 
@@ -71,15 +72,6 @@ std::string replaceElement(std::string xml, std::string_view tag, std::string_vi
     const size_t to = from == std::string::npos ? std::string::npos : xml.find(close, from + open.size());
     if (to == std::string::npos) return xml;
     return xml.replace(from + open.size(), to - from - open.size(), value);
-}
-
-std::string clockTime() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &tm);
-    return text;
 }
 
 int32_t fieldAt(const std::string& payload, size_t offset) {
@@ -312,7 +304,8 @@ void LiveRoom::answerThePerson() {
         const auto txt = platform::base64Decode(element(xml, "txt"));
         xml = replaceElement(std::move(xml), "voiceindex", std::to_string(m_nextPost++));
         xml = replaceElement(std::move(xml), "txt", pr::base64Gbk(txt.value_or("")));
-        xml = replaceElement(std::move(xml), "date", clockTime());
+        xml =
+            replaceElement(std::move(xml), "date", platform::formatDate(platform::Clock::current().wall(), "HH:mm:ss"));
         peer.sendToAll(pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + element(xml, "voice") + "</a>"));
         note(fmt::format("debate post \"{}\"", txt.value_or("")));
     });

@@ -167,17 +167,9 @@ void tellOnceWhenTheServiceIsOutOfReach() {
 // Opens the data root and the log in it, points the program at the given hosts and says where
 // everything is; false (with a warning) when the root or the log cannot be opened.
 bool openRunRecords(const Options& options, DataRoot& root, Console& console) {
-    std::string error;
-    if (!root.open(options.home, DataRoot::Default::Environment, error)) {
-        console.warn("corvina: " + error);
+    std::filesystem::path log;
+    if (!openRootAndLog(root, options.home, DataRoot::Default::Environment, options.verbose, console, log))
         return false;
-    }
-    const auto log = root.path() / "corvina.log";
-    if (!console.openLog(log, options.verbose, error)) {
-        console.warn("corvina: " + error);
-        return false;
-    }
-    ::setenv("ALSOFT_LOGFILE", root.ownFile("openal.log").c_str(), 0);
     pointAtTheGivenHosts(options);
     tellOnceWhenTheServiceIsOutOfReach();
     Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));

@@ -1,5 +1,7 @@
 #include "app/DataRoot.h"
 
+#include "app/Console.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
 
@@ -79,4 +81,21 @@ void DataRoot::setAsideLinks() const {
             links.push_back(it->path());
     }
     for (const auto& link : links) platform::setAside(link, "a link, not a file of the program's own");
+}
+
+bool openRootAndLog(DataRoot& root, const std::string& home, DataRoot::Default fallback, bool verbose, Console& console,
+                    std::filesystem::path& log) {
+    std::string error;
+    if (!root.open(home, fallback, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    log = root.path() / "corvina.log";
+    if (!console.openLog(log, verbose, error)) {
+        console.warn("corvina: " + error);
+        return false;
+    }
+    // The sound library's own diagnostics go to the data root too, never to the console.
+    ::setenv("ALSOFT_LOGFILE", root.ownFile("openal.log").c_str(), 0);
+    return true;
 }

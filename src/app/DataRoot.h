@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+class Console;
+
 class DataRoot {
 public:
     DataRoot() = default;
@@ -30,3 +32,10 @@ private:
     std::filesystem::path m_path;
     bool m_temporary = false;
 };
+
+// Opens `root` (`home`, else as `fallback` says) and the log corvina.log in it, mirrored on the
+// console when `verbose`, and sends the sound library's diagnostics into the root too; false
+// (with a warning on the console) when the root or the log cannot be opened. The log's path in
+// `log`.
+bool openRootAndLog(DataRoot& root, const std::string& home, DataRoot::Default fallback, bool verbose, Console& console,
+                    std::filesystem::path& log);

@@ -7,6 +7,7 @@
 #include "worldprops/GXSurfaceView.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -30,4 +31,10 @@ std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& 
     Console::say("window: the screens are shown on the display (Escape goes back; --headless for none)");
     platform::log("corvina: window opened");
     return window;
+}
+
+void DesktopScreen::useSoftwareGl() {
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 }

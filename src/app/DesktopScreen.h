@@ -14,4 +14,7 @@ class DesktopScreen {
 public:
     // Null (and a console line saying why) when the program runs headless.
     static std::unique_ptr<platform::ui::DesktopWindow> open(const Options& options);
+    // The world props' GL on Mesa's software renderer, on the main thread alone, with no shader
+    // cache in the home folder (unless the environment says otherwise); before any GL is made.
+    static void useSoftwareGl();
 };

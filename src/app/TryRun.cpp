@@ -3,6 +3,7 @@
 #include "app/ApplicationMain.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
+#include "app/DesktopScreen.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "app/demo/DemoHome.h"
@@ -47,22 +48,9 @@ constexpr std::array kPushes = {"今晚八点，新主播首秀", "演示房间�
 // Opens the data root and the log in it and says where they are; false (with a warning) when
 // one cannot be opened.
 bool openTryRecords(const Options& options, DataRoot& root, Console& console) {
-    std::string error;
-    if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
-        console.warn("corvina: " + error);
-        return false;
-    }
-    const auto log = root.path() / "corvina.log";
-    if (!console.openLog(log, options.verbose, error)) {
-        console.warn("corvina: " + error);
-        return false;
-    }
-    ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
-    // The world props' GL runs on Mesa's software renderer, on the main thread alone, and
-    // keeps no shader cache in the home folder.
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ::setenv("LP_NUM_THREADS", "0", 0);
-    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    fs::path log;
+    if (!openRootAndLog(root, options.home, DataRoot::Default::Temporary, options.verbose, console, log)) return false;
+    DesktopScreen::useSoftwareGl();
     Console::say(
         fmt::format("data root: {}{}", root.path().string(), root.temporary() ? " (temporary, removed at exit)" : ""));
     Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));

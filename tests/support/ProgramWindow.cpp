@@ -320,23 +320,21 @@ long ProgramWindow::residentKb() const {
     return -1;
 }
 
-int ProgramWindow::threads() const {
+namespace {
+
+// The entries of a folder (-1 when it cannot be read).
+int entriesOf(const fs::path& folder) {
     std::error_code ec;
     int n = 0;
-    for (fs::directory_iterator it("/proc/" + std::to_string(m_pid) + "/task", ec), end; !ec && it != end;
-         it.increment(ec))
-        ++n;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
     return ec ? -1 : n;
 }
 
-int ProgramWindow::openFiles() const {
-    std::error_code ec;
-    int n = 0;
-    for (fs::directory_iterator it("/proc/" + std::to_string(m_pid) + "/fd", ec), end; !ec && it != end;
-         it.increment(ec))
-        ++n;
-    return ec ? -1 : n;
-}
+}  // namespace
+
+int ProgramWindow::threads() const { return entriesOf("/proc/" + std::to_string(m_pid) + "/task"); }
+
+int ProgramWindow::openFiles() const { return entriesOf("/proc/" + std::to_string(m_pid) + "/fd"); }
 
 bool runTool(const std::vector<std::string>& argv) {
     const pid_t pid = spawn(argv, currentEnvironment({}), {});

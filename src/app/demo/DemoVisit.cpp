@@ -551,23 +551,8 @@ bool registerAccount(Demo& demo, const DemoPeers& peers) {
 // says where they are, and keeps the transcript in the output folder; false (with a warning)
 // when one cannot be opened.
 bool openDemoRecords(const Options& options, DataRoot& root, Console& console, fs::path& log) {
-    std::string error;
-    if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
-        console.warn("corvina: " + error);
-        return false;
-    }
-    log = root.path() / "corvina.log";
-    if (!console.openLog(log, options.verbose, error)) {
-        console.warn("corvina: " + error);
-        return false;
-    }
-    // The sound library's own diagnostics go to the data root too, never to the console.
-    ::setenv("ALSOFT_LOGFILE", root.ownFile("openal.log").c_str(), 0);
-    // The world props' GL runs on Mesa's software renderer, on this thread alone, and
-    // keeps no shader cache in the home folder.
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ::setenv("LP_NUM_THREADS", "0", 0);
-    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    if (!openRootAndLog(root, options.home, DataRoot::Default::Temporary, options.verbose, console, log)) return false;
+    DesktopScreen::useSoftwareGl();
     Console::say(
         "corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
         "heard (against loopback servers)");
@@ -583,6 +568,7 @@ bool openDemoRecords(const Options& options, DataRoot& root, Console& console, f
     DemoCamera::setFolder(options.out);
     // The console tells the visit in a line or two a step; the whole transcript is kept.
     const fs::path transcriptFile = fs::path(options.out) / "transcript.txt";
+    std::string error;
     if (!Console::keepTranscript(transcriptFile, error)) {
         console.warn("corvina: " + error);
         return false;
