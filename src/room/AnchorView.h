@@ -19,6 +19,7 @@
 #include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Color.h"
+#include "room/RoomTool.h"
 #include "shell/IAnchorView.h"
 
 #include <atomic>
@@ -148,6 +149,8 @@ public:
     // ==== The parts of the screen (each states which thread may touch it) ====================
     // The state of this stay in the room (made current with the screen; see RoomSession.h).
     RoomSession& session() { return *m_session; }
+    // The tool shown under the panels (handed to the parts that switch it).
+    RoomTool& tool() { return m_tool; }
     AnchorEntry& entry() { return *m_entry; }
     AnchorLeave& leave() { return *m_leave; }
     AnchorLayout& layout() { return *m_layout; }
@@ -199,8 +202,11 @@ private:
     // ==== The session and the parts (declared last: the parts go first, while the rest of the
     // ==== screen still stands).
     const std::shared_ptr<RoomSession> m_session;
+    RoomTool m_tool;
     const std::unique_ptr<AnchorEntry> m_entry;
     const std::unique_ptr<AnchorLeave> m_leave;
+    // Made before the parts that move the panels.
+    const std::unique_ptr<AnchorChatPanels> m_chatPanels;
     const std::unique_ptr<AnchorLayout> m_layout;
     const std::unique_ptr<AnchorGifts> m_gifts;
     const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
@@ -209,7 +215,6 @@ private:
     const std::unique_ptr<AnchorSendRoad> m_sendRoad;
     const std::unique_ptr<AnchorChatLines> m_chatLines;
     const std::unique_ptr<AnchorStage> m_stage;
-    const std::unique_ptr<AnchorChatPanels> m_chatPanels;
     const std::unique_ptr<AnchorInput> m_input;
     const std::unique_ptr<AnchorBars> m_bars;
     const std::unique_ptr<AnchorSeats> m_seats;

@@ -86,7 +86,7 @@ void AnchorView::viewDidLoad() {
 
 // A screen shown again starts from the same state as a new one.
 void AnchorView::resetScreenState() {
-    m_layout->setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     m_input->setChatToolisClosed(true);
     m_entry->setIsInRoom(false);
     m_leave->setIsExitRoom(false);

@@ -276,6 +276,13 @@ std::string MessageUtil::formatSystemMessage2Html(std::string_view text) {
     return replaceAll(out, "系统提示:", "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>");
 }
 
+std::string MessageUtil::facesOf(std::string_view text) {
+    const auto status = UserStatus::getGlobalUserStatus();
+    const auto faces = status->sharedDicFacesMap();
+    const auto noImage = status->sharedDicNoImageFacesMap();
+    return formatFace2HtmlFacesMapNoImageFacesMap(text, faces.get(), noImage.get());
+}
+
 std::string MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(std::string_view text, const platform::Value* facesMap,
                                                                 const platform::Value* noImageFacesMap) {
     if (facesMap == nullptr || facesMap->empty()) {

@@ -41,6 +41,8 @@ public:
     // in orange, "举报" as the report link, "系统提示:" as its icon; then "<BR>".
     static std::string formatSystemMessage2Html(std::string_view text);
     // Emoticon codes as pictures or "[name]", special-face codes as their text.
+    // facesOf: the same after the signed-in user's face tables (any thread).
+    static std::string facesOf(std::string_view text);
     static std::string formatFace2HtmlFacesMapNoImageFacesMap(std::string_view text, const platform::Value* facesMap,
                                                               const platform::Value* noImageFacesMap);
     static std::string formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(int giftIndex, const platform::Value& giftsMap,

@@ -97,7 +97,7 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
 
     const std::string senderLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, shownName);
     const std::string textPiece =
-        fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", AnchorSendRoad::facesOf(text));
+        fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", MessageUtil::facesOf(text));
 
     if (messageType == 0) {
         platform::log("--------------------------显示公聊信息");
@@ -179,7 +179,7 @@ void AnchorChatLines::displayBroadcastMessageBroadcastType(std::shared_ptr<_TCha
     const std::string userLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, fromName);
     const std::string kindPiece = MessageUtil::formatBroadcast2HtmlByBroadcastType(broadcastType);
     const std::string textPiece = fmt::format(
-        "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", AnchorSendRoad::facesOf(text));
+        "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", MessageUtil::facesOf(text));
     const std::string line = broadcastType == 11
                                  ? fmt::format("{}{}<BR>", kindPiece, textPiece)
                                  : fmt::format("{}{}{} {}<BR>", kindPiece, userLink,

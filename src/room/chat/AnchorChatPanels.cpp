@@ -20,6 +20,7 @@
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/screen/AnchorLayout.h"
@@ -70,7 +71,7 @@ void styleTab(const std::shared_ptr<ui::Control>& control, bool selected) {
 
 }  // namespace
 
-AnchorChatPanels::AnchorChatPanels(AnchorView& screen) : m_screen(screen) {}
+AnchorChatPanels::AnchorChatPanels(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
 
 AnchorChatPanels::~AnchorChatPanels() {
     // The panels outlive no screen: they stop asking this part.
@@ -203,7 +204,7 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
     const auto& menu = m_screen.input().menu();
     switch (tag) {
         case kChatTab:
-            m_screen.layout().setWhichTool(0);
+            m_tool.set(RoomTool::Chat);
             setInWhichView(0);
             setIsPublicChat(true);
             setIsPrivateChat(false);
@@ -213,7 +214,7 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
             if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
             break;
         case kGiftTab:
-            m_screen.layout().setWhichTool(3);
+            m_tool.set(RoomTool::Gifts);
             setInWhichView(1);
             showChatPanels(false, false, false, true);
             if (debateView) debateView->setHidden(true);

@@ -10,12 +10,14 @@
 // inWhichView and isPrivatePanelShown, which the room event worker reads (atomics).
 
 #include "room/ChatPanelDelegates.h"
+#include "room/chat/PanelsPlacement.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 
 class AnchorView;
+class RoomTool;
 class GiftInfoView;
 class LoudSpeakerView;
 class PrivateChatView;
@@ -28,9 +30,10 @@ class View;
 class AnchorChatPanels : public PublicChatViewDelegate,
                          public PrivateChatViewDelegate,
                          public GiftInfoViewDelegate,
-                         public LoudSpeakerViewDelegate {
+                         public LoudSpeakerViewDelegate,
+                         public PanelsPlacement {
 public:
-    explicit AnchorChatPanels(AnchorView& screen);
+    AnchorChatPanels(AnchorView& screen, RoomTool& tool);
     ~AnchorChatPanels() override;
     AnchorChatPanels(const AnchorChatPanels&) = delete;
     AnchorChatPanels& operator=(const AnchorChatPanels&) = delete;
@@ -48,9 +51,8 @@ public:
     void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
     // One more unread private line for the badge.
     void setNewPrivateMessageCount();
-    // Moves the tab strip and the four message panels. The video area follows the strip unless
-    // `withVideoArea` is false (a rotation places it).
-    void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true);
+    // Moves the tab strip and the four message panels (PanelsPlacement).
+    void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true) override;
 
     const std::shared_ptr<PublicChatView>& pubchat() const { return m_pubchat; }
     const std::shared_ptr<PrivateChatView>& privatechat() const { return m_privatechat; }
@@ -91,6 +93,7 @@ private:
     std::shared_ptr<platform::ui::View> loadedDebateView() const;
 
     AnchorView& m_screen;
+    RoomTool& m_tool;
     std::shared_ptr<PublicChatView> m_pubchat;
     std::shared_ptr<PrivateChatView> m_privatechat;
     std::shared_ptr<LoudSpeakerView> m_loudspeaker;

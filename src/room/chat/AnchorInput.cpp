@@ -17,7 +17,9 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorChatPanels.h"
+#include "room/chat/PanelsPlacement.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/screen/AnchorLayout.h"
@@ -35,7 +37,8 @@ double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 }  // namespace
 
-AnchorInput::AnchorInput(AnchorView& screen) : m_screen(screen) {}
+AnchorInput::AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels)
+    : m_screen(screen), m_tool(tool), m_panels(panels) {}
 
 AnchorInput::~AnchorInput() {
     // The chat bar and the menu outlive no screen: they stop asking this part.
@@ -75,7 +78,7 @@ void AnchorInput::placeFace(double y) {
 void AnchorInput::chatAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.layout().isLandscape()) return;
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     m_chatToolisClosed = false;
     if (m_chattool) m_screen.view()->bringSubviewToFront(m_chattool);
     m_screen.bars().sendPickersToBack();
@@ -85,7 +88,7 @@ void AnchorInput::chatAction() {
         placeFace(h);
         m_screen.gifts().placeGiftView(h);
         m_screen.bars().placeColorBarView(h);
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 346);
+        m_panels.moveMiddle(239.5, 268, h - 346);
     });
 }
 
@@ -96,7 +99,7 @@ void AnchorInput::faceShow() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h - 218);
-        m_screen.chatPanels().moveMiddle(99.5, 128, h - 346);
+        m_panels.moveMiddle(99.5, 128, h - 346);
         placeFace(h - 140);
     });
 }
@@ -108,7 +111,7 @@ void AnchorInput::faceDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 268);
+        m_panels.moveMiddle(239.5, 268, h - 268);
         placeFace(h);
     });
 }
@@ -123,7 +126,7 @@ void AnchorInput::receiveNotificationCreatChatToolView() {
             break;
         case 1: giftAction(); break;
         default:
-            if (m_screen.layout().whichTool() == 0) chatAction();
+            if (m_tool.which() == RoomTool::Chat) chatAction();
             break;
     }
 }
@@ -134,7 +137,7 @@ void AnchorInput::raiseChatToolForName() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!chatToolDown()) return;
     if (m_menu && m_menu->isOpen()) m_menu->close();
-    if (m_screen.layout().whichTool() == 0) chatAction();
+    if (m_tool.which() == RoomTool::Chat) chatAction();
 }
 
 void AnchorInput::raiseGiftsForName() {
@@ -151,7 +154,7 @@ void AnchorInput::creatPeopleViewFromColorView() { createCanSelectPeopleView(); 
 void AnchorInput::createCanSelectPeopleView() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_whichaction = 1;
-    if (m_screen.layout().whichTool() == 0) {
+    if (m_tool.which() == RoomTool::Chat) {
         if (m_chattool) m_chattool->textfield()->resignFirstResponder();
         chatAction();
     }
@@ -235,19 +238,19 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     CORVINA_ASSERT_MAIN_THREAD();
     switch (index) {
         case 0:
-            m_screen.layout().setWhichTool(1);
+            m_tool.set(RoomTool::Notice);
             m_screen.bars().noticeAction();
             break;
         case 1:
-            m_screen.layout().setWhichTool(2);
+            m_tool.set(RoomTool::LoudSpeaker);
             m_screen.bars().loudSpeakerAction();
             break;
         case 2:
-            m_screen.layout().setWhichTool(0);
+            m_tool.set(RoomTool::Chat);
             chatAction();
             break;
         case 3:
-            m_screen.layout().setWhichTool(3);
+            m_tool.set(RoomTool::Gifts);
             giftAction();
             break;
         case 4: m_screen.side().pushTorechargeView(); break;
@@ -259,7 +262,7 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
 // loudspeaker raises are with the bars (AnchorBars).
 void AnchorInput::giftAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.layout().setWhichTool(3);
+    m_tool.set(RoomTool::Gifts);
     if (m_face) m_screen.view()->sendSubviewToBack(m_face);
     m_screen.bars().sendPickersToBack();  // the gift picker comes to the front as it rises
     const double h = screenHeight();
@@ -289,13 +292,13 @@ void AnchorInput::restoreSendMessageLocation() {
     bars.resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, &bars, height] {
-        m_screen.chatPanels().moveMiddle(239.5, 268, height - 346);
+        m_panels.moveMiddle(239.5, 268, height - 346);
         placeFace(height);
         m_screen.gifts().placeGiftView(height);
         bars.placeColorBarView(height);
-        const int tool = m_screen.layout().whichTool();
-        if (tool == 0) placeChatTool(height - 78);
-        if (tool == 1) bars.placeNoticeView(height - 78);
-        if (tool == 2) bars.placeLoudSpeakerTool(height - 78);
+        const int tool = m_tool.which();
+        if (tool == RoomTool::Chat) placeChatTool(height - 78);
+        if (tool == RoomTool::Notice) bars.placeNoticeView(height - 78);
+        if (tool == RoomTool::LoudSpeaker) bars.placeLoudSpeakerTool(height - 78);
     });
 }

@@ -18,6 +18,8 @@ namespace platform {
 struct Notification;
 }
 class AnchorView;
+class RoomTool;
+class PanelsPlacement;
 class faceImageView;
 namespace platform::ui {
 class Control;
@@ -25,7 +27,7 @@ class Control;
 
 class AnchorInput : public ChatToolViewDelegate, public platform::ui::PopoutMenuDelegate {
 public:
-    explicit AnchorInput(AnchorView& screen);
+    AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
     ~AnchorInput() override;
     AnchorInput(const AnchorInput&) = delete;
     AnchorInput& operator=(const AnchorInput&) = delete;
@@ -80,6 +82,8 @@ private:
     bool chatToolDown() const;
 
     AnchorView& m_screen;
+    RoomTool& m_tool;
+    PanelsPlacement& m_panels;
     std::shared_ptr<ChatToolView> m_chattool;
     std::shared_ptr<faceImageView> m_face;
     bool m_chatToolisClosed = true;

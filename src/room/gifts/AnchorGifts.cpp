@@ -24,6 +24,7 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
@@ -128,7 +129,7 @@ std::string AnchorGifts::platformName(int code) {
     }
 }
 
-AnchorGifts::AnchorGifts(AnchorView& screen) : m_screen(screen) {}
+AnchorGifts::AnchorGifts(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
 
 AnchorGifts::~AnchorGifts() {
     // The picker outlives no screen: it stops asking this one.
@@ -626,6 +627,6 @@ void AnchorGifts::giftDownFromGiftView() {
             picker->setFrame(f);
         });
     }
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     m_screen.layout().restoreViewLocation();
 }

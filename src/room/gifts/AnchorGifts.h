@@ -21,6 +21,7 @@
 #include <string_view>
 
 class AnchorView;
+class RoomTool;
 class CGiftItem;
 class GiftView;
 class GiftViewDelegate;
@@ -33,7 +34,7 @@ class View;
 
 class AnchorGifts {
 public:
-    explicit AnchorGifts(AnchorView& screen);
+    AnchorGifts(AnchorView& screen, RoomTool& tool);
     ~AnchorGifts();
     AnchorGifts(const AnchorGifts&) = delete;
     AnchorGifts& operator=(const AnchorGifts&) = delete;
@@ -90,6 +91,7 @@ private:
     void queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorGifts&)> show);
 
     AnchorView& m_screen;
+    RoomTool& m_tool;
     std::shared_ptr<GiftView> m_giftView;
     std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
     std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;

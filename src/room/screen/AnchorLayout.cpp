@@ -22,8 +22,10 @@
 #include "room/ChatToolView.h"
 #include "room/GiftView.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
+#include "room/chat/PanelsPlacement.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/life/AnchorEntry.h"
 #include "room/send/AnchorSendRoad.h"
@@ -79,7 +81,8 @@ std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool b
 
 }  // namespace
 
-AnchorLayout::AnchorLayout(AnchorView& screen) : m_screen(screen) {}
+AnchorLayout::AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels)
+    : m_screen(screen), m_tool(tool), m_panels(panels) {}
 
 void AnchorLayout::creatTitleView() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -159,7 +162,7 @@ void AnchorLayout::anthorViewrightPush() {
     m_isInRightView = false;
     m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
-    if (m_whichTool == 0 && !m_screen.input().chatToolisClosed() && m_screen.chattool())
+    if (m_tool.which() == RoomTool::Chat && !m_screen.input().chatToolisClosed() && m_screen.chattool())
         m_screen.view()->bringSubviewToFront(m_screen.chattool());
     slideContainerBack();
 }
@@ -194,13 +197,13 @@ void AnchorLayout::keyboardWillShown(const platform::Notification& notification)
     // the emoticons move up.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
-        if (m_whichTool == 0) m_screen.input().placeChatTool(y);
-        if (m_whichTool == 1) m_screen.bars().placeNoticeView(y);
-        if (m_whichTool == 2) m_screen.bars().placeLoudSpeakerTool(y);
+        if (m_tool.which() == RoomTool::Chat) m_screen.input().placeChatTool(y);
+        if (m_tool.which() == RoomTool::Notice) m_screen.bars().placeNoticeView(y);
+        if (m_tool.which() == RoomTool::LoudSpeaker) m_screen.bars().placeLoudSpeakerTool(y);
     });
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_screen.chatPanels().moveMiddle(139.5, 168, height - 461);
+        m_panels.moveMiddle(139.5, 168, height - 461);
         m_screen.input().placeFace(height - 100);
     });
 }
@@ -219,13 +222,14 @@ void AnchorLayout::restoreViewLocation() {
     if (chatBar) m_screen.view()->bringSubviewToFront(chatBar);
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_screen.chatPanels().moveMiddle(239.5, 268, height - 268);
+        m_panels.moveMiddle(239.5, 268, height - 268);
         m_screen.bars().placeNoticeView(height);
         m_screen.bars().placeLoudSpeakerTool(height);
         m_screen.gifts().placeGiftView(height);
         m_screen.bars().placeColorBarView(height);
         m_screen.input().placeFace(height);
-        if (m_whichTool == 0 && !m_screen.input().chatToolisClosed()) m_screen.input().placeChatTool(height - 78);
+        if (m_tool.which() == RoomTool::Chat && !m_screen.input().chatToolisClosed())
+            m_screen.input().placeChatTool(height - 78);
     });
     slideContainerBack();
 }
@@ -244,7 +248,7 @@ void AnchorLayout::placeAtRest(double height, bool withColorBar) {
     m_screen.bars().placeLoudSpeakerTool(height);
     m_screen.gifts().placeGiftView(height);
     if (withColorBar) m_screen.bars().placeColorBarView(height);
-    m_screen.chatPanels().moveMiddle(239.5, 268, height - 268);
+    m_panels.moveMiddle(239.5, 268, height - 268);
     m_screen.input().placeFace(height);
 }
 
@@ -260,5 +264,5 @@ void AnchorLayout::layOutForRotation(double width, double height) {
     m_screen.input().placeFace(height);
     if (const auto& picker = m_screen.gifts().giftView())
         picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
-    m_screen.chatPanels().moveMiddle(239.5, 268, height - 268, false);
+    m_panels.moveMiddle(239.5, 268, height - 268, false);
 }

@@ -3,7 +3,7 @@
 // side-menu container that shows the online users on the right (by a swipe, by the touch
 // catcher laid over the slid container, and back), the bars and panels following the keyboard,
 // the resets of the layout, and the layout of a rotation. Holds the flags the other parts read
-// to know where the screen stands: on display, slid right, the tool shown, landscape, rotating.
+// to know where the screen stands: on display, slid right, landscape, rotating.
 // Owned by the room screen (AnchorView::layout()), which it never outlives.
 //
 // Threads: main thread only (checked on the entry points that move views). isInRoomView is
@@ -17,13 +17,15 @@
 #include <memory>
 
 class AnchorView;
+class RoomTool;
+class PanelsPlacement;
 namespace platform::ui {
 class Label;
 }
 
 class AnchorLayout {
 public:
-    explicit AnchorLayout(AnchorView& screen);
+    AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
     AnchorLayout(const AnchorLayout&) = delete;
     AnchorLayout& operator=(const AnchorLayout&) = delete;
 
@@ -62,9 +64,6 @@ public:
     void setIsInRoomView(bool v) { m_isInRoomView.store(v); }
     bool isInRightView() const { return m_isInRightView; }
     void setIsInRightView(bool v) { m_isInRightView = v; }
-    // The bar shown: 0 chat, 1 notice, 2 loudspeaker.
-    int whichTool() const { return m_whichTool; }
-    void setWhichTool(int v) { m_whichTool = v; }
     bool isLandscape() const { return m_isLandscape; }
     void setIsLandscape(bool v) { m_isLandscape = v; }
     // A rotation of the video area in progress (set by the full-screen part).
@@ -77,11 +76,12 @@ private:
     void placeAtRest(double height, bool withColorBar);
 
     AnchorView& m_screen;
+    RoomTool& m_tool;
+    PanelsPlacement& m_panels;
     std::atomic<bool> m_isInRoomView{false};
     bool m_isInRightView = false;
     bool m_isInRotateAnimation = false;
     bool m_isLandscape = false;
-    int m_whichTool = 0;
     platform::ui::Point m_touchBeganPoint{};
     std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
 };

@@ -31,6 +31,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/RoomSession.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
@@ -86,14 +87,7 @@ std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_o
 
 }  // namespace
 
-std::string AnchorSendRoad::facesOf(const std::string& text) {
-    const auto status = UserStatus::getGlobalUserStatus();
-    const auto faces = status->sharedDicFacesMap();
-    const auto noImage = status->sharedDicNoImageFacesMap();
-    return MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(text, faces.get(), noImage.get());
-}
-
-AnchorSendRoad::AnchorSendRoad(AnchorView& screen) : m_screen(screen) {}
+AnchorSendRoad::AnchorSendRoad(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
 
 void AnchorSendRoad::observeSendNotifications() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -128,7 +122,7 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
             s.chatLines().displaySystemInfo(desc);
-            if (s.layout().whichTool() != 0)
+            if (s.tool().which() != RoomTool::Chat)
                 s.layout().restoreViewLocation();
             else
                 s.input().restoreSendMessageLocation();
@@ -162,7 +156,7 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
         const std::string senderPart = MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, std::string("您"));
         const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, toUserName);
         const std::string textPart = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>",
-                                                 facesOf(MessageUtil::escapeHtml(content.value_or(""))));
+                                                 MessageUtil::facesOf(MessageUtil::escapeHtml(content.value_or(""))));
         const std::string line = fmt::format(
             "<SPAN STYLE=\" line-height:20px;word-wrap:break-word\">{} {} {} {} {} {}</SPAN><BR>", senderPart, kTo,
             targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
@@ -264,7 +258,7 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
         RoomSocket_ConferItem(itemIndex, targetId, count);
     }
     m_screen.layout().restoreViewLocation();
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
 }
 
 // Colour bars -------------------------------------------------------------------------------------
@@ -301,7 +295,7 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
         m_screen.layout().restoreViewLocation();
-        m_screen.layout().setWhichTool(0);
+        m_tool.set(RoomTool::Chat);
     } catch (const std::exception&) {
         platform::log("send colourbar failed...");
     }

@@ -19,13 +19,14 @@
 #include <string>
 
 class AnchorView;
+class RoomTool;
 namespace platform::ui {
 class View;
 }
 
 class AnchorSendRoad {
 public:
-    explicit AnchorSendRoad(AnchorView& screen);
+    AnchorSendRoad(AnchorView& screen, RoomTool& tool);
     AnchorSendRoad(const AnchorSendRoad&) = delete;
     AnchorSendRoad& operator=(const AnchorSendRoad&) = delete;
 
@@ -59,8 +60,6 @@ public:
     // The room client's result, or -2 when refused before it (no sender, text or target name).
     static int sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
                                const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage);
-    // The message text with its face codes turned into pictures (or their no-picture texts).
-    static std::string facesOf(const std::string& text);
 
     // The world-prop dialog, the receiver look-up and the overlay's animation.
     void sendWorldProps();
@@ -75,6 +74,7 @@ public:
 private:
     bool showRefusal(const platform::Value& info);
     AnchorView& m_screen;
+    RoomTool& m_tool;
     const Flag m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
     const Flag m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
     const Flag m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);

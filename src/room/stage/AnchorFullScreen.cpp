@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorInput.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
@@ -100,7 +101,7 @@ void animateTurn(const Turn& turn, float angle, std::shared_ptr<ui::View> video,
 
 }  // namespace
 
-AnchorFullScreen::AnchorFullScreen(AnchorView& screen) : m_screen(screen) {}
+AnchorFullScreen::AnchorFullScreen(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
 
 AnchorFullScreen::~AnchorFullScreen() {
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
@@ -313,7 +314,7 @@ void AnchorFullScreen::rotation_av(float angle) {
     layOutCarousel();
 
     m_screen.layout().resignInputFieldsForRotation();
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     m_screen.layout().setIsInRotateAnimation(true);
 
     animateTurn(*turn, angle, video, m_lockButtonBg, m_blackView, m_screen.weakScreen());

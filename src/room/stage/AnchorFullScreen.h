@@ -11,6 +11,7 @@
 #include <memory>
 
 class AnchorView;
+class RoomTool;
 namespace platform {
 class Timer;
 }
@@ -21,7 +22,7 @@ class View;
 
 class AnchorFullScreen {
 public:
-    explicit AnchorFullScreen(AnchorView& screen);
+    AnchorFullScreen(AnchorView& screen, RoomTool& tool);
     ~AnchorFullScreen();
     AnchorFullScreen(const AnchorFullScreen&) = delete;
     AnchorFullScreen& operator=(const AnchorFullScreen&) = delete;
@@ -63,6 +64,7 @@ private:
     void layOutCarousel();
 
     AnchorView& m_screen;
+    RoomTool& m_tool;
     bool m_isShowFloatView = false;
     int m_nowOrientation = 1;
     bool m_isLocked = false;

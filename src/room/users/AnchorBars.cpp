@@ -13,8 +13,10 @@
 #include "room/ChatToolView.h"
 #include "room/GiftView.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomTool.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
+#include "room/chat/PanelsPlacement.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/screen/AnchorLayout.h"
@@ -29,7 +31,8 @@ double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 }  // namespace
 
-AnchorBars::AnchorBars(AnchorView& screen) : m_screen(screen) {}
+AnchorBars::AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels)
+    : m_screen(screen), m_tool(tool), m_panels(panels) {}
 
 template <typename Delegate>
 std::shared_ptr<Delegate> AnchorBars::delegateOf() {
@@ -102,7 +105,7 @@ void AnchorBars::sendPickersToBack() {
 
 void AnchorBars::noticeAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.layout().setWhichTool(1);
+    m_tool.set(RoomTool::Notice);
     if (m_noticeView) m_screen.view()->bringSubviewToFront(m_noticeView);
     if (const auto& chattool = input().chattool()) m_screen.view()->sendSubviewToBack(chattool);
     sendPickersToBack();
@@ -113,13 +116,13 @@ void AnchorBars::noticeAction() {
         input().placeFace(h);
         m_screen.gifts().placeGiftView(h);
         placeColorBarView(h);
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 346);
+        m_panels.moveMiddle(239.5, 268, h - 346);
     });
 }
 
 void AnchorBars::loudSpeakerAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.layout().setWhichTool(2);
+    m_tool.set(RoomTool::LoudSpeaker);
     if (m_loudSpeakerTool) m_screen.view()->bringSubviewToFront(m_loudSpeakerTool);
     if (m_noticeView) m_screen.view()->sendSubviewToBack(m_noticeView);
     if (const auto& chattool = input().chattool()) m_screen.view()->sendSubviewToBack(chattool);
@@ -132,7 +135,7 @@ void AnchorBars::loudSpeakerAction() {
         input().placeFace(h);
         m_screen.gifts().placeGiftView(h);
         placeColorBarView(h);
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 346);
+        m_panels.moveMiddle(239.5, 268, h - 346);
     });
 }
 
@@ -143,7 +146,7 @@ void AnchorBars::noticeViewFaceShow() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h - 218);
-        m_screen.chatPanels().moveMiddle(99.5, 128, h - 346);
+        m_panels.moveMiddle(99.5, 128, h - 346);
         input().placeFace(h - 140);
     });
 }
@@ -155,33 +158,33 @@ void AnchorBars::loudSpeakerFaceShow() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeLoudSpeakerTool(h - 218);
-        m_screen.chatPanels().moveMiddle(99.5, 128, h - 346);
+        m_panels.moveMiddle(99.5, 128, h - 346);
         input().placeFace(h - 140);
     });
 }
 
 void AnchorBars::noticeViewDown() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h);
         if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 268);
+        m_panels.moveMiddle(239.5, 268, h - 268);
         input().placeFace(h);
     });
 }
 
 void AnchorBars::loudSpeakerDown() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeLoudSpeakerTool(h);
         if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 268);
+        m_panels.moveMiddle(239.5, 268, h - 268);
         input().placeFace(h);
     });
 }
@@ -193,18 +196,18 @@ void AnchorBars::noticeViewKeyBoardDown() {
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h - 78);
         if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 346);
+        m_panels.moveMiddle(239.5, 268, h - 346);
         input().placeFace(h);
     });
 }
 
 void AnchorBars::colorDownFromColorView() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     const double h = screenHeight();
     if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
-        m_screen.chatPanels().moveMiddle(239.5, 268, h - 268);
+        m_panels.moveMiddle(239.5, 268, h - 268);
         placeColorBarView(h);
         if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
     });
@@ -225,7 +228,7 @@ void AnchorBars::actionOnlineNumber() {
     if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
-    m_screen.layout().setWhichTool(0);
+    m_tool.set(RoomTool::Chat);
     const ui::Size size = ui::Screen::mainScreen().bounds().size;
     ui::View::animateWithDurationAnimations(0.3, [this, size] {
         input().placeChatTool(size.height);
@@ -234,7 +237,7 @@ void AnchorBars::actionOnlineNumber() {
         if (const auto& picker = m_screen.gifts().giftView())
             picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
         if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, size.width, 240});
-        m_screen.chatPanels().moveMiddle(239.5, 268, size.height - 268);
+        m_panels.moveMiddle(239.5, 268, size.height - 268);
         input().placeFace(size.height);
     });
     m_screen.layout().moveToLeftSide();

@@ -15,10 +15,12 @@
 
 class AnchorInput;
 class AnchorView;
+class RoomTool;
+class PanelsPlacement;
 
 class AnchorBars : public LoudSpeakerDelegate, public NoticeViewDelegate, public ColorBarViewDelegate {
 public:
-    explicit AnchorBars(AnchorView& screen);
+    AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
     ~AnchorBars() override;
     AnchorBars(const AnchorBars&) = delete;
     AnchorBars& operator=(const AnchorBars&) = delete;
@@ -59,6 +61,8 @@ private:
     AnchorInput& input();
 
     AnchorView& m_screen;
+    RoomTool& m_tool;
+    PanelsPlacement& m_panels;
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
     std::shared_ptr<ColorBarView> m_colorBarView;

@@ -201,7 +201,7 @@ TEST_F(BarsTest, CloseEmptiesTheTextKeepsTheEmoticonsAndPutsTheBarDown) {
     EXPECT_EQ(bar->textfield()->text(), "");
     EXPECT_EQ(bar->facesFn().size(), 1u);
     EXPECT_EQ(bar->facesHk().size(), 1u);
-    EXPECT_EQ(anchor->layout().whichTool(), 0);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
     EXPECT_EQ(bar->frame().origin.y, ui::Screen::mainScreen().bounds().size.height);
 }
 
@@ -212,12 +212,12 @@ TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCu
     anchor->input().chatAction();
     anchor->bars().noticeAction();
     advance(1);
-    EXPECT_EQ(anchor->layout().whichTool(), 1);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Notice);
     EXPECT_EQ(notice->frame().origin.y, h - 78);
     EXPECT_EQ(anchor->chattool()->frame().origin.y, h);
     anchor->bars().loudSpeakerAction();
     advance(1);
-    EXPECT_EQ(anchor->layout().whichTool(), 2);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::LoudSpeaker);
     EXPECT_EQ(loud->frame().origin.y, h - 78);
     EXPECT_EQ(notice->frame().origin.y, h);
 
@@ -231,7 +231,7 @@ TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCu
     advance(1);
     EXPECT_EQ(loud->frame().origin.y, h);
     anchor->bars().loudSpeakerDown();
-    EXPECT_EQ(anchor->layout().whichTool(), 0);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
 }
 
 // Every other input and every layout reset puts the gift picker (and the colour-bar picker)

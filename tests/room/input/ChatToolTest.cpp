@@ -305,13 +305,13 @@ TEST_F(ChatToolTest, RaisingAndLoweringTheChatBar) {
     EXPECT_EQ(bar->frame(), (ui::Rect{0, H, 320, 78}));
     EXPECT_TRUE(anchor->input().chatToolisClosed());
     anchor->layout().setIsLandscape(true);
-    anchor->layout().setWhichTool(2);
+    anchor->tool().set(RoomTool::LoudSpeaker);
     anchor->input().chatAction();
-    EXPECT_EQ(anchor->layout().whichTool(), 2);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::LoudSpeaker);
     EXPECT_EQ(bar->frame().origin.y, H);
     anchor->layout().setIsLandscape(false);
     anchor->input().chatAction();
-    EXPECT_EQ(anchor->layout().whichTool(), 0);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
     EXPECT_FALSE(anchor->input().chatToolisClosed());
     EXPECT_EQ(bar->frame().origin.y, H - 78);
     EXPECT_EQ(anchor->pubchat()->view()->frame(), (ui::Rect{0, 268, 320, H - 346}));
@@ -334,7 +334,7 @@ TEST_F(ChatToolTest, RaisingAndLoweringTheChatBar) {
 
     // Over the keyboard with the chat bar's tool; not with the gift picker's.
     bar->setFrame(ui::Rect{0, H, 320, 78});
-    anchor->layout().setWhichTool(3);
+    anchor->tool().set(RoomTool::Gifts);
     platform::Value info(platform::Value::Dictionary{});
     info.set(ui::Keyboard::FrameEndUserInfoKey,
              platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, H - 216, 320, 216})));
@@ -342,14 +342,14 @@ TEST_F(ChatToolTest, RaisingAndLoweringTheChatBar) {
     anchor->layout().keyboardWillShown(keyboard);
     EXPECT_EQ(bar->frame().origin.y, H);
     EXPECT_EQ(anchor->input().face()->frame().origin.y, H - 100);
-    anchor->layout().setWhichTool(0);
+    anchor->tool().set(RoomTool::Chat);
     anchor->layout().keyboardWillShown(keyboard);
     EXPECT_EQ(bar->frame().origin.y, anchor->view()->frame().size.height - 216 - 78);
 }
 
 TEST_F(ChatToolTest, CreatChatToolViewByTab) {
     const double H = ui::Screen::mainScreen().bounds().size.height;
-    anchor->layout().setWhichTool(1);
+    anchor->tool().set(RoomTool::Notice);
     platform::NotificationCenter::defaultCenter().post("CreatChatToolView");
     drain();
     EXPECT_EQ(bar->frame().origin.y, H);  // the notice bar is the tool
@@ -357,7 +357,7 @@ TEST_F(ChatToolTest, CreatChatToolViewByTab) {
     platform::NotificationCenter::defaultCenter().post("CreatChatToolView");
     drain();
     EXPECT_EQ(anchor->chatPanels().inWhichView(), 0);
-    EXPECT_EQ(anchor->layout().whichTool(), 0);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
     EXPECT_EQ(bar->frame().origin.y, H - 78);
 }
 
@@ -396,15 +396,15 @@ TEST_F(ChatToolTest, TheQuickMenu) {
     const double H = ui::Screen::mainScreen().bounds().size.height;
     const int expected[] = {1, 2, 0, 3};
     for (int i = 0; i < 4; ++i) {
-        anchor->layout().setWhichTool(-1);
+        anchor->tool().set(-1);
         anchor->input().popoutMenuDidSelectIndex(*menu, i);
-        EXPECT_EQ(anchor->layout().whichTool(), expected[i]) << i;
+        EXPECT_EQ(anchor->tool().which(), expected[i]) << i;
         EXPECT_EQ(bar->frame().origin.y, i == 2 ? H - 78 : H) << i;
     }
     anchor->input().popoutMenuDidSelectIndex(*menu, 4);
-    EXPECT_EQ(anchor->layout().whichTool(), 3);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Gifts);
     anchor->input().popoutMenuDidSelectIndex(*menu, 9);
-    EXPECT_EQ(anchor->layout().whichTool(), 3);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Gifts);
     // The debate tab hides the menu, the chat tab shows it.
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
     EXPECT_TRUE(menu->isHidden());

@@ -113,7 +113,7 @@ TEST_F(RoomLayoutTest, EveryPublicLineCanBeReadBelowTheRechargeBar) {
 }
 
 TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
-    anchor->layout().setWhichTool(3);
+    anchor->tool().set(RoomTool::Gifts);
     anchor->layout().keyboardWillShown(platform::Notification{});
     expectMiddle(139.5, 168, H() - 461);
     anchor->layout().keyboardWillHidden(platform::Notification{});
@@ -136,7 +136,7 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
     EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
 
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());
-    EXPECT_EQ(anchor->layout().whichTool(), 3);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Gifts);
     EXPECT_EQ(anchor->chatPanels().inWhichView(), 1);
     expectMiddle(239.5, 268, H() - 268);
     EXPECT_FALSE(anchor->giftInfo()->view()->isHidden());
@@ -145,7 +145,7 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
     anchor->input().restoreSendMessageLocation();
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
     EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
-    EXPECT_EQ(anchor->layout().whichTool(), 3);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Gifts);
     expectMiddle(239.5, 268, H() - 268);
     for (const auto& panel : panels()) EXPECT_TRUE(panel->isHidden());
 
@@ -158,7 +158,7 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
     EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
 
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
-    EXPECT_EQ(anchor->layout().whichTool(), 0);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
     EXPECT_TRUE(anchor->chatPanels().isPublicChat());
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
     EXPECT_EQ(button(anchor->chatPanels().segment_left_btn())->titleColorForState(ui::ControlStates::Normal),

@@ -273,7 +273,7 @@ TEST_F(SendRoadTest, GiftsAgainstTheBalance) {
         status->setUserCash(c.cash);
         status->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(kZhang),
                             entry(kZhang, "张三", c.receiverLevel));
-        anchor->layout().setWhichTool(3);
+        anchor->tool().set(RoomTool::Gifts);
         sendGift(c.position, c.count);
         const auto frames = sentSoFar();
         if (c.command == 0) {
@@ -281,7 +281,7 @@ TEST_F(SendRoadTest, GiftsAgainstTheBalance) {
         } else {
             ASSERT_EQ(frames.size(), 1u);
             EXPECT_EQ(frames[0].command, c.command);
-            EXPECT_EQ(anchor->layout().whichTool(), 0);
+            EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
         }
         if (c.notice)
             EXPECT_TRUE(shows(c.notice));

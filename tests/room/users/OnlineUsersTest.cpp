@@ -130,11 +130,11 @@ TEST_F(OnlineUsersTest, TappingTheCountRebuildsTheListsAndUncoversThePanel) {
     status->setRoomUserMap(Map::OnlineUsers, mapOf({rec(3001, "丙", 35), rec(3002, "甲", 40), rec(3003, "乙", 12)}));
     status->setRoomUserMap(Map::Admins, mapOf({rec(3001, "丙", 35, 0, 110)}));
     status->setRoomUserMap(Map::MacUsers, mapOf({rec(3003, "乙", 12), rec(3001, "丙", 35)}));
-    anchor->layout().setWhichTool(2);
+    anchor->tool().set(RoomTool::LoudSpeaker);
     tapCount();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(panel->isHidden());
-    EXPECT_EQ(anchor->layout().whichTool(), 0);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
     EXPECT_EQ(ids(panel->users()->rows()), (std::vector<std::string>{"3002", "3001", "3003"}));
     EXPECT_EQ(ids(panel->manager()->rows()), (std::vector<std::string>{"3001"}));
     EXPECT_EQ(ids(panel->maixu()->rows()), (std::vector<std::string>{"3003", "3001"}));  // queue order
