@@ -25,7 +25,6 @@
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
 #include "room/gifts/AnchorGifts.h"
-#include "room/send/AnchorSendRoad.h"
 
 #include <fmt/format.h>
 
