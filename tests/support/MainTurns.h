@@ -24,6 +24,13 @@ inline std::chrono::nanoseconds threadCpuTime() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+// The CPU time of the whole process, every thread's: a busy machine does not stretch it either.
+inline std::chrono::nanoseconds processCpuTime() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 // The CPU time `work` takes on the calling thread.
 inline std::chrono::nanoseconds cpuTimeOf(const std::function<void()>& work) {
     const auto start = threadCpuTime();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -9,6 +10,7 @@ namespace platform {
 
 struct LogCapture::State {
     mutable std::mutex mutex;
+    std::condition_variable appended;
     std::vector<std::string> lines;
 };
 
@@ -139,6 +141,7 @@ LogCapture::~LogCapture() {
 void LogCapture::append(std::string_view line) {
     std::lock_guard<std::mutex> guard(m_state->mutex);
     m_state->lines.emplace_back(line);
+    m_state->appended.notify_all();
 }
 
 std::vector<std::string> LogCapture::lines() const {
@@ -152,6 +155,14 @@ size_t LogCapture::count(std::string_view text) const {
     std::lock_guard<std::mutex> guard(m_state->mutex);
     return static_cast<size_t>(std::count_if(m_state->lines.begin(), m_state->lines.end(),
                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+bool LogCapture::waitFor(std::string_view text, std::chrono::nanoseconds bound) const {
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    return m_state->appended.wait_for(lock, bound, [&] {
+        return std::any_of(m_state->lines.begin(), m_state->lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    });
 }
 
 void LogCapture::clear() {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <functional>
 
 #include <string>
@@ -60,6 +61,9 @@ public:
     std::vector<std::string> lines() const;
     bool contains(std::string_view text) const;  // any line containing `text`
     size_t count(std::string_view text) const;
+    // Waits until a line containing `text` is there, `bound` at most (real time, whatever
+    // clock is installed); whether one is.
+    bool waitFor(std::string_view text, std::chrono::nanoseconds bound) const;
     void clear();
 
 private:
