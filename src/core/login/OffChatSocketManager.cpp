@@ -136,14 +136,21 @@ OffChatSocketManager::OffChatSocketManager()
     : m_queue(std::make_unique<platform::OperationQueue>(1)), m_steps(std::make_unique<platform::OperationQueue>(1)) {
     m_queue->setName("OffChatSocketManager");
     m_steps->setName("OffChatSocketManager steps");
-    // Before the connections end: what is queued is dropped, the running step finishes and the
-    // connection it may have made goes with the client's own end, which comes after this one.
-    platform::ProgramEnd::enrol(platform::ProgramEnd::Stage::Connections, [this] {
+    platform::ProgramEnd::enrol(platform::ProgramEnd::Stage::Connections, [this] { end(); });
+}
+
+// Before the connections end: what is queued is dropped, a connect under way fails at once, so
+// that the running step finishes without waiting for the server, and the connection it may have
+// made goes with the client's own end, which comes after this one.
+void OffChatSocketManager::end() {
+    {
+        std::lock_guard lock(m_endLock);
         m_ended.store(true, std::memory_order_release);
-        m_steps->cancelAllOperations();
-        m_steps->waitUntilAllOperationsAreFinished();
-        disConnect();
-    });
+        OffChatSocket_AbandonConnect();
+    }
+    m_steps->cancelAllOperations();
+    m_steps->waitUntilAllOperationsAreFinished();
+    disConnect();
 }
 
 void OffChatSocketManager::inOrder(std::function<void(OffChatSocketManager&)> steps) {
@@ -273,13 +280,19 @@ void OffChatSocketManager::connectToServer() {
 }
 
 void OffChatSocketManager::connectLocked() {
-    if (m_ended.load(std::memory_order_acquire)) {
+    const auto ended = [this] {
+        if (!m_ended.load(std::memory_order_acquire)) return false;
         platform::log("OffChatSocketManager: not connecting, the program is ending");
-        return;
-    }
+        return true;
+    };
+    if (ended()) return;
     setSockState(std::string(kConnecting));
     observeEvents(true);
-    OffChatSocket_Init();
+    {
+        std::lock_guard lock(m_endLock);
+        if (ended()) return;
+        OffChatSocket_Init();
+    }
     OffChatSocket_SetCallback(&OffChatSocketManager::OffChatSocketMessageProc);
     if (OffChatSocket_ConnectServer(serverIp().c_str(), serverPort()) != 0) {
         platform::log("OffChatSocketManager connectToServer failed");

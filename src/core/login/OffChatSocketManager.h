@@ -83,7 +83,8 @@ public:
     // blocks (up to the connect bound), so the screens and the automatic login hand their
     // connects, (un)registrations and disconnects here, and the steps of every caller run one
     // after another in the order handed. At the program's end the steps not started yet are
-    // dropped, the one running finishes, and nothing connects afterwards (logged).
+    // dropped, a connect under way is abandoned (so the one running finishes at once, whatever
+    // the server does), and nothing connects afterwards (logged).
     void inOrder(std::function<void(OffChatSocketManager&)> steps);
     // Blocks until every step handed so far has run (tests).
     void waitUntilStepsDone();
@@ -148,6 +149,8 @@ private:
 
     void setSockState(std::optional<std::string> state);
     void observeEvents(bool observe);
+    // The program's end (see inOrder).
+    void end();
     void connectLocked();
     // Review mode: the manager counts as disconnected, while the connection stays open until
     // the next disConnect closes it.
@@ -185,4 +188,8 @@ private:
     std::unique_ptr<platform::OperationQueue> m_queue;
     std::unique_ptr<platform::OperationQueue> m_steps;  // inOrder's serial queue
     std::atomic<bool> m_ended{false};                   // the program's end: no connect any more
+    // Held from the check of m_ended to the making of the client that connects, and by the end
+    // while it sets m_ended and abandons the current client's connect: a connect either sees
+    // the end or is abandoned by it.
+    std::mutex m_endLock;
 };

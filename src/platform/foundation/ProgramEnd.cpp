@@ -1,9 +1,11 @@
 #include "platform/foundation/ProgramEnd.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -28,7 +30,17 @@ Ends& ends() {
     return *e;
 }
 
-void runStage(ProgramEnd::Stage stage) {
+const char* nameOf(ProgramEnd::Stage stage) {
+    switch (stage) {
+        case ProgramEnd::Stage::Connections: return "connections";
+        case ProgramEnd::Stage::Services: return "services";
+        case ProgramEnd::Stage::Window: return "window";
+    }
+    return "?";
+}
+
+// Runs the stage's ends in the order enrolled; one that takes longer than `bound` is logged.
+void runStage(ProgramEnd::Stage stage, std::chrono::nanoseconds bound) {
     std::vector<std::function<void()>> chosen;
     {
         Ends& e = ends();
@@ -36,7 +48,15 @@ void runStage(ProgramEnd::Stage stage) {
         for (const End& end : e.ends)
             if (end.stage == stage) chosen.push_back(end.end);
     }
-    for (const auto& end : chosen) end();
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const auto began = std::chrono::steady_clock::now();
+        chosen[i]();
+        const auto took = std::chrono::steady_clock::now() - began;
+        if (took > bound)
+            logf("ProgramEnd: end {} of the {} stage took {} ms, over the bound of {} ms", i + 1, nameOf(stage),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(bound).count());
+    }
 }
 
 }  // namespace
@@ -61,12 +81,12 @@ void ProgramEnd::run(std::chrono::nanoseconds bound) {
     const auto left = [deadline] {
         return std::max(std::chrono::nanoseconds::zero(), deadline - std::chrono::steady_clock::now());
     };
-    runStage(Stage::Connections);
+    runStage(Stage::Connections, bound);
     OperationQueue::endWorkers(left());
     dispatch::stopGlobalWorkers();
     OperationQueue::endWorkers(left());
-    runStage(Stage::Services);
-    runStage(Stage::Window);
+    runStage(Stage::Services, bound);
+    runStage(Stage::Window, bound);
 }
 
 }  // namespace platform

@@ -35,8 +35,9 @@ public:
     static void withdraw(uint64_t token);
 
     // Runs the stages in order. `bound` limits the waits for the operation queues all
-    // together: a queue still busy after it is logged and left running. From the main thread,
-    // not from a worker.
+    // together: a queue still busy after it is logged and left running. An enrolled end that
+    // takes longer than `bound` is logged ("ProgramEnd: end 2 of the connections stage took
+    // 9998 ms, over the bound of 2000 ms"). From the main thread, not from a worker.
     static void run(std::chrono::nanoseconds bound);
 };
 

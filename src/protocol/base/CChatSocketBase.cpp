@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "protocol/base/CMessageCutter.h"
 #include "protocol/base/HostAddress.h"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -22,8 +24,10 @@
 
 namespace {
 
-// Connects a blocking socket, waiting until `deadline` at most. True when connected.
-bool connectWithTimeout(int fd, const sockaddr_in& address, std::chrono::steady_clock::time_point deadline) {
+// Connects a blocking socket, waiting until `deadline` at most and no longer than until
+// `cancel` becomes readable. True when connected.
+bool connectWithTimeout(int fd, const sockaddr_in& address, std::chrono::steady_clock::time_point deadline,
+                        int cancel) {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
     bool connected = false;
@@ -34,10 +38,10 @@ bool connectWithTimeout(int fd, const sockaddr_in& address, std::chrono::steady_
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            pollfd p{fd, POLLOUT, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            pollfd p[2] = {{fd, POLLOUT, 0}, {cancel, POLLIN, 0}};
+            const int ready = ::poll(p, cancel >= 0 ? 2 : 1, static_cast<int>(left.count()));
             if (ready < 0 && errno == EINTR) continue;
-            if (ready == 1) {
+            if (ready > 0 && p[0].revents != 0) {
                 int error = 0;
                 socklen_t length = sizeof(error);
                 connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
@@ -51,7 +55,7 @@ bool connectWithTimeout(int fd, const sockaddr_in& address, std::chrono::steady_
 
 }  // namespace
 
-CChatSocketBase::CChatSocketBase() {
+CChatSocketBase::CChatSocketBase() : m_nAbandonFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     // Writing to a connection the peer has closed must fail, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -69,6 +73,7 @@ CChatSocketBase::~CChatSocketBase() {
         m_hReceiveThread.join();
     }
     ReleaseDescriptor();
+    if (m_nAbandonFd >= 0) ::close(m_nAbandonFd);
 }
 
 int CChatSocketBase::SocketWork(CBuffer* /*pBuffer*/) {
@@ -89,6 +94,10 @@ bool CChatSocketBase::Report(int nMessage, int nArg0, int nArg1, void* pObject) 
 }
 
 bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
+    if (m_bAbandoned.load()) {
+        platform::log("CChatSocketBase::ConnectServer abandoned");
+        return false;
+    }
     if (m_bClosing.load() || !EndEarlierConnection()) {
         platform::log("CChatSocketBase::ConnectServer fail! ");
         return false;
@@ -98,14 +107,23 @@ bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
 
     const int fd = OpenDescriptor();
     if (fd < 0) return false;
-    if (!ConnectDescriptor(fd, szIP, nPort)) {
-        platform::log("CChatSocketBase::ConnectServer fail! ");
+    if (!ConnectDescriptor(fd, szIP, nPort) || m_bAbandoned.load()) {
+        platform::log(m_bAbandoned.load() ? "CChatSocketBase::ConnectServer abandoned"
+                                          : "CChatSocketBase::ConnectServer fail! ");
         m_bConnected = false;
         return false;
     }
     platform::log("CChatSocketBase::ConnectServer success! ");
     m_bConnected = true;
     return StartThreads();
+}
+
+void CChatSocketBase::AbandonConnect() {
+    m_bAbandoned = true;
+    // Stays readable: every later wait of a connect sees it too.
+    const uint64_t one = 1;
+    if (m_nAbandonFd < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(m_nAbandonFd, &one, sizeof one);
 }
 
 bool CChatSocketBase::EndEarlierConnection() {
@@ -140,14 +158,15 @@ int CChatSocketBase::OpenDescriptor() {
 
 bool CChatSocketBase::ConnectDescriptor(int fd, const char* szIP, int nPort) {
     if (szIP == nullptr || nPort <= 0 || nPort > 65535) return false;
+    platform::noteNetworkWait("connect");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     // Dotted text or a host name; the name look-up and the connect share one time bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
-    const std::optional<in_addr> host = ResolveIPv4(szIP, std::chrono::seconds(kConnectTimeoutSeconds));
+    const std::optional<in_addr> host = ResolveIPv4(szIP, std::chrono::seconds(kConnectTimeoutSeconds), m_nAbandonFd);
     address.sin_port = htons(static_cast<uint16_t>(nPort));
     if (host) address.sin_addr = *host;
-    return host && connectWithTimeout(fd, address, deadline);
+    return host && connectWithTimeout(fd, address, deadline, m_nAbandonFd);
 }
 
 bool CChatSocketBase::StartThreads() {
@@ -210,25 +229,7 @@ void CChatSocketBase::WriterThread() {
         m_sendQueue.pop_front();
         m_nQueuedBytes -= message.size();
         lock.unlock();
-        bool sent = true;
-        for (size_t done = 0; done < message.size();) {
-            const int fd = m_nSocket.load();
-            if (fd < 0) {
-                sent = false;
-                break;
-            }
-            const ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                // The peer is gone, or took nothing for the whole send time-out. A message
-                // cut short leaves the stream out of step: the connection is over.
-                platform::logf("-------------m_nSocket nResult:{}", n);
-                ShutdownSocket();
-                sent = false;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
+        const bool sent = SendWhole(message);
         lock.lock();
         if (!sent) {
             m_sendQueue.clear();
@@ -241,6 +242,25 @@ void CChatSocketBase::WriterThread() {
     }
     m_bWriterIdle = true;
     m_sendWake.notify_all();
+}
+
+bool CChatSocketBase::SendWhole(const std::vector<unsigned char>& message) {
+    platform::noteNetworkWait("send");
+    for (size_t done = 0; done < message.size();) {
+        const int fd = m_nSocket.load();
+        if (fd < 0) return false;
+        const ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // The peer is gone, or took nothing for the whole send time-out. A message cut
+            // short leaves the stream out of step: the connection is over.
+            platform::logf("-------------m_nSocket nResult:{}", n);
+            ShutdownSocket();
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void CChatSocketBase::StopWriter() {

@@ -41,8 +41,13 @@ public:
     void SetCallback(SocketMessageCallback lpSocketMessage);
 
     // Looks the host up and connects (both within 10 s) and starts the receive thread. False on
-    // any failure. It blocks: callers connect from a worker thread.
+    // any failure, and once AbandonConnect() was called. It blocks: callers connect from a
+    // worker thread.
     bool ConnectServer(const char* szIP, int nPort);
+
+    // From any thread (the program's end): a look-up or connect of this client under way fails
+    // at once, and so does every later ConnectServer. A connection already made stays.
+    void AbandonConnect();
 
     // Queues the buffer's range [offset, data end) for the writer thread and returns at once;
     // the offset moves to the data end. With bNumbered the client's counter is incremented
@@ -87,6 +92,7 @@ protected:
     std::atomic<int> m_nSocket{-1};
     std::atomic<bool> m_bClosing{false};
     std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bAbandoned{false};
     // Send and receive time-out of new connections (seconds).
     int m_nTimeoutSeconds = kSocketTimeoutSeconds;
 
@@ -105,6 +111,9 @@ private:
     bool ConnectDescriptor(int fd, const char* szIP, int nPort);
     // An empty send queue, then the writer and receive threads.
     bool StartThreads();
+    // Sends the whole message on the connection; false when the connection failed (and is
+    // shut down now).
+    bool SendWhole(const std::vector<unsigned char>& message);
 
     std::mutex m_callbackLock;
     SocketMessageCallback m_lpSocketMessage = nullptr;
@@ -116,6 +125,7 @@ private:
     bool m_bWriterStop = false;                          // guarded by m_sendLock
     bool m_bWriterIdle = true;                           // guarded by m_sendLock: nothing queued or being sent
     int m_nDescriptor = -1;                              // the open descriptor, closed once the threads have ended
+    int m_nAbandonFd = -1;  // readable once AbandonConnect() was called: the connect's waits watch it
     std::thread m_hReceiveThread;
     std::thread m_hWriterThread;
 };

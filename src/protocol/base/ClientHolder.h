@@ -6,7 +6,9 @@
 // at a time with the calls that must not meet them (connecting); the old client is stopped
 // outside the pointer lock: its reports end and its receive thread is joined before Uninit
 // returns, so these must not run on that receive thread (from inside the callback). The
-// program's end retires the client of every holder that has made one.
+// program's end retires the client of every holder that has made one; given an `abandon`, it
+// first abandons the connect under way (which would hold the retiring for the whole connect
+// time-out), and that of every client made while it ends.
 
 #include "platform/foundation/ProgramEnd.h"
 
@@ -18,8 +20,10 @@
 template <typename Client>
 class ClientHolder {
 public:
-    // `stop` ends the old client's reports and waits for its receive thread.
-    constexpr explicit ClientHolder(void (*stop)(Client&)) : m_stop(stop) {}
+    // `stop` ends the old client's reports and waits for its receive thread; `abandon` makes a
+    // connect of the client under way, or to come, fail at once (from any thread).
+    constexpr explicit ClientHolder(void (*stop)(Client&), void (*abandon)(Client&) = nullptr)
+        : m_stop(stop), m_abandon(abandon) {}
     ~ClientHolder() {
         if (m_endToken != 0) platform::ProgramEnd::withdraw(m_endToken);
     }
@@ -29,13 +33,21 @@ public:
     // Retires the current client, if any, then makes a new one.
     void replace() {
         std::call_once(m_enrolled, [this] {
-            m_endToken = platform::ProgramEnd::enrol(platform::ProgramEnd::Stage::Connections, [this] { retire(); });
+            m_endToken = platform::ProgramEnd::enrol(platform::ProgramEnd::Stage::Connections, [this] { end(); });
         });
         std::lock_guard life(m_lifeLock);
         retireLocked();
         auto fresh = std::make_shared<Client>();
         std::lock_guard lock(m_pointerLock);
+        if (m_ending && m_abandon != nullptr) m_abandon(*fresh);
         m_client = std::move(fresh);
+    }
+
+    // Abandons the current client's connect under way, if any, without waiting for it; the
+    // client stays.
+    void abandonConnect() {
+        std::lock_guard lock(m_pointerLock);
+        if (m_client && m_abandon != nullptr) m_abandon(*m_client);
     }
 
     // Takes the current client out and stops it; the object itself goes with the last call
@@ -68,6 +80,18 @@ private:
         return m_client;
     }
 
+    // The program's end: no connect holds the retiring.
+    void end() {
+        {
+            std::lock_guard lock(m_pointerLock);
+            m_ending = true;
+            if (m_client && m_abandon != nullptr) m_abandon(*m_client);
+        }
+        retire();
+        std::lock_guard lock(m_pointerLock);
+        m_ending = false;
+    }
+
     bool retireLocked() {
         std::shared_ptr<Client> old;
         {
@@ -80,9 +104,11 @@ private:
     }
 
     void (*const m_stop)(Client&);
+    void (*const m_abandon)(Client&);
     std::mutex m_lifeLock;             // replace, retire and exclusive calls, one at a time
-    mutable std::mutex m_pointerLock;  // held only to copy or swap the pointer
+    mutable std::mutex m_pointerLock;  // held only to copy or swap the pointer, or to abandon
     std::shared_ptr<Client> m_client;
+    bool m_ending = false;  // guarded by m_pointerLock: the program's end is retiring
     std::once_flag m_enrolled;
     uint64_t m_endToken = 0;  // set once, under m_enrolled
 };

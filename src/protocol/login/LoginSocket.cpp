@@ -4,10 +4,12 @@
 
 namespace {
 
-ClientHolder<CLoginSocket> g_loginSocket([](CLoginSocket& client) {
-    client.SetCallback(nullptr);
-    client.CloseAll();
-});
+ClientHolder<CLoginSocket> g_loginSocket(
+    [](CLoginSocket& client) {
+        client.SetCallback(nullptr);
+        client.CloseAll();
+    },
+    [](CLoginSocket& client) { client.AbandonConnect(); });
 
 }  // namespace
 

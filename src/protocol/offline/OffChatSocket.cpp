@@ -7,7 +7,8 @@
 
 namespace {
 
-ClientHolder<COffChatSocket> g_offChatSocket([](COffChatSocket& client) { client.Stop(); });
+ClientHolder<COffChatSocket> g_offChatSocket([](COffChatSocket& client) { client.Stop(); },
+                                             [](COffChatSocket& client) { client.AbandonConnect(); });
 
 // `action` on the client: 0, or -1 without one.
 template <typename Action>
@@ -32,6 +33,8 @@ int OffChatSocket_Uninit() {
     platform::log("COffChatSocket end");
     return 0;
 }
+
+void OffChatSocket_AbandonConnect() { g_offChatSocket.abandonConnect(); }
 
 int OffChatSocket_SetCallback(SocketMessageCallback lpSocketMessage) {
     return forward([&](COffChatSocket& client) { client.SetCallback(lpSocketMessage); });

@@ -17,6 +17,9 @@
 int OffChatSocket_Init();
 // Deletes the client, if any. 0.
 int OffChatSocket_Uninit();
+// A connect of the client under way fails at once, and so does every later one of that client
+// (the program's end). Does not wait for the connecting thread.
+void OffChatSocket_AbandonConnect();
 int OffChatSocket_SetCallback(SocketMessageCallback lpSocketMessage);
 // 0 connected; -1 failed or no client. An address of 128 bytes or more is not taken.
 int OffChatSocket_ConnectServer(const char* szIP, int nPort);

@@ -11,7 +11,8 @@
 
 namespace {
 
-ClientHolder<CRoomSocket> g_roomSocket([](CRoomSocket& client) { client.Stop(); });
+ClientHolder<CRoomSocket> g_roomSocket([](CRoomSocket& client) { client.Stop(); },
+                                       [](CRoomSocket& client) { client.AbandonConnect(); });
 std::atomic<int> g_nSPInfo{-1};
 std::mutex g_spProbeLock;  // one probe at a time
 

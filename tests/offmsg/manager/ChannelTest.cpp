@@ -7,9 +7,12 @@
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
 
+#include "peers/base/DroppingServer.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "protocol/base/CChatSocketBase.h"
 
+#include <cstdio>
 #include <thread>
 
 using namespace offmsgtest;
@@ -212,6 +215,35 @@ TEST_F(ChannelTest, ConnectAndDisconnectFromFourThreadsLeaveOneConnectionAtMost)
             EXPECT_TRUE(offline.waitClosed(i)) << "connection " << i;
         }
     }
+}
+
+// The program's end while a step connects to a server that never answers (its SYNs dropped):
+// the connect is abandoned, so the end does not wait out the connect's ten seconds. The end's
+// own timer judges it: no end of a stage, and no queue, outlasts the second the program has
+// to wind down in. Run in a new process: after the end nothing connects any more.
+TEST(ChannelDeathTest, TheProgramsEndAbandonsAConnectNoServerAnswers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            peers::DroppingServer dropping;
+            OffChatSocketManager::setServerAddress(dropping.host(), dropping.port());
+            OffChatSocketManager& manager = OffChatSocketManager::shareManager();
+            platform::LogCapture log;
+            manager.inOrder([](OffChatSocketManager& m) { m.connectToServer(); });
+            manager.inOrder([](OffChatSocketManager& m) { m.connectToServer(); });  // not started: dropped
+            const bool underWay =
+                dropping.port() != 0 && log.waitFor("OffChatSocket_ConnectServer", testsupport::kWaitBound);
+            platform::ProgramEnd::run(std::chrono::seconds(1));
+            const bool abandoned = log.count("CChatSocketBase::ConnectServer abandoned") == 1 &&
+                                   log.count("OffChatSocket_ConnectServer") == 1;
+            const bool inTime = !log.contains("ProgramEnd: end") && !log.contains("still running at the end");
+            const bool lost =
+                !manager.isConnected() && manager.sockState() == std::optional<std::string>("connectedlost");
+            std::fprintf(stderr, "under way %d, abandoned %d, in time %d, lost %d\n", underWay, abandoned, inTime,
+                         lost);
+            std::exit(underWay && abandoned && inTime && lost ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "under way 1, abandoned 1, in time 1, lost 1");
 }
 
 }  // namespace

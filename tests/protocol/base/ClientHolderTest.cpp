@@ -1,5 +1,6 @@
 #include "protocol/base/ClientHolder.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "support/Wait.h"
 
@@ -74,6 +75,51 @@ TEST(ClientHolder, TheProgramEndRetiresTheClientsOfHoldersStillThere) {
     EXPECT_EQ(FakeClient::s_live.load(), before);
     holder.replace();
     EXPECT_EQ(holder.call(-1, [](FakeClient& c) { return c.value(); }), 7);
+}
+
+// A client whose connect waits until it is abandoned (or the wait's bound passes).
+class ConnectingClient {
+public:
+    // True when the connect ended by being abandoned.
+    bool connect() {
+        std::unique_lock lock(m_mutex);
+        m_connecting = true;
+        m_cv.notify_all();
+        return testsupport::waitFor(m_cv, lock, [&] { return m_abandoned; });
+    }
+    void waitConnecting() {
+        std::unique_lock lock(m_mutex);
+        EXPECT_TRUE(testsupport::waitFor(m_cv, lock, [&] { return m_connecting; }));
+    }
+    void abandon() {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_connecting = false;
+    bool m_abandoned = false;
+};
+
+// The program's end abandons the connect under way first, so that retiring the client (which
+// waits for the exclusive call) does not wait out the connect: no end outlasts the end's bound.
+TEST(ClientHolder, TheProgramEndAbandonsTheConnectUnderWayBeforeRetiring) {
+    ClientHolder<ConnectingClient> holder([](ConnectingClient&) {}, [](ConnectingClient& c) { c.abandon(); });
+    holder.replace();
+    ConnectingClient* client = holder.call(static_cast<ConnectingClient*>(nullptr), [](auto& c) { return &c; });
+    ASSERT_NE(client, nullptr);
+    bool abandoned = false;
+    std::thread connecting([&] { abandoned = holder.callExclusive(false, [](auto& c) { return c.connect(); }); });
+    client->waitConnecting();
+    platform::LogCapture log;
+    platform::ProgramEnd::run(std::chrono::seconds(1));
+    connecting.join();
+    EXPECT_TRUE(abandoned);
+    EXPECT_TRUE(holder.empty());
+    EXPECT_FALSE(log.contains("ProgramEnd: end"));
 }
 
 // Uninit while a call is under way: the call finishes on the old client, which is stopped but
