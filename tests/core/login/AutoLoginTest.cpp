@@ -25,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
@@ -429,7 +430,7 @@ TEST_F(AutoLoginTest, SlowServerReachedFromABackgroundQueueSignsIn) {
 
 // Started on the main thread, the retry timer fires on the main loop; the connection it asks
 // for is made on the login queue, so a server that drops connection attempts never stalls
-// the main thread.
+// the main thread: the main thread enters no connect, however long the attempt lasts.
 TEST_F(AutoLoginTest, RetryTimerNeverConnectsOnTheMainThread) {
     platform::ScopedManualClock clock;
     peers::TcpPeer silent;
@@ -440,10 +441,9 @@ TEST_F(AutoLoginTest, RetryTimerNeverConnectsOnTheMainThread) {
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
     ASSERT_TRUE(silent.waitCommand(login::kRequest));
 
-    const auto before = std::chrono::steady_clock::now();
+    platform::NetworkWaitWatch waits;
     RunLoop::main().advance(AutoLogin::kLoopInterval);  // the timer asks for the second server
-    const auto blocked = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(blocked, 100ms);
+    ASSERT_TRUE(log.waitFor("serverPort: " + std::to_string(dropping.port()), testsupport::kWaitBound));
 
     // The second server refuses at last: the failure-driven rotation goes back to the first.
     dropping.close();
@@ -452,6 +452,7 @@ TEST_F(AutoLoginTest, RetryTimerNeverConnectsOnTheMainThread) {
               (std::vector<std::string>{std::to_string(silent.port()), std::to_string(dropping.port()),
                                         std::to_string(silent.port())}));
     EXPECT_TRUE(recorder->events.empty());
+    EXPECT_EQ(waits.onMainThread(), std::vector<std::string>{});
     abandonAttempt();
 }
 

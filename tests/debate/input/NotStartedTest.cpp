@@ -16,16 +16,15 @@
 #include "core/store/PDataBase.h"
 #include "peers/base/WebPeer.h"
 #include "peers/web/UploadRoutes.h"
-#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/views/Image.h"
+#include "support/MainTurns.h"
 #include "support/Wait.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 using namespace platform::ui;
 
@@ -212,27 +211,23 @@ TEST_F(PhotoTest, ACameraPictureIsScaledAndEncodedOffTheMainLoop) {
     auto picture = Image::imageWithPixels(std::move(pixels));
     uploads.setAnswer({.ret = 1, .url = "pics/big.png", .w = 640, .h = 480});
 
-    using Clock = std::chrono::steady_clock;
-    auto longest = Clock::duration::zero();
-    auto start = Clock::now();
-    screen->uploadBriskoPhotoHeightWidth(picture, 2448, 3264);
-    longest = Clock::now() - start;
+    // What scaling and encoding the picture costs the thread that does it.
+    const auto work = testsupport::cpuTimeOf([&] {
+        const auto small = picture->scaledToSize(Size{640, 480}, 1);
+        ASSERT_TRUE(small);
+        EXPECT_FALSE(small->pngData().empty());
+    });
+    // The main thread's CPU time, in the call and in its longest turn after it, stays well under
+    // that (CPU time: a busy machine stretches neither).
+    const auto call = testsupport::cpuTimeOf([&] { screen->uploadBriskoPhotoHeightWidth(picture, 2448, 3264); });
     EXPECT_FALSE(UiTesting::findByText(screen->view(), "图片发送中...").empty());
-    const auto deadline = Clock::now() + testsupport::kWaitBound;
-    auto finished = [&] { return !owner->sent.empty() || topAlert() != nullptr; };
-    // Turn by turn: each runOnce is one turn of whatever was ready.
-    while (!finished() && Clock::now() < deadline) {
-        start = Clock::now();
-        const bool ran = platform::RunLoop::main().runOnce();
-        longest = std::max(longest, Clock::now() - start);
-        if (!ran) std::this_thread::yield();
-    }
-    ASSERT_TRUE(finished());
+    const testsupport::Turns turns =
+        testsupport::longestMainTurn([&] { return !owner->sent.empty() || topAlert() != nullptr; });
+    ASSERT_FALSE(owner->sent.empty());
     ASSERT_FALSE(topAlert());
-    // A turn that scaled or encoded the picture would take seconds; the bound stretches by
-    // the build's slowdown.
-    EXPECT_LT(longest, std::chrono::milliseconds(100) * platform::kBuildSlowdown)
-        << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    const auto longest = std::max(call, turns.longest);
+    const auto ms = [](std::chrono::nanoseconds t) { return std::chrono::duration<double, std::milli>(t).count(); };
+    EXPECT_LT(longest, work / 2) << "longest turn " << ms(longest) << " ms, scaling and encoding " << ms(work) << " ms";
 
     auto decoded = uploadedPhoto();
     ASSERT_TRUE(decoded);

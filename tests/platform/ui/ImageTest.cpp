@@ -239,11 +239,13 @@ TEST_F(WebImageTest, AHugePictureFromTheNetworkFailsFast) {
     peer.route("/huge.png", peers::WebReply::text(huge, "image/png"));
     std::string error;
     auto view = WebImageView::make(Rect(0, 0, 90, 75));
-    const auto began = std::chrono::steady_clock::now();
+    // The work of the whole exchange, fetch and refusal, on every thread of the process: CPU
+    // time, which a busy machine does not stretch.
+    const auto began = testsupport::processCpuTime();
     view->setImageWithURLPlaceholderImage(peer.url("huge.png"), nullptr,
                                           [&](const std::shared_ptr<Image>&, const std::string& e) { error = e; });
     ASSERT_TRUE(runUntil([&] { return !view->isLoading(); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1) * platform::kBuildSlowdown);
+    EXPECT_LT(testsupport::processCpuTime() - began, std::chrono::seconds(1) * platform::kBuildSlowdown);
     EXPECT_EQ(error, "not a picture");
     // Nor may a progressive JPEG declaring a huge picture (over either bound) make the reader
     // gather its scans first.

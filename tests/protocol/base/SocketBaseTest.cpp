@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "protocol/base/CChatSocketBase.h"
 #include "support/Wait.h"
 
@@ -11,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -221,7 +221,8 @@ TEST_F(SocketBaseTest, NumberedSendsFromTwoThreadsGoOutWholeAndInNumberOrder) {
 
 // A server that accepts and then reads nothing: the kernel's buffers fill, and a send that
 // waited for them would hold its caller for the whole send time-out. Sends from a timer of
-// the main loop must each return at once, and the growing backlog must end as a loss.
+// the main loop only queue (the main thread never enters a send), and the growing backlog
+// ends as a loss.
 TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -239,46 +240,22 @@ TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) 
     ASSERT_GE(accepted, 0);
 
     const std::string payload(64 * 1024, 'x');
-    // Each turn: how long it took, and whether its thread gave up the processor of its own
-    // accord (a wait) rather than being preempted by the scheduler.
-    struct Turn {
-        std::chrono::steady_clock::duration took;
-        bool waited;
-    };
-    auto voluntarySwitches = [] {
-        rusage usage{};
-        ::getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_nvcsw;
-    };
-    std::vector<Turn> turns;
+    platform::NetworkWaitWatch waits;
+    size_t sends = 0;
     auto timer = platform::RunLoop::main().scheduleTimer(1ms, true, [&](platform::Timer&) {
-        const long switches = voluntarySwitches();
-        const auto start = std::chrono::steady_clock::now();
         client->sendRequest(0x805, payload);
-        turns.push_back({std::chrono::steady_clock::now() - start, voluntarySwitches() != switches});
+        ++sends;
     });
     const bool lost = testsupport::runUntil([&] {
         std::lock_guard lock(seen.mutex);
         return seen.lost >= 1;
     });
     timer->invalidate();
+    EXPECT_EQ(waits.onMainThread(), std::vector<std::string>{});
     ASSERT_TRUE(lost);
-    ASSERT_FALSE(turns.empty());
-    // No turn waits for the network. On a loaded machine the scheduler may take the thread
-    // away for a while, which says nothing of the client, so only turns that waited of
-    // their own accord must stay under 5 ms; none may come near a send that waits for the
-    // peer (the socket's 150 s send time-out).
-    std::vector<double> ms;
-    long waitedLong = 0;
-    for (const auto& t : turns) {
-        ms.push_back(std::chrono::duration<double, std::milli>(t.took).count());
-        if (t.waited && t.took >= 5ms) ++waitedLong;
-    }
-    std::sort(ms.begin(), ms.end());
-    EXPECT_LE(waitedLong * 50, static_cast<long>(turns.size())) << waitedLong << " turns waited 5 ms or more";
-    EXPECT_LT(ms.back(), 1000.0);
-    std::printf("%zu sends until the loss: median %.3f ms, longest %.3f ms, %ld waited 5 ms or more\n", ms.size(),
-                ms[ms.size() / 2], ms.back(), waitedLong);
+    std::printf("%zu sends until the loss\n", sends);
+    // Enough sends to fill the kernel's buffers and the backlog behind them.
+    EXPECT_GT(sends * payload.size(), CChatSocketBase::kMaxSendBacklogBytes);
     EXPECT_TRUE(capture.contains("not sent: connection lost"));
     EXPECT_FALSE(client->IsConnected());
     client.reset();  // returns without waiting for the peer

@@ -9,6 +9,7 @@
 #include "platform/ui/views/Image.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace roomtest;
 namespace pr = peers::room;
@@ -227,20 +231,60 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
 }
 
 // The road never waits for a luxury gift's picture: leaving the room while the picture is on
-// its way returns at once, the road tears the room down without waiting for the download, and
-// no marquee of a room left follows.
+// its way returns, and the road tears the room down, while the download is still under way
+// (its server holds the answer; only the download's ten-second time-out would end it); no
+// marquee of the room left follows the picture.
 TEST_F(GiftDisplaysTest, LeavingWhileAGiftPictureIsSlowReturnsAtOnce) {
     ASSERT_TRUE(room.entered());
-    web.injectDelay("/item/gd_car_big.png", std::chrono::seconds(4));
+    // The picture's answer waits until the test releases it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool open = false;
+        bool answered = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            cv.notify_all();
+        }
+        bool wasAnswered() {
+            std::lock_guard lock(mutex);
+            return answered;
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct ReleaseAtEnd {
+        std::shared_ptr<Gate> gate;
+        ~ReleaseAtEnd() { gate->release(); }
+    } releaseAtEnd{gate};
+    web.route("/item/gd_car_big.png", [gate](const peers::WebRequest&) {
+        std::unique_lock lock(gate->mutex);
+        gate->cv.wait_for(lock, testsupport::kWaitBound, [&] { return gate->open; });
+        gate->answered = true;
+        return peers::WebReply::text(peers::GiftPictureRoutes::samplePicture(), "image/png");
+    });
+    platform::LogCapture log;
+    const auto downloading = [&] {
+        return !gate->wasAnswered() && !log.contains("get image by url from intent error");
+    };
     room.peer().send(pr::luxury(car(kZhang, kLi, "张三", "李四")));
     ASSERT_TRUE(web.waitPath("/item/gd_car_big.png"));  // the download has begun
-    const auto start = std::chrono::steady_clock::now();
     anchor->quitRoom();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_TRUE(downloading());
     settle();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(downloading());
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(htmlOf("GiftInfoMessage").size(), 1u);  // the line went before the picture
+
+    gate->release();
+    const auto giftsMap = UserStatus::getGlobalUserStatus()->sharedDicGiftsMap();
+    ASSERT_TRUE(runUntil([&] {  // the picture is in the cache: its download has ended
+        return MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(61, *giftsMap, pictures.root(), false) !=
+               nullptr;
+    }));
+    drain();
     EXPECT_TRUE(marquees.posts().empty());
 }
 

@@ -5,8 +5,8 @@
 #include "core/session/UserStatus.h"
 #include "peers/base/DroppingServer.h"
 #include "peers/chat/RoomPeer.h"
-#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
@@ -30,6 +30,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,9 @@ struct RoomLifeTest : RoomScreenTest {
         return input;
     }
 
-    // The room asks for its password; the password typed, the room's server takes no
-    // connection. Returns how long the Done key kept the main thread.
-    std::chrono::steady_clock::duration enterPasswordAgainst(const peers::DroppingServer& dropping) {
+    // The room asks for its password, and from now on its server takes no connection: the
+    // prompt's text field, the password typed. Null when no prompt shows.
+    ui::TextField* promptAgainst(const peers::DroppingServer& dropping) {
         useCarrier(0);
         auto nav = showInNavigation(anchor);
         EXPECT_TRUE(peer.waitClients(1));
@@ -117,12 +118,10 @@ struct RoomLifeTest : RoomScreenTest {
         EXPECT_TRUE(anchor->entry().isShowPswAlertView());
         room->setPort(std::to_string(dropping.port()));
         ui::TextField* input = passwordField();
-        if (input == nullptr) return std::chrono::hours(1);
+        if (input == nullptr) return nullptr;
         input->setText("s3cret");
         recorder->clear();
-        const auto start = std::chrono::steady_clock::now();
-        anchor->entry().textFieldShouldReturn(*input);  // the Done key: the left button
-        return std::chrono::steady_clock::now() - start;
+        return input;
     }
 
     bool showsLine(const std::string& part) {
@@ -383,32 +382,43 @@ TEST_F(RoomLifeTest, PasswordPrompt) {
 }
 
 // The prompt's 确定 connects on the connect queue: against a server that takes no connection
-// the tap returns to the run loop at once, and the failure comes back as its line and the
-// reconnect timer.
+// the main thread enters no connect, and the failure comes back as its line and the reconnect
+// timer.
 TEST_F(RoomLifeTest, ThePasswordPromptConnectsOffTheMainThread) {
     peers::DroppingServer dropping;
     ASSERT_NE(dropping.port(), 0);
-    EXPECT_LT(enterPasswordAgainst(dropping), std::chrono::milliseconds(100) * platform::kBuildSlowdown);
+    ui::TextField* input = promptAgainst(dropping);
+    ASSERT_NE(input, nullptr);
+    platform::NetworkWaitWatch waits;
+    anchor->entry().textFieldShouldReturn(*input);  // the Done key: the left button
     drain();
     EXPECT_FALSE(showsLine("连接服务器失败，重新连接..."));
     EXPECT_FALSE(anchor->entry().netTimer());
     dropping.close();  // the pending attempt now fails
     ASSERT_TRUE(runUntil([&] { return showsLine("连接服务器失败，重新连接...") && anchor->entry().netTimer(); }));
+    EXPECT_EQ(waits.onMainThread(), std::vector<std::string>{});
 }
 
-// Leaving while that connection is pending neither waits on the main thread nor leaves a
-// client, a line or a timer behind once the attempt has ended.
+// Leaving while that connection is pending neither waits for it on the main thread (the attempt
+// is still under way when leaving returns: only the server's refusal or the connect's ten
+// seconds end it) nor leaves a client, a line or a timer behind once the attempt has ended.
 TEST_F(RoomLifeTest, LeavingWhileAConnectionIsPendingReturnsAtOnce) {
     peers::DroppingServer dropping;
     ASSERT_NE(dropping.port(), 0);
-    enterPasswordAgainst(dropping);
-    const auto start = std::chrono::steady_clock::now();
+    ui::TextField* input = promptAgainst(dropping);
+    ASSERT_NE(input, nullptr);
+    platform::LogCapture attempt;
+    anchor->entry().textFieldShouldReturn(*input);
+    ASSERT_TRUE(attempt.waitFor("here.........................", testsupport::kWaitBound));  // connecting
+    platform::NetworkWaitWatch waits;
     anchor->quitRoom();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100) * platform::kBuildSlowdown);
+    EXPECT_EQ(attempt.count("EnterRoomReturn"), 0u);
+    EXPECT_EQ(waits.onMainThread(), std::vector<std::string>{});
     dropping.close();
     settle();  // the teardown waited for the attempt, off the main thread
     g_RoomConnectQueue.waitUntilAllOperationsAreFinished();
     drain();
+    EXPECT_EQ(attempt.count("EnterRoomReturn fail!!!"), 1u);
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(anchor->session().roomDataMutex.load(), nullptr);
     EXPECT_FALSE(showsLine("连接服务器失败"));
