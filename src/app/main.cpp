@@ -9,6 +9,7 @@
 #include "app/demo/DemoVisit.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
+#include "platform/foundation/TurnWatch.h"
 
 #include <unistd.h>
 #include <csignal>
@@ -72,6 +73,8 @@ int run(int argc, char** argv) {
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
+    // Each main-loop turn over a frame is logged with what took longest in it.
+    if (options->verbose) platform::TurnWatch::setLogging(true);
     registerProgramScreens();
     int status = exitcode::kOk;
     {

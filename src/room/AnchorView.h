@@ -175,11 +175,13 @@ public:
     // posting worker).
     std::weak_ptr<AnchorView> weakScreen() { return std::static_pointer_cast<AnchorView>(shared_from_this()); }
     template <typename Work>
-    void onMain(Work work) {
+    void onMain(Work work, const platform::RunLoop::Where& where = platform::RunLoop::Where::current()) {
         std::weak_ptr<AnchorView> weak = weakScreen();
-        platform::RunLoop::main().perform([weak, work = std::move(work)]() mutable {
-            if (auto self = weak.lock()) work(*self);
-        });
+        platform::RunLoop::main().perform(
+            [weak, work = std::move(work)]() mutable {
+                if (auto self = weak.lock()) work(*self);
+            },
+            where);
     }
     void observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler);
 

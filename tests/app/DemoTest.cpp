@@ -304,6 +304,12 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     // The summary: every step ok, the counts, and the client's own frames as the peers captured them.
     EXPECT_NE(all.find("\nsteps:\n"), std::string::npos) << all;
     EXPECT_EQ(all.find("FAILED"), std::string::npos) << all;
+    // Each step gives its longest main-loop turn and how many went over a frame; the summary
+    // closes with the visit's longest.
+    EXPECT_NE(all.find(" turns: longest "), std::string::npos) << all;
+    const size_t closing = all.rfind("\nlongest main-loop turn: ");
+    EXPECT_NE(closing, std::string::npos) << all;
+    EXPECT_LT(all.rfind("\nscreens asked for by name that no class makes: "), closing) << all;
     // Gifts and prop frames were counted (the numbers depend on the overlay's timing).
     EXPECT_NE(all.find("counts: rooms 12, chat lines 3, gifts "), std::string::npos) << all;
     EXPECT_EQ(all.find(", gifts 0,"), std::string::npos) << all;

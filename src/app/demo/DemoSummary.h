@@ -1,6 +1,7 @@
 #pragma once
-// The closing summary of `corvina --demo`: each step with its time, the counts the steps
-// gathered, and what the scripted service received from the client. A step adds its counts
+// The closing summary of `corvina --demo`: each step with its time and its main-loop turns (the
+// longest, and how many took over a frame), the counts the steps gathered, what the scripted
+// service received from the client, and the longest turn of the visit. A step adds its counts
 // by name (add() on a name not there yet appends it); the usual ones are there from the start
 // with 0, in the order they are printed.
 
@@ -16,6 +17,9 @@ struct DemoSummary {
         std::chrono::milliseconds took{0};
         std::chrono::milliseconds bound{0};
         bool ok = false;
+        std::chrono::microseconds longestTurn{0};
+        std::string longestWork;  // what took longest in that turn
+        uint64_t turnsOver = 0;   // turns over a frame (16 ms)
     };
 
     static constexpr const char* kRooms = "rooms";
@@ -35,6 +39,6 @@ struct DemoSummary {
     int64_t count(const std::string& name) const;
 
     // The summary's lines: "steps:", one per step, "counts: a 1, b 2", "the service received:",
-    // one per received line.
+    // one per received line, and last, always, "longest main-loop turn: N ms (step)".
     std::vector<std::string> lines() const;
 };

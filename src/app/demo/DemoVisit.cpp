@@ -47,6 +47,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "protocol/room/RoomCommands.h"
@@ -143,16 +144,23 @@ bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::f
     Console::beginStep();
     const auto start = std::chrono::steady_clock::now();
     demo.error.clear();
+    platform::TurnWatch::take();
     bool ok = body();
     // A person takes longer between two steps than the demo does: the toasts a step left have
     // gone before the next step's screens are drawn.
     demoviews::dismissToasts();
+    const auto turns = platform::TurnWatch::take();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (ok && took > bound) {
         ok = false;
         demo.error = fmt::format("took {} ms, over its bound of {} s", took.count(), bound.count());
     }
-    demo.summary.steps.push_back({name, took, bound, ok && !demo.stopped()});
+    demo.summary.steps.push_back({name, took, bound, ok && !demo.stopped(),
+                                  std::chrono::duration_cast<std::chrono::microseconds>(turns.longest.took),
+                                  turns.longest.work, turns.overBudget});
+    platform::logf("corvina demo: step '{}': {} main-loop turns, {} over 16 ms, the longest {:.1f} ms: {}", name,
+                   turns.turns, turns.overBudget, std::chrono::duration<double, std::milli>(turns.longest.took).count(),
+                   turns.longest.work);
     if (!ok && !demo.stopped())
         demo.error = fmt::format("step '{}': {}", name, demo.error.empty() ? "failed" : demo.error);
     return ok && !demo.stopped();
@@ -759,12 +767,14 @@ int tellOutcome(Demo& demo, Console& console, const DataRoot& root, const fs::pa
         if (!ec && !ok && !demo.stopped()) console.warn("the log is kept in " + kept.string());
     }
     if (!demo.stopped()) {
-        for (const auto& line : summary) Console::say(line);
+        // The summary's last line, the visit's longest main-loop turn, closes the output.
+        for (size_t i = 0; i + 1 < summary.size(); ++i) Console::say(summary[i]);
         if (ok) Console::say(picturesLine(demo.options.out));
         const auto missing = screenNamesWithoutClass();
         std::string names;
         for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
         Console::say("screens asked for by name that no class makes: " + (names.empty() ? std::string("none") : names));
+        if (!summary.empty()) Console::say(summary.back());
     }
     std::string closing;
     Console::keepTranscript({}, closing);
@@ -786,6 +796,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         fs::path log;
         if (!openDemoRecords(options, root, console, log)) return exitcode::kFailed;
         std::vector<std::string> summary;
+        // The pilot's own work between the loop's tasks (its looks at the screens) is named so.
+        platform::TurnWatch::setOutsideName("the demo's pilot");
         const auto shown = DesktopScreen::open(options);
         const bool ok = runVisit(demo, root, summary);
         status = tellOutcome(demo, console, root, log, ok, summary, interrupted);

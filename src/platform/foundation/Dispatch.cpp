@@ -17,9 +17,9 @@ namespace {
 
 class MainQueue final : public Queue {
 public:
-    void async(Task task) override { RunLoop::main().perform(std::move(task)); }
+    void async(Task task, const Where& where) override { RunLoop::main().perform(std::move(task), where); }
 
-    void sync(Task task) override {
+    void sync(Task task, const Where& where) override {
         if (!task) return;
         if (RunLoop::isMainThread()) {
             task();
@@ -28,17 +28,21 @@ public:
         std::mutex mutex;
         std::condition_variable cv;
         bool done = false;
-        RunLoop::main().perform([&] {
-            task();
-            std::lock_guard<std::mutex> guard(mutex);
-            done = true;
-            cv.notify_all();
-        });
+        RunLoop::main().perform(
+            [&] {
+                task();
+                std::lock_guard<std::mutex> guard(mutex);
+                done = true;
+                cv.notify_all();
+            },
+            where);
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait(lock, [&] { return done; });
     }
 
-    void after(Nanos delay, Task task) override { RunLoop::main().performAfter(delay, std::move(task)); }
+    void after(Nanos delay, Task task, const Where& where) override {
+        RunLoop::main().performAfter(delay, std::move(task), where);
+    }
 
     bool isMain() const override { return true; }
 };
@@ -184,12 +188,14 @@ private:
 class GlobalQueue final : public Queue {
 public:
     explicit GlobalQueue(Priority priority) : m_priority(priority) {}
-    void async(Task task) override { Pool::instance().async(m_priority, std::move(task)); }
+    void async(Task task, const Where&) override { Pool::instance().async(m_priority, std::move(task)); }
     // A concurrent queue never needs the caller's thread to be free: run in place.
-    void sync(Task task) override {
+    void sync(Task task, const Where&) override {
         if (task) task();
     }
-    void after(Nanos delay, Task task) override { Pool::instance().after(delay, m_priority, std::move(task)); }
+    void after(Nanos delay, Task task, const Where&) override {
+        Pool::instance().after(delay, m_priority, std::move(task));
+    }
 
 private:
     const Priority m_priority;

@@ -12,28 +12,35 @@
 #include "platform/foundation/Clock.h"
 
 #include <functional>
+#include <source_location>
 
 namespace platform::dispatch {
 
 using Task = std::function<void()>;
+// Where a task was handed over: the main loop's turn watch names the task after it.
+using Where = std::source_location;
 
 enum class Priority { High, Default, Low, Background };
 
 class Queue {
 public:
     virtual ~Queue() = default;
-    virtual void async(Task task) = 0;
-    virtual void sync(Task task) = 0;
-    virtual void after(Nanos delay, Task task) = 0;
+    virtual void async(Task task, const Where& where) = 0;
+    virtual void sync(Task task, const Where& where) = 0;
+    virtual void after(Nanos delay, Task task, const Where& where) = 0;
     virtual bool isMain() const { return false; }
 };
 
 Queue& mainQueue();
 Queue& globalQueue(Priority priority = Priority::Default);
 
-inline void async(Queue& queue, Task task) { queue.async(std::move(task)); }
-inline void sync(Queue& queue, Task task) { queue.sync(std::move(task)); }
-inline void after(Nanos delay, Queue& queue, Task task) { queue.after(delay, std::move(task)); }
+inline void async(Queue& queue, Task task, const Where& where = Where::current()) {
+    queue.async(std::move(task), where);
+}
+inline void sync(Queue& queue, Task task, const Where& where = Where::current()) { queue.sync(std::move(task), where); }
+inline void after(Nanos delay, Queue& queue, Task task, const Where& where = Where::current()) {
+    queue.after(delay, std::move(task), where);
+}
 
 // Number of worker threads the global pool may run at once.
 unsigned globalPoolSize();

@@ -1,6 +1,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TurnWatch.h"
 
 #include <atomic>
 #include <mutex>
@@ -17,6 +18,7 @@ struct Observer {
     const void* sender;
     const void* owner;
     NotificationCenter::Callback callback;
+    NotificationCenter::Where where;
     std::atomic<bool> removed{false};
 };
 
@@ -70,7 +72,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(std::string name, const void* sender, const void* owner,
-                                                          Callback callback) {
+                                                          Callback callback, const Where& where) {
     if (name.empty() || !callback) {
         log("NotificationCenter: observer without a name or callback ignored");
         return 0;
@@ -83,6 +85,7 @@ NotificationCenter::Token NotificationCenter::addObserver(std::string name, cons
     observer->sender = sender;
     observer->owner = owner;
     observer->callback = std::move(callback);
+    observer->where = where;
     auto& slot = s.byName[std::move(name)];
     auto list = slot ? std::make_shared<ObserverList>(*slot) : std::make_shared<ObserverList>();
     list->push_back(observer);
@@ -135,6 +138,7 @@ void NotificationCenter::post(const Notification& notification) {
     for (const auto& o : *list) {
         if (o->removed.load(std::memory_order_acquire)) continue;
         if (o->sender != nullptr && o->sender != notification.sender) continue;
+        const TurnWatch::Work work("notification", o->where, notification.name.c_str());
         o->callback(notification);
     }
 }

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,6 +48,8 @@ class NotificationCenter {
 public:
     using Callback = std::function<void(const Notification&)>;
     using Token = uint64_t;  // 0 is never a valid token
+    // Where an observer was added: the main loop's turn watch names its calls after it.
+    using Where = std::source_location;
 
     static NotificationCenter& defaultCenter();
 
@@ -57,14 +60,16 @@ public:
 
     // Observes `name` from any sender. `owner` (may be null) groups observers for
     // removeObserversOf().
-    Token addObserver(std::string name, const void* owner, Callback callback) {
-        return addObserver(std::move(name), nullptr, owner, std::move(callback));
+    Token addObserver(std::string name, const void* owner, Callback callback, const Where& where = Where::current()) {
+        return addObserver(std::move(name), nullptr, owner, std::move(callback), where);
     }
     // Observes `name` only when posted with `sender` as its object (null: any sender).
-    Token addObserver(std::string name, const void* sender, const void* owner, Callback callback);
+    Token addObserver(std::string name, const void* sender, const void* owner, Callback callback,
+                      const Where& where = Where::current());
     template <typename T>
-    Token addObserver(std::string name, const std::shared_ptr<T>& sender, const void* owner, Callback callback) {
-        return addObserver(std::move(name), static_cast<const void*>(sender.get()), owner, std::move(callback));
+    Token addObserver(std::string name, const std::shared_ptr<T>& sender, const void* owner, Callback callback,
+                      const Where& where = Where::current()) {
+        return addObserver(std::move(name), static_cast<const void*>(sender.get()), owner, std::move(callback), where);
     }
 
     void removeObserver(Token token);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoopWaitHook.h"
+#include "platform/foundation/TurnWatch.h"
 
 #include <pthread.h>
 #include <atomic>
@@ -23,6 +24,14 @@ struct Entry {
     RunLoop::Task task;
     RunLoop::Tag tag;
     std::shared_ptr<Timer> timer;
+    RunLoop::Where where{};
+};
+
+// A queued call and where it was queued.
+struct Queued {
+    RunLoop::Task task;
+    RunLoop::Where where;
+    const char* kind;
 };
 
 using Key = std::pair<Nanos, uint64_t>;  // fire time, then scheduling order
@@ -44,6 +53,7 @@ struct TimerSchedule {
     static bool repeats(const Timer& t) { return t.m_repeats; }
     static Nanos interval(const Timer& t) { return t.m_interval; }
     static void fire(Timer& t) { t.fire(); }
+    static const std::source_location& where(const Timer& t) { return t.m_where; }
 };
 }  // namespace detail
 
@@ -52,7 +62,7 @@ using detail::TimerSchedule;
 struct RunLoop::State {
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<Task> queue;
+    std::deque<Queued> queue;
     std::map<Key, Entry> timed;
     uint64_t nextSeq = 1;
     int runDepth = 0;
@@ -75,7 +85,7 @@ struct RunLoop::State {
         const uint64_t seq = nextSeq++;
         TimerSchedule::key(*timer) = seq;
         TimerSchedule::setFireTime(*timer, when);
-        timed.emplace(Key{when, seq}, Entry{{}, {}, timer});
+        timed.emplace(Key{when, seq}, Entry{{}, {}, timer, {}});
     }
 
     // How long a hook may wait before the loop has work again (zero when it has some now);
@@ -142,7 +152,7 @@ RunLoop::RunLoop() : m_state(std::make_shared<State>()) {}
 
 RunLoop::~RunLoop() {
     // Entries may own objects whose destructors post back here: release them unlocked.
-    std::deque<Task> queue;
+    std::deque<Queued> queue;
     std::map<Key, Entry> timed;
     {
         std::lock_guard<std::mutex> guard(m_state->mutex);
@@ -195,21 +205,21 @@ RunLoop& RunLoop::current() {
 
 bool RunLoop::isCurrent() const { return onOwnerThread(*m_state); }
 
-void RunLoop::perform(Task task) {
+void RunLoop::perform(Task task, const Where& where, const char* kind) {
     if (!task) return;
     {
         std::lock_guard<std::mutex> guard(m_state->mutex);
-        m_state->queue.push_back(std::move(task));
+        m_state->queue.push_back(Queued{std::move(task), where, kind});
     }
     m_state->notify();
 }
 
-void RunLoop::performAfter(Nanos delay, Task task, Tag tag) {
+void RunLoop::performAfter(Nanos delay, Task task, Tag tag, const Where& where) {
     if (!task) return;
     const Nanos when = later(Clock::now(), delay);
     {
         std::lock_guard<std::mutex> guard(m_state->mutex);
-        m_state->timed.emplace(Key{when, m_state->nextSeq++}, Entry{std::move(task), std::move(tag), nullptr});
+        m_state->timed.emplace(Key{when, m_state->nextSeq++}, Entry{std::move(task), std::move(tag), nullptr, where});
     }
     m_state->notify();
 }
@@ -231,12 +241,13 @@ void RunLoop::cancelPerforms(const void* owner, std::string_view name) {
     }
 }
 
-std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Timer::Callback callback,
-                                              std::any userInfo) {
+std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Timer::Callback callback, std::any userInfo,
+                                              const Where& where) {
     if (interval < Nanos::zero()) interval = Nanos::zero();
     if (repeats && interval < kMinRepeatInterval) interval = kMinRepeatInterval;
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(callback), std::move(userInfo));
     timer->m_loop = m_state;
+    timer->m_where = where;
     const Nanos when = later(Clock::now(), interval);
     {
         std::lock_guard<std::mutex> guard(m_state->mutex);
@@ -249,16 +260,19 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Time
 bool RunLoop::runOnce() {
     State& s = *m_state;
     bool ran = false;
-    std::deque<Task> batch;
+    std::deque<Queued> batch;
     uint64_t limit;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
         batch.swap(s.queue);
         limit = s.nextSeq;
     }
-    for (Task& task : batch) {
-        task();
-        task = nullptr;  // release captures in order
+    for (Queued& queued : batch) {
+        {
+            const TurnWatch::Work work(queued.kind, queued.where);
+            queued.task();
+            queued.task = nullptr;  // release captures in order
+        }
         ran = true;
     }
     // Due entries one by one, so that a callback that cancels a later one takes effect.
@@ -267,8 +281,10 @@ bool RunLoop::runOnce() {
     while (s.takeDue(Clock::now(), limit, key, entry)) {
         ran = true;
         if (entry.timer) {
+            const TurnWatch::Work work("timer", TimerSchedule::where(*entry.timer));
             TimerSchedule::fire(*entry.timer);
         } else {
+            const TurnWatch::Work work("delayed task", entry.where);
             entry.task();
         }
         entry = Entry();
@@ -303,11 +319,13 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, Nanos timeout) {
         const bool ran = runOnce();
         if (predicate && predicate()) return true;
         if (auto hook = s.waitHook(); hook && dynamic_cast<SystemClock*>(&Clock::current()) != nullptr) {
+            // The hook marks its own wait for the turn watch: the work it serves is the loop's.
             Nanos timeout;
             if (!s.hookTimeout(deadline, timeout)) return false;
             hook->wait(timeout, ran);
             continue;
         }
+        const TurnWatch::Wait wait;
         std::unique_lock<std::mutex> lock(s.mutex);
         for (;;) {
             if (s.stopRequested) {
@@ -384,8 +402,9 @@ size_t RunLoop::scheduledCount() const {
 Timer::Timer(Nanos interval, bool repeats, Callback callback, std::any userInfo)
     : m_interval(interval), m_repeats(repeats), m_userInfo(std::move(userInfo)), m_callback(std::move(callback)) {}
 
-std::shared_ptr<Timer> Timer::scheduled(Nanos interval, bool repeats, Callback callback, std::any userInfo) {
-    return RunLoop::current().scheduleTimer(interval, repeats, std::move(callback), std::move(userInfo));
+std::shared_ptr<Timer> Timer::scheduled(Nanos interval, bool repeats, Callback callback, std::any userInfo,
+                                        const std::source_location& where) {
+    return RunLoop::current().scheduleTimer(interval, repeats, std::move(callback), std::move(userInfo), where);
 }
 
 Nanos Timer::fireTime() const { return Nanos(m_fireTime.load(std::memory_order_acquire)); }

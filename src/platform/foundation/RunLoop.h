@@ -24,6 +24,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -45,21 +46,28 @@ public:
     static bool isMainThread();
     bool isCurrent() const;  // is the calling thread this loop's thread?
 
-    // Queues `task` to run on the loop's next turn, in the order queued. Any thread.
-    void perform(Task task);
+    // Where a call was handed to the loop: the main loop's turn watch names the call after it.
+    using Where = std::source_location;
+
+    // Queues `task` to run on the loop's next turn, in the order queued. Any thread. `kind` names
+    // what the call is for the turn watch (a static text).
+    void perform(Task task, const Where& where = Where::current(), const char* kind = "task");
     // Runs `task` once `delay` has passed. Any thread.
-    void performAfter(Nanos delay, Task task) { performAfter(delay, std::move(task), Tag()); }
-    void performAfter(Nanos delay, Task task, Tag tag);
-    void performAfter(Nanos delay, Task task, const void* owner, std::string name = {}) {
-        performAfter(delay, std::move(task), Tag{owner, std::move(name)});
+    void performAfter(Nanos delay, Task task, const Where& where = Where::current()) {
+        performAfter(delay, std::move(task), Tag(), where);
+    }
+    void performAfter(Nanos delay, Task task, Tag tag, const Where& where = Where::current());
+    void performAfter(Nanos delay, Task task, const void* owner, std::string name = {},
+                      const Where& where = Where::current()) {
+        performAfter(delay, std::move(task), Tag{owner, std::move(name)}, where);
     }
     // Cancels delayed calls not yet run: all of `owner`'s when `name` is empty; with a name,
     // those matching both (a null owner then matches any owner). Any thread.
     void cancelPerforms(const void* owner, std::string_view name = {});
 
     // Schedules a timer first due after `interval`. Any thread; fires on this loop.
-    std::shared_ptr<Timer> scheduleTimer(Nanos interval, bool repeats, Timer::Callback callback,
-                                         std::any userInfo = {});
+    std::shared_ptr<Timer> scheduleTimer(Nanos interval, bool repeats, Timer::Callback callback, std::any userInfo = {},
+                                         const Where& where = Where::current());
 
     // The run calls below belong on the loop's own thread; elsewhere they log and return.
 

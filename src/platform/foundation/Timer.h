@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <source_location>
 
 namespace platform {
 
@@ -23,7 +24,8 @@ public:
 
     // Schedules on the calling thread's run loop (RunLoop::current()). A repeating
     // interval below 0.1 ms is raised to 0.1 ms.
-    static std::shared_ptr<Timer> scheduled(Nanos interval, bool repeats, Callback callback, std::any userInfo = {});
+    static std::shared_ptr<Timer> scheduled(Nanos interval, bool repeats, Callback callback, std::any userInfo = {},
+                                            const std::source_location& where = std::source_location::current());
 
     // Runs the callback now, on the calling thread, without changing the schedule of a
     // repeating timer; a one-shot timer is invalidated afterwards. Does nothing once invalid.
@@ -53,8 +55,9 @@ private:
     std::atomic<int64_t> m_fireTime{0};  // nanoseconds
     std::mutex m_mutex;                  // guards the callback
     Callback m_callback;
-    std::weak_ptr<void> m_loop;  // the loop's shared state; set once when scheduled
-    uint64_t m_key = 0;          // the loop's schedule entry; guarded by the loop
+    std::weak_ptr<void> m_loop;    // the loop's shared state; set once when scheduled
+    uint64_t m_key = 0;            // the loop's schedule entry; guarded by the loop
+    std::source_location m_where;  // where it was scheduled; set once when scheduled
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@ struct Call::State {
     std::atomic<bool> ended{false};  // the end bookkeeping ran
     bool counted = false;            // counted as running network activity
     std::function<void()> onEnd;     // runs once when the call ends for any reason
+    std::source_location where;      // where the request was started, naming its callbacks
 
     // Synchronous requests.
     std::mutex mutex;
@@ -28,7 +29,7 @@ struct Call::State {
     Result result;
 };
 
-std::shared_ptr<Call::State> makeCallState(Request request, Callbacks callbacks);
+std::shared_ptr<Call::State> makeCallState(Request request, Callbacks callbacks, const std::source_location& where);
 void launch(const std::shared_ptr<Call::State>& state);
 
 }  // namespace platform::http

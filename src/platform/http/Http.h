@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -148,8 +149,10 @@ private:
 };
 using CallPtr = std::shared_ptr<Call>;
 
-// Starts `request`; callbacks arrive on RunLoop::current() of the calling thread.
-CallPtr start(Request request, Callbacks callbacks);
+// Starts `request`; callbacks arrive on RunLoop::current() of the calling thread (the main loop's
+// turn watch names them after where the request was started).
+CallPtr start(Request request, Callbacks callbacks,
+              const std::source_location& where = std::source_location::current());
 
 struct Result {
     bool ok = false;  // the exchange completed (any status)

@@ -238,7 +238,7 @@ private:
     }
 
     static void post(const std::shared_ptr<Call::State>& state, std::function<void()> task) {
-        state->loop->perform(std::move(task));
+        state->loop->perform(std::move(task), state->where, "HTTP reply");
     }
 
     void run() {
@@ -472,12 +472,15 @@ private:
             std::function<void()> end;
             if (!state->cancelled) end = state->callbacks.digest(head, std::move(body));
             auto loop = state->loop;
-            loop->perform([state = std::move(state), end = std::move(end)] {
-                if (state->cancelled || !end) return;
-                state->finished = true;
-                end();
-                endCall(state);
-            });
+            const auto where = state->where;
+            loop->perform(
+                [state = std::move(state), end = std::move(end)] {
+                    if (state->cancelled || !end) return;
+                    state->finished = true;
+                    end();
+                    endCall(state);
+                },
+                where, "HTTP reply");
         });
     }
 
@@ -521,10 +524,11 @@ bool Call::isCancelled() const { return m_state->cancelled; }
 bool Call::isFinished() const { return m_state->finished; }
 
 // Internal entry for the request queue: a call that starts later, or now.
-std::shared_ptr<Call::State> makeCallState(Request request, Callbacks callbacks) {
+std::shared_ptr<Call::State> makeCallState(Request request, Callbacks callbacks, const std::source_location& where) {
     auto state = std::make_shared<Call::State>();
     state->request = std::move(request);
     state->callbacks = std::move(callbacks);
+    state->where = where;
     state->loop = RunLoop::current().shared_from_this();
     return state;
 }
@@ -536,8 +540,8 @@ void launch(const std::shared_ptr<Call::State>& state) {
     Engine::shared().submit(state);
 }
 
-CallPtr start(Request request, Callbacks callbacks) {
-    auto state = makeCallState(std::move(request), std::move(callbacks));
+CallPtr start(Request request, Callbacks callbacks, const std::source_location& where) {
+    auto state = makeCallState(std::move(request), std::move(callbacks), where);
     launch(state);
     return std::make_shared<Call>(state);
 }

@@ -51,8 +51,8 @@ void RequestQueue::setMaxConcurrent(size_t maxConcurrent) {
 
 size_t RequestQueue::maxConcurrent() const { return m_state->maxConcurrent; }
 
-CallPtr RequestQueue::add(Request request, Callbacks callbacks) {
-    auto call = makeCallState(std::move(request), std::move(callbacks));
+CallPtr RequestQueue::add(Request request, Callbacks callbacks, const std::source_location& where) {
+    auto call = makeCallState(std::move(request), std::move(callbacks), where);
     m_state->waiting.push_back(call);
     m_state->pump();
     return std::make_shared<Call>(call);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <source_location>
 
 namespace platform::http {
 
@@ -22,7 +23,8 @@ public:
     size_t maxConcurrent() const;
 
     // Queues `request`; the returned call can be cancelled while it waits or runs.
-    CallPtr add(Request request, Callbacks callbacks);
+    CallPtr add(Request request, Callbacks callbacks,
+                const std::source_location& where = std::source_location::current());
     // Cancels every queued and running request; none of their callbacks runs afterwards.
     void cancelAll();
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoopWaitHook.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/ScrollView.h"
@@ -53,6 +54,25 @@ double fittingScale() {
     return std::max(scale, 0.25);
 }
 
+// A GDK event's type, for the turn watch's names.
+const char* eventName(const GdkEvent* event) {
+    switch (event->type) {
+        case GDK_EXPOSE: return "expose";
+        case GDK_MOTION_NOTIFY: return "motion";
+        case GDK_BUTTON_PRESS: return "button press";
+        case GDK_BUTTON_RELEASE: return "button release";
+        case GDK_KEY_PRESS: return "key press";
+        case GDK_KEY_RELEASE: return "key release";
+        case GDK_CONFIGURE: return "configure";
+        case GDK_FOCUS_CHANGE: return "focus";
+        case GDK_MAP: return "map";
+        case GDK_PROPERTY_NOTIFY: return "property";
+        case GDK_SCROLL: return "scroll";
+        case GDK_DAMAGE: return "damage";
+        default: return "other";
+    }
+}
+
 // The scroll view under `view` (itself or its nearest ancestor) that scrolls.
 std::shared_ptr<ScrollView> scrollViewAt(std::shared_ptr<View> view) {
     for (; view; view = view->superview())
@@ -79,6 +99,7 @@ void scrollBy(ScrollView& scroll, Point delta) {
 struct DesktopWindowSignals {
     static DesktopWindow& host(gpointer data) { return *static_cast<DesktopWindow*>(data); }
     static gboolean draw(GtkWidget*, cairo_t* cr, gpointer data) {
+        const TurnWatch::Work work("window draw", std::source_location::current());
         host(data).onDraw(cr);
         return TRUE;
     }
@@ -164,6 +185,13 @@ void DesktopWindow::build(const std::string& title) {
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(S::focus), this);
     g_signal_connect(m_window, "focus-out-event", G_CALLBACK(S::focus), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(S::close), this);
+    // GDK's events are named for the turn watch, each by its type.
+    gdk_event_handler_set(
+        [](GdkEvent* event, gpointer) {
+            const TurnWatch::Work work("window event", std::source_location::current(), eventName(event));
+            gtk_main_do_event(event);
+        },
+        nullptr, nullptr);
     m_hook = std::make_shared<GlibWaitHook>([this] { requestFrame(); });
     RunLoopWaitHook::install(m_hook);
     Keyboard::setHardware(true);
@@ -208,6 +236,7 @@ void DesktopWindow::requestFrame() {
 }
 
 int DesktopWindow::tick(GtkWidget*, GdkFrameClock*, void* self) {
+    const TurnWatch::Work work("window frame", std::source_location::current());
     return static_cast<DesktopWindow*>(self)->onTick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/desktop/GlibWaitHook.h"
 
+#include "platform/foundation/TurnWatch.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -20,7 +22,10 @@ int GlibWaitHook::pollTimeoutMs(Nanos timeout, int glibTimeoutMs) const {
 }
 
 void GlibWaitHook::wait(Nanos timeout, bool loopRanWork) {
-    if (loopRanWork && m_onLoopWork) m_onLoopWork();
+    if (loopRanWork && m_onLoopWork) {
+        const TurnWatch::Work work("window frame request", std::source_location::current());
+        m_onLoopWork();
+    }
     if (!g_main_context_acquire(m_context)) return;  // another thread owns it: nothing to serve here
     gint maxPriority = 0;
     g_main_context_prepare(m_context, &maxPriority);
@@ -32,8 +37,16 @@ void GlibWaitHook::wait(Nanos timeout, bool loopRanWork) {
         if (count <= static_cast<gint>(m_fds.size())) break;
         m_fds.resize(static_cast<size_t>(count));
     }
-    g_poll(m_fds.data(), static_cast<guint>(count), pollTimeoutMs(timeout, glibTimeout));
-    if (g_main_context_check(m_context, maxPriority, m_fds.data(), count)) g_main_context_dispatch(m_context);
+    {
+        const TurnWatch::Wait waiting;
+        g_poll(m_fds.data(), static_cast<guint>(count), pollTimeoutMs(timeout, glibTimeout));
+    }
+    if (g_main_context_check(m_context, maxPriority, m_fds.data(), count)) {
+        // GTK's events, its frame clock and WebKit's sources: what they run of ours is named
+        // where it runs (events, frames, page signals); the rest is GLib's.
+        const TurnWatch::Work work("GLib dispatch", std::source_location::current());
+        g_main_context_dispatch(m_context);
+    }
     g_main_context_release(m_context);
 }
 

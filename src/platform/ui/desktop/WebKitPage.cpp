@@ -1,6 +1,7 @@
 #include "platform/ui/desktop/WebKitPage.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cairo.h>
@@ -50,6 +51,8 @@ struct WebKitPageSignals {
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        const TurnWatch::Work work("WebKit signal", std::source_location::current());
+
         auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -65,6 +68,7 @@ struct WebKitPageSignals {
     }
 
     static void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
+        const TurnWatch::Work work("WebKit signal", std::source_location::current());
         WebKitPage& self = page(data);
         auto view = self.view();  // the client lives while its calls run
         if (!view) return;
@@ -78,6 +82,7 @@ struct WebKitPageSignals {
     }
 
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+        const TurnWatch::Work work("WebKit signal", std::source_location::current());
         WebKitPage& self = page(data);
         // A load replaced by another one, or stopped: not a failure of the page.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
@@ -92,6 +97,7 @@ struct WebKitPageSignals {
     }
 
     static void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        const TurnWatch::Work work("WebKit signal", std::source_location::current());
         WebKitPage& self = page(data);
         auto view = self.view();
         if (!view) return;
@@ -213,6 +219,7 @@ std::string WebKitPage::title() {
 
 std::string WebKitPage::evaluate(const std::string& script) {
     if (m_webView == nullptr) return {};
+    const TurnWatch::Work work("WebKit script", std::source_location::current());
     auto call = std::make_shared<ScriptCall>();
     // Held by the web view until the page answers, however late.
     g_object_ref(m_webView);

@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UiTesting.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
@@ -84,13 +85,14 @@ std::vector<std::shared_ptr<View>> collect(const std::function<bool(const View&)
 
 }  // namespace
 
-bool UiTesting::tap(const std::shared_ptr<View>& view) {
+bool UiTesting::tap(const std::shared_ptr<View>& view, const std::source_location& where) {
     if (!view) return false;
-    return tapAt(view, view->bounds().center());
+    return tapAt(view, view->bounds().center(), where);
 }
 
-bool UiTesting::tapAt(const std::shared_ptr<View>& view, Point point) {
+bool UiTesting::tapAt(const std::shared_ptr<View>& view, Point point, const std::source_location& where) {
     if (!view) return false;
+    const TurnWatch::Work work("tap", where);
     auto root = rootOf(view);
     const Point p = view->convertPointToView(point, nullptr);
     TouchRouter& router = routerFor(root);
@@ -111,17 +113,20 @@ bool UiTesting::isHittable(const std::shared_ptr<View>& view) {
     return hit && hit->isDescendantOfView(view.get());
 }
 
-int UiTesting::touchDown(const std::shared_ptr<View>& view, Point point) {
+int UiTesting::touchDown(const std::shared_ptr<View>& view, Point point, const std::source_location& where) {
+    const TurnWatch::Work work("touch", where);
     auto root = rootOf(view);
     return routerFor(root).began(view->convertPointToView(point, nullptr));
 }
 
-void UiTesting::touchMove(const std::shared_ptr<View>& view, int id, Point point) {
+void UiTesting::touchMove(const std::shared_ptr<View>& view, int id, Point point, const std::source_location& where) {
+    const TurnWatch::Work work("touch", where);
     auto root = rootOf(view);
     routerFor(root).moved(id, view->convertPointToView(point, nullptr));
 }
 
-void UiTesting::touchUp(const std::shared_ptr<View>& view, int id, Point point) {
+void UiTesting::touchUp(const std::shared_ptr<View>& view, int id, Point point, const std::source_location& where) {
+    const TurnWatch::Work work("touch", where);
     auto root = rootOf(view);
     routerFor(root).ended(id, view->convertPointToView(point, nullptr));
     releaseRouter(root);
@@ -141,7 +146,9 @@ void UiTesting::fling(const std::shared_ptr<View>& view, Point from, Point to, d
     stroke(view, from, to, steps, seconds, false);
 }
 
-size_t UiTesting::typeText(const std::shared_ptr<TextField>& field, const std::string& text) {
+size_t UiTesting::typeText(const std::shared_ptr<TextField>& field, const std::string& text,
+                           const std::source_location& where) {
+    const TurnWatch::Work work("typing", where);
     if (!field || !field->becomeFirstResponder()) return 0;
     size_t accepted = 0;
     for (const Utf16::Char& c : Utf16::decode(text))
@@ -161,7 +168,8 @@ std::shared_ptr<View> UiTesting::topAlert() {
     return nullptr;
 }
 
-bool UiTesting::tapAlertButton(int index) {
+bool UiTesting::tapAlertButton(int index, const std::source_location& where) {
+    const TurnWatch::Work work("alert tap", where);
     auto top = topAlert();
     if (auto a = std::dynamic_pointer_cast<AlertView>(top)) return a->tapButtonAtIndex(index);
     if (auto s = std::dynamic_pointer_cast<ActionSheet>(top)) return s->tapButtonAtIndex(index);

@@ -1,0 +1,128 @@
+// The main loop's turn watch: each turn between two waits is counted, named after the work
+// that took longest in it by its own time (a notification's observer inside a timer is the
+// observer), logged when over a frame while logging is on, and cut at a take.
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/TurnWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::RunLoop;
+using platform::TurnWatch;
+
+namespace {
+
+// Keeps the main thread busy until `span` has passed on the steady clock: a turn at least
+// that long, however fast the machine.
+void busyFor(std::chrono::nanoseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+// The turns over a frame the watch reports while it lives.
+class SlowTurns {
+public:
+    SlowTurns() {
+        TurnWatch::setListener([this](const TurnWatch::Turn& turn) { turns.push_back(turn); });
+    }
+    ~SlowTurns() { TurnWatch::setListener(nullptr); }
+    std::vector<TurnWatch::Turn> turns;
+};
+
+constexpr auto kSlow = TurnWatch::kFrameBudget + 4ms;
+
+}  // namespace
+
+TEST(TurnWatch, NamesASlowTurnAfterTheQueuedCallThatTookItsTime) {
+    RunLoop& loop = RunLoop::main();
+    loop.runOnce();
+    TurnWatch::take();
+    SlowTurns slow;
+    bool done = false;
+    loop.perform([&] {
+        busyFor(kSlow);
+        done = true;
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return done; }, 60s));
+    loop.runFor(1ms);  // a wait ends the turn
+    const TurnWatch::Figures figures = TurnWatch::take();
+    ASSERT_FALSE(slow.turns.empty());
+    EXPECT_GE(figures.overBudget, 1u);
+    EXPECT_GE(figures.longest.took, kSlow);
+    EXPECT_GE(figures.longest.workTook, kSlow);
+    EXPECT_EQ(figures.longest.work.rfind("task (", 0), 0u) << figures.longest.work;
+    EXPECT_NE(figures.longest.work.find("NamesASlowTurnAfterTheQueuedCallThatTookItsTime"), std::string::npos)
+        << figures.longest.work;
+}
+
+TEST(TurnWatch, CountsOnlyTheOwnTimeOfWorkThatCalledOtherNamedWork) {
+    RunLoop& loop = RunLoop::main();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    int owner = 0;
+    center.addObserver("TurnWatchTestSlowObserver", &owner, [](const platform::Notification&) { busyFor(kSlow); });
+    loop.runOnce();
+    TurnWatch::take();
+    bool fired = false;
+    auto timer = loop.scheduleTimer(0ms, false, [&](platform::Timer&) {
+        center.post("TurnWatchTestSlowObserver");
+        fired = true;
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return fired; }, 60s));
+    loop.runFor(1ms);
+    center.removeObserversOf(&owner);
+    const TurnWatch::Figures figures = TurnWatch::take();
+    EXPECT_EQ(figures.longest.work.rfind("notification TurnWatchTestSlowObserver (", 0), 0u) << figures.longest.work;
+}
+
+TEST(TurnWatch, LogsEachSlowTurnWhileLoggingIsOn) {
+    RunLoop& loop = RunLoop::main();
+    const bool before = TurnWatch::logging();
+    platform::LogCapture capture;
+    TurnWatch::setLogging(true);
+    loop.perform([] { busyFor(kSlow); });
+    loop.runFor(2ms);
+    TurnWatch::setLogging(before);
+    EXPECT_TRUE(capture.contains("main loop: a turn of")) << ::testing::PrintToString(capture.lines());
+}
+
+TEST(TurnWatch, ATakeCutsTheTurnUnderWayAndNamesTimeOutsideWorkAsSet) {
+    RunLoop::main().runFor(1ms);
+    TurnWatch::take();
+    TurnWatch::setOutsideName("the test's own time");
+    busyFor(kSlow);
+    const TurnWatch::Figures figures = TurnWatch::take();
+    TurnWatch::setOutsideName("");
+    EXPECT_EQ(figures.turns, 1u);
+    EXPECT_EQ(figures.overBudget, 1u);
+    EXPECT_EQ(figures.longest.work, "the test's own time");
+    // Work on another thread is no turn of the main loop's.
+    std::thread([] {
+        const TurnWatch::Work work("elsewhere", std::source_location::current());
+        busyFor(1ms);
+    }).join();
+    EXPECT_EQ(TurnWatch::take().longest.work.find("elsewhere"), std::string::npos);
+}
+
+TEST(TurnWatch, FunctionNamesLoseTheirTypesAndParameters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"void AnchorEntry::enterRoomSucceeded(int)", "AnchorEntry::enterRoomSucceeded"},
+        {"std::function<void (int)> Hall::make(const std::vector<int>&) const", "Hall::make"},
+        {"HallBanners::start()::<lambda()>", "HallBanners::start"},
+        {"int main()", "main"},
+        {"void {anonymous}::vote(DemoRoom&)", "{anonymous}::vote"},
+        {"auto Road::operator()(int) const", "Road::operator()"},
+        {"", ""},
+    };
+    for (const auto& [signature, name] : cases) EXPECT_EQ(TurnWatch::functionName(signature), name) << signature;
+}
