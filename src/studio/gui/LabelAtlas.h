@@ -4,7 +4,7 @@
 // no visible effect. Main thread only.
 
 #include "engine/label_nodes/GXLabelAtlas.h"
-#include "studio/gui/Widget.h"
+#include "studio/gui/NodeLabel.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ public:
     void updateDisplayedOpacity(unsigned char parentOpacity) override;
 };
 
-class LabelAtlas : public Widget {
+class LabelAtlas : public NodeLabel {
 public:
     LabelAtlas() = default;
     ~LabelAtlas() override = default;
@@ -37,25 +37,15 @@ public:
                        const std::string& startCharMap);
     void setStringValue(const std::string& value);
     const char* getStringValue();
-    UIGXLabelAtlas* getAtlasRenderer() const { return m_pLabelAtlasRenderer; }
+    UIGXLabelAtlas* getAtlasRenderer() const;
 
-    void setAnchorPoint(const GXPoint& anchor) override;
-    const GXSize& getContentSize() override;
-    GXNode* getRendererNode() override;
     std::string getDescription() const override;
 
-    void onSizeChanged() override;
     void createRenderer() override;
-    void applyColorToRenderer() override;
-    void applyOpacityToRenderer() override;
-    void applyColorAndOpacityToRenderer() override;
     Widget* newCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
 
 protected:
-    void labelAtlasScaleChangedWithSize();
-
-    UIGXLabelAtlas* m_pLabelAtlasRenderer = nullptr;
     std::string m_strStringValue;
     std::string m_strCharMapFileName;
     int m_nItemWidth = 0;

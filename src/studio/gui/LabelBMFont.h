@@ -3,7 +3,7 @@
 // at z −1, tag −1). Text set before the font file is kept and shown once the font is set.
 // Flips have no visible effect. Main thread only.
 
-#include "studio/gui/Widget.h"
+#include "studio/gui/NodeLabel.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ class GXLabelBMFont;
 
 namespace gx::ui {
 
-class LabelBMFont : public Widget {
+class LabelBMFont : public NodeLabel {
 public:
     LabelBMFont() = default;
     ~LabelBMFont() override = default;
@@ -29,25 +29,15 @@ public:
     void setText(const char* value);
     const char* getStringValue() const { return m_strStringValue.c_str(); }
     const std::string& getFntFile() const { return m_strFntFileName; }
-    GXLabelBMFont* getBMFontRenderer() const { return m_pLabelBMFontRenderer; }
+    GXLabelBMFont* getBMFontRenderer() const;
 
-    void setAnchorPoint(const GXPoint& anchor) override;
-    const GXSize& getContentSize() override;
-    GXNode* getRendererNode() override;
     std::string getDescription() const override;
 
-    void onSizeChanged() override;
     void createRenderer() override;
-    void applyColorToRenderer() override;
-    void applyOpacityToRenderer() override;
-    void applyColorAndOpacityToRenderer() override;
     Widget* newCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
 
 protected:
-    void labelBMFontScaleChangedWithSize();
-
-    GXLabelBMFont* m_pLabelBMFontRenderer = nullptr;
     bool m_bFntFileHasInit = false;
     std::string m_strFntFileName;
     std::string m_strStringValue;

@@ -207,6 +207,37 @@ TEST_F(LabelWidgetsTest, AtlasStartCharacterIsASignedByte) {
     EXPECT_EQ(rgb(57, 45), (Rgb{50, 200, 100}));
 }
 
+// Both node labels stretch their renderer to a custom size, and back at scale 1 give the widget
+// the renderer's size; the anchor goes to the renderer.
+TEST_F(LabelWidgetsTest, AtlasAndBitmapFontRenderersFitTheWidgetsSize) {
+    LabelAtlas* atlas = placed(LabelAtlas::create(), 40, 40);
+    atlas->setProperties("01", charMap(), 12, 16, "0");
+    LabelBMFont* bitmap = placed(LabelBMFont::create(), 40, 100);
+    bitmap->setFntFile(font().c_str());
+    bitmap->setText("AB");
+    const struct {
+        Widget* label;
+        GXSize content;
+    } cases[] = {{atlas, GXSize(24, 16)}, {bitmap, GXSize(20, 12)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label->getDescription());
+        GXNode* renderer = c.label->getRendererNode();
+        ASSERT_NE(renderer, nullptr);
+        expectSize(c.label->getSize(), c.content.width, c.content.height);
+        c.label->setIgnoreSize(false);
+        c.label->setSize(GXSize(48, 36));
+        EXPECT_FLOAT_EQ(renderer->getScaleX(), 48 / c.content.width);
+        EXPECT_FLOAT_EQ(renderer->getScaleY(), 36 / c.content.height);
+        c.label->setAnchorPoint(GXPoint(0.25f, 0.75f));
+        EXPECT_FLOAT_EQ(renderer->getAnchorPoint().x, 0.25f);
+        EXPECT_FLOAT_EQ(renderer->getAnchorPoint().y, 0.75f);
+        c.label->setIgnoreSize(true);
+        EXPECT_FLOAT_EQ(renderer->getScaleX(), 1);
+        EXPECT_FLOAT_EQ(renderer->getScaleY(), 1);
+        expectSize(c.label->getSize(), c.content.width, c.content.height);
+    }
+}
+
 TEST_F(LabelWidgetsTest, FlippingAtlasOrBitmapFontLabelsChangesNoPixel) {
     LabelAtlas* atlas = placed(LabelAtlas::create(), 40, 40);
     atlas->setProperties("0918", charMap(), 12, 16, "0");
