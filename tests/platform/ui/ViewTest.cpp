@@ -390,4 +390,84 @@ TEST_F(ViewTest, TheAlertWindowShowsOnlyWhileItHoldsAView) {
     }
 }
 
+// A click on an alert's or an action sheet's button answers it with that button, where the
+// button is drawn; a touch lifted off the button it went down on, or on the title, answers
+// nothing and leaves it shown.
+TEST_F(ViewTest, AlertsAndSheetsAnswerATapOnTheButtonWhereItIsDrawn) {
+    struct Answer : AlertViewDelegate, ActionSheetDelegate {
+        std::vector<int> clicked;
+        void alertViewClickedButtonAtIndex(AlertView&, int index) override { clicked.push_back(index); }
+        void actionSheetClickedButtonAtIndex(ActionSheet&, int index) override { clicked.push_back(index); }
+    };
+    struct Shown {
+        std::shared_ptr<View> view;
+        std::vector<Rect> buttons;
+        Rect title;
+    };
+    struct Case {
+        const char* name;
+        std::function<Shown(const std::shared_ptr<Answer>&)> show;
+    };
+    const std::vector<Case> cases{
+        {"alert, one button",
+         [](const std::shared_ptr<Answer>& a) {
+             auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+                 "提示", "网络不给力", a, "确定");
+             alert->show();
+             const auto l = alert->layout();
+             return Shown{alert, l.buttons, Rect(l.panel.origin.x, l.panel.origin.y, l.panel.size.width, 20)};
+         }},
+        {"alert, two side by side, its box past its bounds",
+         [](const std::shared_ptr<Answer>& a) {
+             std::string message;
+             for (int i = 0; i < 12; ++i) message += "今晚八点，新主播首秀，";
+             auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+                 "Vemora", message, a, "关闭", {"启动"});
+             alert->show();
+             const auto l = alert->layout();
+             EXPECT_GT(l.panel.size.height, alert->bounds().size.height);
+             return Shown{alert, l.buttons, Rect(l.panel.origin.x, l.panel.origin.y, l.panel.size.width, 20)};
+         }},
+        {"alert, three stacked",
+         [](const std::shared_ptr<Answer>& a) {
+             auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+                 "分享", "", a, "取消", {"微信", "微博"});
+             alert->show();
+             const auto l = alert->layout();
+             return Shown{alert, l.buttons, Rect(l.panel.origin.x, l.panel.origin.y, l.panel.size.width, 20)};
+         }},
+        {"action sheet with a title",
+         [](const std::shared_ptr<Answer>& a) {
+             auto sheet = ActionSheet::initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
+                 "更换头像", a, "取消", "", {"拍照", "从相册选择"});
+             sheet->showInView(nullptr);
+             const auto l = sheet->layout();
+             return Shown{sheet, l.buttons, l.titleRow};
+         }},
+    };
+    const auto centre = [](const Rect& r) { return r.center(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto buttons = c.show(std::make_shared<Answer>()).buttons.size();
+        UiTesting::tapAlertButton(0);
+        for (size_t i = 0; i < buttons; ++i) {
+            auto answer = std::make_shared<Answer>();
+            const Shown shown = c.show(answer);
+            ASSERT_EQ(shown.buttons.size(), buttons);
+            // Down on the button, lifted on its neighbour: nothing; on the title: nothing.
+            if (buttons > 1) {
+                const int id = UiTesting::touchDown(shown.view, centre(shown.buttons[i]));
+                UiTesting::touchUp(shown.view, id, centre(shown.buttons[(i + 1) % buttons]));
+            }
+            UiTesting::tapAt(shown.view, centre(shown.title));
+            EXPECT_TRUE(answer->clicked.empty());
+            EXPECT_EQ(UiTesting::topAlert(), shown.view);
+            // On the button: that button, and the alert goes.
+            EXPECT_TRUE(UiTesting::tapAt(shown.view, centre(shown.buttons[i])));
+            EXPECT_EQ(answer->clicked, std::vector<int>{static_cast<int>(i)});
+            EXPECT_EQ(UiTesting::topAlert(), nullptr);
+        }
+    }
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
 #include "platform/ui/alerts/ActionSheet.h"
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/alerts/ButtonCells.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/views/Touch.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace platform::ui {
 
@@ -61,6 +65,32 @@ void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) {
     m_visible = false;
     removeFromSuperview();
     if (auto d = delegate()) d->actionSheetDidDismissWithButtonIndex(*this, index);
+}
+
+ActionSheet::Layout ActionSheet::layout() const {
+    Layout l;
+    const bool titled = !m_title.empty();
+    const double height = 44.0 * numberOfButtons() + (titled ? 44 : 0);
+    const Size box = bounds().size;
+    l.panel = Rect(8, box.height - height - 8, box.width - 16, height);
+    double y = l.panel.origin.y;
+    if (titled) {
+        l.titleRow = Rect(l.panel.origin.x, y, l.panel.size.width, 44);
+        y += 44;
+    }
+    for (int i = 0; i < numberOfButtons(); ++i, y += 44)
+        l.buttons.push_back(Rect(l.panel.origin.x, y, l.panel.size.width, 44));
+    return l;
+}
+
+void ActionSheet::touchesBegan(const Touches& touches) {
+    m_pressed = touches.empty() ? -1 : cellAt(layout().buttons, touches.front()->locationInView(this));
+}
+
+void ActionSheet::touchesEnded(const Touches& touches) {
+    const int pressed = std::exchange(m_pressed, -1);
+    if (pressed >= 0 && !touches.empty() && cellAt(layout().buttons, touches.front()->locationInView(this)) == pressed)
+        tapButtonAtIndex(pressed);
 }
 
 std::vector<std::string> ActionSheet::texts() const {

@@ -1,7 +1,7 @@
 #pragma once
 // An action sheet: buttons in the phone's order — the destructive one first, then the
-// others, then cancel last. Shown in the application's alert window; a tap on button N
-// tells the delegate clicked(N) and did-dismiss(N).
+// others, then cancel last. Shown in the application's alert window; a tap on button N (a
+// touch lifted on the button it went down on) tells the delegate clicked(N) and did-dismiss(N).
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheetDelegate.h"
@@ -37,8 +37,21 @@ public:
     bool tapButtonAtIndex(int index);
     void dismissWithClickedButtonIndexAnimated(int index, bool animated);
 
+    // The sheet as it is drawn and tapped, in its own coordinates: a box along the bottom of
+    // its bounds, the title's row (when it has one) and a row a button.
+    struct Layout {
+        Rect panel;
+        Rect titleRow;  // empty without a title
+        std::vector<Rect> buttons;
+    };
+    Layout layout() const;
+
     std::string className() const override { return "ActionSheet"; }
     std::vector<std::string> texts() const override;
+    void touchesBegan(const Touches& touches) override;
+    void touchesMoved(const Touches&) override {}
+    void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches&) override { m_pressed = -1; }
 
 protected:
     void describeProperties(std::string& out) const override;
@@ -50,6 +63,7 @@ private:
     int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
     bool m_visible = false;
+    int m_pressed = -1;  // the button a touch went down on
 };
 
 }  // namespace platform::ui

@@ -1,11 +1,16 @@
 #include "platform/ui/alerts/AlertView.h"
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/alerts/ButtonCells.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/views/Touch.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace platform::ui {
 
@@ -71,6 +76,40 @@ void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool /*animated
     m_visible = false;
     removeFromSuperview();
     if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
+}
+
+AlertView::Layout AlertView::layout() const {
+    Layout l;
+    l.titleFont = Font::boldSystemFontOfSize(17);
+    l.messageFont = Font::systemFontOfSize(13);
+    l.buttonFont = Font::systemFontOfSize(17);
+    const double width = 270;
+    l.titleLines = TextMetrics::lines(m_title, l.titleFont, width - 32);
+    l.messageLines = TextMetrics::lines(m_message, l.messageFont, width - 32);
+    const int buttons = numberOfButtons();
+    const int rows = buttons <= 2 ? (buttons > 0 ? 1 : 0) : buttons;
+    const double textHeight = static_cast<double>(l.titleLines.size()) * l.titleFont.lineHeight() +
+                              static_cast<double>(l.messageLines.size()) * l.messageFont.lineHeight() + 40;
+    const double height = textHeight + rows * 44.0;
+    const Size box = bounds().size;
+    l.panel = Rect((box.width - width) / 2, (box.height - height) / 2, width, height);
+    const double top = l.panel.origin.y + textHeight;
+    for (int i = 0; i < buttons; ++i)
+        l.buttons.push_back(buttons <= 2 ? Rect(l.panel.origin.x + width / buttons * i, top, width / buttons, 44)
+                                         : Rect(l.panel.origin.x, top + 44.0 * i, width, 44));
+    return l;
+}
+
+bool AlertView::pointInside(Point point) const { return View::pointInside(point) || layout().panel.contains(point); }
+
+void AlertView::touchesBegan(const Touches& touches) {
+    m_pressed = touches.empty() ? -1 : cellAt(layout().buttons, touches.front()->locationInView(this));
+}
+
+void AlertView::touchesEnded(const Touches& touches) {
+    const int pressed = std::exchange(m_pressed, -1);
+    if (pressed >= 0 && !touches.empty() && cellAt(layout().buttons, touches.front()->locationInView(this)) == pressed)
+        tapButtonAtIndex(pressed);
 }
 
 std::vector<std::string> AlertView::texts() const {

@@ -1,10 +1,12 @@
 #pragma once
 // An alert: title, message, a cancel button at index 0 (when given) and the other buttons
-// after it in order. show() puts it in the application's alert window; a tap on button N
-// tells the delegate clicked(N), then will-dismiss and did-dismiss(N), and takes it away.
+// after it in order. show() puts it in the application's alert window; a tap on button N (a
+// touch lifted on the button it went down on) tells the delegate clicked(N), then will-dismiss
+// and did-dismiss(N), and takes it away.
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/AlertViewDelegate.h"
+#include "platform/ui/text/Font.h"
 #include "platform/ui/views/View.h"
 
 #include <string>
@@ -50,8 +52,25 @@ public:
     // Takes the alert away as if button `index` was chosen, without clicked().
     void dismissWithClickedButtonIndexAnimated(int index, bool animated);
 
+    // The alert as it is drawn and tapped, in its own coordinates: a box 270 points wide
+    // centred in its bounds, the title's and the message's lines, and the buttons side by side
+    // along the box's bottom (stacked beyond two).
+    struct Layout {
+        Rect panel;
+        Font titleFont, messageFont, buttonFont;
+        std::vector<std::string> titleLines, messageLines;
+        std::vector<Rect> buttons;
+    };
+    Layout layout() const;
+
     std::string className() const override { return "AlertView"; }
     std::vector<std::string> texts() const override;
+    // The whole box takes touches, where it reaches past the bounds too.
+    bool pointInside(Point point) const override;
+    void touchesBegan(const Touches& touches) override;
+    void touchesMoved(const Touches&) override {}
+    void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches&) override { m_pressed = -1; }
 
 protected:
     void describeProperties(std::string& out) const override;
@@ -62,6 +81,7 @@ private:
     std::vector<std::string> m_buttons;
     int m_cancelIndex = -1;
     bool m_visible = false;
+    int m_pressed = -1;  // the button a touch went down on
 };
 
 }  // namespace platform::ui

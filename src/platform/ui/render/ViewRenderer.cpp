@@ -499,59 +499,46 @@ private:
 
     // A box of the alert's title, message and buttons side by side (stacked beyond two).
     void drawAlert(const AlertView& alert, const Rect& box) {
-        const int buttons = alert.numberOfButtons();
-        const Font titleFont = Font::boldSystemFontOfSize(17);
-        const Font messageFont = Font::systemFontOfSize(13);
-        const double width = 270;
-        const auto titleLines = TextMetrics::lines(alert.title(), titleFont, width - 32);
-        const auto messageLines = TextMetrics::lines(alert.message(), messageFont, width - 32);
-        const int rows = buttons <= 2 ? (buttons > 0 ? 1 : 0) : buttons;
-        const double textHeight = static_cast<double>(titleLines.size()) * titleFont.lineHeight() +
-                                  static_cast<double>(messageLines.size()) * messageFont.lineHeight() + 40;
-        const double height = textHeight + rows * 44.0;
-        const Rect panel((box.size.width - width) / 2, (box.size.height - height) / 2, width, height);
+        const AlertView::Layout l = alert.layout();
+        const Point at = box.origin;
+        const Rect panel = l.panel.offsetBy(at.x, at.y);
         dimBackdrop(alert);
         fillRounded(m_cr, panel, 12, Color(0.97, 0.97, 0.97, 1));
+        const double width = panel.size.width;
         double y = panel.origin.y + 20;
-        drawLines(m_cr, titleLines, titleFont, Color::blackColor(), Rect(panel.origin.x + 16, y, width - 32, 0),
+        drawLines(m_cr, l.titleLines, l.titleFont, Color::blackColor(), Rect(panel.origin.x + 16, y, width - 32, 0),
                   TextAlignment::Center, false);
-        y += static_cast<double>(titleLines.size()) * titleFont.lineHeight();
-        drawLines(m_cr, messageLines, messageFont, Color::blackColor(), Rect(panel.origin.x + 16, y, width - 32, 0),
+        y += static_cast<double>(l.titleLines.size()) * l.titleFont.lineHeight();
+        drawLines(m_cr, l.messageLines, l.messageFont, Color::blackColor(), Rect(panel.origin.x + 16, y, width - 32, 0),
                   TextAlignment::Center, false);
-        const Font buttonFont = Font::systemFontOfSize(17);
-        const double top = panel.origin.y + textHeight;
-        for (int i = 0; i < buttons; ++i) {
-            const Rect cell = buttons <= 2 ? Rect(panel.origin.x + width / buttons * i, top, width / buttons, 44)
-                                           : Rect(panel.origin.x, top + 44.0 * i, width, 44);
+        for (size_t i = 0; i < l.buttons.size(); ++i) {
+            const Rect cell = l.buttons[i].offsetBy(at.x, at.y);
             cairo_rectangle(m_cr, cell.origin.x, cell.origin.y, cell.size.width, 0.5);
             if (cell.origin.x > panel.origin.x) cairo_rectangle(m_cr, cell.origin.x, cell.origin.y, 0.5, 44);
             setColor(m_cr, kLightGray);
             cairo_fill(m_cr);
-            drawLines(m_cr, {alert.buttonTitleAtIndex(i)}, buttonFont, kTint, cell, TextAlignment::Center, true);
+            drawLines(m_cr, {alert.buttonTitleAtIndex(static_cast<int>(i))}, l.buttonFont, kTint, cell,
+                      TextAlignment::Center, true);
         }
     }
 
     // Rows of buttons along the bottom, under the title.
     void drawSheet(const ActionSheet& sheet, const Rect& box) {
-        const int buttons = sheet.numberOfButtons();
+        const ActionSheet::Layout l = sheet.layout();
+        const Point at = box.origin;
         const Font font = Font::systemFontOfSize(19);
-        const bool titled = !sheet.title().empty();
-        const double height = 44.0 * buttons + (titled ? 44 : 0);
-        const Rect panel(8, box.size.height - height - 8, box.size.width - 16, height);
         dimBackdrop(sheet);
-        fillRounded(m_cr, panel, 12, Color(0.97, 0.97, 0.97, 1));
-        double y = panel.origin.y;
-        if (titled) {
+        fillRounded(m_cr, l.panel.offsetBy(at.x, at.y), 12, Color(0.97, 0.97, 0.97, 1));
+        if (!sheet.title().empty())
             drawLines(m_cr, {sheet.title()}, Font::systemFontOfSize(13), Color::grayColor(),
-                      Rect(panel.origin.x, y, panel.size.width, 44), TextAlignment::Center, true);
-            y += 44;
-        }
-        for (int i = 0; i < buttons; ++i, y += 44) {
-            cairo_rectangle(m_cr, panel.origin.x, y, panel.size.width, 0.5);
+                      l.titleRow.offsetBy(at.x, at.y), TextAlignment::Center, true);
+        for (size_t i = 0; i < l.buttons.size(); ++i) {
+            const Rect row = l.buttons[i].offsetBy(at.x, at.y);
+            cairo_rectangle(m_cr, row.origin.x, row.origin.y, row.size.width, 0.5);
             setColor(m_cr, kLightGray);
             cairo_fill(m_cr);
-            drawLines(m_cr, {sheet.buttonTitleAtIndex(i)}, font, kTint, Rect(panel.origin.x, y, panel.size.width, 44),
-                      TextAlignment::Center, true);
+            drawLines(m_cr, {sheet.buttonTitleAtIndex(static_cast<int>(i))}, font, kTint, row, TextAlignment::Center,
+                      true);
         }
     }
 
