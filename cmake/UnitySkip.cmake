@@ -44,13 +44,13 @@ set(CORVINA_UNITY_SKIP
   src/protocol/room/CRoomSocket_Users.cpp
   src/protocol/room/RoomSocket.cpp
   src/room/life/AnchorEntry.cpp
-  src/room/chat/AnchorInput.cpp
+  src/room/input/AnchorInput.cpp
   src/room/stage/AnchorStage.cpp
   src/room/stage/AnchorVideoArea.cpp
-  src/room/LoudSpeaker.cpp
-  src/room/NoticeView.cpp
-  src/room/PMarquee.cpp
-  src/room/RoomUserLists.cpp
+  src/room/bars/LoudSpeaker.cpp
+  src/room/bars/NoticeView.cpp
+  src/room/gifts/PMarquee.cpp
+  src/room/users/RoomUserLists.cpp
   src/room/gifts/AnchorGifts.cpp
   src/room/send/AnchorSendRoad.cpp
   src/shell/guide/WZGuideViewController.cpp

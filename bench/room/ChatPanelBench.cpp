@@ -17,7 +17,7 @@
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PageScript.h"
 #include "platform/ui/web/WebView.h"
-#include "room/PublicChatView.h"
+#include "room/panels/PublicChatView.h"
 #include "support/BenchRatio.h"
 
 #include <benchmark/benchmark.h>

@@ -9,10 +9,10 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/AnchorView.h"
-#include "room/MessageUtil.h"
-#include "room/RoomEventRoad.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/html/MessageUtil.h"
 #include "room/life/AnchorLeave.h"
+#include "room/road/RoomEventRoad.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 
 #include "core/session/UserStatus.h"
 #include "protocol/room/CUserInfo.h"
-#include "room/RoomUserLists.h"
+#include "room/users/RoomUserLists.h"
 
 #include <benchmark/benchmark.h>
 

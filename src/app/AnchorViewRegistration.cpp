@@ -2,7 +2,7 @@
 
 #include "platform/ui/controllers/FullScreenLayout.h"
 #include "room/AnchorView.h"
-#include "room/OnlineUsers.h"
+#include "room/users/OnlineUsers.h"
 #include "shell/ScreenRegistry.h"
 
 void registerAnchorView() {

@@ -23,7 +23,7 @@
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 #include "protocol/room/CRoomSocket.h"
-#include "room/RoomNotifications.h"
+#include "room/road/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/tabbar/RootViewController.h"
 

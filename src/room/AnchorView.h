@@ -19,7 +19,7 @@
 #include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Color.h"
-#include "room/RoomTool.h"
+#include "room/road/RoomTool.h"
 #include "shell/IAnchorView.h"
 
 #include <atomic>

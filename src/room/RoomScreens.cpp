@@ -1,6 +1,6 @@
 #include "room/RoomScreens.h"
 
-#include "room/ReportViewController.h"
+#include "room/side/ReportViewController.h"
 #include "shell/ScreenRegistry.h"
 
 void RoomScreens::registerScreens() {

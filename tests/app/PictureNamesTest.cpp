@@ -5,7 +5,7 @@
 #include "debate/views/BriskoChatsCell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/views/Image.h"
-#include "room/MessageUtil.h"
+#include "room/html/MessageUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,10 @@
 #include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomCommands.h"
 #include "room/AnchorView.h"
-#include "room/ChatToolView.h"
-#include "room/GiftView.h"
-#include "room/PMarquee.h"
-#include "room/PublicChatView.h"
+#include "room/gifts/GiftView.h"
+#include "room/gifts/PMarquee.h"
+#include "room/input/ChatToolView.h"
+#include "room/panels/PublicChatView.h"
 #include "shell/views/WDActionSheet.h"
 
 #include <fmt/format.h>

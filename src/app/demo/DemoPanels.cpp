@@ -2,9 +2,9 @@
 
 #include "platform/ui/web/WebView.h"
 #include "room/AnchorView.h"
-#include "room/ChatWebPanel.h"
-#include "room/GiftInfoView.h"
-#include "room/PublicChatView.h"
+#include "room/panels/ChatWebPanel.h"
+#include "room/panels/GiftInfoView.h"
+#include "room/panels/PublicChatView.h"
 
 namespace DemoPanels {
 

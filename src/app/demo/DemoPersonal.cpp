@@ -16,7 +16,7 @@
 #include "platform/ui/testing/UiTesting.h"
 #include "protocol/room/RoomMessages.h"
 #include "room/AnchorView.h"
-#include "room/RoomNotifications.h"
+#include "room/road/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"

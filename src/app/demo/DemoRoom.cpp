@@ -10,7 +10,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/testing/UiTesting.h"
-#include "room/RoomNotifications.h"
+#include "room/road/RoomNotifications.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/views/HallViewItem.h"
 
@@ -33,9 +33,9 @@
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/AnchorView.h"
-#include "room/ChatToolView.h"
-#include "room/PublicChatView.h"
-#include "room/RoomEventRoad.h"
+#include "room/input/ChatToolView.h"
+#include "room/panels/PublicChatView.h"
+#include "room/road/RoomEventRoad.h"
 #include "room/stage/AnchorFullScreen.h"
 
 #include <fmt/format.h>

@@ -18,13 +18,13 @@
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
-#include "room/MessageUtil.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomNotifications.h"
-#include "room/RoomSession.h"
-#include "room/chat/AnchorChatPanels.h"
-#include "room/chat/AnchorInput.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/html/MessageUtil.h"
+#include "room/input/AnchorInput.h"
+#include "room/panels/AnchorChatPanels.h"
+#include "room/road/RoomEventRoad.h"
+#include "room/road/RoomNotifications.h"
+#include "room/road/RoomSession.h"
 
 #include <fmt/format.h>
 

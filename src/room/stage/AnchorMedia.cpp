@@ -24,14 +24,14 @@
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/CUserInfo.h"
 #include "protocol/room/RoomSocket.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
-#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/road/RoomEventRoad.h"
+#include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
+#include "room/stage/RoomMediaState.h"
 
 #include <fmt/format.h>
 

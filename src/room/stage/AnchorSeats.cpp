@@ -28,13 +28,13 @@
 #include "protocol/room/CUserInfo.h"
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/road/RoomEventRoad.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
+#include "room/stage/RoomMediaState.h"
 
 #include <fmt/format.h>
 

@@ -17,14 +17,14 @@
 #include "platform/ui/composites/ExpandingButtonBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
-#include "room/RoomNotifications.h"
-#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/life/AnchorEntry.h"
+#include "room/road/RoomEventRoad.h"
+#include "room/road/RoomNotifications.h"
+#include "room/road/RoomSession.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
+#include "room/stage/RoomMediaState.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>

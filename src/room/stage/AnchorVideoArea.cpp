@@ -28,17 +28,17 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
-#include "room/RoomNotifications.h"
-#include "room/RoomSession.h"
 #include "room/life/AnchorEntry.h"
+#include "room/road/RoomEventRoad.h"
+#include "room/road/RoomNotifications.h"
+#include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
+#include "room/stage/RoomMediaState.h"
 
 #include <fmt/format.h>
 

@@ -4,9 +4,9 @@
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Log.h"
 #include "protocol/room/RoomMessages.h"
-#include "room/MessageUtil.h"
-#include "room/RoomEventRoad.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/html/MessageUtil.h"
+#include "room/road/RoomEventRoad.h"
 
 #include <gtest/gtest.h>
 

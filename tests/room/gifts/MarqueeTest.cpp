@@ -4,8 +4,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
-#include "room/PMarquee.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/gifts/PMarquee.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/views/Image.h"
-#include "room/MessageUtil.h"
+#include "room/html/MessageUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The button actions of the room's input bars hold their bar weakly: a tap reaches the bar
 // (or its delegate) only while the bar lives, and the delegate only while it is set.
-#include "room/InputBarParts.h"
+#include "room/input/InputBarParts.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PageScript.h"
 #include "platform/ui/web/WebView.h"
-#include "room/GiftInfoView.h"
-#include "room/LoudSpeakerView.h"
-#include "room/MessageUtil.h"
-#include "room/PrivateChatView.h"
-#include "room/PublicChatView.h"
+#include "room/html/MessageUtil.h"
+#include "room/panels/GiftInfoView.h"
+#include "room/panels/LoudSpeakerView.h"
+#include "room/panels/PrivateChatView.h"
+#include "room/panels/PublicChatView.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/TChatFontInfo.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
-#include "room/chat/AnchorChatPanels.h"
 #include "room/life/AnchorLeave.h"
+#include "room/panels/AnchorChatPanels.h"
+#include "room/road/RoomEventRoad.h"
+#include "room/road/RoomSession.h"
 #include "room/send/AnchorSendRoad.h"
 
 #include <gtest/gtest.h>

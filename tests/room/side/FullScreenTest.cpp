@@ -10,7 +10,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
-#include "room/chat/AnchorInput.h"
+#include "room/input/AnchorInput.h"
 #include "room/life/AnchorLeave.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"

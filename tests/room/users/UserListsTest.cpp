@@ -6,12 +6,12 @@
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
-#include "room/OnlineUsers.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
-#include "room/RoomSession.h"
-#include "room/RoomUserLists.h"
+#include "room/road/RoomEventRoad.h"
+#include "room/road/RoomSession.h"
+#include "room/stage/RoomMediaState.h"
 #include "room/users/AnchorUsers.h"
+#include "room/users/OnlineUsers.h"
+#include "room/users/RoomUserLists.h"
 
 #include <gtest/gtest.h>
 

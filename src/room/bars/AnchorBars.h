@@ -1,0 +1,69 @@
+#pragma once
+// The room screen's bars: the temporary-notice and loudspeaker bars and the colour-bar picker
+// (creating them, their places, raising and lowering them), the keyboard leaving their fields,
+// and the tap on the online count, which lowers them all. It is the delegate of the two bars
+// and the picker. Owned by the room screen (AnchorView::bars()), which it never outlives; the
+// views hold it through the screen's share, so they reach it only while the screen lives.
+//
+// Threads: main thread only (checked on the entry points).
+
+#include "room/bars/ColorBarView.h"
+#include "room/bars/LoudSpeaker.h"
+#include "room/bars/NoticeView.h"
+
+#include <memory>
+
+class AnchorInput;
+class AnchorView;
+class RoomTool;
+class PanelsPlacement;
+
+class AnchorBars : public LoudSpeakerDelegate, public NoticeViewDelegate, public ColorBarViewDelegate {
+public:
+    AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
+    ~AnchorBars() override;
+    AnchorBars(const AnchorBars&) = delete;
+    AnchorBars& operator=(const AnchorBars&) = delete;
+
+    // Creating the bars and the picker (view load).
+    void createNoticeView();
+    void createLoudSpeakerTool();
+    void createColorBarView();
+    const std::shared_ptr<NoticeView>& noticeView() const { return m_noticeView; }
+    const std::shared_ptr<LoudSpeaker>& loudSpeakerTool() const { return m_loudSpeakerTool; }
+    const std::shared_ptr<ColorBarView>& colorBarView() const { return m_colorBarView; }
+    // Places the notice and loudspeaker bars (height 78) and the picker at y.
+    void placeNoticeView(double y);
+    void placeLoudSpeakerTool(double y);
+    void placeColorBarView(double y);
+    // The text fields of the chat, notice and loudspeaker bars resign (the keyboard goes).
+    void resignInputFields();
+    // The gift and colour-bar pickers behind everything else.
+    void sendPickersToBack();
+
+    // The quick menu's raises.
+    void noticeAction();
+    void loudSpeakerAction();
+    // The bars' and the picker's requests.
+    void noticeViewFaceShow() override;
+    void noticeViewDown() override;
+    void noticeViewKeyBoardDown() override;
+    void loudSpeakerFaceShow() override;
+    void loudSpeakerDown() override;
+    void creatPeopleViewFromColorView() override;
+    void colorDownFromColorView() override;
+    // The tap on the online count: the lists refreshed and shown, every bar down.
+    void actionOnlineNumber();
+
+private:
+    template <typename Delegate>
+    std::shared_ptr<Delegate> delegateOf();
+    AnchorInput& input();
+
+    AnchorView& m_screen;
+    RoomTool& m_tool;
+    PanelsPlacement& m_panels;
+    std::shared_ptr<NoticeView> m_noticeView;
+    std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
+    std::shared_ptr<ColorBarView> m_colorBarView;
+};

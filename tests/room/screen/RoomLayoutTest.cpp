@@ -1,0 +1,229 @@
+#include "room/RoomTestSupport.h"
+
+#include "core/models/Room.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Screen.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/TChatFontInfo.h"
+#include "room/input/AnchorInput.h"
+#include "room/panels/AnchorChatPanels.h"
+#include "room/panels/GiftInfoView.h"
+#include "room/panels/LoudSpeakerView.h"
+#include "room/panels/PrivateChatView.h"
+#include "room/panels/PublicChatView.h"
+#include "room/screen/AnchorLayout.h"
+#include "shell/AppDelegate.h"
+#include "shell/views/RechargeBarView.h"
+
+#include <gtest/gtest.h>
+
+using namespace roomtest;
+namespace ui = platform::ui;
+
+namespace {
+
+struct RoomLayoutTest : RoomScreenTest {
+    RoomLayoutTest() {
+        auto room = std::make_shared<Room>();
+        room->setRoomId(50001);
+        UserStatus::getGlobalUserStatus()->setEnterRoom(room);
+        app = AppDelegate::make();
+        ui::Application::sharedApplication().setDelegate(app);
+        drain();
+    }
+    ~RoomLayoutTest() override { ui::Application::sharedApplication().setDelegate(nullptr); }
+
+    double H() const { return ui::Screen::mainScreen().bounds().size.height; }
+    std::vector<std::shared_ptr<ui::View>> panels() const {
+        return {anchor->pubchat()->view(), anchor->chatPanels().privatechat()->view(),
+                anchor->chatPanels().loudspeaker()->view(), anchor->giftInfo()->view()};
+    }
+    // The tab strip's y and the panels' common frame (all four alike).
+    void expectMiddle(double stripY, double panelsY, double panelsHeight) {
+        ASSERT_TRUE(anchor->avplayserView());
+        EXPECT_EQ(anchor->avplayserView()->frame(), (ui::Rect{0, stripY - 239.5, 320, 240}));
+        EXPECT_EQ(anchor->chatPanels().segmentView()->frame(), (ui::Rect{0, stripY, 320, 28}));
+        for (const auto& panel : panels()) EXPECT_EQ(panel->frame(), (ui::Rect{0, panelsY, 320, panelsHeight}));
+    }
+    std::shared_ptr<ui::Button> button(const std::shared_ptr<ui::Control>& control) {
+        return std::dynamic_pointer_cast<ui::Button>(control);
+    }
+
+    std::shared_ptr<AppDelegate> app;
+};
+
+}  // namespace
+
+TEST_F(RoomLayoutTest, TheScreenBuildsFourPanelsWithThePublicOneShown) {
+    expectMiddle(239.5, 268, H() - 268);
+    std::vector<bool> hidden;
+    for (const auto& panel : panels()) {
+        EXPECT_EQ(panel->superview().get(), anchor->view().get());
+        hidden.push_back(panel->isHidden());
+    }
+    EXPECT_EQ(hidden, (std::vector<bool>{false, true, true, true}));
+    std::shared_ptr<RechargeBarView> bar;
+    for (const auto& sub : anchor->pubchat()->view()->subviews())
+        if (auto b = std::dynamic_pointer_cast<RechargeBarView>(sub)) bar = b;
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->frame(), (ui::Rect{0, 0, 320, 27}));
+    EXPECT_DOUBLE_EQ(bar->alpha(), 0.95);
+    // The strip: its two tabs and the badge, hidden once built; the chat tab chosen.
+    EXPECT_EQ(anchor->chatPanels().segment_left_btn()->tag(), 1001);
+    EXPECT_EQ(button(anchor->chatPanels().segment_left_btn())->titleForState(ui::ControlStates::Normal), "消息");
+    EXPECT_EQ(anchor->chatPanels().segment_middle_btn()->tag(), 1002);
+    EXPECT_EQ(anchor->chatPanels().new_message_btn()->frame(), (ui::Rect{85, 0, 21, 23}));
+    EXPECT_TRUE(anchor->chatPanels().new_message_btn()->isHidden());
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 0);
+}
+
+TEST_F(RoomLayoutTest, EveryPublicLineCanBeReadBelowTheRechargeBar) {
+    const auto& web = anchor->pubchat()->publicWeb();
+    ASSERT_TRUE(runUntil([&] { return anchor->pubchat()->isHtmlLoadFinished(); }));
+    for (int i = 1; i <= 30; ++i)
+        platform::NotificationCenter::defaultCenter().post("PublicMessage",
+                                                           "<font>第" + std::to_string(i) + "行</font><BR>");
+    drain();
+    web->layoutIfNeeded();
+    std::shared_ptr<RechargeBarView> bar;
+    for (const auto& sub : anchor->pubchat()->view()->subviews())
+        if (auto b = std::dynamic_pointer_cast<RechargeBarView>(sub)) bar = b;
+    ASSERT_TRUE(bar);
+    // The page's first line, scrolled to the top: below the bar, which stays over the page.
+    const auto firstLineAtTop = [&] {
+        web->scrollView()->setContentOffset(web->scrollView()->minimumContentOffset());
+        const auto first = web->page().frameOfText("正在登录房间");
+        return first ? first->origin.y - web->scrollView()->contentOffset().y : -1;
+    };
+    EXPECT_GE(firstLineAtTop(), 27);
+    EXPECT_EQ(anchor->pubchat()->view()->subviews().back(), bar) << "the bar over the page";
+    // The newest line at the bottom.
+    const auto last = web->page().frameOfText("第30行");
+    ASSERT_TRUE(last);
+    web->scrollView()->setContentOffset(web->scrollView()->maximumContentOffset());
+    EXPECT_LE(last->maxY() - web->scrollView()->contentOffset().y, H() - 268);
+    // Closed, the bar leaves the page its whole height.
+    bar->closeBtnAction();
+    EXPECT_FALSE(bar->superview());
+    EXPECT_LT(firstLineAtTop(), 27);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentInset().top, 0);
+}
+
+TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
+    anchor->tool().set(RoomTool::Gifts);
+    anchor->layout().keyboardWillShown(platform::Notification{});
+    expectMiddle(139.5, 168, H() - 461);
+    anchor->layout().keyboardWillHidden(platform::Notification{});
+    expectMiddle(239.5, 268, H() - 268);
+
+    platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
+                                                       platform::Value::dictionary({{"state", "open"}}));
+    ASSERT_TRUE(anchor->layout().isInRightView());
+    anchor->layout().keyboardWillShown(platform::Notification{});
+    expectMiddle(239.5, 268, H() - 268);
+    anchor->input().restoreSendMessageLocation();
+    anchor->layout().keyboardWillHidden(platform::Notification{});
+    expectMiddle(239.5, 268, H() - 346);  // the hidden keyboard moves nothing either
+}
+
+TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
+    anchor->input().restoreSendMessageLocation();
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
+    expectMiddle(239.5, 268, H() - 346);  // the chat tab moves nothing
+    EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
+
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Gifts);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 1);
+    expectMiddle(239.5, 268, H() - 268);
+    EXPECT_FALSE(anchor->giftInfo()->view()->isHidden());
+    EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
+
+    anchor->input().restoreSendMessageLocation();
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Gifts);
+    expectMiddle(239.5, 268, H() - 268);
+    for (const auto& panel : panels()) EXPECT_TRUE(panel->isHidden());
+
+    // A button of no tab only sets the debate id.
+    app->setCurrentBriskoId("");
+    auto other = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    other->setTag(7);
+    anchor->chatPanels().segmentAction(other);
+    EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
+
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
+    EXPECT_EQ(anchor->tool().which(), RoomTool::Chat);
+    EXPECT_TRUE(anchor->chatPanels().isPublicChat());
+    EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
+    EXPECT_EQ(button(anchor->chatPanels().segment_left_btn())->titleColorForState(ui::ControlStates::Normal),
+              FileHelperAPI::colorWithHexString1("#8499b1"));
+}
+
+// The unread badge counts the private lines that arrive while the private panel is not the
+// one on display (another tab, or the public list) and clears when the private panel shows.
+TEST_F(RoomLayoutTest, TheBadgeCountsPrivateLinesUntilThePrivatePanelShows) {
+    const auto privateLine = [] {
+        auto* font = new _TChatFontInfo();
+        font->nFromUserID = kZhang;
+        font->nToUserID = kMe;
+        font->sFromName = "张三";
+        font->sToName = "我自己";
+        font->sCharContent = "悄悄话";
+        font->nMsgType = 1;
+        feed(ROOM_MSG_PRIVATE_CHAT, 1, 0, font);
+        settle();
+        drain();
+    };
+    const auto badge = [&] {
+        return anchor->chatPanels().new_message_btn()->isHidden()
+                   ? std::string("hidden")
+                   : button(anchor->chatPanels().new_message_btn())->titleForState(ui::ControlStates::Normal);
+    };
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());  // the gift-record tab
+    privateLine();
+    EXPECT_EQ(badge(), "1");
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());  // the public list: still unread
+    EXPECT_EQ(badge(), "1");
+    privateLine();
+    EXPECT_EQ(badge(), "2");
+    anchor->pubchat()->showMyMsgBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
+    EXPECT_EQ(badge(), "hidden");
+    EXPECT_EQ(anchor->chatPanels().new_message_count(), 0);
+    privateLine();  // on display: nothing unread
+    EXPECT_EQ(badge(), "hidden");
+    // On the debate tab the private list stays chosen but is not on display.
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
+    for (int i = 1; i <= 50; ++i) privateLine();
+    EXPECT_EQ(badge(), "50");
+    privateLine();
+    EXPECT_EQ(badge(), "1");  // the 51st starts again
+}
+
+TEST_F(RoomLayoutTest, MyMessagesAndBackToAll) {
+    anchor->chatPanels().showMyMessage();
+    EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
+    EXPECT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
+    EXPECT_TRUE(anchor->chatPanels().isPrivateChat());
+    EXPECT_FALSE(anchor->pubchat()->shouldShowMyMsgBtn());
+    anchor->chatPanels().privatechat()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
+    EXPECT_TRUE(anchor->chatPanels().privatechat()->view()->isHidden());
+    EXPECT_TRUE(anchor->chatPanels().isPublicChat());
+    EXPECT_FALSE(anchor->chatPanels().isPrivateChat());
+    EXPECT_TRUE(anchor->pubchat()->shouldShowMyMsgBtn());
+}
+
+TEST_F(RoomLayoutTest, AReleasedScreenLeavesItsPanelsWithoutADelegate) {
+    auto panel = anchor->pubchat();
+    ASSERT_TRUE(panel->delegate());
+    anchor.reset();
+    drain();
+    EXPECT_FALSE(panel->delegate());
+}
