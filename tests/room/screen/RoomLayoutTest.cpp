@@ -6,6 +6,8 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/web/PageDocument.h"
+#include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/input/AnchorInput.h"
