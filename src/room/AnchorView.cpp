@@ -40,23 +40,27 @@ std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorV
 
 AnchorView::AnchorView()
     : m_session(std::make_shared<RoomSession>()),
-      m_entry(std::make_unique<AnchorEntry>(*this)),
-      m_leave(std::make_unique<AnchorLeave>(*this)),
-      m_chatPanels(std::make_unique<AnchorChatPanels>(*this, m_tool)),
-      m_layout(std::make_unique<AnchorLayout>(*this, m_tool, *m_chatPanels)),
-      m_gifts(std::make_unique<AnchorGifts>(*this, m_tool)),
-      m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
+      m_users(std::make_unique<AnchorUsers>(*this, *m_session)),
       m_side(std::make_unique<AnchorSide>(*this)),
-      m_users(std::make_unique<AnchorUsers>(*this)),
-      m_sendRoad(std::make_unique<AnchorSendRoad>(*this, m_tool)),
-      m_chatLines(std::make_unique<AnchorChatLines>(*this)),
-      m_stage(std::make_unique<AnchorStage>(*this)),
-      m_input(std::make_unique<AnchorInput>(*this, m_tool, *m_chatPanels)),
-      m_bars(std::make_unique<AnchorBars>(*this, m_tool, *m_chatPanels)),
-      m_seats(std::make_unique<AnchorSeats>(*this)),
-      m_media(std::make_unique<AnchorMedia>(*this)),
-      m_videoArea(std::make_unique<AnchorVideoArea>(*this)),
-      m_fullScreen(std::make_unique<AnchorFullScreen>(*this, m_tool)) {
+      m_chatPanels(std::make_unique<AnchorChatPanels>(*this, m_tool, *m_side)),
+      m_chatLines(std::make_unique<AnchorChatLines>(*this, *m_chatPanels)),
+      m_gifts(std::make_unique<AnchorGifts>(*this, m_tool, *m_chatPanels, *m_chatLines)),
+      m_bars(std::make_unique<AnchorBars>(*this, m_tool, *m_chatPanels, *m_users, *m_gifts)),
+      m_input(std::make_unique<AnchorInput>(*this, m_tool, *m_chatPanels, *m_users, *m_side, *m_chatPanels, *m_gifts,
+                                            *m_bars)),
+      m_layout(std::make_unique<AnchorLayout>(*this, m_tool, *m_chatPanels, *m_side, *m_gifts, *m_bars, *m_input)),
+      m_leave(std::make_unique<AnchorLeave>(*this, *m_session, *m_chatLines, *m_gifts, *m_layout)),
+      m_entry(std::make_unique<AnchorEntry>(*this, *m_session, *m_chatLines, *m_layout, *m_leave)),
+      m_sendRoad(std::make_unique<AnchorSendRoad>(*this, m_tool, *m_chatPanels, *m_chatLines, *m_gifts, *m_input,
+                                                  *m_layout, *m_entry)),
+      m_seats(std::make_unique<AnchorSeats>(*this, *m_chatLines, *m_layout)),
+      m_videoArea(std::make_unique<AnchorVideoArea>(*this, *m_session, *m_side, *m_layout, *m_entry, *m_seats)),
+      m_fullScreen(
+          std::make_unique<AnchorFullScreen>(*this, m_tool, *m_input, *m_layout, *m_sendRoad, *m_seats, *m_videoArea)),
+      m_media(std::make_unique<AnchorMedia>(*this, *m_session, *m_layout, *m_seats, *m_videoArea)),
+      m_debateBridge(std::make_unique<AnchorDebateBridge>(*this, *m_chatPanels, *m_layout, *m_entry, *m_seats,
+                                                          *m_videoArea, *m_media)),
+      m_stage(std::make_unique<AnchorStage>(*this, *m_session, *m_chatLines, *m_entry, *m_videoArea, *m_media)) {
     RoomSession::makeCurrent(m_session);
 }
 

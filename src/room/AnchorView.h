@@ -202,25 +202,26 @@ private:
     platform::NotificationCenter::Token m_postMessageToken = 0;
 
     // ==== The session and the parts (declared last: the parts go first, while the rest of the
-    // ==== screen still stands).
+    // ==== screen still stands). The parts are made in this order, each handed the session, the
+    // ==== tool and the parts made before it that it uses; a part reaches one made after it
+    // ==== through the screen.
     const std::shared_ptr<RoomSession> m_session;
     RoomTool m_tool;
-    const std::unique_ptr<AnchorEntry> m_entry;
-    const std::unique_ptr<AnchorLeave> m_leave;
-    // Made before the parts that move the panels.
-    const std::unique_ptr<AnchorChatPanels> m_chatPanels;
-    const std::unique_ptr<AnchorLayout> m_layout;
-    const std::unique_ptr<AnchorGifts> m_gifts;
-    const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
-    const std::unique_ptr<AnchorSide> m_side;
     const std::unique_ptr<AnchorUsers> m_users;
-    const std::unique_ptr<AnchorSendRoad> m_sendRoad;
+    const std::unique_ptr<AnchorSide> m_side;
+    const std::unique_ptr<AnchorChatPanels> m_chatPanels;
     const std::unique_ptr<AnchorChatLines> m_chatLines;
-    const std::unique_ptr<AnchorStage> m_stage;
-    const std::unique_ptr<AnchorInput> m_input;
+    const std::unique_ptr<AnchorGifts> m_gifts;
     const std::unique_ptr<AnchorBars> m_bars;
+    const std::unique_ptr<AnchorInput> m_input;
+    const std::unique_ptr<AnchorLayout> m_layout;
+    const std::unique_ptr<AnchorLeave> m_leave;
+    const std::unique_ptr<AnchorEntry> m_entry;
+    const std::unique_ptr<AnchorSendRoad> m_sendRoad;
     const std::unique_ptr<AnchorSeats> m_seats;
-    const std::unique_ptr<AnchorMedia> m_media;
     const std::unique_ptr<AnchorVideoArea> m_videoArea;
     const std::unique_ptr<AnchorFullScreen> m_fullScreen;
+    const std::unique_ptr<AnchorMedia> m_media;
+    const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
+    const std::unique_ptr<AnchorStage> m_stage;
 };

@@ -31,8 +31,9 @@ double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 }  // namespace
 
-AnchorBars::AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels)
-    : m_screen(screen), m_tool(tool), m_panels(panels) {}
+AnchorBars::AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
+                       AnchorGifts& gifts)
+    : m_screen(screen), m_tool(tool), m_panels(panels), m_users(users), m_gifts(gifts) {}
 
 template <typename Delegate>
 std::shared_ptr<Delegate> AnchorBars::delegateOf() {
@@ -99,7 +100,7 @@ void AnchorBars::resignInputFields() {
 }
 
 void AnchorBars::sendPickersToBack() {
-    if (const auto& picker = m_screen.gifts().giftView()) m_screen.view()->sendSubviewToBack(picker);
+    if (const auto& picker = m_gifts.giftView()) m_screen.view()->sendSubviewToBack(picker);
     if (m_colorBarView) m_screen.view()->sendSubviewToBack(m_colorBarView);
 }
 
@@ -114,7 +115,7 @@ void AnchorBars::noticeAction() {
         input().placeChatTool(h);
         placeNoticeView(h - 78);
         input().placeFace(h);
-        m_screen.gifts().placeGiftView(h);
+        m_gifts.placeGiftView(h);
         placeColorBarView(h);
         m_panels.moveMiddle(239.5, 268, h - 346);
     });
@@ -133,7 +134,7 @@ void AnchorBars::loudSpeakerAction() {
         placeNoticeView(h);
         placeLoudSpeakerTool(h - 78);
         input().placeFace(h);
-        m_screen.gifts().placeGiftView(h);
+        m_gifts.placeGiftView(h);
         placeColorBarView(h);
         m_panels.moveMiddle(239.5, 268, h - 346);
     });
@@ -220,10 +221,10 @@ void AnchorBars::actionOnlineNumber() {
     auto status = UserStatus::getGlobalUserStatus();
     const size_t count = status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers);
     if (count == 0) return;
-    m_screen.users().updateOnlineNumer(std::to_string(count));
-    m_screen.users().updateAdminsListWhenClickOnlineNumber();
-    m_screen.users().updateMacListWhenClickOnlineNumber();
-    m_screen.users().updateOnlineUsersListWhenClickOnlineNumber();
+    m_users.updateOnlineNumer(std::to_string(count));
+    m_users.updateAdminsListWhenClickOnlineNumber();
+    m_users.updateMacListWhenClickOnlineNumber();
+    m_users.updateOnlineUsersListWhenClickOnlineNumber();
     platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
     if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
@@ -234,7 +235,7 @@ void AnchorBars::actionOnlineNumber() {
         input().placeChatTool(size.height);
         placeNoticeView(size.height);
         placeLoudSpeakerTool(size.height);
-        if (const auto& picker = m_screen.gifts().giftView())
+        if (const auto& picker = m_gifts.giftView())
             picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
         if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, size.width, 240});
         m_panels.moveMiddle(239.5, 268, size.height - 268);

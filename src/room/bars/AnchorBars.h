@@ -15,12 +15,14 @@
 
 class AnchorInput;
 class AnchorView;
+class AnchorUsers;
+class AnchorGifts;
 class RoomTool;
 class PanelsPlacement;
 
 class AnchorBars : public LoudSpeakerDelegate, public NoticeViewDelegate, public ColorBarViewDelegate {
 public:
-    AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
+    AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users, AnchorGifts& gifts);
     ~AnchorBars() override;
     AnchorBars(const AnchorBars&) = delete;
     AnchorBars& operator=(const AnchorBars&) = delete;
@@ -63,6 +65,8 @@ private:
     AnchorView& m_screen;
     RoomTool& m_tool;
     PanelsPlacement& m_panels;
+    AnchorUsers& m_users;
+    AnchorGifts& m_gifts;
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
     std::shared_ptr<ColorBarView> m_colorBarView;

@@ -35,7 +35,8 @@
 std::atomic<int> g_nPrivateSenderMark{0};
 std::atomic<bool> g_bRobotTalkStarted{false};
 
-AnchorChatLines::AnchorChatLines(AnchorView& screen) : m_screen(screen) {}
+AnchorChatLines::AnchorChatLines(AnchorView& screen, AnchorChatPanels& chatPanels)
+    : m_screen(screen), m_chatPanels(chatPanels) {}
 
 namespace {
 
@@ -136,7 +137,7 @@ void AnchorChatLines::showPrivateLine(const _TChatFontInfo& font, const std::str
     const std::string receiverPiece = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, std::string("您"));
     const std::string line = fmt::format("{} {} {} {} {} {} {}<BR>", senderLink, invisiblePiece, whisperPiece, kTo,
                                          receiverPiece, said, textPiece);
-    if (!m_screen.chatPanels().isPrivatePanelShown()) {
+    if (!m_chatPanels.isPrivatePanelShown()) {
         if (robot && !g_bRobotTalkStarted.exchange(true)) {
             m_screen.onMain([fromId](AnchorView& self) { self.input().auotTalkWithRobot(fromId); });
         } else {
@@ -153,9 +154,9 @@ void AnchorChatLines::displaySystemInfo(const std::optional<std::string>& text) 
         "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;line-height:20px;\"/><font "
         "style=\"color:#7d899f;font-size:12px;\"> {}</font>",
         *text));
-    if (m_screen.chatPanels().inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false))
+    if (m_chatPanels.inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false))
         postLine(notification::kGiftInfoMessage, html);
-    if (m_screen.chatPanels().isPrivateChat()) postLine(notification::kPrivateMessage, html);
+    if (m_chatPanels.isPrivateChat()) postLine(notification::kPrivateMessage, html);
     postLine(notification::kPublicMessage, html);
 }
 

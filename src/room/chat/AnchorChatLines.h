@@ -18,11 +18,12 @@
 #include <string>
 
 class AnchorView;
+class AnchorChatPanels;
 struct _TChatFontInfo;
 
 class AnchorChatLines {
 public:
-    explicit AnchorChatLines(AnchorView& screen);
+    AnchorChatLines(AnchorView& screen, AnchorChatPanels& chatPanels);
     AnchorChatLines(const AnchorChatLines&) = delete;
     AnchorChatLines& operator=(const AnchorChatLines&) = delete;
 
@@ -51,6 +52,7 @@ private:
     void showPrivateLine(const _TChatFontInfo& font, const std::string& senderLink, const platform::Value& sender,
                          const platform::Value& receiver, std::string textPiece);
     AnchorView& m_screen;
+    AnchorChatPanels& m_chatPanels;
     std::atomic<bool> m_showSystemInfoInGiftView{false};
     std::atomic<bool> m_showPubChat{false};
 };

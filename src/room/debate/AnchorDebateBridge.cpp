@@ -77,7 +77,16 @@ private:
     std::weak_ptr<AnchorView> m_owner;
 };
 
-AnchorDebateBridge::AnchorDebateBridge(AnchorView& screen) : m_screen(screen) {}
+AnchorDebateBridge::AnchorDebateBridge(AnchorView& screen, AnchorChatPanels& chatPanels, AnchorLayout& layout,
+                                       AnchorEntry& entry, AnchorSeats& seats, AnchorVideoArea& videoArea,
+                                       AnchorMedia& media)
+    : m_screen(screen),
+      m_chatPanels(chatPanels),
+      m_layout(layout),
+      m_entry(entry),
+      m_seats(seats),
+      m_videoArea(videoArea),
+      m_media(media) {}
 
 AnchorDebateBridge::~AnchorDebateBridge() = default;
 
@@ -92,7 +101,7 @@ void AnchorDebateBridge::observeDebateRequests() {
 std::optional<int> AnchorDebateBridge::BriskoChatsSendVoiceMessage(IBriskoChatsController&,
                                                                    const std::shared_ptr<BriskoChatMessage>& message) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         // Refused: the debate screen must not count the post as sent.
         return -1;

@@ -29,6 +29,12 @@
 #include <string>
 
 class AnchorView;
+class AnchorChatPanels;
+class AnchorLayout;
+class AnchorEntry;
+class AnchorSeats;
+class AnchorVideoArea;
+class AnchorMedia;
 class CVoiceInfo;
 class PDataBase;
 struct _TBriskoInfo;
@@ -44,7 +50,8 @@ class ViewController;
 
 class AnchorDebateBridge : public BriskoChatsControllerDelegate {
 public:
-    explicit AnchorDebateBridge(AnchorView& screen);
+    AnchorDebateBridge(AnchorView& screen, AnchorChatPanels& chatPanels, AnchorLayout& layout, AnchorEntry& entry,
+                       AnchorSeats& seats, AnchorVideoArea& videoArea, AnchorMedia& media);
     ~AnchorDebateBridge() override;
     AnchorDebateBridge(const AnchorDebateBridge&) = delete;
     AnchorDebateBridge& operator=(const AnchorDebateBridge&) = delete;
@@ -131,6 +138,12 @@ private:
     bool handleDebateMessage(int code, int arg0, const platform::Value& record);
     bool handleTalkCommand(uint32_t code, int arg0, int arg1, const platform::Value& record);
     AnchorView& m_screen;
+    AnchorChatPanels& m_chatPanels;
+    AnchorLayout& m_layout;
+    AnchorEntry& m_entry;
+    AnchorSeats& m_seats;
+    AnchorVideoArea& m_videoArea;
+    AnchorMedia& m_media;
     std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
     std::shared_ptr<platform::ui::Image> m_inserImage;
     std::atomic<int> m_bkStatus{0};

@@ -259,7 +259,7 @@ void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
 void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
-    m_screen.chatPanels().showDebateTab();
+    m_chatPanels.showDebateTab();
     DoGetGangzhuFans(info->userid);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->setBriRoomInfo(info);
     {
@@ -321,9 +321,9 @@ void AnchorDebateBridge::briskoBegin() {
     if (debate && master >= 0) debate->setMasterID(master);
     if (debate) debate->briskoDidStart();
     const auto room = UserStatus::getGlobalUserStatus()->enterRoom();
-    if (const auto& title = m_screen.videoArea().briskoTitleLabel())
+    if (const auto& title = m_videoArea.briskoTitleLabel())
         title->setText(fmt::format("{}杠题:【{}】", room ? room->roomId() : 0, info->title));
-    if (const auto& titleBg = m_screen.videoArea().briskoTitleBg()) titleBg->setHidden(false);
+    if (const auto& titleBg = m_videoArea.briskoTitleBg()) titleBg->setHidden(false);
     bool moved = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -333,10 +333,10 @@ void AnchorDebateBridge::briskoBegin() {
         }
     }
     if (moved) {
-        m_screen.media().changAVView();
-        m_screen.seats().reloadCarouselOnMain();
+        m_media.changAVView();
+        m_seats.reloadCarouselOnMain();
     }
-    if (const auto& debateTab = m_screen.chatPanels().segment_right_btn()) {
+    if (const auto& debateTab = m_chatPanels.segment_right_btn()) {
         debateTab->setSelected(true);
         debateTab->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     }
@@ -348,10 +348,10 @@ void AnchorDebateBridge::briskoTimeOver() {
 
 void AnchorDebateBridge::briskoEnd() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (const auto& name = m_screen.layout().anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
-    if (const auto& fans = m_screen.layout().fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
-    m_screen.videoArea().placeLevelBadge();
-    if (const auto& titleBg = m_screen.videoArea().briskoTitleBg()) titleBg->setHidden(true);
+    if (const auto& name = m_layout.anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
+    if (const auto& fans = m_layout.fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
+    m_videoArea.placeLevelBadge();
+    if (const auto& titleBg = m_videoArea.briskoTitleBg()) titleBg->setHidden(true);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
 }
 
@@ -431,14 +431,14 @@ void AnchorDebateBridge::updateVoteResult(int result) {
 
 void AnchorDebateBridge::DoUpdateGangzhuFans(const platform::Value& dic) {
     CORVINA_ASSERT_MAIN_THREAD();
-    const auto& fans = m_screen.layout().fansLab();
-    const auto& anthorName = m_screen.layout().anthorName();
+    const auto& fans = m_layout.fansLab();
+    const auto& anthorName = m_layout.anthorName();
     if (!fans || !anthorName) return;
     fans->setText(fmt::format("粉:{}", dic["nAdddNum"].stringValue()));
     anthorName->setFrame(ui::Rect{30, 25, 80, 20});
     const ui::Rect name = anthorName->frame();
     fans->setFrame(ui::Rect{name.origin.x + name.size.width, 25, 80, 20});
-    m_screen.videoArea().placeLevelBadge();
+    m_videoArea.placeLevelBadge();
 }
 
 void AnchorDebateBridge::updateEndVotePrize(const platform::Value& dic) {

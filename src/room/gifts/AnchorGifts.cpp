@@ -129,7 +129,8 @@ std::string AnchorGifts::platformName(int code) {
     }
 }
 
-AnchorGifts::AnchorGifts(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
+AnchorGifts::AnchorGifts(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels, AnchorChatLines& chatLines)
+    : m_screen(screen), m_tool(tool), m_chatPanels(chatPanels), m_chatLines(chatLines) {}
 
 AnchorGifts::~AnchorGifts() {
     // The picker outlives no screen: it stops asking this one.
@@ -244,7 +245,7 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
         MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, shownReceiver), gift->itemname.value_or(""),
         MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, pictureRoot()), count, unit, total,
         unit);
-    if (!m_screen.chatLines().m_bShowPubChat()) return;
+    if (!m_chatLines.m_bShowPubChat()) return;
     postLine(notification::kGiftInfoMessage, line);
     if (isMe(fromId) || isMe(toId)) postLine(notification::kPublicMessage, line);
 }
@@ -276,7 +277,7 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
     // Other users' names and words are escaped before they go into a line.
     parties.senderHtml = MessageUtil::escapeHtml(parties.shownSender);
     parties.receiverHtml = MessageUtil::escapeHtml(parties.shownReceiver);
-    parties.shown = m_screen.chatLines().m_bShowPubChat();
+    parties.shown = m_chatLines.m_bShowPubChat();
     parties.mine = isMe(fromId) || isMe(toId);
     if (index != 2001 && index != 2002)
         showLuxuriousGift(parties, index, count);
@@ -396,7 +397,7 @@ void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_p
 
 void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     if (!record) return;
-    if (!m_screen.chatPanels().isPrivatePanelShown())
+    if (!m_chatPanels.isPrivatePanelShown())
         m_screen.onMain([](AnchorView& s) { s.chatPanels().setNewPrivateMessageCount(); });
     const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
     const std::string posterId = std::to_string(record->nValue);
@@ -451,7 +452,7 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
                                       senderId, itemName, totalWins, totalWins * price)));
         return;
     }
-    if (!m_screen.chatPanels().isPrivatePanelShown())
+    if (!m_chatPanels.isPrivatePanelShown())
         m_screen.onMain([](AnchorView& s) { s.chatPanels().setNewPrivateMessageCount(); });
     if (!me || me->empty()) return;
     if (!gift) {

@@ -21,6 +21,8 @@
 #include <string_view>
 
 class AnchorView;
+class AnchorChatPanels;
+class AnchorChatLines;
 class RoomTool;
 class CGiftItem;
 class GiftView;
@@ -34,7 +36,7 @@ class View;
 
 class AnchorGifts {
 public:
-    AnchorGifts(AnchorView& screen, RoomTool& tool);
+    AnchorGifts(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels, AnchorChatLines& chatLines);
     ~AnchorGifts();
     AnchorGifts(const AnchorGifts&) = delete;
     AnchorGifts& operator=(const AnchorGifts&) = delete;
@@ -92,6 +94,8 @@ private:
 
     AnchorView& m_screen;
     RoomTool& m_tool;
+    AnchorChatPanels& m_chatPanels;
+    AnchorChatLines& m_chatLines;
     std::shared_ptr<GiftView> m_giftView;
     std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
     std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;

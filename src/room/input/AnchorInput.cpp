@@ -37,8 +37,16 @@ double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 }  // namespace
 
-AnchorInput::AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels)
-    : m_screen(screen), m_tool(tool), m_panels(panels) {}
+AnchorInput::AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
+                         AnchorSide& side, AnchorChatPanels& chatPanels, AnchorGifts& gifts, AnchorBars& bars)
+    : m_screen(screen),
+      m_tool(tool),
+      m_panels(panels),
+      m_users(users),
+      m_side(side),
+      m_chatPanels(chatPanels),
+      m_gifts(gifts),
+      m_bars(bars) {}
 
 AnchorInput::~AnchorInput() {
     // The chat bar and the menu outlive no screen: they stop asking this part.
@@ -81,13 +89,13 @@ void AnchorInput::chatAction() {
     m_tool.set(RoomTool::Chat);
     m_chatToolisClosed = false;
     if (m_chattool) m_screen.view()->bringSubviewToFront(m_chattool);
-    m_screen.bars().sendPickersToBack();
+    m_bars.sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h - 78);
         placeFace(h);
-        m_screen.gifts().placeGiftView(h);
-        m_screen.bars().placeColorBarView(h);
+        m_gifts.placeGiftView(h);
+        m_bars.placeColorBarView(h);
         m_panels.moveMiddle(239.5, 268, h - 346);
     });
 }
@@ -119,9 +127,9 @@ void AnchorInput::faceDown() {
 void AnchorInput::receiveNotificationCreatChatToolView() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_menu && m_menu->isOpen()) m_menu->close();
-    switch (m_screen.chatPanels().inWhichView()) {
+    switch (m_chatPanels.inWhichView()) {
         case 2:
-            m_screen.chatPanels().showChatTab();
+            m_chatPanels.showChatTab();
             chatAction();
             break;
         case 1: giftAction(); break;
@@ -142,7 +150,7 @@ void AnchorInput::raiseChatToolForName() {
 
 void AnchorInput::raiseGiftsForName() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (chatToolDown() && m_screen.chatPanels().inWhichView() == 1) giftAction();
+    if (chatToolDown() && m_chatPanels.inWhichView() == 1) giftAction();
 }
 
 void AnchorInput::creatPeopleView() { createCanSelectPeopleView(); }
@@ -160,7 +168,7 @@ void AnchorInput::createCanSelectPeopleView() {
     }
     std::vector<std::string> entries;
     std::vector<std::string> ids;
-    const platform::Value people = m_screen.users().people_num_array();
+    const platform::Value people = m_users.people_num_array();
     for (const platform::Value& person : people.arrayValue()) {
         entries.push_back(person["USER_NAME"].stringValue());
         ids.push_back(person["USER_ID"].stringValue());
@@ -189,7 +197,7 @@ void AnchorInput::createCanSelectPeopleView() {
 
 void AnchorInput::auotTalkWithRobot(const std::string& userId) {
     CORVINA_ASSERT_MAIN_THREAD();
-    auto& panels = m_screen.chatPanels();
+    auto& panels = m_chatPanels;
     panels.showChatTab();
     panels.showChatPanels(false, true, false, false);
     if (const auto& pubchat = panels.pubchat()) pubchat->setShouldShowMyMsgBtn(false);
@@ -239,11 +247,11 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     switch (index) {
         case 0:
             m_tool.set(RoomTool::Notice);
-            m_screen.bars().noticeAction();
+            m_bars.noticeAction();
             break;
         case 1:
             m_tool.set(RoomTool::LoudSpeaker);
-            m_screen.bars().loudSpeakerAction();
+            m_bars.loudSpeakerAction();
             break;
         case 2:
             m_tool.set(RoomTool::Chat);
@@ -253,7 +261,7 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
             m_tool.set(RoomTool::Gifts);
             giftAction();
             break;
-        case 4: m_screen.side().pushTorechargeView(); break;
+        case 4: m_side.pushTorechargeView(); break;
         default: break;
     }
 }
@@ -264,13 +272,13 @@ void AnchorInput::giftAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_tool.set(RoomTool::Gifts);
     if (m_face) m_screen.view()->sendSubviewToBack(m_face);
-    m_screen.bars().sendPickersToBack();  // the gift picker comes to the front as it rises
+    m_bars.sendPickersToBack();  // the gift picker comes to the front as it rises
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
         placeFace(h);
-        m_screen.bars().placeColorBarView(h);
-        m_screen.gifts().raiseGiftView();
+        m_bars.placeColorBarView(h);
+        m_gifts.raiseGiftView();
     });
 }
 
@@ -282,19 +290,19 @@ void AnchorInput::recordReportInfo(const platform::Notification& notification) {
     m_reportUserName = (*person)["USER_NAME"].stringValue();
 }
 
-void AnchorInput::reportBtnClick() { m_screen.side().showReportView(); }
+void AnchorInput::reportBtnClick() { m_side.showReportView(); }
 
 // Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
 // bar of the current tool at rest over the short panels.
 void AnchorInput::restoreSendMessageLocation() {
     CORVINA_ASSERT_MAIN_THREAD();
-    auto& bars = m_screen.bars();
+    auto& bars = m_bars;
     bars.resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, &bars, height] {
         m_panels.moveMiddle(239.5, 268, height - 346);
         placeFace(height);
-        m_screen.gifts().placeGiftView(height);
+        m_gifts.placeGiftView(height);
         bars.placeColorBarView(height);
         const int tool = m_tool.which();
         if (tool == RoomTool::Chat) placeChatTool(height - 78);

@@ -18,6 +18,11 @@ namespace platform {
 struct Notification;
 }
 class AnchorView;
+class AnchorUsers;
+class AnchorSide;
+class AnchorChatPanels;
+class AnchorGifts;
+class AnchorBars;
 class RoomTool;
 class PanelsPlacement;
 class faceImageView;
@@ -27,7 +32,8 @@ class Control;
 
 class AnchorInput : public ChatToolViewDelegate, public platform::ui::PopoutMenuDelegate {
 public:
-    AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
+    AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users, AnchorSide& side,
+                AnchorChatPanels& chatPanels, AnchorGifts& gifts, AnchorBars& bars);
     ~AnchorInput() override;
     AnchorInput(const AnchorInput&) = delete;
     AnchorInput& operator=(const AnchorInput&) = delete;
@@ -84,6 +90,11 @@ private:
     AnchorView& m_screen;
     RoomTool& m_tool;
     PanelsPlacement& m_panels;
+    AnchorUsers& m_users;
+    AnchorSide& m_side;
+    AnchorChatPanels& m_chatPanels;
+    AnchorGifts& m_gifts;
+    AnchorBars& m_bars;
     std::shared_ptr<ChatToolView> m_chattool;
     std::shared_ptr<faceImageView> m_face;
     bool m_chatToolisClosed = true;

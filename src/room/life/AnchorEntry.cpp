@@ -78,7 +78,9 @@ std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& 
 
 }  // namespace
 
-AnchorEntry::AnchorEntry(AnchorView& screen) : m_screen(screen) {}
+AnchorEntry::AnchorEntry(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorLayout& layout,
+                         AnchorLeave& leave)
+    : m_screen(screen), m_session(session), m_chatLines(chatLines), m_layout(layout), m_leave(leave) {}
 
 AnchorEntry::~AnchorEntry() {
     if (m_netTimer) m_netTimer->invalidate();
@@ -94,7 +96,7 @@ void AnchorEntry::screenWillAppear() {
         RoomSocketMessageCallback(WM_ENTER_ROOM_FEED, 0, 0, nullptr);
 }
 
-void AnchorEntry::showSystemLine(const std::string& text) { m_screen.chatLines().displaySystemInfo(text); }
+void AnchorEntry::showSystemLine(const std::string& text) { m_chatLines.displaySystemInfo(text); }
 
 void AnchorEntry::initVideoComponent() {
     CAutoLock lock(&g_MicMutex);
@@ -114,7 +116,7 @@ void AnchorEntry::enterRoomFromRoad() {
 }
 
 void AnchorEntry::enterOrRetry(const std::optional<std::string>& roomPassword) {
-    if (EnterRoom(roomPassword) || m_screen.leave().isExitRoom()) return;
+    if (EnterRoom(roomPassword) || m_leave.isExitRoom()) return;
     showSystemLine("连接服务器失败，重新连接...");
     m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
 }
@@ -138,11 +140,10 @@ bool AnchorEntry::EnterRoom(const std::optional<std::string>& roomPassword) {
     const Account a = account();
     if (!a.room) return false;
     std::lock_guard clientLock(g_RoomClientMutex);
-    if (m_screen.leave().isExitRoom()) return false;  // the room was left meanwhile
-    if (m_screen.session().roomDataMutex.load() == nullptr)
-        m_screen.session().roomDataMutex = std::make_shared<CMutex>();
-    for (auto& speaking : m_screen.session().micSpeaking) speaking = false;
-    m_screen.chatLines().setM_bShowPubChat(true);
+    if (m_leave.isExitRoom()) return false;  // the room was left meanwhile
+    if (m_session.roomDataMutex.load() == nullptr) m_session.roomDataMutex = std::make_shared<CMutex>();
+    for (auto& speaking : m_session.micSpeaking) speaking = false;
+    m_chatLines.setM_bShowPubChat(true);
     platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
     if (!a.userid || !a.password) {
         platform::log("EnterRoom:sPwd, 用户名不能为空！！！");
@@ -152,7 +153,7 @@ bool AnchorEntry::EnterRoom(const std::optional<std::string>& roomPassword) {
     const std::string password = roomPassword.value_or("");
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    RoomSocket_SetMutex(m_screen.session().roomDataMutex.load());
+    RoomSocket_SetMutex(m_session.roomDataMutex.load());
     std::list<int> hidden;
     for (int index : a.hiddenGifts) {
         platform::logf("specialGiftIndex: {}", index);
@@ -177,13 +178,12 @@ bool AnchorEntry::reConnectRoomSvr(const std::optional<std::string>& roomPasswor
         return false;
     }
     std::lock_guard clientLock(g_RoomClientMutex);
-    if (m_screen.leave().isExitRoom()) return false;  // no reconnection after the room was left
+    if (m_leave.isExitRoom()) return false;  // no reconnection after the room was left
     RoomSocket_Uninit();
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    if (m_screen.session().roomDataMutex.load() == nullptr)
-        m_screen.session().roomDataMutex = std::make_shared<CMutex>();
-    RoomSocket_SetMutex(m_screen.session().roomDataMutex.load());
+    if (m_session.roomDataMutex.load() == nullptr) m_session.roomDataMutex = std::make_shared<CMutex>();
+    RoomSocket_SetMutex(m_session.roomDataMutex.load());
     const Account a = account();
     if (!a.room) {
         platform::log("reConnectRoomSvr:sPwd, selectedRoom==nil！！！");
@@ -245,7 +245,7 @@ void AnchorEntry::reconnectFromRoad() {
 void AnchorEntry::enterRoomSucceeded(int nBlockSysInfo) {
     platform::log("WM_ENTERROOM_SUCCESS");
     CRoomInfo* room = RoomSocket_GetRoomInfo();
-    m_screen.session().roomInfo = room;
+    m_session.roomInfo = room;
     int blockSysInfo = 0, visitorPrivate = 0;
     std::string master;
     if (room != nullptr) {
@@ -299,7 +299,7 @@ void AnchorEntry::getCurrentNet() {
 
 void AnchorEntry::enterRoomFailedParam(int result, int param) {
     setIsInRoom(false);
-    const auto refuse = [this](const std::string& text) { m_screen.leave().refuse(text); };
+    const auto refuse = [this](const std::string& text) { m_leave.refuse(text); };
     switch (result) {
         case 5:
         case 15: refuse("该房间只有VIP可以进入."); break;
@@ -336,7 +336,7 @@ void AnchorEntry::enterRoomFailedParam(int result, int param) {
 
 void AnchorEntry::passwordRefused() {
     platform::log("WM_MULTIROOM_PWDERROR");
-    if (isShowPswAlertView() || !m_screen.layout().isInRoomView()) return;
+    if (isShowPswAlertView() || !m_layout.isInRoomView()) return;
     m_screen.onMain([](AnchorView& s) { s.entry().inputSecretToEnterRoom(); });
 }
 
@@ -359,7 +359,7 @@ void AnchorEntry::inputSecretToEnterRoom() {
         if (auto s = weak.lock()) s->entry().passwordCancelled();
     });
     m_mAlert->show();
-    m_screen.layout().setIsInRightView(true);
+    m_layout.setIsInRightView(true);
     platform::RunLoop::main().performAfter(
         std::chrono::milliseconds(300),
         [weak] {
@@ -377,15 +377,15 @@ void AnchorEntry::passwordTyped() {
         m_roomPwd = typed;
     }
     enterWithPassword(typed);
-    m_screen.layout().setIsInRightView(false);
+    m_layout.setIsInRightView(false);
 }
 
 void AnchorEntry::passwordCancelled() {
     m_isShowPswAlertView = false;
     m_accountField->resignFirstResponder();
-    m_screen.leave().quitRoom();
+    m_leave.quitRoom();
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
-    if (m_screen.layout().isInRoomView())
+    if (m_layout.isInRoomView())
         if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
 }
 

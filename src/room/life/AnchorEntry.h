@@ -20,6 +20,10 @@
 #include <string>
 
 class AnchorView;
+class RoomSession;
+class AnchorChatLines;
+class AnchorLayout;
+class AnchorLeave;
 class MAlertView;
 namespace platform {
 class Timer;
@@ -27,7 +31,8 @@ class Timer;
 
 class AnchorEntry : public platform::ui::TextFieldDelegate {
 public:
-    explicit AnchorEntry(AnchorView& screen);
+    AnchorEntry(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorLayout& layout,
+                AnchorLeave& leave);
     ~AnchorEntry() override;
     AnchorEntry(const AnchorEntry&) = delete;
     AnchorEntry& operator=(const AnchorEntry&) = delete;
@@ -88,6 +93,10 @@ private:
     void passwordCancelled();
 
     AnchorView& m_screen;
+    RoomSession& m_session;
+    AnchorChatLines& m_chatLines;
+    AnchorLayout& m_layout;
+    AnchorLeave& m_leave;
     std::atomic<bool> m_isInRoom{false};
     std::atomic<bool> m_isLoginInOtherPlace{false};
     std::atomic<bool> m_isShowPswAlertView{false};

@@ -71,7 +71,9 @@ std::function<void(int)>& exitHook() {
 
 }  // namespace
 
-AnchorLeave::AnchorLeave(AnchorView& screen) : m_screen(screen) {}
+AnchorLeave::AnchorLeave(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorGifts& gifts,
+                         AnchorLayout& layout)
+    : m_screen(screen), m_session(session), m_chatLines(chatLines), m_gifts(gifts), m_layout(layout) {}
 
 void AnchorLeave::setExitHook(std::function<void(int)> hook) { exitHook() = std::move(hook); }
 
@@ -79,7 +81,7 @@ void AnchorLeave::backAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
         if (debate->isSendIng()) return;
-    if (m_screen.layout().isInRotateAnimation()) return;
+    if (m_layout.isInRotateAnimation()) return;
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         quitRoom();
         platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
@@ -101,14 +103,13 @@ void AnchorLeave::HangUp() {
         if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
         {
             CAutoLock lock(&g_MicMutex);
-            if (g_pAVModule != nullptr && m_screen.session().videoOpen)
-                g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+            if (g_pAVModule != nullptr && m_session.videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
         }
         platform::log("HangUp::  popViewControllerAnimated End.");
         platform::log("HangUp End.");
     } catch (const std::exception&) {
         platform::log("HangUp error...");
-        m_screen.chatLines().displaySystemInfo("HangUp error...");
+        m_chatLines.displaySystemInfo("HangUp error...");
     }
 }
 
@@ -123,8 +124,8 @@ void AnchorLeave::unHangup() {
             host = g_nAnchorUserid;
         }
         if (host > 0) m_screen.media().initFirstVideoShow(host);
-        m_screen.chatLines().setM_bShowPubChat(true);
-        m_screen.chatLines().displaySystemInfo("您已取消挂机！");
+        m_chatLines.setM_bShowPubChat(true);
+        m_chatLines.displaySystemInfo("您已取消挂机！");
         m_screen.onMain([](AnchorView& s) {
             s.leave().sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}}));
         });
@@ -153,7 +154,7 @@ void AnchorLeave::tearDownRoom() {
         s.hangupAnchorView.reset();
     });
     // The step holds the session: the screen may be gone by the time it runs.
-    g_RoomEventQueue.addOperation([session = m_screen.session().shared_from_this()] { releaseRoom(*session); });
+    g_RoomEventQueue.addOperation([session = m_session.shared_from_this()] { releaseRoom(*session); });
 }
 
 void AnchorLeave::releaseRoom(RoomSession& session) {
@@ -198,7 +199,7 @@ void AnchorLeave::ExitHangupRoom() {
     setIsExitRoom(true);
     tearDownRoom();
     m_screen.fullScreen().stopLockButtonTimer();
-    m_screen.gifts().cancelMarquees();
+    m_gifts.cancelMarquees();
     platform::RunLoop::main().cancelPerforms(&m_screen);
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
     removeRoomObservers();
@@ -262,7 +263,7 @@ void AnchorLeave::refuse(const std::string& text) { alertOnMain(text, 100); }
 
 void AnchorLeave::roomClosed() {
     platform::log("WM_ROOM_CLOSED");
-    m_screen.chatLines().displaySystemInfo("房间关闭,不能进房间");
+    m_chatLines.displaySystemInfo("房间关闭,不能进房间");
     m_screen.onMain([](AnchorView& s) { s.leave().quitRoom(); });
     refuse("房间关闭,不能进房间");
 }
@@ -271,7 +272,7 @@ void AnchorLeave::kickNotice(const std::optional<std::string>& text) {
     platform::log("WM_NOTIFY_KICKED");
     if (!text) return;
     platform::logf("WM_NOTIFY_KICKED: {}", *text);
-    m_screen.chatLines().displaySystemInfo(*text);
+    m_chatLines.displaySystemInfo(*text);
 }
 
 void AnchorLeave::kickedOut(int minutes, const std::optional<std::string>& reason) {

@@ -15,6 +15,9 @@
 #include <string>
 
 class AnchorView;
+class AnchorChatLines;
+class AnchorGifts;
+class AnchorLayout;
 class RoomSession;
 namespace platform {
 class Value;
@@ -22,7 +25,8 @@ class Value;
 
 class AnchorLeave {
 public:
-    explicit AnchorLeave(AnchorView& screen);
+    AnchorLeave(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorGifts& gifts,
+                AnchorLayout& layout);
     AnchorLeave(const AnchorLeave&) = delete;
     AnchorLeave& operator=(const AnchorLeave&) = delete;
 
@@ -60,5 +64,9 @@ private:
     void removeRoomObservers();
 
     AnchorView& m_screen;
+    RoomSession& m_session;
+    AnchorChatLines& m_chatLines;
+    AnchorGifts& m_gifts;
+    AnchorLayout& m_layout;
     std::atomic<bool> m_isExitRoom{false};
 };

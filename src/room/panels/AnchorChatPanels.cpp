@@ -71,7 +71,8 @@ void styleTab(const std::shared_ptr<ui::Control>& control, bool selected) {
 
 }  // namespace
 
-AnchorChatPanels::AnchorChatPanels(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
+AnchorChatPanels::AnchorChatPanels(AnchorView& screen, RoomTool& tool, AnchorSide& side)
+    : m_screen(screen), m_tool(tool), m_side(side) {}
 
 AnchorChatPanels::~AnchorChatPanels() {
     // The panels outlive no screen: they stop asking this part.
@@ -322,7 +323,7 @@ void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPrivateChatVie
 
 void AnchorChatPanels::showGiftToolViewToChatPeopleNameFromGiftInfoView() { m_screen.input().raiseGiftsForName(); }
 
-void AnchorChatPanels::recharge(const std::string& parameter) { m_screen.side().recharge(parameter); }
-void AnchorChatPanels::showWeb(const std::string& parameter) { m_screen.side().showWeb(parameter); }
-void AnchorChatPanels::showReportView() { m_screen.side().showReportView(); }
-void AnchorChatPanels::openOrCloseWorldPropsAnimation() { m_screen.side().openOrCloseWorldPropsAnimation(); }
+void AnchorChatPanels::recharge(const std::string& parameter) { m_side.recharge(parameter); }
+void AnchorChatPanels::showWeb(const std::string& parameter) { m_side.showWeb(parameter); }
+void AnchorChatPanels::showReportView() { m_side.showReportView(); }
+void AnchorChatPanels::openOrCloseWorldPropsAnimation() { m_side.openOrCloseWorldPropsAnimation(); }

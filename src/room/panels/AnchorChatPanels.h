@@ -17,6 +17,7 @@
 #include <string>
 
 class AnchorView;
+class AnchorSide;
 class RoomTool;
 class GiftInfoView;
 class LoudSpeakerView;
@@ -33,7 +34,7 @@ class AnchorChatPanels : public PublicChatViewDelegate,
                          public LoudSpeakerViewDelegate,
                          public PanelsPlacement {
 public:
-    AnchorChatPanels(AnchorView& screen, RoomTool& tool);
+    AnchorChatPanels(AnchorView& screen, RoomTool& tool, AnchorSide& side);
     ~AnchorChatPanels() override;
     AnchorChatPanels(const AnchorChatPanels&) = delete;
     AnchorChatPanels& operator=(const AnchorChatPanels&) = delete;
@@ -94,6 +95,7 @@ private:
 
     AnchorView& m_screen;
     RoomTool& m_tool;
+    AnchorSide& m_side;
     std::shared_ptr<PublicChatView> m_pubchat;
     std::shared_ptr<PrivateChatView> m_privatechat;
     std::shared_ptr<LoudSpeakerView> m_loudspeaker;

@@ -81,8 +81,9 @@ std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool b
 
 }  // namespace
 
-AnchorLayout::AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels)
-    : m_screen(screen), m_tool(tool), m_panels(panels) {}
+AnchorLayout::AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorSide& side,
+                           AnchorGifts& gifts, AnchorBars& bars, AnchorInput& input)
+    : m_screen(screen), m_tool(tool), m_panels(panels), m_side(side), m_gifts(gifts), m_bars(bars), m_input(input) {}
 
 void AnchorLayout::creatTitleView() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -162,8 +163,8 @@ void AnchorLayout::anthorViewrightPush() {
     m_isInRightView = false;
     m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
-    if (m_tool.which() == RoomTool::Chat && !m_screen.input().chatToolisClosed() && m_screen.chattool())
-        m_screen.view()->bringSubviewToFront(m_screen.chattool());
+    if (m_tool.which() == RoomTool::Chat && !m_input.chatToolisClosed() && m_input.chattool())
+        m_screen.view()->bringSubviewToFront(m_input.chattool());
     slideContainerBack();
 }
 
@@ -189,7 +190,7 @@ void AnchorLayout::changeIsRightViewState(const platform::Notification& notifica
 void AnchorLayout::keyboardWillShown(const platform::Notification& notification) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_isInRightView || m_screen.entry().isShowPswAlertView() || m_screen.sendRoad().isShowingSendWorldPropsView() ||
-        m_screen.side().isShowNewAccountChangePwdView())
+        m_side.isShowNewAccountChangePwdView())
         return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = m_screen.view()->frame().size.height;
@@ -197,14 +198,14 @@ void AnchorLayout::keyboardWillShown(const platform::Notification& notification)
     // the emoticons move up.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
-        if (m_tool.which() == RoomTool::Chat) m_screen.input().placeChatTool(y);
-        if (m_tool.which() == RoomTool::Notice) m_screen.bars().placeNoticeView(y);
-        if (m_tool.which() == RoomTool::LoudSpeaker) m_screen.bars().placeLoudSpeakerTool(y);
+        if (m_tool.which() == RoomTool::Chat) m_input.placeChatTool(y);
+        if (m_tool.which() == RoomTool::Notice) m_bars.placeNoticeView(y);
+        if (m_tool.which() == RoomTool::LoudSpeaker) m_bars.placeLoudSpeakerTool(y);
     });
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         m_panels.moveMiddle(139.5, 168, height - 461);
-        m_screen.input().placeFace(height - 100);
+        m_input.placeFace(height - 100);
     });
 }
 
@@ -216,20 +217,19 @@ void AnchorLayout::keyboardWillHidden(const platform::Notification&) {
 
 void AnchorLayout::restoreViewLocation() {
     CORVINA_ASSERT_MAIN_THREAD();
-    const auto& chatBar = m_screen.chattool();
+    const auto& chatBar = m_input.chattool();
     if (chatBar) chatBar->textfield()->resignFirstResponder();
     platform::NotificationCenter::defaultCenter().post(notification::kKeyboardDidMiss);
     if (chatBar) m_screen.view()->bringSubviewToFront(chatBar);
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         m_panels.moveMiddle(239.5, 268, height - 268);
-        m_screen.bars().placeNoticeView(height);
-        m_screen.bars().placeLoudSpeakerTool(height);
-        m_screen.gifts().placeGiftView(height);
-        m_screen.bars().placeColorBarView(height);
-        m_screen.input().placeFace(height);
-        if (m_tool.which() == RoomTool::Chat && !m_screen.input().chatToolisClosed())
-            m_screen.input().placeChatTool(height - 78);
+        m_bars.placeNoticeView(height);
+        m_bars.placeLoudSpeakerTool(height);
+        m_gifts.placeGiftView(height);
+        m_bars.placeColorBarView(height);
+        m_input.placeFace(height);
+        if (m_tool.which() == RoomTool::Chat && !m_input.chatToolisClosed()) m_input.placeChatTool(height - 78);
     });
     slideContainerBack();
 }
@@ -237,32 +237,32 @@ void AnchorLayout::restoreViewLocation() {
 // The colour-bar picker goes down too: left up, it would cover the tab just chosen.
 void AnchorLayout::restoreStartLocation() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.bars().resignInputFields();
+    m_bars.resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] { placeAtRest(height, true); });
 }
 
 void AnchorLayout::placeAtRest(double height, bool withColorBar) {
-    m_screen.input().placeChatTool(height);
-    m_screen.bars().placeNoticeView(height);
-    m_screen.bars().placeLoudSpeakerTool(height);
-    m_screen.gifts().placeGiftView(height);
-    if (withColorBar) m_screen.bars().placeColorBarView(height);
+    m_input.placeChatTool(height);
+    m_bars.placeNoticeView(height);
+    m_bars.placeLoudSpeakerTool(height);
+    m_gifts.placeGiftView(height);
+    if (withColorBar) m_bars.placeColorBarView(height);
     m_panels.moveMiddle(239.5, 268, height - 268);
-    m_screen.input().placeFace(height);
+    m_input.placeFace(height);
 }
 
-void AnchorLayout::resignInputFieldsForRotation() { m_screen.bars().resignInputFields(); }
+void AnchorLayout::resignInputFieldsForRotation() { m_bars.resignInputFields(); }
 
 void AnchorLayout::layOutForRotation(double width, double height) {
     CORVINA_ASSERT_MAIN_THREAD();
     // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
     // 140 and the gift picker 0, H, W, 398.
-    m_screen.input().placeChatTool(height);
-    m_screen.bars().placeNoticeView(height);
-    m_screen.bars().placeLoudSpeakerTool(height);
-    m_screen.input().placeFace(height);
-    if (const auto& picker = m_screen.gifts().giftView())
+    m_input.placeChatTool(height);
+    m_bars.placeNoticeView(height);
+    m_bars.placeLoudSpeakerTool(height);
+    m_input.placeFace(height);
+    if (const auto& picker = m_gifts.giftView())
         picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
     m_panels.moveMiddle(239.5, 268, height - 268, false);
 }

@@ -17,6 +17,10 @@
 #include <memory>
 
 class AnchorView;
+class AnchorSide;
+class AnchorGifts;
+class AnchorBars;
+class AnchorInput;
 class RoomTool;
 class PanelsPlacement;
 namespace platform::ui {
@@ -25,7 +29,8 @@ class Label;
 
 class AnchorLayout {
 public:
-    AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels);
+    AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorSide& side, AnchorGifts& gifts,
+                 AnchorBars& bars, AnchorInput& input);
     AnchorLayout(const AnchorLayout&) = delete;
     AnchorLayout& operator=(const AnchorLayout&) = delete;
 
@@ -78,6 +83,10 @@ private:
     AnchorView& m_screen;
     RoomTool& m_tool;
     PanelsPlacement& m_panels;
+    AnchorSide& m_side;
+    AnchorGifts& m_gifts;
+    AnchorBars& m_bars;
+    AnchorInput& m_input;
     std::atomic<bool> m_isInRoomView{false};
     bool m_isInRightView = false;
     bool m_isInRotateAnimation = false;

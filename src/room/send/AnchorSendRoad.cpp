@@ -87,7 +87,17 @@ std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_o
 
 }  // namespace
 
-AnchorSendRoad::AnchorSendRoad(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
+AnchorSendRoad::AnchorSendRoad(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels,
+                               AnchorChatLines& chatLines, AnchorGifts& gifts, AnchorInput& input, AnchorLayout& layout,
+                               AnchorEntry& entry)
+    : m_screen(screen),
+      m_tool(tool),
+      m_chatPanels(chatPanels),
+      m_chatLines(chatLines),
+      m_gifts(gifts),
+      m_input(input),
+      m_layout(layout),
+      m_entry(entry) {}
 
 void AnchorSendRoad::observeSendNotifications() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -111,13 +121,13 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
     const bool notice = m_noticeShouldSend->exchange(false);
     const bool loud = m_loudSpeakerShouldSend->exchange(false);
     if (!chat && !gift && !notice && !loud) return;
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
     if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") &&
-        !m_screen.chatPanels().isPrivateChat())
+        !m_chatPanels.isPrivateChat())
         m_screen.onMain([](AnchorView& s) { s.chatPanels().showChatTab(); });
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
@@ -146,7 +156,7 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
         const platform::Value target = personEntry(toUserId, privateNumber);
         const std::string senderName = sender["USER_NAME"].stringValue();
         if (toUserId != "-1" && !target.contains("USER_ID")) {
-            m_screen.chatLines().displaySystemInfo(std::string(kTargetLeft));
+            m_chatLines.displaySystemInfo(std::string(kTargetLeft));
             return;
         }
         sendChatMessage(content, senderName, std::atoi(me.c_str()), toUserName, info["TO_USER_ID"].intValue(),
@@ -162,7 +172,7 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
             targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
         if (mine && toUserId != "-1") postLine(notification::kPrivateMessage, line);
         postLine(notification::kPublicMessage, line);
-        m_screen.input().restoreSendMessageLocation();
+        m_input.restoreSendMessageLocation();
     } catch (const std::exception&) {
         platform::log("send chat message error on thread...");
     }
@@ -200,7 +210,7 @@ bool AnchorSendRoad::showRefusal(const platform::Value& info) {
 
 void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification& notification) {
     if (!m_giftShouldSend->exchange(false)) return;
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
@@ -224,7 +234,7 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     const int count = info["GIFT_NUM"].intValue();
 
     if (itemIndex == 2000) {
-        m_screen.layout().restoreViewLocation();
+        m_layout.restoreViewLocation();
         sendWorldProps();
         return;
     }
@@ -233,15 +243,15 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     const bool overflow = __builtin_mul_overflow(value, static_cast<int64_t>(count), &price);
     const bool fireworks = index == "502" || index == "510";
     if (overflow || status->userCash() < price) {
-        m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
-        m_screen.chatLines().displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
-        m_screen.layout().restoreViewLocation();
+        m_chatLines.setShouldShowSystemInfoInGiftView(true);
+        m_chatLines.displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
+        m_layout.restoreViewLocation();
         return;
     }
     const platform::Value target = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, toUserId);
     if (!target.isDictionary()) {
-        m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
-        m_screen.chatLines().displaySystemInfo(std::string(kGiftTargetLeft));
+        m_chatLines.setShouldShowSystemInfoInGiftView(true);
+        m_chatLines.displaySystemInfo(std::string(kGiftTargetLeft));
         return;
     }
     const int me = std::atoi(ownId().c_str());
@@ -257,7 +267,7 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     } else {
         RoomSocket_ConferItem(itemIndex, targetId, count);
     }
-    m_screen.layout().restoreViewLocation();
+    m_layout.restoreViewLocation();
     m_tool.set(RoomTool::Chat);
 }
 
@@ -294,7 +304,7 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
         postLine(notification::kPublicMessage,
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
-        m_screen.layout().restoreViewLocation();
+        m_layout.restoreViewLocation();
         m_tool.set(RoomTool::Chat);
     } catch (const std::exception&) {
         platform::log("send colourbar failed...");
@@ -305,7 +315,7 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
 
 void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
     if (!m_noticeShouldSend->exchange(false)) return;
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
@@ -315,13 +325,13 @@ void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::No
 void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
     CORVINA_ASSERT_MAIN_THREAD();
     RoomSocket_SendTempPost(info["TempPostMessage"].stringValue().c_str(), 1);
-    m_screen.input().restoreSendMessageLocation();
-    m_screen.chatPanels().showChatTab();
+    m_input.restoreSendMessageLocation();
+    m_chatPanels.showChatTab();
 }
 
 void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
     if (!m_loudSpeakerShouldSend->exchange(false)) return;
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
@@ -354,7 +364,7 @@ void AnchorSendRoad::SendBroadCastOnThread(const platform::Value& info) {
     echo->sFromName = fromUserName;
     echo->sCharContent = text;
     AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(echo), 1);
-    m_screen.input().restoreSendMessageLocation();
+    m_input.restoreSendMessageLocation();
 }
 
 // World props -----------------------------------------------------------------------------------
@@ -385,7 +395,7 @@ void AnchorSendRoad::sendWorldProps() {
     m_isShowingSendWorldPropsView = true;
     m_worldPropsView = view;
     dialog->showPopView();
-    int target = m_screen.gifts().giftPeopleSelectTag();
+    int target = m_gifts.giftPeopleSelectTag();
     if (target < 1) {
         CAutoLock lock(&g_MicMutex);
         target = g_AnchorIDList[0];

@@ -19,6 +19,12 @@
 #include <string>
 
 class AnchorView;
+class AnchorChatPanels;
+class AnchorChatLines;
+class AnchorGifts;
+class AnchorInput;
+class AnchorLayout;
+class AnchorEntry;
 class RoomTool;
 namespace platform::ui {
 class View;
@@ -26,7 +32,8 @@ class View;
 
 class AnchorSendRoad {
 public:
-    AnchorSendRoad(AnchorView& screen, RoomTool& tool);
+    AnchorSendRoad(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels, AnchorChatLines& chatLines,
+                   AnchorGifts& gifts, AnchorInput& input, AnchorLayout& layout, AnchorEntry& entry);
     AnchorSendRoad(const AnchorSendRoad&) = delete;
     AnchorSendRoad& operator=(const AnchorSendRoad&) = delete;
 
@@ -75,6 +82,12 @@ private:
     bool showRefusal(const platform::Value& info);
     AnchorView& m_screen;
     RoomTool& m_tool;
+    AnchorChatPanels& m_chatPanels;
+    AnchorChatLines& m_chatLines;
+    AnchorGifts& m_gifts;
+    AnchorInput& m_input;
+    AnchorLayout& m_layout;
+    AnchorEntry& m_entry;
     const Flag m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
     const Flag m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
     const Flag m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);

@@ -101,7 +101,15 @@ void animateTurn(const Turn& turn, float angle, std::shared_ptr<ui::View> video,
 
 }  // namespace
 
-AnchorFullScreen::AnchorFullScreen(AnchorView& screen, RoomTool& tool) : m_screen(screen), m_tool(tool) {}
+AnchorFullScreen::AnchorFullScreen(AnchorView& screen, RoomTool& tool, AnchorInput& input, AnchorLayout& layout,
+                                   AnchorSendRoad& sendRoad, AnchorSeats& seats, AnchorVideoArea& videoArea)
+    : m_screen(screen),
+      m_tool(tool),
+      m_input(input),
+      m_layout(layout),
+      m_sendRoad(sendRoad),
+      m_seats(seats),
+      m_videoArea(videoArea) {}
 
 AnchorFullScreen::~AnchorFullScreen() {
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
@@ -172,12 +180,12 @@ void AnchorFullScreen::setLockPictures(bool locked) {
 
 void AnchorFullScreen::floatAppear() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.layout().isLandscape() || !m_screen.layout().isInRoomView()) return;
+    if (m_layout.isLandscape() || !m_layout.isInRoomView()) return;
     m_isShowFloatView = true;
     ui::Application::sharedApplication().setStatusBarHidden(false, true);
     auto navigation = m_screen.navigationController();
-    auto controls = m_screen.videoArea().floatingControls();
-    controls.push_back(m_screen.seats().carousel());
+    auto controls = m_videoArea.floatingControls();
+    controls.push_back(m_seats.carousel());
     fadeControls(controls, navigation ? navigation->navigationBar() : nullptr, 1, 0.7);
     auto& loop = platform::RunLoop::main();
     // Held under the screen, which cancels them when it goes off display.
@@ -197,14 +205,14 @@ void AnchorFullScreen::floatWillHidden() {
 
 void AnchorFullScreen::floatHidden() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (!m_screen.layout().isInRoomView() || m_screen.layout().isInRightView()) return;
+    if (!m_layout.isInRoomView() || m_layout.isInRightView()) return;
     m_isShowFloatView = false;
     ui::Application::sharedApplication().setStatusBarHidden(true, true);
     auto navigation = m_screen.navigationController();
-    auto controls = m_screen.videoArea().floatingControls();
-    controls.push_back(m_screen.seats().carousel());
+    auto controls = m_videoArea.floatingControls();
+    controls.push_back(m_seats.carousel());
     fadeControls(controls, navigation ? navigation->navigationBar() : nullptr, 0, 0);
-    if (const auto& bar = m_screen.videoArea().expandingBar()) bar->hideButtonsAnimated(true);
+    if (const auto& bar = m_videoArea.expandingBar()) bar->hideButtonsAnimated(true);
     platform::RunLoop::main().cancelPerforms(&m_screen, kFloatWillHidden);
 }
 
@@ -220,7 +228,7 @@ void AnchorFullScreen::lockBtnShow() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_isShowFloatView = true;
     restartLockButtonTimer();
-    auto carousel = m_screen.seats().carousel();
+    auto carousel = m_seats.carousel();
     ui::View::animateWithDurationAnimations(0.3, [carousel] {
         if (carousel) carousel->setAlpha(1);
     });
@@ -229,7 +237,7 @@ void AnchorFullScreen::lockBtnShow() {
 void AnchorFullScreen::lockBtnHidden() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_isShowFloatView = false;
-    auto carousel = m_screen.seats().carousel();
+    auto carousel = m_seats.carousel();
     auto lock = m_lockButtonBg;
     ui::View::animateWithDurationAnimations(0.3, [carousel, lock] {
         if (carousel) carousel->setAlpha(0);
@@ -247,7 +255,7 @@ void AnchorFullScreen::stopLockButtonTimer() {
 
 void AnchorFullScreen::orientationChanged(int orientation) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.layout().isInRightView() || m_screen.sendRoad().isShowingSendWorldPropsView()) return;
+    if (m_layout.isInRightView() || m_sendRoad.isShowingSendWorldPropsView()) return;
     if (m_lastOrientationIsFaceUp && orientation == m_nowOrientation) {
         m_lastOrientationIsFaceUp = false;
         return;
@@ -263,9 +271,9 @@ void AnchorFullScreen::orientationChanged(int orientation) {
 }
 
 void AnchorFullScreen::layOutCarousel() {
-    const auto& carousel = m_screen.seats().carousel();
+    const auto& carousel = m_seats.carousel();
     if (!carousel) return;
-    if (m_screen.layout().isLandscape()) {
+    if (m_layout.isLandscape()) {
         carousel->setType(ui::CarouselType::CoverFlow2);
         carousel->setFrame(ui::Rect{55, 120, 210, 120});
     } else {
@@ -295,12 +303,12 @@ void AnchorFullScreen::rotation_av(float angle) {
         keepLockedAngle(angle);
         return;
     }
-    const auto video = m_screen.videoArea().avplayserView();
+    const auto video = m_videoArea.avplayserView();
     if (!video) return;
     m_screen.view()->bringSubviewToFront(video);
     const std::optional<Turn> turn = turnFor(angle);
     if (!turn) return;
-    m_screen.layout().setIsLandscape(turn->landscape);
+    m_layout.setIsLandscape(turn->landscape);
     m_nowOrientation = turn->orientation;
     if (turn->landscape) {
         m_screen.onMain([](AnchorView& s) { s.fullScreen().floatHidden(); });
@@ -308,14 +316,14 @@ void AnchorFullScreen::rotation_av(float angle) {
     } else {
         m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
     }
-    const auto& report = m_screen.input().reportBtn();
+    const auto& report = m_input.reportBtn();
     if (UserStatus::getGlobalUserStatus()->isCheck() && report) report->setHidden(turn->landscape);
     if (m_lockButtonBg) m_screen.view()->bringSubviewToFront(m_lockButtonBg);
     layOutCarousel();
 
-    m_screen.layout().resignInputFieldsForRotation();
+    m_layout.resignInputFieldsForRotation();
     m_tool.set(RoomTool::Chat);
-    m_screen.layout().setIsInRotateAnimation(true);
+    m_layout.setIsInRotateAnimation(true);
 
     animateTurn(*turn, angle, video, m_lockButtonBg, m_blackView, m_screen.weakScreen());
 }

@@ -11,6 +11,11 @@
 #include <memory>
 
 class AnchorView;
+class AnchorInput;
+class AnchorLayout;
+class AnchorSendRoad;
+class AnchorSeats;
+class AnchorVideoArea;
 class RoomTool;
 namespace platform {
 class Timer;
@@ -22,7 +27,8 @@ class View;
 
 class AnchorFullScreen {
 public:
-    AnchorFullScreen(AnchorView& screen, RoomTool& tool);
+    AnchorFullScreen(AnchorView& screen, RoomTool& tool, AnchorInput& input, AnchorLayout& layout,
+                     AnchorSendRoad& sendRoad, AnchorSeats& seats, AnchorVideoArea& videoArea);
     ~AnchorFullScreen();
     AnchorFullScreen(const AnchorFullScreen&) = delete;
     AnchorFullScreen& operator=(const AnchorFullScreen&) = delete;
@@ -65,6 +71,11 @@ private:
 
     AnchorView& m_screen;
     RoomTool& m_tool;
+    AnchorInput& m_input;
+    AnchorLayout& m_layout;
+    AnchorSendRoad& m_sendRoad;
+    AnchorSeats& m_seats;
+    AnchorVideoArea& m_videoArea;
     bool m_isShowFloatView = false;
     int m_nowOrientation = 1;
     bool m_isLocked = false;

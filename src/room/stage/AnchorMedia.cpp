@@ -144,7 +144,9 @@ void openShownLocked(const std::shared_ptr<ui::ScrollView>& parent, bool audioOp
 
 }  // namespace
 
-AnchorMedia::AnchorMedia(AnchorView& screen) : m_screen(screen) {}
+AnchorMedia::AnchorMedia(AnchorView& screen, RoomSession& session, AnchorLayout& layout, AnchorSeats& seats,
+                         AnchorVideoArea& videoArea)
+    : m_screen(screen), m_session(session), m_layout(layout), m_seats(seats), m_videoArea(videoArea) {}
 
 std::shared_ptr<ui::Image> AnchorMedia::reSizeImageToSize(const std::shared_ptr<ui::Image>& image, ui::Size size) {
     if (!image) return nullptr;
@@ -163,7 +165,7 @@ void AnchorMedia::initFirstVideoShow(int userId) {
             return;
         }
     }
-    RoomSession& session = m_screen.session();
+    RoomSession& session = m_session;
     if (!session.avInit && !initLocked(session, plan, plan.roomId)) return;
     setDefaultFrameLocked(plan, session.videoOpen);
     if (g_nAnchorUserid > 0) {
@@ -178,8 +180,8 @@ void AnchorMedia::initFirstVideoShow(int userId) {
     }
     if (g_nAnchorUserid == 0) return;  // not on a public microphone
     m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
-    openShownLocked(m_screen.videoArea().avScrollView(), session.audioOpen, session.videoOpen);
-    m_screen.seats().reloadCarouselOnMain();
+    openShownLocked(m_videoArea.avScrollView(), session.audioOpen, session.videoOpen);
+    m_seats.reloadCarouselOnMain();
 }
 
 void AnchorMedia::changAVView() {
@@ -199,7 +201,7 @@ void AnchorMedia::changAVView() {
         if (g_pAVModule == nullptr) return;
         const int slot = g_nCurrentMicIndex;
         // Each switch starts a new media connection; a private microphone is its own room.
-        RoomSession& session = m_screen.session();
+        RoomSession& session = m_session;
         if (!initLocked(session, plan, slot >= 3 ? slot - 2 : plan.roomId)) return;
         setDefaultFrameLocked(plan, session.videoOpen);
         const int user = g_AnchorIDList[slot];
@@ -209,7 +211,7 @@ void AnchorMedia::changAVView() {
                 platform::logf("播放公麦 {} ID {}", slot, user);
             else
                 platform::logf("播放私麦 {}, ID {}", slot - 2, user);
-            openShownLocked(m_screen.videoArea().avScrollView(), session.audioOpen,
+            openShownLocked(m_videoArea.avScrollView(), session.audioOpen,
                             m_screen.stage().isInBackGround() ? false : session.videoOpen.load());
         }
     }
@@ -235,14 +237,14 @@ void AnchorMedia::onChangeAnchor(int slot) {
                     return;
                 }
             }
-            if (m_screen.session().avInit) g_nCurrentMicIndex = slot;
+            if (m_session.avInit) g_nCurrentMicIndex = slot;
         }
     }
     if (switched) {
         bool init = false;
         {
             CAutoLock lock(&g_MicMutex);
-            init = m_screen.session().avInit;
+            init = m_session.avInit;
         }
         if (!init) {
             // A first show: no picture renewal.
@@ -254,8 +256,8 @@ void AnchorMedia::onChangeAnchor(int slot) {
         changAVView();
     }
     const std::string key = std::to_string(user);
-    m_screen.seats().getShowImage(key);
-    m_screen.seats().delayGetShowImage(key);
+    m_seats.getShowImage(key);
+    m_seats.delayGetShowImage(key);
 }
 
 void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
@@ -271,12 +273,12 @@ void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
         platform::logf("nIndex = {}", -1);
         return;
     }
-    m_screen.session().micSpeaking[index] = state == 1;
+    m_session.micSpeaking[index] = state == 1;
     const int shown = g_nCurrentMicIndex;
     if (state == 1) {
         // A shown private microphone has no speaking flag: its host counts as speaking, so
         // a public host who starts speaking does not take the screen from him.
-        const bool shownSpeaks = shown < 0 || shown > 2 || m_screen.session().micSpeaking[shown];
+        const bool shownSpeaks = shown < 0 || shown > 2 || m_session.micSpeaking[shown];
         if (shownSpeaks) {
             platform::logf("g_nCurrentMicIndex = {}, the host shown speaks", shown);
             m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
@@ -288,9 +290,9 @@ void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
     }
     if (index != shown) return;
     const int previous = (index + 2) % 3, next = (index + 1) % 3;
-    if (m_screen.session().micSpeaking[previous])
+    if (m_session.micSpeaking[previous])
         m_screen.onMain([previous](AnchorView& s) { s.media().onChangeAnchor(previous); });
-    else if (m_screen.session().micSpeaking[next])
+    else if (m_session.micSpeaking[next])
         m_screen.onMain([next](AnchorView& s) { s.media().onChangeAnchor(next); });
     else
         m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
@@ -313,7 +315,7 @@ void AnchorMedia::onCompereLeave(int userId) {
         CAutoLock lock(&g_MicMutex);
         const int shown = g_nCurrentMicIndex;
         if (shown >= 0 && shown <= 2 && userId == g_nAnchorUserid) {
-            move = seatMoveAfterLeave(m_screen.session(), shown);
+            move = seatMoveAfterLeave(m_session, shown);
             if (move == SeatMove::Previous && shown == 0) g_nCurrentMicIndex = 2;
             if (move == SeatMove::Next && shown == 2) g_nCurrentMicIndex = 0;
         }
@@ -326,7 +328,7 @@ void AnchorMedia::onCompereLeave(int userId) {
         m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
         return;
     }
-    m_screen.seats().reloadCarouselOnMain();
+    m_seats.reloadCarouselOnMain();
 }
 
 // The last host left (under g_MicMutex): the output closes and the seat empties.
@@ -337,7 +339,7 @@ void AnchorMedia::closeLastHost(int userId) {
     for (int i = 0; i < 3; ++i) {
         if (g_AnchorIDList[i] == userId) {
             g_AnchorIDList[i] = -1;
-            m_screen.session().micSpeaking[i] = false;
+            m_session.micSpeaking[i] = false;
         }
     }
     --g_nAnchorCount;
@@ -360,7 +362,7 @@ void AnchorMedia::turnFromLeavingHost(int userId, SeatMove move, int shown) {
     for (int i = 0; i < 3; ++i) {
         if (g_AnchorIDList[i] == userId) {
             g_AnchorIDList[i] = -1;
-            m_screen.session().micSpeaking[i] = false;
+            m_session.micSpeaking[i] = false;
             --g_nAnchorCount;
             break;
         }
@@ -384,8 +386,8 @@ void AnchorMedia::upAnthorNameAndMic() {
         name = copy.m_sName;
         level = copy.m_nLevel;
     }
-    const auto& anthorName = m_screen.layout().anthorName();
-    const auto& fansLab = m_screen.layout().fansLab();
+    const auto& anthorName = m_layout.anthorName();
+    const auto& fansLab = m_layout.fansLab();
     if (!anthorName) return;
     anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name)
                                   : fmt::format("私麦{}:{}", slot - 2, name));
@@ -397,7 +399,7 @@ void AnchorMedia::upAnthorNameAndMic() {
         anthorName->setFrame(ui::Rect{0, 25, 170, 20});
         if (fansLab) fansLab->setFrame(ui::Rect{0, 0, 0, 0});
     }
-    auto& area = m_screen.videoArea();
+    auto& area = m_videoArea;
     if (const auto& badge = area.levelImageview())
         badge->setImage(ui::Image::imageNamed(fmt::format("lv{}.png", level)));
     area.placeLevelBadge();

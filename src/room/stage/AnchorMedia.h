@@ -15,6 +15,9 @@
 #include <memory>
 
 class AnchorView;
+class AnchorLayout;
+class AnchorSeats;
+class AnchorVideoArea;
 class RoomSession;
 namespace platform::ui {
 class Image;
@@ -22,7 +25,8 @@ class Image;
 
 class AnchorMedia {
 public:
-    explicit AnchorMedia(AnchorView& screen);
+    AnchorMedia(AnchorView& screen, RoomSession& session, AnchorLayout& layout, AnchorSeats& seats,
+                AnchorVideoArea& videoArea);
     AnchorMedia(const AnchorMedia&) = delete;
     AnchorMedia& operator=(const AnchorMedia&) = delete;
 
@@ -51,4 +55,8 @@ private:
     void closeLastHost(int userId);
     void turnFromLeavingHost(int userId, SeatMove move, int shown);
     AnchorView& m_screen;
+    RoomSession& m_session;
+    AnchorLayout& m_layout;
+    AnchorSeats& m_seats;
+    AnchorVideoArea& m_videoArea;
 };

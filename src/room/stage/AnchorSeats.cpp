@@ -108,7 +108,8 @@ ItemViews findItemViews(ui::View& view, ui::Size shine) {
 
 }  // namespace
 
-AnchorSeats::AnchorSeats(AnchorView& screen) : m_screen(screen) {}
+AnchorSeats::AnchorSeats(AnchorView& screen, AnchorChatLines& chatLines, AnchorLayout& layout)
+    : m_screen(screen), m_chatLines(chatLines), m_layout(layout) {}
 
 AnchorSeats::~AnchorSeats() {
     // The carousel stops asking.
@@ -318,7 +319,7 @@ void AnchorSeats::showHostOfSlot(int user, ui::WebImageView& picture, ui::Label&
 std::shared_ptr<ui::View> AnchorSeats::carouselViewForItemAtIndex(int index, std::shared_ptr<ui::View> view) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (index > 12) return view;
-    const bool landscape = m_screen.layout().isLandscape();
+    const bool landscape = m_layout.isLandscape();
     const double w = landscape ? 150 : 60, h = landscape ? 100 : 45;
     const ui::Size shine = landscape ? ui::Size{180, 130} : ui::Size{74, 59};
     ItemViews item;
@@ -365,7 +366,7 @@ void AnchorSeats::carouselDidSelectItemAtIndex(int index) {
         area.showPrivateAlertView();
         return;
     }
-    if (m_screen.layout().isLandscape())
+    if (m_layout.isLandscape())
         m_screen.fullScreen().lockBtnShow();
     else
         m_screen.fullScreen().floatAppear();
@@ -380,9 +381,9 @@ void AnchorSeats::carouselDidSelectItemAtIndex(int index) {
 
 int AnchorSeats::numberOfItemsInCarousel(ui::Carousel&) { return kMicSlotCount; }
 
-int AnchorSeats::numberOfVisibleItemsInCarousel(ui::Carousel&) { return m_screen.layout().isLandscape() ? 3 : 4; }
+int AnchorSeats::numberOfVisibleItemsInCarousel(ui::Carousel&) { return m_layout.isLandscape() ? 3 : 4; }
 
-int AnchorSeats::numberOfPlaceholdersInCarousel(ui::Carousel&) { return m_screen.layout().isLandscape() ? 3 : 4; }
+int AnchorSeats::numberOfPlaceholdersInCarousel(ui::Carousel&) { return m_layout.isLandscape() ? 3 : 4; }
 
 std::shared_ptr<ui::View> AnchorSeats::carouselViewForItemAtIndexReusingView(ui::Carousel&, int index,
                                                                              std::shared_ptr<ui::View> view) {
@@ -395,7 +396,7 @@ std::shared_ptr<ui::View> AnchorSeats::carouselPlaceholderViewAtIndexReusingView
     return carouselViewForItemAtIndex(-1, std::move(view));
 }
 
-double AnchorSeats::carouselItemWidth(ui::Carousel&) { return m_screen.layout().isLandscape() ? 155 : 65; }
+double AnchorSeats::carouselItemWidth(ui::Carousel&) { return m_layout.isLandscape() ? 155 : 65; }
 
 bool AnchorSeats::carouselShouldWrap(ui::Carousel&, bool) { return true; }
 
@@ -424,5 +425,5 @@ void AnchorSeats::microphoneRefused(int result, int userId) {
         case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
         default: break;
     }
-    m_screen.chatLines().displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
+    m_chatLines.displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
 }

@@ -19,6 +19,8 @@
 #include <string>
 
 class AnchorView;
+class AnchorChatLines;
+class AnchorLayout;
 struct _TPrivateMicInfo;
 namespace platform::ui {
 class Label;
@@ -27,7 +29,7 @@ class WebImageView;
 
 class AnchorSeats final : public platform::ui::CarouselDataSource, public platform::ui::CarouselDelegate {
 public:
-    explicit AnchorSeats(AnchorView& screen);
+    AnchorSeats(AnchorView& screen, AnchorChatLines& chatLines, AnchorLayout& layout);
     ~AnchorSeats() override;
     AnchorSeats(const AnchorSeats&) = delete;
     AnchorSeats& operator=(const AnchorSeats&) = delete;
@@ -84,6 +86,8 @@ private:
     void showHostOfSlot(int user, platform::ui::WebImageView& picture, platform::ui::Label& name);
 
     AnchorView& m_screen;
+    AnchorChatLines& m_chatLines;
+    AnchorLayout& m_layout;
     // Guards m_randomDic: the seat events renew tokens on the handler's thread, the carousel
     // reads them on the main thread.
     mutable std::mutex m_randomDicMutex;

@@ -46,7 +46,14 @@ void logFlags(const RoomSession& session) {
 
 }  // namespace
 
-AnchorStage::AnchorStage(AnchorView& screen) : m_screen(screen) {}
+AnchorStage::AnchorStage(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorEntry& entry,
+                         AnchorVideoArea& videoArea, AnchorMedia& media)
+    : m_screen(screen),
+      m_session(session),
+      m_chatLines(chatLines),
+      m_entry(entry),
+      m_videoArea(videoArea),
+      m_media(media) {}
 
 void AnchorStage::checkRoomVideoSet() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -54,30 +61,30 @@ void AnchorStage::checkRoomVideoSet() {
     store.open();
     const SetAttribute settings = store.getSetAttributeByUID(0);
     store.close();
-    m_screen.session().audioOpen = settings.roomVoice;
-    m_screen.session().videoOpen = settings.roomVideo;
+    m_session.audioOpen = settings.roomVoice;
+    m_session.videoOpen = settings.roomVideo;
     if (!settings.roomVoice && !settings.roomVideo)
-        m_screen.chatLines().displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_chatLines.displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVoice)
-        m_screen.chatLines().displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_chatLines.displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVideo)
-        m_screen.chatLines().displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
-    if (!isInWifi()) m_screen.session().videoOpen = false;
+        m_chatLines.displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
+    if (!isInWifi()) m_session.videoOpen = false;
 }
 
 bool AnchorStage::isInWifi() { return platform::Reachability::shared().isWiFi(); }
 
 void AnchorStage::updateAudioButton() {
-    if (m_screen.videoArea().audioButton())
-        m_screen.videoArea().audioButton()->setImageForState(
-            ui::Image::imageNamed(m_screen.session().audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"),
+    if (m_videoArea.audioButton())
+        m_videoArea.audioButton()->setImageForState(
+            ui::Image::imageNamed(m_session.audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"),
             ui::ControlStates::Normal);
 }
 
 void AnchorStage::updateVideoButton() {
-    if (m_screen.videoArea().videoButton())
-        m_screen.videoArea().videoButton()->setImageForState(
-            ui::Image::imageNamed(m_screen.session().videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"),
+    if (m_videoArea.videoButton())
+        m_videoArea.videoButton()->setImageForState(
+            ui::Image::imageNamed(m_session.videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"),
             ui::ControlStates::Normal);
 }
 
@@ -85,8 +92,8 @@ void AnchorStage::switchAudio(bool open) {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule == nullptr || m_screen.session().audioOpen == open) return;
-        m_screen.session().audioOpen = open;
+        if (g_pAVModule == nullptr || m_session.audioOpen == open) return;
+        m_session.audioOpen = open;
         g_pAVModule->SetAudioOpen(g_nAnchorUserid, open);
     }
     updateAudioButton();
@@ -100,12 +107,12 @@ void AnchorStage::closeRoomVideo() {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule == nullptr || !m_screen.session().videoOpen) return;
-        m_screen.session().videoOpen = false;
+        if (g_pAVModule == nullptr || !m_session.videoOpen) return;
+        m_session.videoOpen = false;
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
     }
     updateVideoButton();
-    if (auto button = m_screen.videoArea().videoStartBtn()) {
+    if (auto button = m_videoArea.videoStartBtn()) {
         button->setTransform(ui::AffineTransform::makeScale(1.3, 1.3));
         button->setAlpha(0);
         ui::View::animateWithDurationAnimations(kStartButtonSeconds, [button] {
@@ -119,12 +126,12 @@ void AnchorStage::openRoomVideo() {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule == nullptr || m_screen.session().videoOpen) return;
-        m_screen.session().videoOpen = true;
+        if (g_pAVModule == nullptr || m_session.videoOpen) return;
+        m_session.videoOpen = true;
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     updateVideoButton();
-    if (auto button = m_screen.videoArea().videoStartBtn()) {
+    if (auto button = m_videoArea.videoStartBtn()) {
         ui::View::animateWithDurationAnimations(kStartButtonSeconds, [button] {
             button->setTransform(ui::AffineTransform::makeScale(1.3, 1.3));
             button->setAlpha(0);
@@ -134,35 +141,35 @@ void AnchorStage::openRoomVideo() {
 
 void AnchorStage::audioButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
-    if (m_screen.session().audioOpen)
+    if (m_session.audioOpen)
         closeRoomAudio();
     else
         openRoomAudio();
-    logFlags(m_screen.session());
-    if (m_screen.videoArea().expandingBar()) m_screen.videoArea().expandingBar()->hideButtonsAnimated(true);
+    logFlags(m_session);
+    if (m_videoArea.expandingBar()) m_videoArea.expandingBar()->hideButtonsAnimated(true);
 }
 
 void AnchorStage::videoButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
-    if (m_screen.session().videoOpen)
+    if (m_session.videoOpen)
         closeRoomVideo();
     else
         videoStartBtnClick();
-    logFlags(m_screen.session());
-    if (m_screen.videoArea().expandingBar()) m_screen.videoArea().expandingBar()->hideButtonsAnimated(true);
+    logFlags(m_session);
+    if (m_videoArea.expandingBar()) m_videoArea.expandingBar()->hideButtonsAnimated(true);
 }
 
 void AnchorStage::videoStartBtnClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.entry().isLoginInOtherPlace()) {
+    if (m_entry.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -178,14 +185,14 @@ void AnchorStage::videoStartBtnClick() {
 
 void AnchorStage::closeRoomAudioWhenBkStartPlay() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_audioIsOpenBeforeBkStartPlay = m_screen.session().audioOpen;
-    if (m_screen.videoArea().audioButton()) m_screen.videoArea().audioButton()->setEnabled(false);
+    m_audioIsOpenBeforeBkStartPlay = m_session.audioOpen;
+    if (m_videoArea.audioButton()) m_videoArea.audioButton()->setEnabled(false);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
         module = g_pAVModule != nullptr;
     }
-    if (module && m_screen.session().audioOpen) {
+    if (module && m_session.audioOpen) {
         platform::log("------interruption----closeRoomAudioWhenBkStartPlay-------");
         switchAudio(false);
     }
@@ -193,13 +200,13 @@ void AnchorStage::closeRoomAudioWhenBkStartPlay() {
 
 void AnchorStage::openRoomAudioWhenBkStopPlay() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.videoArea().audioButton()) m_screen.videoArea().audioButton()->setEnabled(true);
+    if (m_videoArea.audioButton()) m_videoArea.audioButton()->setEnabled(true);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
         module = g_pAVModule != nullptr;
     }
-    if (module && !m_screen.session().audioOpen && m_audioIsOpenBeforeBkStartPlay) {
+    if (module && !m_session.audioOpen && m_audioIsOpenBeforeBkStartPlay) {
         platform::log("------interruption-----openRoomAudioWhenBkStopPlay-------");
         switchAudio(true);
     }
@@ -219,7 +226,7 @@ void AnchorStage::interruption(const platform::Notification& notification) {
 
 void AnchorStage::beginInterruption() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.session().interruptionPending = true;
+    m_session.interruptionPending = true;
     closeRoomAudioWhenBkStartPlay();
 }
 
@@ -227,7 +234,7 @@ void AnchorStage::endInterruption() {
     CORVINA_ASSERT_MAIN_THREAD();
     using Session = platform::media::AudioSession;
     openRoomAudioWhenBkStopPlay();
-    m_screen.media().changAVView();
+    m_media.changAVView();
     auto& session = Session::sharedInstance();
     session.setCategory(Session::CategoryPlayback, Session::OptionMixWithOthers);
     session.setActive(true);
@@ -269,7 +276,7 @@ void AnchorStage::receiveNotificationOfEnterBackGround() {
     platform::log("receiveNotificationOfEnterBackGround");
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && m_screen.session().videoOpen)
+        if (g_pAVModule != nullptr && m_session.videoOpen)
             for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
     }
     m_isInBackGround = true;
@@ -279,10 +286,10 @@ void AnchorStage::receiveNotificationOfEnterForeground() {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && m_screen.session().videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+        if (g_pAVModule != nullptr && m_session.videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     m_isInBackGround = false;
-    if (m_screen.session().interruptionPending.exchange(false)) endInterruption();
+    if (m_session.interruptionPending.exchange(false)) endInterruption();
 }
 
 void AnchorStage::receiveNotificationOfReplayAV() {

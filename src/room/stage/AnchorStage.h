@@ -13,10 +13,16 @@ struct Notification;
 }
 
 class AnchorView;
+class RoomSession;
+class AnchorChatLines;
+class AnchorEntry;
+class AnchorVideoArea;
+class AnchorMedia;
 
 class AnchorStage {
 public:
-    explicit AnchorStage(AnchorView& screen);
+    AnchorStage(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorEntry& entry,
+                AnchorVideoArea& videoArea, AnchorMedia& media);
     AnchorStage(const AnchorStage&) = delete;
     AnchorStage& operator=(const AnchorStage&) = delete;
 
@@ -55,6 +61,11 @@ private:
     void switchAudio(bool open);
 
     AnchorView& m_screen;
+    RoomSession& m_session;
+    AnchorChatLines& m_chatLines;
+    AnchorEntry& m_entry;
+    AnchorVideoArea& m_videoArea;
+    AnchorMedia& m_media;
     bool m_audioIsOpenBeforeBkStartPlay = true;
     bool m_isInBackGround = false;
 };

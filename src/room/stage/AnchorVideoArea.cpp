@@ -69,7 +69,9 @@ int shownSlot() {
 
 }  // namespace
 
-AnchorVideoArea::AnchorVideoArea(AnchorView& screen) : m_screen(screen) {}
+AnchorVideoArea::AnchorVideoArea(AnchorView& screen, RoomSession& session, AnchorSide& side, AnchorLayout& layout,
+                                 AnchorEntry& entry, AnchorSeats& seats)
+    : m_screen(screen), m_session(session), m_side(side), m_layout(layout), m_entry(entry), m_seats(seats) {}
 
 AnchorVideoArea::~AnchorVideoArea() {
     // A private-microphone alert still up goes with the screen.
@@ -83,7 +85,7 @@ double AnchorVideoArea::musicPlayerVolume() { return volume().load(); }
 void AnchorVideoArea::setMusicPlayerVolume(double v) { volume().store(std::clamp(v, 0.0, 1.0)); }
 
 bool AnchorVideoArea::refuseWhenElsewhere() {
-    if (!m_screen.entry().isLoginInOtherPlace()) return false;
+    if (!m_entry.isLoginInOtherPlace()) return false;
     ui::Toast::showText(kElsewhereToast);
     return true;
 }
@@ -119,17 +121,17 @@ void AnchorVideoArea::initAVPlayerView() {
     m_videoStartBtn =
         areaButton(ui::Rect{110, 90, 100, 100}, nullptr, [](AnchorView& s) { s.stage().videoStartBtnClick(); });
     m_videoStartBtn->setBackgroundImageForState(image("VideoStartBtn.png"), ui::ControlStates::Normal);
-    m_videoStartBtn->setAlpha(m_screen.session().videoOpen ? 0 : 1);
+    m_videoStartBtn->setAlpha(m_session.videoOpen ? 0 : 1);
     m_avplayserView->addSubview(m_videoStartBtn);
     makeTitleStrip();
 
     // The host's level beside his name in the title view.
     m_levelImageview = ui::ImageView::make(ui::Rect{0, 27, 16, 16});
-    const auto& anthorName = m_screen.layout().anthorName();
+    const auto& anthorName = m_layout.anthorName();
     if (anthorName && anthorName->superview()) anthorName->superview()->addSubview(m_levelImageview);
     placeLevelBadge();
 
-    m_screen.seats().initCarouselView(*m_avplayserView);
+    m_seats.initCarouselView(*m_avplayserView);
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{m_leftArrow, m_rightArrow, m_leftbtn,
                                                                           m_rightbtn, m_expandingBar})
         m_avplayserView->bringSubviewToFront(v);
@@ -145,7 +147,7 @@ void AnchorVideoArea::makePages() {
     m_imgViewArray.clear();
     for (int k = 0; k < kPages; ++k) {
         auto page = ui::ImageView::make();
-        page->setImage(image(m_screen.session().videoOpen && seats[k] > 0 ? "video_loading.png" : "video_Basket.png"));
+        page->setImage(image(m_session.videoOpen && seats[k] > 0 ? "video_loading.png" : "video_Basket.png"));
         m_imgViewArray.push_back(page);
     }
     m_currentPage = 0;
@@ -208,12 +210,10 @@ void AnchorVideoArea::showHintOnce() {
 }
 
 void AnchorVideoArea::makeExpandingBar() {
-    m_videoButton =
-        areaButton(ui::Rect{0, 0, 39, 39}, m_screen.session().videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
-                   [](AnchorView& s) { s.stage().videoButtonClick(); });
-    m_audioButton =
-        areaButton(ui::Rect{0, 0, 39, 39}, m_screen.session().audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
-                   [](AnchorView& s) { s.stage().audioButtonClick(); });
+    m_videoButton = areaButton(ui::Rect{0, 0, 39, 39}, m_session.videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
+                               [](AnchorView& s) { s.stage().videoButtonClick(); });
+    m_audioButton = areaButton(ui::Rect{0, 0, 39, 39}, m_session.audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
+                               [](AnchorView& s) { s.stage().audioButtonClick(); });
     m_collectButton = areaButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png",
                                  [](AnchorView& s) { s.videoArea().collectButtonClick(); });
     m_expandingBar = ui::ExpandingButtonBar::make(image("RN_Setting.png"), image("RN_Setting.png"),
@@ -240,8 +240,8 @@ void AnchorVideoArea::makeTitleStrip() {
 
 void AnchorVideoArea::placeLevelBadge() {
     CORVINA_ASSERT_MAIN_THREAD();
-    const auto& anthorName = m_screen.layout().anthorName();
-    const auto& fansLab = m_screen.layout().fansLab();
+    const auto& anthorName = m_layout.anthorName();
+    const auto& fansLab = m_layout.fansLab();
     if (!m_levelImageview || !anthorName) return;
     // Just after the last text of the host's line (the name, or the fans count beside it): the
     // title view spans the bar, so its left end lies under the back button.
@@ -292,7 +292,7 @@ void AnchorVideoArea::avScrollViewSetContentSet() {
             g_nCurrentMicIndex = step(g_nCurrentMicIndex);
         }
         m_screen.media().changAVView();
-        m_screen.seats().reloadCarouselOnMain();
+        m_seats.reloadCarouselOnMain();
     }
     m_avScrollView->setContentOffset(ui::Point{kPageWidth, 0});
 }
@@ -351,7 +351,7 @@ void AnchorVideoArea::showPrivateAlertView() {
         "", "该私麦仅对VIP以上等级用户免费开放", m_screen.weakScreen().lock(), "点击升级", {"确定"});
     alert->setTag(4002);
     m_privateAlertView = alert;
-    if (m_screen.layout().isLandscape()) m_screen.fullScreen().rotation_av(0);
+    if (m_layout.isLandscape()) m_screen.fullScreen().rotation_av(0);
     alert->show();
 }
 
@@ -359,7 +359,7 @@ void AnchorVideoArea::singleTap() {
     CORVINA_ASSERT_MAIN_THREAD();
     // A tap shows the controls, or hides them while shown (the carousel in landscape).
     auto& full = m_screen.fullScreen();
-    if (m_screen.layout().isLandscape())
+    if (m_layout.isLandscape())
         full.isShowFloatView() ? full.lockBtnHidden() : full.lockBtnShow();
     else
         full.isShowFloatView() ? full.floatHidden() : full.floatAppear();
@@ -394,7 +394,7 @@ void AnchorVideoArea::collectButtonClick() {
         platform::logf("uid======{}", uid);
         platform::logf("roomid======{}", roomId);
         if (room) {
-            auto& side = m_screen.side();
+            auto& side = m_side;
             side.setFavouriteToast(true);  // the user's own request: its reply shows
             room->setDelegate(side.favouriteDelegate());
             room->createFavoriteRoomSetRoomId(uid, roomId);

@@ -17,6 +17,11 @@
 #include <vector>
 
 class AnchorView;
+class RoomSession;
+class AnchorSide;
+class AnchorLayout;
+class AnchorEntry;
+class AnchorSeats;
 namespace platform::ui {
 class AlertView;
 class Button;
@@ -28,7 +33,8 @@ class View;
 
 class AnchorVideoArea final : public platform::ui::ScrollViewDelegate, public platform::ui::ExpandingButtonBarDelegate {
 public:
-    explicit AnchorVideoArea(AnchorView& screen);
+    AnchorVideoArea(AnchorView& screen, RoomSession& session, AnchorSide& side, AnchorLayout& layout,
+                    AnchorEntry& entry, AnchorSeats& seats);
     ~AnchorVideoArea() override;
     AnchorVideoArea(const AnchorVideoArea&) = delete;
     AnchorVideoArea& operator=(const AnchorVideoArea&) = delete;
@@ -101,6 +107,11 @@ private:
     void arrowAction(int direction);
 
     AnchorView& m_screen;
+    RoomSession& m_session;
+    AnchorSide& m_side;
+    AnchorLayout& m_layout;
+    AnchorEntry& m_entry;
+    AnchorSeats& m_seats;
     std::shared_ptr<platform::ui::View> m_avplayserView;
     std::shared_ptr<platform::ui::ImageView> m_avmainImage;
     std::shared_ptr<platform::ui::ScrollView> m_avScrollView;

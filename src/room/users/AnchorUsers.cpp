@@ -52,7 +52,7 @@ std::string countText(size_t n) { return std::to_string(n); }
 
 }  // namespace
 
-AnchorUsers::AnchorUsers(AnchorView& screen) : m_screen(screen) {}
+AnchorUsers::AnchorUsers(AnchorView& screen, RoomSession& session) : m_screen(screen), m_session(session) {}
 
 void AnchorUsers::observeUserLists() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -67,7 +67,7 @@ void AnchorUsers::refreshMultiRoomUserInfo() {
 }
 
 void AnchorUsers::userEnterRoom(int userId) {
-    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     {
         CAutoLock lock(roomData.get());
@@ -110,7 +110,7 @@ void AnchorUsers::userQuitRoom(int userId) {
 }
 
 void AnchorUsers::displayAdminsList() {
-    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
@@ -125,7 +125,7 @@ void AnchorUsers::displayAdminsList() {
 }
 
 void AnchorUsers::displayMacList() {
-    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
@@ -142,7 +142,7 @@ void AnchorUsers::displayMacList() {
 }
 
 void AnchorUsers::displayOnlineUsersList() {
-    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {

@@ -18,10 +18,11 @@
 #include <string>
 
 class AnchorView;
+class RoomSession;
 
 class AnchorUsers {
 public:
-    explicit AnchorUsers(AnchorView& screen);
+    AnchorUsers(AnchorView& screen, RoomSession& session);
     AnchorUsers(const AnchorUsers&) = delete;
     AnchorUsers& operator=(const AnchorUsers&) = delete;
 
@@ -58,6 +59,7 @@ public:
 
 private:
     AnchorView& m_screen;
+    RoomSession& m_session;
     // Guards m_peopleNumArray (changed by the handler's thread and by any poster).
     mutable std::mutex m_peopleNumMutex;
     platform::Value m_peopleNumArray;
