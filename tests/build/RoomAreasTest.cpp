@@ -69,16 +69,9 @@ std::string areaOf(const std::string& path) {
 // The room area a line includes from, or nothing when it includes no room header.
 std::optional<std::string> includedArea(const std::string& line) {
     const std::string prefix = "room/";
-    size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line[at] != '#') return std::nullopt;
-    at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
-    at = line.find('"', at);
-    if (at == std::string::npos || line.compare(at + 1, prefix.size(), prefix) != 0) return std::nullopt;
-    const size_t begin = at + 1 + prefix.size();
-    const size_t end = line.find('"', begin);
-    if (end == std::string::npos) return std::nullopt;
-    return areaOf(line.substr(begin, end - begin));
+    const std::string path = sourcescan::includedPath(line);
+    if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    return areaOf(path.substr(prefix.size()));
 }
 
 // The areas `code` (a file of `area`) includes from against the order.

@@ -160,4 +160,16 @@ bool isStringLiteral(std::string_view argument) {
     return i > 0 && i == argument.size() && argument.back() == '"';
 }
 
+std::string includedPath(std::string_view line) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line[at] != '#') return {};
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string_view::npos || line.compare(at, 7, "include") != 0) return {};
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string_view::npos || line[at] != '"') return {};
+    const size_t end = line.find('"', at + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(line.substr(at + 1, end - at - 1));
+}
+
 }  // namespace sourcescan

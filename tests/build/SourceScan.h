@@ -39,4 +39,8 @@ std::vector<CallArgument> callArguments(std::string_view code, const std::vector
 // Whether the argument is a string literal and nothing else ("name", or "na" "me").
 bool isStringLiteral(std::string_view argument);
 
+// The path a line includes in quotes (`#include "path"`, spaces allowed around the `#`), or ""
+// for any other line.
+std::string includedPath(std::string_view line);
+
 }  // namespace sourcescan

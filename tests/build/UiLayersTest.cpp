@@ -38,15 +38,10 @@ int layerOf(const std::string& area) {
 // The area a line includes from, or "" when it includes nothing of platform/ui.
 std::string includedArea(const std::string& line) {
     const std::string prefix = "platform/ui/";
-    size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line[at] != '#') return {};
-    at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
-    at = line.find('"', at);
-    if (at == std::string::npos || line.compare(at + 1, prefix.size(), prefix) != 0) return {};
-    const size_t begin = at + 1 + prefix.size();
-    const size_t slash = line.find('/', begin);
-    return slash == std::string::npos ? std::string() : line.substr(begin, slash - begin);
+    const std::string path = sourcescan::includedPath(line);
+    if (path.compare(0, prefix.size(), prefix) != 0) return {};
+    const size_t slash = path.find('/', prefix.size());
+    return slash == std::string::npos ? std::string() : path.substr(prefix.size(), slash - prefix.size());
 }
 
 // "line: include" for each include of `code` (a file of `area`) that reaches out of its layer.
