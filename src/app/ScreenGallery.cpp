@@ -3,8 +3,12 @@
 #include "app/ProgramScreens.h"
 #include "app/ScreenInspector.h"
 #include "app/SoloWindow.h"
+#include "platform/foundation/BackgroundFiles.h"
+#include "platform/foundation/BuildSlowdown.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -18,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 
@@ -118,6 +123,7 @@ ScreenGallery::Shot ScreenGallery::show(const std::string& name) {
 ScreenGallery::Shot ScreenGallery::showRoot(const std::string& name, const std::shared_ptr<ViewController>& root,
                                             const std::function<void()>& then) {
     Shot shot{name, {}, {}, nullptr};
+    const auto inspector = std::make_shared<ScreenInspector>();
     clearAlerts();
     {
         // The program's own windows step aside while the screen is shown alone.
@@ -127,13 +133,24 @@ ScreenGallery::Shot ScreenGallery::showRoot(const std::string& name, const std::
             then();
             settle();
         }
-        ScreenInspector inspector;
-        inspector.inspect();
-        shot.findings = inspector.findings();
-        shot.picture = inspector.picture();
+        {
+            // The gallery's own look, left out of the main loop's turns.
+            const platform::TurnWatch::Aside gallerysOwn;
+            inspector->look();
+        }
         clearAlerts();
     }
     platform::RunLoop::main().runOnce();
+    // The picture is made and judged off the main thread while the loop turns.
+    auto judged = std::make_shared<std::atomic<bool>>(false);
+    platform::dispatch::async(platform::dispatch::globalQueue(), [inspector, judged] {
+        inspector->finish();
+        judged->store(true);
+        platform::RunLoop::main().wakeUp();
+    });
+    while (!judged->load()) platform::RunLoop::main().runUntil([&] { return judged->load(); }, std::chrono::seconds(1));
+    shot.findings = inspector->findings();
+    shot.picture = inspector->picture();
     return shot;
 }
 
@@ -144,14 +161,18 @@ std::vector<ScreenGallery::Shot> ScreenGallery::run(const std::filesystem::path&
     for (const std::string& name : names()) {
         Shot shot = show(name);
         const std::string file = fmt::format("screens/{:02}-{}.png", shots.size() + 1, name);
-        // Readable by whoever the umask lets read, as the demo's other pictures.
-        const std::string png = shot.picture ? shot.picture->pngData() : std::string();
-        std::ofstream picture(out / file, std::ios::binary);
-        if (!png.empty() && picture.write(png.data(), static_cast<std::streamsize>(png.size()))) shot.file = file;
+        // Encoded and written off the main thread, readable by whoever the umask lets read, as the
+        // demo's other pictures.
+        if (shot.picture && shot.picture->hasPixels()) {
+            platform::BackgroundFiles::write(out / file, [picture = shot.picture] { return picture->pngData(); });
+            shot.file = file;
+        }
         for (const std::string& finding : shot.findings) platform::logf("Gallery: {}: {}", name, finding);
         shots.push_back(std::move(shot));
     }
     writeIndex(out, shots);
+    // The pictures are there when the gallery is done (the main loop turns meanwhile).
+    platform::BackgroundFiles::flush(std::chrono::seconds(60) * platform::kBuildSlowdown);
     return shots;
 }
 

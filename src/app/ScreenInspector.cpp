@@ -85,9 +85,30 @@ double ScreenInspector::contrast(const Rgba& a, const Rgba& b) {
 }
 
 void ScreenInspector::inspect() {
+    look();
+    finish();
+}
+
+void ScreenInspector::finish() {
+    m_picture = m_drawn ? m_drawn() : nullptr;
+    m_drawn = nullptr;
+    if (!m_picture) return;
+    for (const TextOnScreen& text : m_texts) {
+        const Rgba behind = backgroundIn(text.ink);
+        if (const double ratio = contrast(text.colour, behind); ratio < kLeastContrast)
+            m_findings.push_back(fmt::format("{}: text #{:02x}{:02x}{:02x} on #{:02x}{:02x}{:02x} reads {:.2f}:1",
+                                             text.name, text.colour.r, text.colour.g, text.colour.b, behind.r, behind.g,
+                                             behind.b, ratio));
+    }
+    m_texts.clear();
+}
+
+void ScreenInspector::look() {
     m_findings.clear();
     m_bars.clear();
-    m_picture = ViewRenderer::renderScreen();
+    m_texts.clear();
+    m_picture = nullptr;
+    m_drawn = ViewRenderer::drawScreenForLater();
     for (const std::string& name : ViewRenderer::unresolvedPictures())
         m_findings.push_back(fmt::format("a crossed box: no picture \"{}\"", name));
     auto windows = Application::sharedApplication().windows();
@@ -137,11 +158,7 @@ void ScreenInspector::checkLabel(const std::shared_ptr<View>& view, const Rect& 
     const Rect ink = intersection(Rect(x, box.origin.y + (box.size.height - height) / 2, width, height), visible);
     if (ink.size.width < 2 || ink.size.height < 2) return;
     const Color& c = label.textColor();
-    const Rgba text{byte(c.red()), byte(c.green()), byte(c.blue()), 255};
-    const Rgba behind = backgroundIn(ink);
-    if (const double ratio = contrast(text, behind); ratio < kLeastContrast)
-        m_findings.push_back(fmt::format("{}: text #{:02x}{:02x}{:02x} on #{:02x}{:02x}{:02x} reads {:.2f}:1",
-                                         nameOf(*view), text.r, text.g, text.b, behind.r, behind.g, behind.b, ratio));
+    m_texts.push_back({nameOf(*view), Rgba{byte(c.red()), byte(c.green()), byte(c.blue()), 255}, ink});
 }
 
 void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect& shown) {

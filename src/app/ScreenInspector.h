@@ -5,10 +5,12 @@
 // bar's title off the bar's middle, text that cannot be read on what lies behind it (contrast
 // below 1.5:1 in the drawn picture), and a list or other scroll view running below what shows
 // of it (past its containers or under the tab bar), whose last part no scrolling brings into
-// sight. Main thread.
+// sight. What needs the picture's pixels (the contrast) is judged apart from the look at the view
+// tree, so that a recorder can have it done off the main thread.
 
 #include "platform/ui/views/Image.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +22,13 @@ class View;
 
 class ScreenInspector {
 public:
-    // The windows drawn (the picture is kept for writing) and every finding, one line each.
+    // The windows drawn (the picture is kept for writing) and every finding, one line each:
+    // look() then finish(). Main thread.
     void inspect();
+    // The windows drawn and what the view tree says (main thread); then finish(), once, on any
+    // thread: the picture made and the contrast of the texts judged on it.
+    void look();
+    void finish();
     const std::shared_ptr<platform::ui::Image>& picture() const { return m_picture; }
     const std::vector<std::string>& findings() const { return m_findings; }
 
@@ -38,6 +45,15 @@ private:
     // The most common colour of the picture in `rect` (window points).
     platform::ui::Rgba backgroundIn(const platform::ui::Rect& rect) const;
 
+    // A text whose contrast with what lies behind it is judged on the picture.
+    struct TextOnScreen {
+        std::string name;
+        platform::ui::Rgba colour;
+        platform::ui::Rect ink;  // the text's box where it shows, window points
+    };
+
+    std::function<std::shared_ptr<platform::ui::Image>()> m_drawn;
+    std::vector<TextOnScreen> m_texts;
     std::shared_ptr<platform::ui::Image> m_picture;
     std::vector<platform::ui::Rect> m_bars;  // the shown navigation and tab bars, in window points
     std::vector<std::string> m_findings;

@@ -3,6 +3,7 @@
 #include "engine/platform/GXEGLSurface.h"
 #include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXGL.h"
+#include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/Image.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace gx {
 
@@ -148,8 +148,10 @@ std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
 
 void GXSurfaceView::present(GXEGLSurface& presented) {
     if (!isDelivering()) return;
-    // GL's rows go to the sink as they are, into the buffer of the last frame.
-    Frame& frame = m_frame;
+    // GL's rows go to the sink as they are, into the buffer of the last frame unless the file
+    // being written of it still holds it.
+    if (!m_frame || m_frame.use_count() > 1) m_frame = std::make_shared<Frame>();
+    Frame& frame = *m_frame;
     frame.width = presented.pixelWidth();
     frame.height = presented.pixelHeight();
     frame.glPixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
@@ -166,11 +168,12 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
         callback(frame);
     }
     if (m_folder.empty()) return;
-    const std::string png = (image ? image : imageOf(frame, 1))->pngData();
+    // Encoded and written off the main thread: from the picture shown on the screen, else
+    // converted there from the frame's buffer, which the file holds until it is written.
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
-    std::ofstream out(file, std::ios::binary);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    if (!out) platform::logf("GXSurfaceView: cannot write {}", file.string());
+    platform::BackgroundFiles::write(file, [image, taken = std::shared_ptr<const Frame>(m_frame)] {
+        return (image ? image : imageOf(*taken, 1))->pngData();
+    });
 }
 
 void GXSurfaceView::feed(Phase phase, const platform::ui::Touches& touches) {

@@ -5,7 +5,8 @@
 // stencil, and takes every presented frame.
 //
 // Frames go to a frame sink: a callback (the frame as GL holds it, read into one reused
-// buffer), or numbered PNG files in a folder ("frame-000001.png", …, straight alpha). Nothing is read
+// buffer), or numbered PNG files in a folder ("frame-000001.png", …, straight alpha; encoded and
+// written off the main thread: platform::BackgroundFiles). Nothing is read
 // back while the view (or a view above it) is hidden, or while no sink is set. In a desktop
 // window (setShowsFramesOnScreen) the last frame is also what the view draws, so the screen's
 // renderer composites the overlay over the screens.
@@ -103,8 +104,9 @@ private:
     std::filesystem::path m_folder;
     unsigned long m_framesDelivered = 0;
     std::shared_ptr<platform::ui::Image> m_shownFrame;
-    // The last frame read back; its buffer is reused for the next.
-    Frame m_frame;
+    // The last frame read back, shared with the file being written of it; its buffer is reused
+    // for the next frame once nothing else holds it.
+    std::shared_ptr<Frame> m_frame;
     // Touches of this view the engine holds, by their identifier: the last point in pixels.
     std::map<int, std::pair<float, float>> m_held;
 };

@@ -8,6 +8,7 @@
 #include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXFileUtils.h"
 #include "fixtures/studio/ArmatureFixtures.h"
+#include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -359,6 +360,8 @@ TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {
     const fs::path folder = m_root / "frames";
     gl->setFrameFolder(folder);
     advance(0.05);
+    // Encoded and written by a worker.
+    ASSERT_TRUE(platform::BackgroundFiles::flush(std::chrono::seconds(30)));
     ASSERT_TRUE(fs::exists(folder / "frame-000001.png"));
     auto image = platform::ui::Image::imageWithContentsOfFile(folder / "frame-000001.png");
     ASSERT_NE(image, nullptr);

@@ -1,13 +1,14 @@
 #include "app/demo/DemoCamera.h"
 
+#include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
-
-#include <fstream>
 
 namespace {
 
@@ -51,10 +52,21 @@ std::string DemoCamera::snap(const std::string& name) {
 std::string DemoCamera::snapNow(const std::string& name) {
     auto& f = film();
     const std::string stem = fmt::format("screen-{:02}-{}", f.pictures.size(), name);
-    std::error_code error;
-    std::filesystem::create_directories(f.folder, error);
-    if (!platform::ui::UiTesting::writePng(f.folder / (stem + ".png"))) return "";
-    std::ofstream(f.folder / (stem + ".txt")) << platform::ui::UiTesting::dumpTree();
+    // The screen is drawn and its tree described here (the demo's own time, left out of the
+    // main loop's turns); the picture is made and encoded and both are written off the main thread.
+    std::function<std::shared_ptr<platform::ui::Image>()> picture;
+    std::string tree;
+    {
+        const platform::TurnWatch::Aside demosOwn;
+        picture = platform::ui::ViewRenderer::drawScreenForLater();
+        tree = platform::ui::UiTesting::dumpTree();
+    }
+    if (!picture) return "";
+    platform::BackgroundFiles::write(f.folder / (stem + ".png"), [picture = std::move(picture)] {
+        const auto image = picture();
+        return image ? image->pngData() : std::string();
+    });
+    platform::BackgroundFiles::write(f.folder / (stem + ".txt"), [tree = std::move(tree)] { return tree; });
     f.pictures.push_back(stem + ".png");
     return f.pictures.back();
 }

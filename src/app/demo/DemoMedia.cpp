@@ -1,5 +1,6 @@
 #include "app/demo/DemoMedia.h"
 
+#include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -222,20 +223,17 @@ std::string DemoMedia::writeFiles(const std::filesystem::path& out, const Result
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) return "cannot make the output folder " + out.string() + ": " + ec.message();
+    // The frames are converted, encoded and written off the main thread.
     for (size_t i = 0; i < result.pictures.size(); ++i) {
-        const auto& picture = result.pictures[i];
-        platform::ui::Image::Pixels pixels;
-        pixels.width = picture.width;
-        pixels.height = picture.height;
-        pixels.data.resize(picture.rgb.size() / 3);
-        for (size_t p = 0; p < pixels.data.size(); ++p)
-            pixels.data[p] = {picture.rgb[3 * p], picture.rgb[3 * p + 1], picture.rgb[3 * p + 2], 255};
-        const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
-        const std::filesystem::path file = out / fmt::format("host-{}.png", i);
-        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-        stream.write(png.data(), static_cast<std::streamsize>(png.size()));
-        stream.close();
-        if (png.empty() || !stream) return "cannot write " + file.string();
+        platform::BackgroundFiles::write(out / fmt::format("host-{}.png", i), [picture = result.pictures[i]] {
+            platform::ui::Image::Pixels pixels;
+            pixels.width = picture.width;
+            pixels.height = picture.height;
+            pixels.data.resize(picture.rgb.size() / 3);
+            for (size_t p = 0; p < pixels.data.size(); ++p)
+                pixels.data[p] = {picture.rgb[3 * p], picture.rgb[3 * p + 1], picture.rgb[3 * p + 2], 255};
+            return platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
+        });
     }
     const std::filesystem::path wav = out / "host-audio.wav";
     platform::media::WaveFile file;

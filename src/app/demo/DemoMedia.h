@@ -48,8 +48,9 @@ public:
         std::vector<uint8_t> pcm;       // what was played: 16-bit mono at DemoClip::kSampleRate
     };
 
-    // Writes the pictures (host-<n>.png) and the sound (host-audio.wav) into `out`, making the
-    // folder; returns what could not be written, or an empty string.
+    // Writes the pictures (host-<n>.png; encoded and written off the main thread, see
+    // platform::BackgroundFiles) and the sound (host-audio.wav) into `out`, making the folder;
+    // returns what could not be written, or an empty string.
     static std::string writeFiles(const std::filesystem::path& out, const Result& result);
 
     // Frames that must reach the view, and PCM that must be played, before the step ends.

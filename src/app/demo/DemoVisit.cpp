@@ -42,6 +42,7 @@
 #include "core/store/PDataBase.h"
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoReceived.h"
+#include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -718,6 +719,14 @@ bool runVisit(Demo& demo, const DataRoot& root, std::vector<std::string>& summar
     offlineManager.disConnect();
     offlineManager.waitUntilEventsHandled();
     ok = ok && payAndRegister(demo, visit);
+    // The pictures and frames written off the main thread are all there before the summary.
+    if (!platform::BackgroundFiles::flush(kPropTimeout * platform::kBuildSlowdown) && ok) {
+        ok = false;
+        demo.error = fmt::format("{} pictures were still being written", platform::BackgroundFiles::pending());
+    } else if (const size_t failed = platform::BackgroundFiles::failed(); failed > 0 && ok) {
+        ok = false;
+        demo.error = fmt::format("{} pictures could not be written (see the log)", failed);
+    }
     summary = endVisit(demo, visit);
     return ok;
 }

@@ -1,11 +1,14 @@
 // The main loop's turn watch: each turn between two waits is counted, named after the work
 // that took longest in it by its own time (a notification's observer inside a timer is the
-// observer), logged when over a frame while logging is on, and cut at a take.
+// observer), logged when over a frame while logging is on, and cut at a take. And the files
+// written off the main thread.
+#include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/TurnWatch.h"
+#include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +128,30 @@ TEST(TurnWatch, FunctionNamesLoseTheirTypesAndParameters) {
         {"", ""},
     };
     for (const auto& [signature, name] : cases) EXPECT_EQ(TurnWatch::functionName(signature), name) << signature;
+}
+
+TEST(BackgroundFiles, MakesAndWritesEachFileOffTheMainThread) {
+    testsupport::ScopedDataRoot root;
+    ASSERT_FALSE(root.path().empty());
+    std::atomic<int> onMain{0};
+    const size_t failedBefore = platform::BackgroundFiles::failed();
+    for (int i = 0; i < 4; ++i) {
+        platform::BackgroundFiles::write(root.path() / "made" / ("file-" + std::to_string(i)), [i, &onMain] {
+            if (RunLoop::isMainThread()) ++onMain;
+            return "contents " + std::to_string(i);
+        });
+    }
+    platform::BackgroundFiles::write(root.path() / "empty", [] { return std::string(); });
+    ASSERT_TRUE(platform::BackgroundFiles::flush(60s));
+    EXPECT_EQ(platform::BackgroundFiles::pending(), 0u);
+    EXPECT_EQ(onMain, 0);
+    for (int i = 0; i < 4; ++i) {
+        std::ifstream in(root.path() / "made" / ("file-" + std::to_string(i)));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "contents " + std::to_string(i));
+    }
+    // Empty contents are no file: counted as failed, nothing written.
+    EXPECT_EQ(platform::BackgroundFiles::failed(), failedBefore + 1);
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "empty"));
 }

@@ -37,6 +37,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -627,6 +628,38 @@ std::shared_ptr<Image> ViewRenderer::renderScreen() {
     std::shared_ptr<Image> image = imageOf(surface, screen.scale());
     cairo_surface_destroy(surface);
     return image;
+}
+
+std::function<std::shared_ptr<Image>()> ViewRenderer::drawScreenForLater() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const Screen& screen = Screen::mainScreen();
+    unresolved().clear();
+    // A canvas of its own: the kept one is drawn into again before this one is read. The last
+    // one read is taken again when it is there (a fresh one faults its memory in anew).
+    static std::atomic<cairo_surface_t*> spare{nullptr};
+    const int width = std::max(1, static_cast<int>(std::lround(screen.bounds().size.width * screen.scale())));
+    const int height = std::max(1, static_cast<int>(std::lround(screen.bounds().size.height * screen.scale())));
+    cairo_surface_t* surface = spare.exchange(nullptr);
+    if (surface != nullptr &&
+        (cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height)) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    if (surface == nullptr) surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, screen.scale(), screen.scale());
+    drawScreen(cr);  // over black: every pixel drawn anew
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const std::shared_ptr<cairo_surface_t> drawn(surface, [](cairo_surface_t* done) {
+        if (cairo_surface_t* other = spare.exchange(done)) cairo_surface_destroy(other);
+    });
+    const double scale = screen.scale();
+    return [drawn, scale] { return imageOf(drawn.get(), scale); };
 }
 
 std::string ViewRenderer::statusBarState() {

@@ -16,6 +16,7 @@
 
 #include "platform/ui/views/Image.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,16 @@ public:
     // Every visible window of the application, lowest level first, on a black screen of the
     // main screen's size and scale.
     static std::shared_ptr<Image> renderScreen();
+    // The same screen drawn now, and a call that makes renderScreen's picture of it later, on any
+    // thread (turning Cairo's pixels into the picture's takes as long as a quick drawing: a
+    // recorder does it off the main thread). Null when nothing could be drawn.
+    static std::function<std::shared_ptr<Image>()> drawScreenForLater();
     // Every visible window, lowest level first, drawn into `cr` (in points: the caller scales
     // it and may clip it to the part to redraw) over black.
     static void drawScreen(cairo_t* cr);
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
+
 
     // The status bar's height in points, and what it shows now ("" when hidden): a change of
     // the text means the band needs drawing again.

@@ -397,15 +397,15 @@ std::string Image::pngData() const {
     image.width = static_cast<png_uint_32>(m_pixels->width);
     image.height = static_cast<png_uint_32>(m_pixels->height);
     image.format = PNG_FORMAT_RGBA;
-    // Encoded once, into room for the largest PNG the pixels can make.
+    // Encoded once, into room for the largest PNG the pixels can make (left uncleared: for a
+    // screen's picture, clearing it cost as much as a fifth of the encoding).
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, m_pixels->data.data(), 0, nullptr)) {
+    const std::unique_ptr<char[]> room(new char[size]);
+    if (!png_image_write_to_memory(&image, room.get(), &size, 0, m_pixels->data.data(), 0, nullptr)) {
         platform::logf("Image: PNG encoding failed: {}", image.message);
         return {};
     }
-    out.resize(size);
-    return out;
+    return std::string(room.get(), size);
 }
 
 std::string Image::jpegData(double quality) const {
