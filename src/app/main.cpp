@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/TurnWatch.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <unistd.h>
 #include <csignal>
@@ -75,6 +76,9 @@ int run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // Each main-loop turn over a frame is logged with what took longest in it.
     if (options->verbose) platform::TurnWatch::setLogging(true);
+    // The settings file is written off the main thread (its flush to the disk held the main
+    // loop for tens of milliseconds); the program's end writes what is left.
+    platform::UserDefaults::standard().setWritesInBackground(true);
     registerProgramScreens();
     int status = exitcode::kOk;
     {

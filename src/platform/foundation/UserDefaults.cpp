@@ -1,8 +1,10 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProgramEnd.h"
 
 namespace platform {
 
@@ -123,17 +125,40 @@ Value UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::synchronize() {
+    if (m_inBackground.load()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ensureLoaded();
+            if (!m_dirty) return true;
+            m_handedText = Value(m_values).toPlist();
+            m_handedFile = m_file;
+            m_handedSeq = ++m_seq;
+            m_handed = true;
+            m_dirty = false;
+            if (m_writerQueued) return true;
+            m_writerQueued = true;
+        }
+        dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [this] { writeInBackground(); });
+        return true;
+    }
     std::lock_guard<std::mutex> writeLock(m_writeMutex);
     std::string text;
     fs::path file;
+    uint64_t seq = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ensureLoaded();
         if (!m_dirty) return true;
         text = Value(m_values).toPlist();
         file = m_file;
+        seq = ++m_seq;
         m_dirty = false;
     }
+    return writeSnapshot(text, file, seq);
+}
+
+bool UserDefaults::writeSnapshot(const std::string& text, const fs::path& file, uint64_t seq) {
+    if (seq <= m_writtenSeq) return true;  // a later snapshot is on the disk already
     std::string error;
     if (!paths::ensureFolder(file.parent_path()) || !writeFileAtomically(file, text, &error)) {
         logf("User defaults: cannot save {}: {}", file.string(), error);
@@ -141,10 +166,73 @@ bool UserDefaults::synchronize() {
         m_dirty = true;
         return false;
     }
+    m_writtenSeq = seq;
     return true;
 }
 
+void UserDefaults::writeInBackground() {
+    for (;;) {
+        std::string text;
+        fs::path file;
+        uint64_t seq = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_handed) {
+                m_writerQueued = false;
+                m_writerIdle.notify_all();
+                return;
+            }
+            text = std::move(m_handedText);
+            file = m_handedFile;
+            seq = m_handedSeq;
+            m_handed = false;
+        }
+        std::lock_guard<std::mutex> writeLock(m_writeMutex);
+        if (!writeSnapshot(text, file, seq)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_backgroundFailed = true;
+        }
+    }
+}
+
+bool UserDefaults::flushBackgroundWrites() {
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> writeLock(m_writeMutex);
+        std::string text;
+        fs::path file;
+        uint64_t seq = 0;
+        bool handed = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            handed = m_handed;
+            text = std::move(m_handedText);
+            file = m_handedFile;
+            seq = m_handedSeq;
+            m_handed = false;
+        }
+        if (handed) ok = writeSnapshot(text, file, seq);
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_writerIdle.wait(lock, [this] { return !m_writerQueued; });
+    ok = ok && !m_backgroundFailed;
+    m_backgroundFailed = false;
+    return ok;
+}
+
+void UserDefaults::setWritesInBackground(bool on) {
+    static std::once_flag enrolled;
+    if (on) {
+        std::call_once(enrolled, [this] {
+            ProgramEnd::enrol(ProgramEnd::Stage::Services, [this] { setWritesInBackground(false); });
+        });
+    }
+    m_inBackground.store(on);
+    if (!on) flushBackgroundWrites();
+}
+
 void UserDefaults::reloadFromDisk() {
+    flushBackgroundWrites();
     std::lock_guard<std::mutex> writeLock(m_writeMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loaded = false;

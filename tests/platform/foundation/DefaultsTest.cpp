@@ -1,10 +1,12 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +119,43 @@ TEST_F(Defaults, FailedWriteStaysPendingAndIsRetried) {
     EXPECT_TRUE(d.synchronize());  // still pending, so written now
     d.reloadFromDisk();
     EXPECT_EQ(d.stringForKey("k"), "v");
+}
+
+// With background writes on, synchronize() on the main thread leaves the file to a worker: the
+// rename happens on another thread, the latest values reach the disk, and a failed write there
+// leaves them pending for the next synchronize.
+TEST_F(Defaults, BackgroundWritesLeaveTheDiskToAWorker) {
+    auto& d = defaults();
+    std::atomic<int> renames{0};
+    std::atomic<bool> firstOnMain{false};
+    std::atomic<bool> refuse{false};
+    setBeforeRenameHookForTesting([&](const fs::path&) {
+        if (renames++ == 0) firstOnMain = RunLoop::isMainThread();
+        RunLoop::main().wakeUp();
+        return !refuse.load();
+    });
+    d.setWritesInBackground(true);
+    d.setObjectForKey("first", "k");
+    EXPECT_TRUE(d.synchronize());
+    d.setObjectForKey("second", "k");
+    EXPECT_TRUE(d.synchronize());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return renames > 0; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(firstOnMain);
+    d.setWritesInBackground(false);  // what is left is written here
+    d.reloadFromDisk();
+    EXPECT_EQ(d.stringForKey("k"), "second");
+
+    d.setWritesInBackground(true);
+    refuse = true;
+    LogCapture log;
+    d.setObjectForKey("third", "k");
+    EXPECT_TRUE(d.synchronize());
+    d.setWritesInBackground(false);  // after the worker's write, or in its place: refused either way
+    EXPECT_TRUE(log.contains("cannot save"));
+    refuse = false;
+    EXPECT_TRUE(d.synchronize());  // still pending, so written now
+    d.reloadFromDisk();
+    EXPECT_EQ(d.stringForKey("k"), "third");
 }
 
 TEST_F(Defaults, UnreadableFileIsKeptAsideNotOverwritten) {
