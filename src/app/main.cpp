@@ -11,6 +11,7 @@
 #include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/TurnWatch.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/views/Image.h"
 
 #include <unistd.h>
 #include <csignal>
@@ -79,6 +80,9 @@ int run(int argc, char** argv) {
     // The settings file is written off the main thread (its flush to the disk held the main
     // loop for tens of milliseconds); the program's end writes what is left.
     platform::UserDefaults::standard().setWritesInBackground(true);
+    // The screens' pictures are decoded off the main thread from the start, before the screens
+    // that show them are made (a room's screen decoded tens of them on its push).
+    platform::ui::Image::decodeBundleInBackground();
     registerProgramScreens();
     int status = exitcode::kOk;
     {

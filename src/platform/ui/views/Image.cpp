@@ -1,17 +1,21 @@
 #include "platform/ui/views/Image.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -226,6 +230,70 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::pat
     image->m_name = path.filename().string();
     if (stamp) DecodedFiles::shared().keep(path.string(), *stamp, std::make_shared<const Image>(*image));
     return image;
+}
+
+namespace {
+
+// Width × height from a PNG file's header; 0 when it is no PNG.
+uint64_t pngPixels(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+    if (head[0] != 0x89 || head[1] != 'P' || head[2] != 'N' || head[3] != 'G') return 0;
+    const auto be = [&](int at) {
+        return uint64_t{head[at]} << 24 | uint64_t{head[at + 1]} << 16 | uint64_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    return be(16) * be(20);
+}
+
+// The bundle's pictures imageNamed() takes at `scale`, within the bound.
+std::vector<std::filesystem::path> warmPictures(double scale) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(paths::bundle(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (path.extension() != ".png" || !std::filesystem::is_regular_file(path, ec)) continue;
+        const std::string stem = path.stem().string();
+        const bool named2x = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+        // On a sharp screen the "@2x" file stands in for its plain one, else the other way round.
+        if (scale >= 2 && !named2x && std::filesystem::exists(path.parent_path() / (stem + "@2x.png"), ec)) continue;
+        if (scale < 2 && named2x) continue;
+        const uint64_t pixels = pngPixels(path);
+        if (pixels > 0 && pixels <= Image::kMostWarmPixels) files.push_back(path);
+    }
+    return files;
+}
+
+std::atomic<bool> g_warmStopped{false};
+
+// Two workers take the pictures in turns.
+constexpr size_t kWarmWorkers = 2;
+
+// Decodes the next few of every kWarmWorkers-th picture from `from`, then queues the rest, so
+// that the program's end waits for a few.
+void decodeSome(std::shared_ptr<std::vector<std::filesystem::path>> files, size_t from) {
+    constexpr size_t kAtOnce = 4;
+    size_t next = from;
+    for (size_t n = 0; n < kAtOnce && next < files->size() && !g_warmStopped.load(); ++n, next += kWarmWorkers)
+        Image::imageWithContentsOfFile((*files)[next]);
+    if (next >= files->size() || g_warmStopped.load()) return;
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [files, next] { decodeSome(files, next); });
+}
+
+}  // namespace
+
+void Image::decodeBundleInBackground() {
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) return;
+    ProgramEnd::enrol(ProgramEnd::Stage::Connections, [] { g_warmStopped.store(true); });
+    const double scale = Screen::mainScreen().scale();
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [scale] {
+        auto files = std::make_shared<std::vector<std::filesystem::path>>(warmPictures(scale));
+        for (size_t first = 1; first < kWarmWorkers; ++first)
+            dispatch::async(dispatch::globalQueue(dispatch::Priority::Low),
+                            [files, first] { decodeSome(files, first); });
+        decodeSome(files, 0);
+    });
 }
 
 bool Image::isInBundle(const std::string& name) {

@@ -55,6 +55,13 @@ public:
                                                 uint64_t maxPixels = kMaxPixels);
     // A file; "@2x" in its name means scale 2. nullptr when missing or unreadable.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::filesystem::path& path);
+    // Decodes the bundle's pictures that imageNamed() takes on the main screen (each of at most
+    // kMostWarmPixels pixels) into the decoded pictures kept by path, on two workers of low
+    // priority, a few at a time, so that the screens made later find their pictures decoded
+    // instead of decoding them on the main thread. Once per process (later calls do nothing);
+    // stops at the program's end.
+    static void decodeBundleInBackground();
+    static constexpr uint64_t kMostWarmPixels = 512ull * 1024;
     // `size` points of one colour (1 × 1 by default) at `scale`.
     static std::shared_ptr<Image> imageWithColor(const Color& color, Size size = {1, 1}, double scale = 1);
     static std::shared_ptr<Image> imageWithPixels(Pixels pixels, double scale = 1, std::string name = {});
