@@ -109,7 +109,8 @@ void ItemConfigUtil::requestDidFailWithError(PRequest&, const std::string& error
 }
 
 void ItemConfigUtil::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
-    // The catalogue is read on a worker; the request stays this loader's until it is applied.
+    // The catalogue is read, and a readable one kept on the disk, on a worker; the request stays
+    // this loader's until it is applied.
     giveText(data);
     auto self = shared_from_this();
     const PRequest* current = &request;
@@ -121,12 +122,15 @@ void ItemConfigUtil::requestDidFinishLoadingWithResult(PRequest& request, const 
         } catch (const std::exception&) {
             threw = true;
         }
+        if (!threw && *events && !(*events)->gifts.empty() &&
+            !FileHelperAPI::saveConfigFile2LocationDirToFile(data, kFileName))
+            platform::log("ItemConfigUtil: the web copy could not be stored");
         platform::dispatch::async(platform::dispatch::mainQueue(), [self, current, data, events, threw] {
             if (self->m_request.get() != current) return;  // a newer load took over
             self->m_request.reset();
             try {
                 if (!threw) {
-                    self->apply(data, std::move(*events), true);
+                    self->apply(data, std::move(*events), true, true);
                     return;
                 }
             } catch (const std::exception&) {
@@ -167,7 +171,8 @@ bool ItemConfigUtil::parserXmlDataIsParserXmlFromNet(const std::optional<std::st
     }
 }
 
-bool ItemConfigUtil::apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet) {
+bool ItemConfigUtil::apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet,
+                           bool webCopyStored) {
     if (!read) {
         if (fromNet)
             platform::log("下载礼物配置文件失败,读取本地历史文件。。。");
@@ -183,7 +188,7 @@ bool ItemConfigUtil::apply(const std::optional<std::string>& data, std::optional
         if (!fromNet) reportFailure(std::nullopt);
         return false;
     }
-    if (fromNet && !FileHelperAPI::saveConfigFile2LocationDirToFile(*data, kFileName))
+    if (fromNet && !webCopyStored && !FileHelperAPI::saveConfigFile2LocationDirToFile(*data, kFileName))
         platform::log("ItemConfigUtil: the web copy could not be stored");
     if (auto d = delegate()) d->loadItemConfigXmlDidFinishLoadingWithVersion(*this, m_version);
     return true;

@@ -60,8 +60,10 @@ private:
     void giveText(const std::string& data);
     // Parses a document (any thread); nothing when it does not parse.
     static std::optional<Events> read(const std::optional<std::string>& data);
-    // Takes what `read` made: web data cached and reported when it holds an item.
-    bool apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet);
+    // Takes what `read` made: web data cached (unless the reader's worker stored it already) and
+    // reported when it holds an item.
+    bool apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet,
+               bool webCopyStored = false);
     // A parse that threw: web data falls back to the local copy.
     void readFailed(bool fromNet);
     void reportFailure(const std::optional<std::string>& error);

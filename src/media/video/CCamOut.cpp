@@ -38,14 +38,23 @@ bool CCamOut::Open(const _TVIDEOINFO& videoInfo) {
     m_bFirstDecode = true;
 
     AVTrace("decoder open start...");
+    m_bDecoderReady = false;
     if (!m_videoDecoder.Create(videoInfo.nCodecType)) return false;
-    AVTrace("decoder open succ and init start");
-    const bool bOk = m_videoDecoder.Init(m_nWidth, m_nHeight);
-    AVTrace("decoder init %d", bOk ? 1 : 0);
-    return bOk;
+    // The decoder itself starts with the first frame, on the thread that decodes (an output is
+    // opened on the main thread, where starting it cost several milliseconds).
+    AVTrace("decoder open succ");
+    return true;
+}
+
+bool CCamOut::startDecoder() {
+    if (m_bDecoderReady) return true;
+    m_bDecoderReady = m_nWidth > 0 && m_nHeight > 0 && m_videoDecoder.Init(m_nWidth, m_nHeight);
+    AVTrace("decoder init %d", m_bDecoderReady ? 1 : 0);
+    return m_bDecoderReady;
 }
 
 int CCamOut::decodeOnce(const unsigned char* pInBuffer, int nInBufferLength) {
+    if (!startDecoder()) return -1;
     int nWidth = 0;
     int nHeight = 0;
     const int r =

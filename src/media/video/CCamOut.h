@@ -34,12 +34,15 @@ private:
 
     // One decode into the work buffer; 0 only when a picture of the stream's size came out.
     int decodeOnce(const unsigned char* pInBuffer, int nInBufferLength);
+    // Starts the decoder at the first frame; false when it cannot start.
+    bool startDecoder();
 
     CVideoDecoder m_videoDecoder;
     FrameHeader m_currentGroup;
     _TVIDEOINFO m_videoInfo;
     int m_nWorkSize = 0;
     bool m_bFirstDecode = false;
+    bool m_bDecoderReady = false;  // the decoder was started (Init) for this opening
     std::vector<unsigned char> m_workBuffer;
     int m_nHeight = 0;
     int m_nWidth = 0;

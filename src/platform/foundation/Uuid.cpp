@@ -1,6 +1,7 @@
 #include "platform/foundation/Uuid.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
+
 #include <array>
 #include <cstdint>
 #include <random>
@@ -8,8 +9,10 @@
 namespace platform {
 
 std::string makeUuid() {
+    // Straight from the kernel: OpenSSL's generator set itself up on its first call, which took
+    // milliseconds of the program's launch.
     std::array<uint8_t, 16> b{};
-    if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
+    if (::getrandom(b.data(), b.size(), 0) != static_cast<ssize_t>(b.size())) {
         std::random_device rd;
         for (auto& x : b) x = static_cast<uint8_t>(rd());
     }

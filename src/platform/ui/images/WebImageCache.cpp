@@ -10,10 +10,9 @@ namespace platform::ui {
 
 namespace {
 
-// A fetched picture and the bytes it came from.
+// A fetched picture (its bytes are on the disk already).
 struct Fetched {
     std::shared_ptr<Image> image;
-    std::string bytes;
 };
 
 }  // namespace
@@ -72,28 +71,35 @@ uint64_t WebImageCache::load(const std::string& url, Completion completion) {
     Pending& p = m_pending[url];
     p.waiters.push_back({ticket, std::move(completion)});
     ++m_fetches;
-    p.call = http::start(http::get(url),
-                         {
-                             .onFailure = [this, url](const std::string& error) { finished(url, nullptr, error); },
-                             // Decoded on the HTTP client's worker, off this loop.
-                             .digest = http::readWith<Fetched>(
-                                 [](const http::Response& response, const std::string& body) {
-                                     if (response.status < 200 || response.status >= 300) return Fetched{};
-                                     return Fetched{Image::imageWithData(body, 1, Image::kMaxNetworkPixels), body};
-                                 },
-                                 [this, url](const http::Response& response, Fetched& fetched) {
-                                     if (response.status < 200 || response.status >= 300) {
-                                         finished(url, nullptr, "HTTP status " + std::to_string(response.status));
-                                         return;
-                                     }
-                                     if (!fetched.image) {
-                                         finished(url, nullptr, "not a picture");
-                                         return;
-                                     }
-                                     storeImage(url, fetched.image, fetched.bytes);
-                                     finished(url, fetched.image, {});
-                                 }),
-                         });
+    const auto path = diskPathForURL(url);
+    p.call = http::start(
+        http::get(url),
+        {
+            .onFailure = [this, url](const std::string& error) { finished(url, nullptr, error); },
+            // Decoded, and the bytes of a picture kept on the disk, on the HTTP
+            // client's worker, off this loop.
+            .digest = http::readWith<Fetched>(
+                [path](const http::Response& response, const std::string& body) {
+                    if (response.status < 200 || response.status >= 300) return Fetched{};
+                    Fetched fetched{Image::imageWithData(body, 1, Image::kMaxNetworkPixels)};
+                    std::string error;
+                    if (fetched.image && !path.empty() && !body.empty() && !writeFileAtomically(path, body, &error))
+                        platform::logf("WebImageCache: cannot write {}: {}", path.string(), error);
+                    return fetched;
+                },
+                [this, url](const http::Response& response, Fetched& fetched) {
+                    if (response.status < 200 || response.status >= 300) {
+                        finished(url, nullptr, "HTTP status " + std::to_string(response.status));
+                        return;
+                    }
+                    if (!fetched.image) {
+                        finished(url, nullptr, "not a picture");
+                        return;
+                    }
+                    storeImage(url, fetched.image, {});  // on the disk already
+                    finished(url, fetched.image, {});
+                }),
+        });
     return ticket;
 }
 
