@@ -153,7 +153,7 @@ void HPlatformViewController::registerHandlers() {
 // --- The game-server connection ---------------------------------------------------------
 
 void HPlatformViewController::evaluate(const std::string& script) {
-    if (m_webView) m_webView->stringByEvaluatingJavaScriptFromString(script);
+    if (m_webView) m_webView->evaluateJavaScript(script);
 }
 
 void HPlatformViewController::initSocket(const Value& data) {
@@ -484,12 +484,17 @@ void HPlatformViewController::webViewDidFinishLoad(ui::WebView& webView) {
     for (const auto& subview : webView.subviews()) {
         if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(subview)) scroll->flashScrollIndicators();
     }
-    const std::string orientation = webView.stringByEvaluatingJavaScriptFromString("getOrientation()");
-    const int current = ui::Application::sharedApplication().statusBarOrientation();
-    if (orientation == "1" && !isLandscape(current))
-        turn(true);
-    else if (orientation == "0" && !isPortrait(current))
-        turn(false);
+    // The page's engine may run apart from the main loop: its answer is taken when it comes.
+    std::weak_ptr<HPlatformViewController> weak = self();
+    webView.evaluateJavaScript("getOrientation()", [weak](const std::string& orientation) {
+        auto page = weak.lock();
+        if (!page) return;
+        const int current = ui::Application::sharedApplication().statusBarOrientation();
+        if (orientation == "1" && !isLandscape(current))
+            page->turn(true);
+        else if (orientation == "0" && !isPortrait(current))
+            page->turn(false);
+    });
 }
 
 void HPlatformViewController::turn(bool landscape) {

@@ -267,14 +267,17 @@ void RechargeView::webViewDidFailLoadWithError(WebView&, const std::string& erro
 
 void RechargeView::webViewDidFinishLoad(WebView& webView) {
     custom::removeProgressingView(*this);
-    const std::string title = webView.stringByEvaluatingJavaScriptFromString("document.title");
-    if (!title.empty() && ViewController::title() != " ") {
+    // The page's engine may run apart from the main loop: its title is taken when it answers.
+    std::weak_ptr<RechargeView> weak = self();
+    webView.evaluateJavaScript("document.title", [weak](const std::string& title) {
+        auto view = weak.lock();
+        if (!view || title.empty() || view->ViewController::title() == " ") return;
         if (title == "充值" || title == "VIP") {
-            setCustomTitle(title);
+            view->setCustomTitle(title);
         } else {
-            custom::customTitle(*this, title);
+            custom::customTitle(*view, title);
         }
-    }
+    });
     if (m_isFromMenuView) {
         if (webView.canGoBack())
             setBackButton();

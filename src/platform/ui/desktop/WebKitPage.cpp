@@ -128,7 +128,31 @@ struct WebKitPageSignals {
         (*call)->done = true;
     }
 
+    // The answer to evaluateLater(), for a page still there.
+    struct LaterCall {
+        std::weak_ptr<bool> alive;
+        std::function<void(const std::string&)> done;
+    };
+    static void scriptAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+        const TurnWatch::Work work("WebKit script answer", std::source_location::current());
+        std::unique_ptr<LaterCall> call(static_cast<LaterCall*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::string text;
+        if (value != nullptr) {
+            text = stringOf(value);
+            keepContext(value);
+            g_object_unref(value);
+        } else {
+            logf("WebKitPage: a script failed: {}", error != nullptr ? error->message : "");
+        }
+        if (error != nullptr) g_error_free(error);
+        g_object_unref(source);
+        if (!call->alive.expired() && call->done) call->done(text);
+    }
+
     static void snapshotDone(GObject* source, GAsyncResult* result, gpointer data) {
+        const TurnWatch::Work work("WebKit signal", std::source_location::current());
         std::unique_ptr<std::pair<WebKitPage*, std::weak_ptr<bool>>> page(
             static_cast<std::pair<WebKitPage*, std::weak_ptr<bool>>*>(data));
         GError* error = nullptr;
@@ -243,6 +267,15 @@ std::string WebKitPage::evaluate(const std::string& script) {
     g_object_unref(web);
     if (!call->done) logf("WebKitPage: no answer to a script within {} ms", kScriptTimeout.count());
     return call->done ? call->value : std::string();
+}
+
+void WebKitPage::evaluateLater(const std::string& script, std::function<void(const std::string&)> done) {
+    if (m_webView == nullptr) return;
+    // Held by the web view until the page answers, however late.
+    g_object_ref(m_webView);
+    webkit_web_view_evaluate_javascript(m_webView, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, &WebKitPageSignals::scriptAnswered,
+                                        new WebKitPageSignals::LaterCall{m_alive, std::move(done)});
 }
 
 void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint, Point offset) {

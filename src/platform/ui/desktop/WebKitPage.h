@@ -8,9 +8,10 @@
 //
 // Every navigation the page would start (links, forms, scripts, redirects, history moves)
 // goes to should-start-load (WebKit's navigation policy decisions); loads this page was told
-// to start were allowed already. Scripts are answered synchronously by serving GLib in a nested
-// loop for at most kScriptTimeout ("" when the page does not answer in time). Messages the
-// page's script posts to the "corvinaBridge" handler reach the client. Main thread only.
+// to start were allowed already. evaluate() answers synchronously by serving GLib in a nested
+// loop for at most kScriptTimeout ("" when the page does not answer in time): the program's own
+// calls use evaluateLater(), which never waits. Messages the page's script posts to the
+// "corvinaBridge" handler reach the client. Main thread only.
 
 #include "platform/ui/web/RemotePage.h"
 #include "platform/ui/web/WebViewPlacement.h"
@@ -48,6 +49,7 @@ public:
     void goBack() override;
     void goForward() override;
     std::string evaluate(const std::string& script) override;
+    void evaluateLater(const std::string& script, std::function<void(const std::string&)> done) override;
     std::string title() override;
     bool draw(cairo_t* cr, const Rect& box) override;
     uint64_t pictures() const override { return m_pictures; }

@@ -57,6 +57,13 @@ public:
     // Runs `script` in the page and waits a bounded time for its value as a string ("" for
     // undefined, null, an error or no answer in time).
     virtual std::string evaluate(const std::string& script) = 0;
+    // Runs `script` in the page without waiting for it; `done` (may be empty) gets its value as
+    // evaluate() gives it, on this thread, once the page answers (never after the page has gone).
+    // By default: evaluate(), then done.
+    virtual void evaluateLater(const std::string& script, std::function<void(const std::string&)> done) {
+        const std::string value = evaluate(script);
+        if (done) done(value);
+    }
     virtual std::string title() = 0;
     // Draws the page as last seen into `box` (the web view's coordinates); false when it has
     // no picture of it.

@@ -347,6 +347,16 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     return m_script ? m_script->evaluate(script) : std::string();
 }
 
+void WebView::evaluateJavaScript(const std::string& script, std::function<void(const std::string&)> completion) {
+    if (m_remote && !m_evaluator) {
+        m_scripts.push_back(script);
+        m_remote->evaluateLater(script, std::move(completion));
+        return;
+    }
+    const std::string value = stringByEvaluatingJavaScriptFromString(script);
+    if (completion) completion(value);
+}
+
 bool WebView::tapPageAtPoint(Point point) {
     auto self = shared_from_this();
     const PageDocument::Target target = page().targetAt({point.x, point.y + scrollView()->contentOffset().y});

@@ -106,6 +106,10 @@ public:
         m_evaluator = std::move(evaluator);
     }
     const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
+    // The script run as stringByEvaluatingJavaScriptFromString runs it, without waiting for a
+    // remote page's answer (its engine works apart from the main loop): `completion` (may be
+    // empty) gets the value when it comes, on the main thread; at once for a page laid out here.
+    void evaluateJavaScript(const std::string& script, std::function<void(const std::string&)> completion = nullptr);
     void clearEvaluatedScripts() { m_scripts.clear(); }
 
     // The title the page's script set, or else the document's <title>.

@@ -56,8 +56,7 @@ void WebViewJavascriptBridge::pageMessage(const std::string& json) {
             auto view = weak.lock();
             if (!view) return;
             const Value answer = Value::dictionary({{"responseId", Value(callbackId)}, {"responseData", responseData}});
-            view->stringByEvaluatingJavaScriptFromString("WebViewJavascriptBridge._handleMessageFromNative(" +
-                                                         answer.toJson() + ");");
+            view->evaluateJavaScript("WebViewJavascriptBridge._handleMessageFromNative(" + answer.toJson() + ");");
         };
     }
     if (message->contains("handlerName"))
