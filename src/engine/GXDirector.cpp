@@ -20,6 +20,7 @@
 #include "engine/platform/GXDirectorCaller.h"
 #include "engine/platform/GXDirectorHooks.h"
 #include "engine/platform/GXEGLView.h"
+#include "engine/platform/GXEngineThread.h"
 #include "engine/platform/GXFileUtils.h"
 #include "engine/platform/GXGL.h"
 #include "engine/shaders/GXShaderCache.h"
@@ -28,7 +29,6 @@
 #include "engine/textures/GXTexture2D.h"
 #include "engine/textures/GXTextureCache.h"
 #include "engine/touch_dispatcher/GXTouchDispatcher.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -197,7 +197,7 @@ long GXDirector::getClassTypeInfo() {
 
 GXScheduler* GXDirector::getScheduler() { return m_pScheduler; }
 void GXDirector::setScheduler(GXScheduler* scheduler) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (scheduler == m_pScheduler) return;
     GX_SAFE_RETAIN(scheduler);
     GX_SAFE_RELEASE(m_pScheduler);
@@ -205,7 +205,7 @@ void GXDirector::setScheduler(GXScheduler* scheduler) {
 }
 GXActionManager* GXDirector::getActionManager() { return m_pActionManager; }
 void GXDirector::setActionManager(GXActionManager* actionManager) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (actionManager == m_pActionManager) return;
     GX_SAFE_RETAIN(actionManager);
     GX_SAFE_RELEASE(m_pActionManager);
@@ -213,7 +213,7 @@ void GXDirector::setActionManager(GXActionManager* actionManager) {
 }
 GXTouchDispatcher* GXDirector::getTouchDispatcher() { return m_pTouchDispatcher; }
 void GXDirector::setTouchDispatcher(GXTouchDispatcher* touchDispatcher) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (touchDispatcher == m_pTouchDispatcher) return;
     GX_SAFE_RETAIN(touchDispatcher);
     GX_SAFE_RELEASE(m_pTouchDispatcher);
@@ -221,14 +221,14 @@ void GXDirector::setTouchDispatcher(GXTouchDispatcher* touchDispatcher) {
 }
 GXKeypadDispatcher* GXDirector::getKeypadDispatcher() { return m_pKeypadDispatcher; }
 void GXDirector::setKeypadDispatcher(GXKeypadDispatcher* keypadDispatcher) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_SAFE_RETAIN(keypadDispatcher);
     GX_SAFE_RELEASE(m_pKeypadDispatcher);
     m_pKeypadDispatcher = keypadDispatcher;
 }
 GXAccelerometer* GXDirector::getAccelerometer() { return m_pAccelerometer; }
 void GXDirector::setAccelerometer(GXAccelerometer* accelerometer) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (accelerometer == m_pAccelerometer) return;
     delete m_pAccelerometer;
     m_pAccelerometer = accelerometer;
@@ -241,7 +241,7 @@ void GXDirector::setContentScaleFactor(float scaleFactor) {
 }
 
 void GXDirector::setNotificationNode(GXNode* node) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_SAFE_RETAIN(node);
     GX_SAFE_RELEASE(m_pNotificationNode);
     m_pNotificationNode = node;
@@ -250,7 +250,7 @@ void GXDirector::setNotificationNode(GXNode* node) {
 // ---- View ----
 
 void GXDirector::setOpenGLView(GXEGLView* view) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (view == m_pobOpenGLView) return;
     GXConfiguration::sharedConfiguration()->gatherGPUInfo();
     m_pobOpenGLView = view;
@@ -277,7 +277,7 @@ GXPoint GXDirector::getVisibleOrigin() const {
 }
 
 void GXDirector::setGLDefaultValues() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     setCachedBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     setProjection(m_eProjection);
@@ -285,7 +285,7 @@ void GXDirector::setGLDefaultValues() {
 }
 
 void GXDirector::setProjection(int projection) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     const GXSize size = m_obWinSizeInPoints;
     if (m_pobOpenGLView != nullptr) m_pobOpenGLView->setViewPortInPoints(0, 0, size.width, size.height);
 
@@ -355,7 +355,7 @@ GXPoint GXDirector::convertToGL(const GXPoint& viewPoint) {
 // ---- Scenes and running control ----
 
 void GXDirector::runWithScene(GXScene* scene) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(scene != nullptr, "Argument must be non-nil");
     m_bSendCleanupToScene = false;
     m_pobScenesStack->addObject(scene);
@@ -364,7 +364,7 @@ void GXDirector::runWithScene(GXScene* scene) {
 }
 
 void GXDirector::pause() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (m_bPaused) return;
     m_dOldAnimationInterval = m_dAnimationInterval;
     setAnimationInterval(kPausedAnimationInterval);
@@ -372,7 +372,7 @@ void GXDirector::pause() {
 }
 
 void GXDirector::resume() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (!m_bPaused) return;
     setAnimationInterval(m_dOldAnimationInterval);
     GXTime::gettimeofdayGX(m_pLastUpdate, nullptr);
@@ -418,7 +418,7 @@ void GXDirector::calculateDeltaTime() {
 }
 
 void GXDirector::drawScene() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     calculateDeltaTime();
     if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
 
@@ -439,7 +439,7 @@ void GXDirector::drawScene() {
 // ---- Statistics ----
 
 void GXDirector::createStatsLabel() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     static constexpr const char* kFPSImagesKey = "gx_fps_images";
     if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr) {
         GX_SAFE_RELEASE_NULL(m_pFPSLabel);
@@ -530,7 +530,7 @@ void GXDirector::calculateMPF() {
 // ---- Teardown ----
 
 void GXDirector::purgeDirector() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     m_pScheduler->unscheduleAll();
     m_pTouchDispatcher->removeAllDelegates();
 
@@ -570,7 +570,7 @@ void GXDirector::purgeDirector() {
 // ---- GXDisplayLinkDirector ----
 
 void GXDisplayLinkDirector::mainLoop() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (m_bPurgeDirectorInNextLoop) {
         m_bPurgeDirectorInNextLoop = false;
         purgeDirector();
@@ -581,7 +581,7 @@ void GXDisplayLinkDirector::mainLoop() {
 }
 
 void GXDisplayLinkDirector::setAnimationInterval(double interval) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     m_dAnimationInterval = interval;
     if (!m_bInvalid) {
         stopAnimation();
@@ -590,14 +590,14 @@ void GXDisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void GXDisplayLinkDirector::startAnimation() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GXTime::gettimeofdayGX(m_pLastUpdate, nullptr);
     m_bInvalid = false;
     GXDirectorCaller::sharedDirectorCaller()->setAnimationInterval(m_dAnimationInterval);
 }
 
 void GXDisplayLinkDirector::stopAnimation() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     m_bInvalid = true;
 }
 

@@ -8,13 +8,13 @@
 // scheduler. Main thread only.
 //
 // Threads: every class of the engine belongs to the main thread unless its header says
-// otherwise; the director, the scheduler and node child changes check it in debug and
-// sanitizer builds (CORVINA_ASSERT_MAIN_THREAD).
+// otherwise (its start may be lent to a worker: GXEngineThread.h); the director, the scheduler
+// and node child changes check it in debug and sanitizer builds (GX_ASSERT_ENGINE_THREAD).
 
 #include "engine/GXGeometry.h"
 #include "engine/GXObject.h"
 #include "engine/GXTypeInfo.h"
-#include "platform/foundation/ThreadCheck.h"
+#include "engine/platform/GXEngineThread.h"
 
 namespace gx {
 
@@ -80,7 +80,7 @@ public:
     double getAnimationInterval() const { return m_dAnimationInterval; }
     bool isDisplayStats() const { return m_bDisplayStats; }
     void setDisplayStats(bool displayStats) {
-        CORVINA_ASSERT_MAIN_THREAD();
+        GX_ASSERT_ENGINE_THREAD();
         m_bDisplayStats = displayStats;
     }
     float getSecondsPerFrame() const { return m_fSecondsPerFrame; }
@@ -92,12 +92,12 @@ public:
     void setNotificationNode(GXNode* node);
     GXDirectorDelegate* getDelegate() const { return m_pProjectionDelegate; }
     void setDelegate(GXDirectorDelegate* delegate) {
-        CORVINA_ASSERT_MAIN_THREAD();
+        GX_ASSERT_ENGINE_THREAD();
         m_pProjectionDelegate = delegate;
     }
     // The next frame's delta is taken as 0.
     void setNextDeltaTimeZero(bool zero) {
-        CORVINA_ASSERT_MAIN_THREAD();
+        GX_ASSERT_ENGINE_THREAD();
         m_bNextDeltaTimeZero = zero;
     }
 
@@ -143,7 +143,7 @@ public:
     void purgeDirector();
     // The next mainLoop purges the director instead of drawing.
     void setPurgeDirectorInNextLoop() {
-        CORVINA_ASSERT_MAIN_THREAD();
+        GX_ASSERT_ENGINE_THREAD();
         m_bPurgeDirectorInNextLoop = true;
     }
 

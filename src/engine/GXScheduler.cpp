@@ -1,8 +1,8 @@
 #include "engine/GXScheduler.h"
 
 #include "engine/GXMacros.h"
+#include "engine/platform/GXEngineThread.h"
 #include "engine/support/gxArray.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <uthash.h>
 #include <utlist.h>
@@ -170,7 +170,7 @@ void GXScheduler::appendIn(_listEntry** list, GXObject* target, bool paused) {
 }
 
 void GXScheduler::scheduleUpdateForTarget(GXObject* target, int priority, bool paused) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (target == nullptr) return;
     _hashUpdateEntry* hashEntry = nullptr;
     HASH_FIND_PTR(m_pHashForUpdates, &target, hashEntry);
@@ -189,7 +189,7 @@ void GXScheduler::scheduleUpdateForTarget(GXObject* target, int priority, bool p
 }
 
 void GXScheduler::unscheduleUpdateForTarget(const GXObject* target) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (target == nullptr) return;
     _hashUpdateEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForUpdates, &target, element);
@@ -203,7 +203,7 @@ void GXScheduler::unscheduleUpdateForTarget(const GXObject* target) {
 
 void GXScheduler::scheduleSelector(SEL_SCHEDULE selector, GXObject* target, float interval, unsigned int repeat,
                                    float delay, bool paused) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (selector == nullptr || target == nullptr) return;
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForTimers, &target, element);
@@ -234,7 +234,7 @@ void GXScheduler::scheduleSelector(SEL_SCHEDULE selector, GXObject* target, floa
 }
 
 void GXScheduler::unscheduleSelector(SEL_SCHEDULE selector, GXObject* target) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (selector == nullptr || target == nullptr) return;
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForTimers, &target, element);
@@ -261,7 +261,7 @@ void GXScheduler::unscheduleSelector(SEL_SCHEDULE selector, GXObject* target) {
 }
 
 void GXScheduler::unscheduleAllForTarget(GXObject* target) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (target == nullptr) return;
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForTimers, &target, element);
@@ -286,7 +286,7 @@ void GXScheduler::unscheduleAllForTarget(GXObject* target) {
 void GXScheduler::unscheduleAll() { unscheduleAllWithMinPriority(kGXPrioritySystem); }
 
 void GXScheduler::unscheduleAllWithMinPriority(int minPriority) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     for (_hashSelectorEntry* element = m_pHashForTimers; element != nullptr;) {
         _hashSelectorEntry* next = static_cast<_hashSelectorEntry*>(element->hh.next);
         unscheduleAllForTarget(element->target);
@@ -321,12 +321,12 @@ void setTargetPaused(_hashSelectorEntry* timers, _hashUpdateEntry* updates, GXOb
 }  // namespace
 
 void GXScheduler::pauseTarget(GXObject* target) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     setTargetPaused(m_pHashForTimers, m_pHashForUpdates, target, true);
 }
 
 void GXScheduler::resumeTarget(GXObject* target) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     setTargetPaused(m_pHashForTimers, m_pHashForUpdates, target, false);
 }
 
@@ -357,7 +357,7 @@ bool GXScheduler::isScheduledSelector(SEL_SCHEDULE selector, GXObject* target) c
 }
 
 void GXScheduler::update(float dt) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     m_bUpdateHashLocked = true;
     if (m_fTimeScale != 1.0f) dt *= m_fTimeScale;
 

@@ -6,7 +6,7 @@
 // one reference to each scheduled target. Main thread only.
 
 #include "engine/GXObject.h"
-#include "platform/foundation/ThreadCheck.h"
+#include "engine/platform/GXEngineThread.h"
 
 #include <climits>
 #include <map>
@@ -69,7 +69,7 @@ public:
     // The delta is multiplied by it when it is not exactly 1.
     float getTimeScale() const { return m_fTimeScale; }
     void setTimeScale(float timeScale) {
-        CORVINA_ASSERT_MAIN_THREAD();
+        GX_ASSERT_ENGINE_THREAD();
         m_fTimeScale = timeScale;
     }
 

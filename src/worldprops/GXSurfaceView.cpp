@@ -65,12 +65,17 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::make(const platform::ui::Rect& fra
     GXEGLSurface* surface = GXEGLSurface::create(width, height, error);
     if (surface == nullptr) return nullptr;
     surface->setContentScaleFactor(static_cast<float>(scale));
+    return adopt(frame, *surface, settings);
+}
 
+std::shared_ptr<GXSurfaceView> GXSurfaceView::adopt(const platform::ui::Rect& frame, GXEGLSurface& surface,
+                                                    GXSurfaceSettings settings) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto view = std::make_shared<GXSurfaceView>(frame);
-    view->m_surface = surface;
+    view->m_surface = &surface;
     view->m_settings = settings;
     std::weak_ptr<GXSurfaceView> weak = view;
-    surface->setPresentHandler([weak](GXEGLSurface& presented) {
+    surface.setPresentHandler([weak](GXEGLSurface& presented) {
         if (auto self = weak.lock()) self->present(presented);
     });
     return view;

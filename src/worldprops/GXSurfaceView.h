@@ -62,6 +62,9 @@ public:
     // The view and its surface; null (with the reason in `error`) when GL cannot start.
     static std::shared_ptr<GXSurfaceView> make(const platform::ui::Rect& frame, GXSurfaceSettings settings = {},
                                                std::string* error = nullptr);
+    // The view of a surface made already (on another thread, whose context is now current here).
+    static std::shared_ptr<GXSurfaceView> adopt(const platform::ui::Rect& frame, GXEGLSurface& surface,
+                                                GXSurfaceSettings settings = {});
     explicit GXSurfaceView(const platform::ui::Rect& frame);
     ~GXSurfaceView() override;
 

@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -325,7 +326,15 @@ TEST_F(WorldPropsTest, TheHiddenOverlayDrawsNoFrameUntilTheNextPlay) {
 TEST_F(WorldPropsTest, APreparedOverlayWaitsHiddenAndPlaysItsFirstPropASecondAfterTheRequest) {
     gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
     BKWorldPropsManage::prepareWorldProps();
-    ASSERT_NE(overlay(), nullptr);
+    // The engine starts off the main thread, which takes it over once it is there.
+    EXPECT_TRUE(BKWorldPropsManage::isStarting());
+    EXPECT_EQ(overlay(), nullptr);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return overlay() != nullptr; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(BKWorldPropsManage::isStarting());
+    ASSERT_NE(gx::GXEGLSurface::current(), nullptr);
+    EXPECT_NE(gx::GXEGLSurface::current()->createdOn(), std::this_thread::get_id());
+    ASSERT_NE(glView(), nullptr);
+    EXPECT_EQ(glView()->surface(), gx::GXEGLSurface::current());
     EXPECT_FALSE(veilOnScreen());
     EXPECT_TRUE(gx::GXDirector::sharedDirector()->isPaused());
     EXPECT_FALSE(caller->isRunning());
@@ -351,6 +360,30 @@ TEST_F(WorldPropsTest, APreparedOverlayWaitsHiddenAndPlaysItsFirstPropASecondAft
     advance(3.0);
     EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
     EXPECT_FALSE(veilOnScreen());
+}
+
+// A prop requested while the engine starts off the main thread plays a second after the engine
+// is there; the director's hooks used meanwhile wait for it too.
+TEST_F(WorldPropsTest, APropRequestedWhileTheEngineStartsPlaysOnceItIsThere) {
+    BKWorldPropsManage::prepareWorldProps();
+    ASSERT_TRUE(BKWorldPropsManage::isStarting());
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    bool used = false;
+    BKWorldPropsManage::useEngine([&] { used = true; });
+    EXPECT_FALSE(used);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return overlay() != nullptr; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(used);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    advance(1.05);
+    ASSERT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_TRUE(veilOnScreen());
+    EXPECT_EQ(WorldPropsScene::currentArmature()->armatureName(), "导弹2");
+    advance(3.0);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    // Once it is there, a use runs at once.
+    used = false;
+    BKWorldPropsManage::useEngine([&] { used = true; });
+    EXPECT_TRUE(used);
 }
 
 TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {

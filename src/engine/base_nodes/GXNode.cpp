@@ -8,11 +8,11 @@
 #include "engine/actions/GXAction.h"
 #include "engine/actions/GXActionManager.h"
 #include "engine/math/mxMatrixStack.h"
+#include "engine/platform/GXEngineThread.h"
 #include "engine/shaders/GXGLProgram.h"
 #include "engine/support/component/GXComponent.h"
 #include "engine/support/component/GXComponentContainer.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <cmath>
 
@@ -237,7 +237,7 @@ void GXNode::addChild(GXNode* child, int zOrder) {
 }
 
 void GXNode::addChild(GXNode* child, int zOrder, int tag) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(child != nullptr, "Argument must be non-nil");
     if (child->m_pParent != nullptr) {
         platform::log("GXNode: child already added to another node; remove it from its parent first");
@@ -281,14 +281,14 @@ GXNode* GXNode::getParent() { return m_pParent; }
 void GXNode::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void GXNode::removeFromParentAndCleanup(bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (m_pParent != nullptr) m_pParent->removeChild(this, cleanup);
 }
 
 void GXNode::removeChild(GXNode* child) { removeChild(child, true); }
 
 void GXNode::removeChild(GXNode* child, bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (m_pChildren == nullptr || child == nullptr) return;
     if (m_pChildren->containsObject(child)) detachChild(child, cleanup);
 }
@@ -296,14 +296,14 @@ void GXNode::removeChild(GXNode* child, bool cleanup) {
 void GXNode::removeChildByTag(int tag) { removeChildByTag(tag, true); }
 
 void GXNode::removeChildByTag(int tag, bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (GXNode* child = getChildByTag(tag)) removeChild(child, cleanup);
 }
 
 void GXNode::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void GXNode::removeAllChildrenWithCleanup(bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (m_pChildren == nullptr || m_pChildren->count() == 0) return;
     // Hold the array: a callback below may drop this node's last other reference.
     GXArray* children = m_pChildren;
@@ -336,7 +336,7 @@ void GXNode::detachChild(GXNode* child, bool doCleanup) {
 }
 
 void GXNode::reorderChild(GXNode* child, int zOrder) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(child != nullptr, "Child must be non-nil");
     m_bReorderChildDirty = true;
     child->setOrderOfArrival(s_globalOrderOfArrival++);

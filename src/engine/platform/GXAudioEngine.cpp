@@ -1,7 +1,7 @@
 #include "engine/platform/GXAudioEngine.h"
 
+#include "engine/platform/GXEngineThread.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/ThreadCheck.h"
 #include "platform/media/AudioPlayer.h"
 
 namespace gx {
@@ -13,7 +13,7 @@ GXAudioEngine* s_sharedEngine = nullptr;
 }  // namespace
 
 GXAudioEngine* GXAudioEngine::sharedEngine() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (s_sharedEngine == nullptr) s_sharedEngine = new GXAudioEngine();
     return s_sharedEngine;
 }
@@ -21,7 +21,7 @@ GXAudioEngine* GXAudioEngine::sharedEngine() {
 GXAudioEngine* GXAudioEngine::existingEngine() { return s_sharedEngine; }
 
 void GXAudioEngine::end() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     delete s_sharedEngine;
     s_sharedEngine = nullptr;
 }
@@ -34,7 +34,7 @@ GXAudioEngine::~GXAudioEngine() {
 }
 
 bool GXAudioEngine::preloadBackgroundMusic(const char* path) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     const std::string file = path != nullptr ? path : "";
     if (m_backgroundMusic != nullptr && file == m_backgroundMusicPath) return true;
     std::string error;
@@ -52,7 +52,7 @@ bool GXAudioEngine::preloadBackgroundMusic(const char* path) {
 }
 
 bool GXAudioEngine::playBackgroundMusic(const char* path, bool loop) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (!preloadBackgroundMusic(path)) return false;
     m_backgroundMusic->stop();
     m_backgroundMusic->setCurrentTime(0.0);
@@ -63,7 +63,7 @@ bool GXAudioEngine::playBackgroundMusic(const char* path, bool loop) {
 }
 
 void GXAudioEngine::stopBackgroundMusic() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     m_backgroundMusicPaused = false;
     if (m_backgroundMusic != nullptr) m_backgroundMusic->stop();
 }
@@ -73,7 +73,7 @@ bool GXAudioEngine::isBackgroundMusicLooping() const {
 }
 
 bool GXAudioEngine::preloadEffect(const char* path) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     const std::string file = path != nullptr ? path : "";
     if (m_effects.count(file) != 0) return true;
     std::string error;
@@ -88,7 +88,7 @@ bool GXAudioEngine::preloadEffect(const char* path) {
 }
 
 void GXAudioEngine::stopAllEffects() {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     ++m_stopAllEffectsRequests;
     for (auto& [path, effect] : m_effects) effect->stop();
 }

@@ -209,6 +209,13 @@ bool GXEGLSurface::makeCurrent() {
     return ok;
 }
 
+void GXEGLSurface::releaseCurrent() {
+    if (m_display == nullptr) return;
+    glFinish();
+    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglReleaseThread();
+}
+
 void GXEGLSurface::presentRenderbuffer() {
     if (m_surface != nullptr) eglSwapBuffers(m_display, m_surface);
     glFlush();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gx {
@@ -23,7 +24,7 @@ struct GXIMEKeyboardNotificationInfo;
 class GXEGLSurface {
 public:
     // Makes the process's surface (an earlier one is removed first) and makes its context
-    // current. Null on failure, with the reason in `error`.
+    // current on the calling thread. Null on failure, with the reason in `error`.
     static GXEGLSurface* create(int pixelWidth, int pixelHeight, std::string* error = nullptr);
     // The surface made by create(), null when none (or after removeFromSuperview()).
     static GXEGLSurface* current();
@@ -40,6 +41,11 @@ public:
     void layoutSubviews();
 
     bool makeCurrent();
+    // Gives the context up on the calling thread, so that another thread may make it current
+    // (the engine's start done on a worker hands the surface to the main thread so).
+    void releaseCurrent();
+    // The thread that made the surface.
+    std::thread::id createdOn() const { return m_createdOn; }
     // The framebuffer the engine draws into: our object when surfaceless, 0 with a pbuffer.
     GLuint framebuffer() const { return m_framebuffer; }
     bool isSurfaceless() const { return m_surfaceless; }
@@ -102,6 +108,7 @@ private:
     bool m_firstResponder = false;
     unsigned long m_presentCount = 0;
     std::function<void(GXEGLSurface&)> m_presentHandler;
+    std::thread::id m_createdOn = std::this_thread::get_id();
 };
 
 }  // namespace gx

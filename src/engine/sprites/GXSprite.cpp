@@ -6,6 +6,7 @@
 #include "engine/GXMacros.h"
 #include "engine/platform/GXCommon.h"
 #include "engine/platform/GXDirectorHooks.h"
+#include "engine/platform/GXEngineThread.h"
 #include "engine/shaders/GXGLProgram.h"
 #include "engine/shaders/GXShaderCache.h"
 #include "engine/shaders/gxGLStateCache.h"
@@ -16,7 +17,6 @@
 #include "engine/textures/GXTexture2D.h"
 #include "engine/textures/GXTextureAtlas.h"
 #include "engine/textures/GXTextureCache.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <cstddef>
 #include <cstring>
@@ -407,7 +407,7 @@ void GXSprite::addChild(GXNode* child, int zOrder) {
 }
 
 void GXSprite::addChild(GXNode* child, int zOrder, int tag) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(child != nullptr, "Argument must be non-nil");
     if (m_pobBatchNode != nullptr) {
         auto* childSprite = dynamic_cast<GXSprite*>(child);
@@ -428,7 +428,7 @@ void GXSprite::addChild(GXNode* child, int zOrder, int tag) {
 }
 
 void GXSprite::removeChild(GXNode* child, bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (child == nullptr || m_pChildren == nullptr || !m_pChildren->containsObject(child)) return;
     if (m_pobBatchNode != nullptr) {
         if (auto* sprite = dynamic_cast<GXSprite*>(child)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
@@ -437,7 +437,7 @@ void GXSprite::removeChild(GXNode* child, bool cleanup) {
 }
 
 void GXSprite::removeAllChildrenWithCleanup(bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (m_pobBatchNode != nullptr && m_pChildren != nullptr) {
         for (GXObject* object : *m_pChildren) {
             if (auto* sprite = dynamic_cast<GXSprite*>(object)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
@@ -448,7 +448,7 @@ void GXSprite::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void GXSprite::reorderChild(GXNode* child, int zOrder) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(child != nullptr, "Child must be non-nil");
     if (zOrder == child->getZOrder()) return;
     if (m_pobBatchNode != nullptr && !m_bReorderChildDirty) {

@@ -5,6 +5,7 @@
 #include "engine/GXMacros.h"
 #include "engine/math/mxMatrixStack.h"
 #include "engine/platform/GXCommon.h"
+#include "engine/platform/GXEngineThread.h"
 #include "engine/shaders/GXGLProgram.h"
 #include "engine/shaders/GXShaderCache.h"
 #include "engine/shaders/gxGLStateCache.h"
@@ -12,7 +13,6 @@
 #include "engine/textures/GXTexture2D.h"
 #include "engine/textures/GXTextureAtlas.h"
 #include "engine/textures/GXTextureCache.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <utility>
 
@@ -132,7 +132,7 @@ void GXSpriteBatchNode::addChild(GXNode* child, int zOrder) {
 }
 
 void GXSpriteBatchNode::addChild(GXNode* child, int zOrder, int tag) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(child != nullptr, "child should not be null");
     if (!acceptsChild(child)) return;
     GXNode::addChild(child, zOrder, tag);
@@ -191,14 +191,14 @@ void GXSpriteBatchNode::removeSpriteFromAtlas(GXSprite* sprite) {
 }
 
 void GXSpriteBatchNode::removeChild(GXNode* child, bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     if (child == nullptr || m_pChildren == nullptr || !m_pChildren->containsObject(child)) return;
     removeSpriteFromAtlas(static_cast<GXSprite*>(child));
     GXNode::removeChild(child, cleanup);
 }
 
 void GXSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     for (GXObject* object : *m_pobDescendants) static_cast<GXSprite*>(object)->setBatchNode(nullptr);
     GXNode::removeAllChildrenWithCleanup(cleanup);
     m_pobDescendants->removeAllObjects();
@@ -224,7 +224,7 @@ void GXSpriteBatchNode::insertQuadFromSprite(GXSprite* sprite, unsigned int inde
 }
 
 void GXSpriteBatchNode::reorderChild(GXNode* child, int zOrder) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     GX_ASSERT(child != nullptr, "the child should not be null");
     if (zOrder == child->getZOrder()) return;
     GXNode::reorderChild(child, zOrder);

@@ -5,6 +5,7 @@
 #include "engine/GXDirector.h"
 #include "engine/GXMacros.h"
 #include "engine/GXString.h"
+#include "engine/platform/GXEngineThread.h"
 #include "engine/shaders/GXGLProgram.h"
 #include "engine/shaders/GXShaderCache.h"
 #include "engine/sprites/GXSprite.h"
@@ -12,7 +13,6 @@
 #include "engine/textures/GXTextureAtlas.h"
 #include "engine/textures/GXTextureCache.h"
 #include "engine/tilemap/GXTMXXMLParser.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <cstdint>
 
@@ -242,7 +242,7 @@ int GXTMXLayer::vertexZForPos(const GXPoint& pos) {
 void GXTMXLayer::addChild(GXNode*, int, int) {}
 
 void GXTMXLayer::removeChild(GXNode* child, bool cleanup) {
-    CORVINA_ASSERT_MAIN_THREAD();
+    GX_ASSERT_ENGINE_THREAD();
     auto* sprite = dynamic_cast<GXSprite*>(child);
     if (sprite == nullptr || m_pChildren == nullptr || !m_pChildren->containsObject(sprite)) return;
     const unsigned int atlasIndex = sprite->getAtlasIndex();
