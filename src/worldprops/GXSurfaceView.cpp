@@ -6,8 +6,11 @@
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+
+#include <cairo.h>
 #include "platform/ui/views/Touch.h"
 
 #include <fmt/format.h>
@@ -21,6 +24,8 @@
 namespace gx {
 
 namespace {
+
+bool s_showsFramesOnScreen = false;
 
 // 16.16 factors by alpha: a premultiplied colour times the factor is the straight colour.
 const std::array<uint32_t, 256>& unpremultiplyFactors() {
@@ -74,6 +79,10 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::adopt(const platform::ui::Rect& fr
     auto view = std::make_shared<GXSurfaceView>(frame);
     view->m_surface = &surface;
     view->m_settings = settings;
+    GXSurfaceView* raw = view.get();
+    platform::ui::ViewRenderer::setLayer(*view, [raw]() -> cairo_surface_t* {
+        return s_showsFramesOnScreen && raw->m_layerCurrent ? raw->m_layer : nullptr;
+    });
     std::weak_ptr<GXSurfaceView> weak = view;
     surface.setPresentHandler([weak](GXEGLSurface& presented) {
         if (auto self = weak.lock()) self->present(presented);
@@ -93,6 +102,8 @@ std::vector<unsigned char> GXSurfaceView::Frame::straightRgba() const {
 
 GXSurfaceView::~GXSurfaceView() {
     if (GXEGLSurface* s = surface()) s->setPresentHandler(nullptr);
+    platform::ui::ViewRenderer::setLayer(*this, nullptr);
+    if (m_layer != nullptr) cairo_surface_destroy(m_layer);
 }
 
 GXEGLSurface* GXSurfaceView::surface() const {
@@ -114,7 +125,21 @@ void GXSurfaceView::clearFrameSink() {
 }
 
 namespace {
-bool s_showsFramesOnScreen = false;
+
+// A GL frame (premultiplied RGBA, bottom row first) into `to`, a Cairo surface of its size:
+// premultiplied too, so only the rows' order and the bytes' do change.
+void writeLayer(const GXSurfaceView::Frame& frame, cairo_surface_t* to) {
+    cairo_surface_flush(to);
+    unsigned char* data = cairo_image_surface_get_data(to);
+    const int stride = cairo_image_surface_get_stride(to);
+    for (int y = 0; y < frame.height; ++y) {
+        const unsigned char* from = frame.glPixels.data() + frame.offsetOf(0, y);
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < frame.width; ++x, from += 4)
+            row[x] = uint32_t{from[3]} << 24 | uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+    }
+    cairo_surface_mark_dirty(to);
+}
 }  // namespace
 
 bool GXSurfaceView::shownOnScreen() const {
@@ -148,7 +173,10 @@ void GXSurfaceView::setShowsFramesOnScreen(bool shows) { s_showsFramesOnScreen =
 bool GXSurfaceView::showsFramesOnScreen() { return s_showsFramesOnScreen; }
 
 std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
-    return s_showsFramesOnScreen ? m_shownFrame : nullptr;
+    if (!s_showsFramesOnScreen) return nullptr;
+    if (!m_shownFrame && m_frame && !m_frame->glPixels.empty())
+        m_shownFrame = imageOf(*m_frame, platform::ui::Screen::mainScreen().scale());
+    return m_shownFrame;
 }
 
 void GXSurfaceView::present(GXEGLSurface& presented) {
@@ -162,9 +190,21 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     frame.glPixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.glPixels.data());
-    // Converted once: the picture shown on the screen is the one written to the folder.
-    std::shared_ptr<platform::ui::Image> image;
-    if (s_showsFramesOnScreen) m_shownFrame = image = imageOf(frame, platform::ui::Screen::mainScreen().scale());
+    // The picture shown on the screen: the frame as the renderer draws it, and a picture of it
+    // when one is asked for.
+    m_shownFrame = nullptr;
+    m_layerCurrent = false;
+    if (s_showsFramesOnScreen) {
+        if (m_layer != nullptr && (cairo_image_surface_get_width(m_layer) != frame.width ||
+                                   cairo_image_surface_get_height(m_layer) != frame.height)) {
+            cairo_surface_destroy(m_layer);
+            m_layer = nullptr;
+        }
+        if (m_layer == nullptr) m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+        writeLayer(frame, m_layer);
+        m_layerCurrent = true;
+        platform::ui::ViewRenderer::layerChanged();
+    }
     if (!m_callback && m_folder.empty()) return;
     ++m_framesDelivered;
     if (m_callback) {
@@ -173,12 +213,11 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
         callback(frame);
     }
     if (m_folder.empty()) return;
-    // Encoded and written off the main thread: from the picture shown on the screen, else
-    // converted there from the frame's buffer, which the file holds until it is written.
+    // Converted and encoded off the main thread, from the frame's buffer, which the file holds
+    // until it is written.
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
-    platform::BackgroundFiles::write(file, [image, taken = std::shared_ptr<const Frame>(m_frame)] {
-        return (image ? image : imageOf(*taken, 1))->pngData();
-    });
+    platform::BackgroundFiles::write(
+        file, [taken = std::shared_ptr<const Frame>(m_frame)] { return imageOf(*taken, 1)->pngData(); });
 }
 
 void GXSurfaceView::feed(Phase phase, const platform::ui::Touches& touches) {

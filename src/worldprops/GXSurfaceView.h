@@ -5,11 +5,12 @@
 // stencil, and takes every presented frame.
 //
 // Frames go to a frame sink: a callback (the frame as GL holds it, read into one reused
-// buffer), or numbered PNG files in a folder ("frame-000001.png", …, straight alpha; encoded and
-// written off the main thread: platform::BackgroundFiles). Nothing is read
+// buffer), or numbered PNG files in a folder ("frame-000001.png", …, straight alpha; converted,
+// encoded and written off the main thread: platform::BackgroundFiles). Nothing is read
 // back while the view (or a view above it) is hidden, or while no sink is set. In a desktop
 // window (setShowsFramesOnScreen) the last frame is also what the view draws, so the screen's
-// renderer composites the overlay over the screens.
+// renderer composites the overlay over the screens: the view is a layer (ViewRenderer) whose
+// picture is the frame as Cairo takes it; drawnContent() makes a picture of it when asked.
 //
 // Touches on the view reach the surface in pixels. cancelHeldTouches() cancels every touch
 // the engine still holds (the host calls it when the overlay hides and when the app enters
@@ -24,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace gx {
 
@@ -106,7 +109,12 @@ private:
     FrameCallback m_callback;
     std::filesystem::path m_folder;
     unsigned long m_framesDelivered = 0;
-    std::shared_ptr<platform::ui::Image> m_shownFrame;
+    // The picture of the last frame shown on the screen, made from it when first asked for.
+    mutable std::shared_ptr<platform::ui::Image> m_shownFrame;
+    // The last frame shown on the screen as the window's renderer draws it (premultiplied
+    // ARGB32, top row first); null when none.
+    cairo_surface_t* m_layer = nullptr;
+    bool m_layerCurrent = false;
     // The last frame read back, shared with the file being written of it; its buffer is reused
     // for the next frame once nothing else holds it.
     std::shared_ptr<Frame> m_frame;

@@ -217,6 +217,7 @@ DesktopWindow::~DesktopWindow() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     cairo_surface_destroy(m_image);
+    if (m_under != nullptr) cairo_surface_destroy(m_under);
 }
 
 unsigned long DesktopWindow::xid() const {
@@ -264,26 +265,81 @@ bool DesktopWindow::redrawDamage() {
                 Rect(caret.x() - 2, caret.y() - 4, Screen::mainScreen().bounds().width(), caret.height() + 8));
         }
     }
-    if (damage.empty()) return false;
-    repaint(damage);
+    // The layers: a new picture, or one moved, came or went; their boxes then and now.
+    std::vector<Rect> boxes = ViewRenderer::layerBoxes();
+    std::vector<Rect> layerDamage;
+    if (ViewRenderer::layerChanges() != m_layerChanges || boxes != m_layerBoxes) {
+        layerDamage = m_layerBoxes;
+        layerDamage.insert(layerDamage.end(), boxes.begin(), boxes.end());
+    }
+    m_layerChanges = ViewRenderer::layerChanges();
+    const bool layered = !boxes.empty() || !m_layerBoxes.empty();
+    m_layerBoxes = std::move(boxes);
+    if (damage.empty() && layerDamage.empty()) return false;
+    if (layered) {
+        repaintLayered(damage, layerDamage);
+        damage.insert(damage.end(), layerDamage.begin(), layerDamage.end());
+    } else {
+        m_underWhole = false;  // drawn with the layers' views: no longer the screen under them
+        repaint(damage);
+    }
     showRepaint(damage);
     return true;
 }
 
 void DesktopWindow::redrawAll() {
     m_damage.reset();
+    m_underWhole = false;
     redrawDamage();
+}
+
+namespace {
+// Clips `cr` (scaled to points) to `rects`, widened to whole pixels.
+void clipTo(cairo_t* cr, const std::vector<Rect>& rects, double pixelsPerPoint) {
+    for (const Rect& r : rects) {
+        const double x0 = std::floor(r.x() * pixelsPerPoint);
+        const double y0 = std::floor(r.y() * pixelsPerPoint);
+        cairo_rectangle(cr, x0, y0, std::ceil(r.maxX() * pixelsPerPoint) - x0,
+                        std::ceil(r.maxY() * pixelsPerPoint) - y0);
+    }
+    cairo_clip(cr);
+}
+}  // namespace
+
+void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage) {
+    if (m_under == nullptr) m_under = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
+    // The screen under the layers: whole the first time, then where the views changed.
+    const std::vector<Rect> whole{Screen::mainScreen().bounds()};
+    const std::vector<Rect>& underDamage = m_underWhole ? damage : whole;
+    if (!underDamage.empty()) {
+        cairo_t* cr = cairo_create(m_under);
+        clipTo(cr, underDamage, kPixelsPerPoint);
+        cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
+        ViewRenderer::drawScreenUnderLayers(cr);
+        cairo_destroy(cr);
+        m_underWhole = true;
+    }
+    // The picture: the screen under the layers, the layers over it, where anything changed (the
+    // rest of it shows the same already).
+    std::vector<Rect> all = damage;
+    all.insert(all.end(), layerDamage.begin(), layerDamage.end());
+    cairo_t* cr = cairo_create(m_image);
+    clipTo(cr, all, kPixelsPerPoint);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_under, 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
+    ViewRenderer::drawLayers(cr);
+    paintPreedit(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_image);
+    ++m_redraws;
 }
 
 void DesktopWindow::repaint(const std::vector<Rect>& damage) {
     cairo_t* cr = cairo_create(m_image);
-    for (const Rect& r : damage) {
-        const double x0 = std::floor(r.x() * kPixelsPerPoint);
-        const double y0 = std::floor(r.y() * kPixelsPerPoint);
-        cairo_rectangle(cr, x0, y0, std::ceil(r.maxX() * kPixelsPerPoint) - x0,
-                        std::ceil(r.maxY() * kPixelsPerPoint) - y0);
-    }
-    cairo_clip(cr);
+    clipTo(cr, damage, kPixelsPerPoint);
     cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
     ViewRenderer::drawScreen(cr);
     paintPreedit(cr);

@@ -8,7 +8,9 @@
 // of the display's frame clock compares the views with what was drawn (ScreenDamage) and
 // repaints only the parts of the views that changed; a frame with nothing changed stops the
 // frame clock, so an idle screen is never redrawn. Changes at the display's rate (animations,
-// video) are drawn at that rate.
+// video) are drawn at that rate. While layers are shown (ViewRenderer: the engine's GL view), the
+// screen under them is kept apart: a layer's new picture is drawn over it, the views under the
+// layer are not drawn again.
 //
 // The run loop stays the outer loop: open() installs a hook that serves GLib's sources in its
 // wait. Mouse buttons become touches through the windows' touch routers (as tests feed them),
@@ -89,6 +91,9 @@ private:
     void requestFrame();
     bool onTick();
     void repaint(const std::vector<Rect>& damage);
+    // With layers: the screen under them repainted where `damage` says, then the picture made
+    // of it and the layers where `damage` or `layerDamage` says.
+    void repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage);
     void paintPreedit(cairo_t* cr);
     void showRepaint(const std::vector<Rect>& damage);
     std::shared_ptr<Window> windowAt(Point screenPoint) const;
@@ -106,6 +111,10 @@ private:
     GtkWidget* m_window = nullptr;
     GtkWidget* m_area = nullptr;
     cairo_surface_t* m_image = nullptr;
+    cairo_surface_t* m_under = nullptr;  // the screen without its layers, while there are layers
+    bool m_underWhole = false;           // m_under holds the whole screen as it is now
+    uint64_t m_layerChanges = 0;
+    std::vector<Rect> m_layerBoxes;  // where the layers were drawn last
     std::shared_ptr<GlibWaitHook> m_hook;
     std::unique_ptr<DesktopTextInput> m_text;
     std::unique_ptr<WebKitPages> m_webPages;

@@ -24,10 +24,12 @@ double reach(const View& view) {
     return out;
 }
 
+// A layer's new picture is no damage: the window draws its layers over the screen every time.
 std::string signatureOf(const View& view, const Rect& onScreen) {
     std::string out = view.describeSelf();
+    const bool layer = ViewRenderer::isLayer(view);
     fmt::format_to(std::back_inserter(out), " @{:g},{:g},{:g},{:g} {}", onScreen.x(), onScreen.y(), onScreen.width(),
-                   onScreen.height(), static_cast<const void*>(view.drawnContent().get()));
+                   onScreen.height(), layer ? nullptr : static_cast<const void*>(view.drawnContent().get()));
     return out;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // What changed on the screen since the last look: every view of the visible windows leaves a
 // signature (its own description, where it sits on the screen and the picture it draws for
-// itself); a view whose signature changed, appeared or went away damages the screen where it
-// was and where it is now; the status bar damages its band when what it shows changes (the
-// minute, its style) or a change reaches up to it. The first look damages the whole screen.
-// Main thread only.
+// itself, except a layer's: see ViewRenderer); a view whose signature changed, appeared or went
+// away damages the screen where it was and where it is now; the status bar damages its band when what it shows changes
+// (the minute, its style) or a change reaches up to it. The first look damages the whole screen. Main thread only.
 
 #include "platform/ui/views/Geometry.h"
 

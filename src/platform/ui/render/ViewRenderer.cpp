@@ -135,9 +135,28 @@ void drawStatusBar(cairo_t* cr) {
     cairo_restore(cr);
 }
 
+using LayerPicture = ViewRenderer::LayerPicture;
+
+// The registered layers (main thread), and how many new pictures they announced.
+std::unordered_map<const View*, ViewRenderer::LayerPicture>& layers() {
+    static auto* registered = new std::unordered_map<const View*, ViewRenderer::LayerPicture>();
+    return *registered;
+}
+uint64_t g_layerChanges = 0;
+
+const ViewRenderer::LayerPicture* layerOf(const View& view) {
+    const auto& all = layers();
+    if (all.empty()) return nullptr;
+    const auto it = all.find(&view);
+    return it != all.end() ? &it->second : nullptr;
+}
+
+// What a drawing takes of the views: all of them, all but the layers, or the layers alone.
+enum class Part { All, UnderLayers, LayersOnly };
+
 class Painter {
 public:
-    explicit Painter(cairo_t* cr) : m_cr(cr) {}
+    explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part) {}
 
     // A view placed in its superview's coordinates.
     void drawPlaced(View& view) {
@@ -158,24 +177,34 @@ public:
     // A view with its top left corner at the origin.
     void drawLocal(View& view) {
         if (view.isHidden() || view.alpha() <= 0) return;
+        const LayerPicture* layer = layerOf(view);
+        if (layer != nullptr && m_part == Part::UnderLayers) return;
+        // Drawing the layers alone, the other views only place and clip them.
+        const bool own = m_part != Part::LayersOnly || layer != nullptr;
         cairo_t* cr = m_cr;
         const Rect box(0, 0, view.bounds().size.width, view.bounds().size.height);
         const bool translucent = view.alpha() < 1;
         cairo_save(cr);
         if (translucent) cairo_push_group(cr);
 
-        drawShadow(view, box);
-        if (const auto& background = view.backgroundColor()) drawBackground(*background, box, view.cornerRadius());
+        if (own) drawShadow(view, box);
+        if (const auto& background = view.backgroundColor(); own && background)
+            drawBackground(*background, box, view.cornerRadius());
         if (view.clipsToBounds()) {
             roundedRect(cr, box, view.cornerRadius());
             cairo_clip(cr);
         }
-        drawContent(view, box);
+        if (layer != nullptr) {
+            drawLayer(*layer, box);
+        } else if (own) {
+            drawContent(view, box);
+        }
         cairo_save(cr);
         cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
         for (const std::shared_ptr<View>& subview : view.subviews()) drawPlaced(*subview);
         cairo_restore(cr);
-        if (view.borderWidth() > 0) strokeRounded(cr, box, view.cornerRadius(), view.borderColor(), view.borderWidth());
+        if (own && view.borderWidth() > 0)
+            strokeRounded(cr, box, view.cornerRadius(), view.borderColor(), view.borderWidth());
 
         if (translucent) {
             cairo_pop_group_to_source(cr);
@@ -185,6 +214,24 @@ public:
     }
 
 private:
+    // A layer's picture over its box.
+    void drawLayer(const LayerPicture& layer, const Rect& box) {
+        cairo_surface_t* picture = layer ? layer() : nullptr;
+        if (picture == nullptr) return;
+        const int width = cairo_image_surface_get_width(picture);
+        const int height = cairo_image_surface_get_height(picture);
+        if (width <= 0 || height <= 0 || box.size.width <= 0 || box.size.height <= 0) return;
+        cairo_t* cr = m_cr;
+        cairo_save(cr);
+        cairo_rectangle(cr, box.origin.x, box.origin.y, box.size.width, box.size.height);
+        cairo_clip(cr);
+        cairo_translate(cr, box.origin.x, box.origin.y);
+        cairo_scale(cr, box.size.width / width, box.size.height / height);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
     // A bar right below the shown status bar reaches up behind it, as on the phone from
     // system version 7: its background box grows by the status bar's height.
     static Rect underStatusBar(const NavigationBar& bar, const Rect& box) {
@@ -544,7 +591,24 @@ private:
     }
 
     cairo_t* m_cr;
+    Part m_part;
 };
+
+// Draws the windows' views (those `part` takes) into `cr`, in points; the status bar with all of
+// the screen or the screen under the layers.
+void drawWindows(cairo_t* cr, Part part) {
+    Painter painter(cr, part);
+    bool statusBarDrawn = part == Part::LayersOnly;
+    for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
+        if (!statusBarDrawn && window->windowLevel() >= Window::LevelStatusBar) {
+            drawStatusBar(cr);
+            statusBarDrawn = true;
+        }
+        window->layoutIfNeeded();
+        painter.drawPlaced(*window);
+    }
+    if (!statusBarDrawn) drawStatusBar(cr);
+}
 
 // The surface's premultiplied pixels as a picture of straight RGBA.
 std::shared_ptr<Image> imageOf(cairo_surface_t* surface, double scale) {
@@ -672,17 +736,56 @@ void ViewRenderer::drawScreen(cairo_t* cr) {
     CORVINA_ASSERT_MAIN_THREAD();
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    Painter painter(cr);
-    bool statusBarDrawn = false;
-    for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
-        if (!statusBarDrawn && window->windowLevel() >= Window::LevelStatusBar) {
-            drawStatusBar(cr);
-            statusBarDrawn = true;
+    drawWindows(cr, Part::All);
+}
+
+void ViewRenderer::drawScreenUnderLayers(cairo_t* cr) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    drawWindows(cr, Part::UnderLayers);
+}
+
+void ViewRenderer::drawLayers(cairo_t* cr) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (layers().empty()) return;
+    drawWindows(cr, Part::LayersOnly);
+}
+
+void ViewRenderer::setLayer(const View& view, LayerPicture picture) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (picture)
+        layers()[&view] = std::move(picture);
+    else
+        layers().erase(&view);
+    ++g_layerChanges;
+}
+
+bool ViewRenderer::isLayer(const View& view) { return layerOf(view) != nullptr; }
+
+void ViewRenderer::layerChanged() { ++g_layerChanges; }
+
+uint64_t ViewRenderer::layerChanges() { return g_layerChanges; }
+
+std::vector<Rect> ViewRenderer::layerBoxes() {
+    std::vector<Rect> boxes;
+    for (const auto& [view, picture] : layers()) {
+        // Shown when it and every view above it are, up to a visible window.
+        bool shown = true;
+        const Window* window = nullptr;
+        for (const View* v = view; v != nullptr && shown;) {
+            shown = !v->isHidden() && v->alpha() > 0;
+            const std::shared_ptr<View> up = v->superview();
+            if (!up) window = dynamic_cast<const Window*>(v);
+            v = up.get();
         }
-        window->layoutIfNeeded();
-        painter.drawPlaced(*window);
+        if (!shown || window == nullptr || !window->isVisible()) continue;
+        Rect box = view->convertRectToView(view->bounds(), nullptr);
+        box.origin.x += window->frame().origin.x;
+        box.origin.y += window->frame().origin.y;
+        boxes.push_back(box);
     }
-    if (!statusBarDrawn) drawStatusBar(cr);
+    return boxes;
 }
 
 }  // namespace platform::ui

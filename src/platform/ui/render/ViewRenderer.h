@@ -22,6 +22,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::ui {
 
@@ -46,6 +47,25 @@ public:
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
 
+    // Layers: views whose pictures change every frame on their own (the engine's GL view). Each
+    // hands its picture over as a Cairo surface (premultiplied ARGB32 covering the view's bounds,
+    // borrowed for the drawing; null: nothing to draw), drawn in place of its drawn content. A
+    // host that keeps the screen's picture (the desktop window) keeps the screen without its
+    // layers apart and draws the layers over it, so that a layer's new picture does not make it
+    // draw the screen under it again. Main thread.
+    using LayerPicture = std::function<cairo_surface_t*()>;
+    // `view` is a layer while registered; an empty `picture` takes it off.
+    static void setLayer(const View& view, LayerPicture picture);
+    static bool isLayer(const View& view);
+    // A layer calls it when its picture is new; layerChanges() counts the calls.
+    static void layerChanged();
+    static uint64_t layerChanges();
+    // The boxes of the layers shown now (screen points).
+    static std::vector<Rect> layerBoxes();
+    // drawScreen without the layers (the screen under them); the layers alone, at their places,
+    // over what `cr` holds.
+    static void drawScreenUnderLayers(cairo_t* cr);
+    static void drawLayers(cairo_t* cr);
 
     // The status bar's height in points, and what it shows now ("" when hidden): a change of
     // the text means the band needs drawing again.
