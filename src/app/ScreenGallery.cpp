@@ -13,6 +13,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -65,13 +66,14 @@ std::shared_ptr<ViewController> container(const std::string& name) {
 }
 
 // Runs the main loop until the windows stop changing (their description the same over a few
-// turns), for at most two seconds: the screens' loads from the service come back by then.
+// turns) and their animations have ended, for at most three seconds: the screens' loads from
+// the service come back by then, and the picture shows where the screen comes to rest.
 void settle() {
     using namespace std::chrono_literals;
     auto& loop = platform::RunLoop::main();
     std::string last;
     int same = 0;
-    for (int turn = 0; turn < 100 && same < 4; ++turn) {
+    for (int turn = 0; turn < 150 && (same < 4 || Animator::shared().isMoving()); ++turn) {
         loop.runFor(20ms);
         std::string now = UiTesting::dumpTree();
         same = now == last ? same + 1 : 0;

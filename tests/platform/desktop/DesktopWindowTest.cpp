@@ -1,9 +1,9 @@
 // The desktop window host in a real X window (an Xvfb server of its own): the first frame, no redraw while
-// idle, damage redrawn where a view changed, and a person's input sent through the X server
-// by xdotool: a click on a hall tile enters the room, the wheel scrolls, typed text (Chinese
-// too, and through the input method's preedit) reaches the chat bar, Return sends, Escape
-// leaves; clicks land while and after a toast shows, and around an alert only once it is
-// gone. The screens are small stand-ins of the hall and the room.
+// idle, damage redrawn where a view changed, an animation drawn while it runs, and a person's
+// input sent through the X server by xdotool: a click on a hall tile enters the room, the
+// wheel scrolls, typed text (Chinese too, and through the input method's preedit) reaches the
+// chat bar, Return sends, Escape leaves; clicks land while and after a toast shows, and around
+// an alert only once it is gone. The screens are small stand-ins of the hall and the room.
 #include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "support/Wait.h"
@@ -30,6 +31,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,47 @@ TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
     ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
     EXPECT_EQ(pixelAt(centre), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(host->redraws(), before + 1);
+}
+
+// A block animation plays in the window: its frames show the view at places in between its
+// ends, at the display's rate on the program's clock, and once it has ended the window rests.
+TEST_F(DesktopWindowTest, AnAnimationIsDrawnWhileItRunsThenTheWindowRests) {
+    auto mover = View::make(Rect(0, 300, 20, 20));
+    mover->setBackgroundColor(Color(0, 0, 1, 1));
+    const uint64_t before = host->redraws();
+    platform::RunLoop::main().perform([&] { window->addSubview(mover); });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+    // The left edge of the blue square on its row in the window's picture (-1: none).
+    const auto blueLeft = [&] {
+        const auto file = std::filesystem::temp_directory_path() / fmt::format("desktop-{}.png", ::getpid());
+        EXPECT_TRUE(host->writePng(file));
+        auto image = Image::imageWithContentsOfFile(file);
+        std::filesystem::remove(file);
+        for (int x = 0; image && x < 640; ++x)
+            if (image->pixelAt(x, 620) == (Rgba{0, 0, 255, 255})) return x / 2;
+        return -1;
+    };
+    ASSERT_EQ(blueLeft(), 0);
+    // Started outside the run loop's work, as from a window's own event: the frames start too.
+    bool done = false;
+    View::animateWithDurationDelayOptionsAnimationsCompletion(
+        2.0, 0, 3u << Animator::kCurveShift, [&] { mover->setFrame(Rect(300, 300, 20, 20)); },
+        [&](bool) { done = true; });
+    EXPECT_EQ(mover->frame().origin.x, 300);  // the model holds the end at once
+    std::set<int> between;
+    uint64_t seen = host->redraws();
+    while (!done) {
+        ASSERT_TRUE(runUntil([&] { return host->redraws() > seen || done; }));
+        seen = host->redraws();
+        const int x = blueLeft();
+        if (x > 0 && x < 300) between.insert(x);
+    }
+    EXPECT_GE(between.size(), 3u) << "frames drawn while it moved: " << between.size();
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    EXPECT_EQ(blueLeft(), 300);
+    const uint64_t rested = host->redraws();
+    platform::RunLoop::main().runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(host->redraws(), rested);
 }
 
 TEST_F(DesktopWindowTest, ClickEntersTheRoomTypingReachesTheChatBarEscapeLeaves) {

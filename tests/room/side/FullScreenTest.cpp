@@ -9,6 +9,7 @@
 #include "platform/ui/composites/Carousel.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Screen.h"
 #include "room/input/AnchorInput.h"
 #include "room/life/AnchorLeave.h"
@@ -242,6 +243,40 @@ TEST_F(FullScreenTest, AHungUpRoomDoesNotTurn) {
     turn(DeviceOrientation::LandscapeLeft);
     EXPECT_TRUE(anchor->layout().isLandscape());
     settleAnimation();
+}
+
+// In portrait the bars fade out over 0.3 s once their 3 s are up, and a tap through the
+// window where a person sees the video — also where the faded navigation bar lies — brings them
+// back (and a tap on the video hides them again).
+TEST_F(FullScreenTest, TheBarsFadeOutAndATapWhereTheyWereBringsThemBack) {
+    auto bar = nav->navigationBar();
+    auto& app = ui::Application::sharedApplication();
+    advance(3.0);
+    drain();
+    ASSERT_FALSE(anchor->fullScreen().isShowFloatView());
+    EXPECT_EQ(bar->alpha(), 0);
+    EXPECT_NEAR(bar->presentation().alpha, 0.7, 1e-6);  // the fade starts
+    advance(0.15);
+    EXPECT_NEAR(bar->presentation().alpha, 0.35, 1e-6);  // half way (ease in and out)
+    advance(0.2);
+    drain();
+    EXPECT_EQ(bar->presentation().alpha, 0);
+    // Taps a person makes, a moment apart.
+    const auto tap = [&](ui::Point p) {
+        EXPECT_TRUE(ui::UiTesting::tapAt(nav->view(), p));
+        drain();
+        advance(0.5);
+        drain();
+    };
+    // Where the faded bar lies, then in the video's middle; the shown bar itself takes a tap.
+    for (const ui::Point p : {ui::Point{160, 40}, ui::Point{160, 150}}) {
+        tap(p);
+        EXPECT_TRUE(anchor->fullScreen().isShowFloatView()) << ui::toString(p);
+        EXPECT_EQ(bar->alpha(), 0.7);
+        EXPECT_FALSE(app.isStatusBarHidden());
+        tap({160, 150});
+        EXPECT_FALSE(anchor->fullScreen().isShowFloatView()) << ui::toString(p);
+    }
 }
 
 TEST_F(FullScreenTest, ATapOnTheVideoShowsOrHidesTheControls) {

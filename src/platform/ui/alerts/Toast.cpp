@@ -6,9 +6,11 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <chrono>
 
 namespace platform::ui {
@@ -31,6 +33,7 @@ std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
     for (const auto& view : alerts->subviews())
         if (std::dynamic_pointer_cast<Toast>(view)) view->setHidden(true);
     alerts->addSubview(toast);
+    toast->fade(seconds);
     std::weak_ptr<View> weak = toast;
     RunLoop::main().performAfter(
         secondsToNanos(seconds),
@@ -39,6 +42,18 @@ std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
         },
         toast.get(), "toast");
     return toast;
+}
+
+void Toast::fade(double seconds) {
+    // Out over the end of its time; the model stays opaque throughout.
+    const double out = std::min(kFadeSeconds, seconds / 3);
+    if (!(out > 0)) return;
+    auto fadeOut = Animation::animationWithKeyPath("opacity");
+    fadeOut->setFromValue(1.0);
+    fadeOut->setToValue(0.0);
+    fadeOut->setBeginTime(seconds - out);
+    fadeOut->setDuration(out);
+    addAnimationForKey(fadeOut, "fadeOut");
 }
 
 void Toast::dismiss() {

@@ -1,6 +1,6 @@
 #pragma once
 // A short text shown over everything (in the application's alert window) for a duration,
-// then removed on the main run loop. The text is kept as given, leading blanks included. A new
+// fading out at its end, then removed on the main run loop. The text is kept as given, leading blanks included. A new
 // toast hides those still showing, so two never lie over each other.
 
 #include "platform/ui/views/View.h"
@@ -23,6 +23,9 @@ protected:
     void describeProperties(std::string& out) const override;
 
 private:
+    static constexpr double kFadeSeconds = 0.3;
+    void fade(double seconds);
+
     std::string m_text;
     double m_duration = 0;
 };

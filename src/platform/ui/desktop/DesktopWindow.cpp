@@ -13,6 +13,7 @@
 #include "platform/ui/desktop/WebKitPages.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Screen.h"
 
 #include <gtk/gtk.h>
@@ -29,6 +30,7 @@ namespace platform::ui {
 namespace {
 
 constexpr double kWheelStep = 40;  // points per wheel notch
+DesktopWindow* g_current = nullptr;
 constexpr int kQuietTicksBeforeSleep = 2;
 // How long the program's end waits for the web pages' engine to end its threads.
 constexpr std::chrono::milliseconds kWebEndBound{500};
@@ -142,8 +144,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, std
     }
     std::unique_ptr<DesktopWindow> host(new DesktopWindow());
     host->build(title);
+    g_current = host.get();
     return host;
 }
+
+DesktopWindow* DesktopWindow::current() { return g_current; }
 
 DesktopWindow::DesktopWindow() : m_opened(std::chrono::steady_clock::now()) {}
 
@@ -194,6 +199,7 @@ void DesktopWindow::build(const std::string& title) {
         nullptr, nullptr);
     m_hook = std::make_shared<GlibWaitHook>([this] { requestFrame(); });
     RunLoopWaitHook::install(m_hook);
+    Animator::shared().setMotionObserver([this] { requestFrame(); });
     Keyboard::setHardware(true);
     gtk_widget_show_all(m_window);
     gtk_widget_grab_focus(m_area);
@@ -202,7 +208,9 @@ void DesktopWindow::build(const std::string& title) {
 
 DesktopWindow::~DesktopWindow() {
     ProgramEnd::withdraw(m_endToken);
+    if (g_current == this) g_current = nullptr;
     RunLoopWaitHook::install(nullptr);
+    Animator::shared().setMotionObserver(nullptr);
     Keyboard::setHardware(false);
     // The frame clock and the signals stop first: the web pages' end turns GLib's loop.
     m_closing = true;
@@ -244,7 +252,8 @@ int DesktopWindow::tick(GtkWidget*, GdkFrameClock*, void* self) {
 bool DesktopWindow::onTick() {
     const bool repainted = redrawDamage();
     m_webPages->place(kPixelsPerPoint * m_displayScale, m_displayOffset);
-    if (repainted) {
+    // An animation waiting out its delay changes nothing yet but will: the frames go on.
+    if (repainted || Animator::shared().isMoving()) {
         m_quietTicks = 0;
         return true;
     }

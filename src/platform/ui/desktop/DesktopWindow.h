@@ -8,9 +8,10 @@
 // of the display's frame clock compares the views with what was drawn (ScreenDamage) and
 // repaints only the parts of the views that changed; a frame with nothing changed stops the
 // frame clock, so an idle screen is never redrawn. Changes at the display's rate (animations,
-// video) are drawn at that rate. While layers are shown (ViewRenderer: the engine's GL view), the
-// screen under them is kept apart: a layer's new picture is drawn over it, the views under the
-// layer are not drawn again.
+// video) are drawn at that rate: while an animation runs (Animator::isMoving) the frames go on
+// and each draws the views where the animation shows them at the frame's time. While layers are
+// shown (ViewRenderer: the engine's GL view), the screen under them is kept apart: a layer's new
+// picture is drawn over it, the views under the layer are not drawn again.
 //
 // The run loop stays the outer loop: open() installs a hook that serves GLib's sources in its
 // wait. Mouse buttons become touches through the windows' touch routers (as tests feed them),
@@ -53,6 +54,8 @@ public:
     // Opens the window on the display, titled `title`, and hooks GLib into the main run loop;
     // null with the reason in `error` when there is no display.
     static std::unique_ptr<DesktopWindow> open(const std::string& title, std::string* error = nullptr);
+    // The window open now (one at a time), else null.
+    static DesktopWindow* current();
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

@@ -24,13 +24,24 @@ double reach(const View& view) {
     return out;
 }
 
-// A layer's new picture is no damage: the window draws its layers over the screen every time.
-std::string signatureOf(const View& view, const Rect& onScreen) {
+// What the view draws and where: its own description, its place on the screen as shown now
+// (animations included) and the alpha it is drawn with. A layer's new picture is no damage: the
+// window draws its layers over the screen every time.
+std::string signatureOf(const View& view, const AffineTransform& toScreen, double alpha) {
     std::string out = view.describeSelf();
     const bool layer = ViewRenderer::isLayer(view);
-    fmt::format_to(std::back_inserter(out), " @{:g},{:g},{:g},{:g} {}", onScreen.x(), onScreen.y(), onScreen.width(),
-                   onScreen.height(), layer ? nullptr : static_cast<const void*>(view.drawnContent().get()));
+    fmt::format_to(std::back_inserter(out), " @{:g},{:g},{:g},{:g},{:g},{:g} a{:g} {}", toScreen.a, toScreen.b,
+                   toScreen.c, toScreen.d, toScreen.tx, toScreen.ty, alpha,
+                   layer ? nullptr : static_cast<const void*>(view.drawnContent().get()));
     return out;
+}
+
+// From the view's own coordinates to its superview's, as the view is shown.
+AffineTransform placement(const MotionState& shown) {
+    const Rect& b = shown.bounds;
+    return AffineTransform::makeTranslation(-b.x() - b.width() / 2, -b.y() - b.height() / 2)
+        .concat(shown.transform)
+        .concat(AffineTransform::makeTranslation(shown.center.x, shown.center.y));
 }
 
 void add(std::vector<Rect>& damage, const Rect& rect) {
@@ -46,7 +57,7 @@ std::vector<Rect> ScreenDamage::collect() {
     for (const auto& window : Application::sharedApplication().windows()) {
         if (!window->isVisible() || window->isHidden()) continue;
         window->layoutIfNeeded();
-        visit(*window, window->frame().origin, damage);
+        visit(*window, AffineTransform::identity(), 1, damage);
     }
     for (auto it = m_seen.begin(); it != m_seen.end();) {
         if (it->second.marked) {
@@ -79,14 +90,17 @@ std::vector<Rect> ScreenDamage::collect() {
     return damage;
 }
 
-void ScreenDamage::visit(const View& view, Point origin, std::vector<Rect>& damage) {
-    if (view.isHidden() || view.alpha() <= 0) return;
-    Rect rect = view.convertRectToView(view.bounds(), nullptr);
-    rect.origin.x += origin.x;
-    rect.origin.y += origin.y;
+void ScreenDamage::visit(const View& view, const AffineTransform& parentToScreen, double parentAlpha,
+                         std::vector<Rect>& damage) {
+    if (view.isHidden()) return;
+    const MotionState shown = view.presentation();
+    const double alpha = parentAlpha * shown.alpha;
+    if (alpha <= 0) return;
+    const AffineTransform toScreen = placement(shown).concat(parentToScreen);
+    Rect rect = toScreen.apply(Rect(shown.bounds.origin, shown.bounds.size));
     const double margin = reach(view);
     rect = rect.insetBy(-margin, -margin);
-    std::string signature = signatureOf(view, rect);
+    std::string signature = signatureOf(view, toScreen, alpha);
     auto [it, added] = m_seen.try_emplace(&view);
     Seen& seen = it->second;
     if (added) {
@@ -98,7 +112,7 @@ void ScreenDamage::visit(const View& view, Point origin, std::vector<Rect>& dama
     seen.signature = std::move(signature);
     seen.rect = rect;
     seen.marked = true;
-    for (const auto& sub : view.subviews()) visit(*sub, origin, damage);
+    for (const auto& sub : view.subviews()) visit(*sub, toScreen, alpha, damage);
 }
 
 void ScreenDamage::reset() {

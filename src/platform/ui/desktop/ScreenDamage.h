@@ -1,9 +1,11 @@
 #pragma once
 // What changed on the screen since the last look: every view of the visible windows leaves a
-// signature (its own description, where it sits on the screen and the picture it draws for
-// itself, except a layer's: see ViewRenderer); a view whose signature changed, appeared or went
-// away damages the screen where it was and where it is now; the status bar damages its band when what it shows changes
-// (the minute, its style) or a change reaches up to it. The first look damages the whole screen. Main thread only.
+// signature (its own description, where it sits on the screen and how opaque it is as its
+// animations show it now, and the picture it draws for itself, except a layer's: see
+// ViewRenderer); a view whose signature changed, appeared or went away damages the screen where
+// it was and where it is now; the status bar damages its band when what it shows changes (the
+// minute, its style) or a change reaches up to it. The first look damages the whole screen.
+// Main thread only.
 
 #include "platform/ui/views/Geometry.h"
 
@@ -32,7 +34,7 @@ private:
         Rect rect;
         bool marked = false;
     };
-    void visit(const View& view, Point origin, std::vector<Rect>& damage);
+    void visit(const View& view, const AffineTransform& parentToScreen, double parentAlpha, std::vector<Rect>& damage);
 
     std::unordered_map<const View*, Seen> m_seen;
     std::string m_statusBar;  // what the status bar showed at the last look

@@ -158,32 +158,38 @@ class Painter {
 public:
     explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part) {}
 
-    // A view placed in its superview's coordinates.
+    // A view placed in its superview's coordinates, where its animations show it now.
     void drawPlaced(View& view) {
-        if (view.isHidden() || view.alpha() <= 0) return;
+        if (view.isHidden()) return;
+        const MotionState shown = view.presentation();
+        if (shown.alpha <= 0) return;
         cairo_t* cr = m_cr;
         cairo_save(cr);
-        const Point c = view.center();
-        const AffineTransform& t = view.transform();
+        const Point c = shown.center;
+        const AffineTransform& t = shown.transform;
         cairo_translate(cr, c.x, c.y);
         cairo_matrix_t m;
         cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
         cairo_transform(cr, &m);
-        cairo_translate(cr, -view.bounds().size.width / 2, -view.bounds().size.height / 2);
-        drawLocal(view);
+        cairo_translate(cr, -shown.bounds.size.width / 2, -shown.bounds.size.height / 2);
+        drawLocal(view, shown);
         cairo_restore(cr);
     }
 
     // A view with its top left corner at the origin.
     void drawLocal(View& view) {
-        if (view.isHidden() || view.alpha() <= 0) return;
+        if (!view.isHidden()) drawLocal(view, view.presentation());
+    }
+
+    void drawLocal(View& view, const MotionState& shown) {
+        if (view.isHidden() || shown.alpha <= 0) return;
         const LayerPicture* layer = layerOf(view);
         if (layer != nullptr && m_part == Part::UnderLayers) return;
         // Drawing the layers alone, the other views only place and clip them.
         const bool own = m_part != Part::LayersOnly || layer != nullptr;
         cairo_t* cr = m_cr;
-        const Rect box(0, 0, view.bounds().size.width, view.bounds().size.height);
-        const bool translucent = view.alpha() < 1;
+        const Rect box(0, 0, shown.bounds.size.width, shown.bounds.size.height);
+        const bool translucent = shown.alpha < 1;
         cairo_save(cr);
         if (translucent) cairo_push_group(cr);
 
@@ -200,7 +206,7 @@ public:
             drawContent(view, box);
         }
         cairo_save(cr);
-        cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
+        cairo_translate(cr, -shown.bounds.origin.x, -shown.bounds.origin.y);
         for (const std::shared_ptr<View>& subview : view.subviews()) drawPlaced(*subview);
         cairo_restore(cr);
         if (own && view.borderWidth() > 0)
@@ -208,7 +214,7 @@ public:
 
         if (translucent) {
             cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, view.alpha());
+            cairo_paint_with_alpha(cr, shown.alpha);
         }
         cairo_restore(cr);
     }

@@ -1,7 +1,10 @@
 #pragma once
 // A layer animation added to a view by key: a property path with from/to values or key
 // frames, a duration, a delay, repeats and reversing. It does not change the view's model
-// values; it runs on the main run loop for its whole time and then tells its delegate.
+// values: while it runs the screen shows its values over them (View::presentation, Motion.h).
+// It runs on the main run loop for its whole time and then tells its delegate.
+
+#include "platform/foundation/Clock.h"
 
 #include "platform/ui/views/Geometry.h"
 
@@ -53,8 +56,8 @@ public:
     void setRemovedOnCompletion(bool on) { m_removedOnCompletion = on; }
     const std::string& timingFunction() const { return m_timing; }
     void setTimingFunction(std::string name) { m_timing = std::move(name); }
-    // A cubic Bézier timing curve from (0, 0) to (1, 1) through two control points. Kept as
-    // given (the headless run does not interpolate).
+    // A cubic Bézier timing curve from (0, 0) to (1, 1) through two control points (before
+    // the named function).
     struct ControlPoints {
         double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
         bool operator==(const ControlPoints&) const = default;
@@ -83,6 +86,7 @@ private:
     bool m_autoreverses = false;
     bool m_removedOnCompletion = true;
     bool m_running = false;
+    Nanos m_addedAt{0};  // when it was added to its view
     std::string m_timing;
     std::optional<ControlPoints> m_controlPoints;
     std::weak_ptr<AnimationDelegate> m_delegate;

@@ -27,6 +27,7 @@ void Animator::runBlock(double duration, double delay, unsigned options, const s
     block->delay = std::max(0.0, delay);
     block->forever = (options & kOptionRepeat) != 0;
     block->autoreverses = (options & kOptionAutoreverse) != 0;
+    block->curve = static_cast<int>((options >> kCurveShift) & 3u);
     block->completion = std::move(completion);
     m_open.push_back(std::move(block));
     if (animations) animations();
@@ -53,6 +54,9 @@ void Animator::setRepeatCount(double n) {
 void Animator::setAutoreverses(bool on) {
     if (!m_open.empty()) m_open.back()->autoreverses = on;
 }
+void Animator::setCurve(int curve) {
+    if (!m_open.empty()) m_open.back()->curve = curve;
+}
 void Animator::setStopHandler(std::function<void(const std::string&, bool)> handler) {
     if (!m_open.empty()) m_open.back()->stopHandler = std::move(handler);
 }
@@ -67,13 +71,22 @@ void Animator::commit() {
     start(std::move(done));
 }
 
-void Animator::noteChange(View& view) {
+void Animator::noteChange(View& view, std::optional<MotionProperty> property) {
     if (m_open.empty()) return;
-    auto& views = m_open.back()->views;
+    Block& block = *m_open.back();
     const View* p = &view;
-    if (std::none_of(views.begin(), views.end(), [p](const std::weak_ptr<View>& w) { return w.lock().get() == p; })) {
-        if (auto self = view.weak_from_this().lock()) views.push_back(self);
+    auto it = std::find_if(block.views.begin(), block.views.end(),
+                           [p](const std::weak_ptr<View>& w) { return w.lock().get() == p; });
+    size_t index = static_cast<size_t>(it - block.views.begin());
+    if (it == block.views.end()) {
+        auto self = view.weak_from_this().lock();
+        if (!self) return;  // a view being built or torn down: nothing to show moving
+        block.views.push_back(self);
+        block.before.push_back(view.presentation());
+        block.changed.push_back(0);
+        index = block.views.size() - 1;
     }
+    if (property) block.changed[index] |= 1u << static_cast<unsigned>(*property);
 }
 
 void Animator::start(std::unique_ptr<Block> block) {
@@ -83,6 +96,8 @@ void Animator::start(std::unique_ptr<Block> block) {
     if (!std::isfinite(repeats) || repeats >= 1e9) block->forever = true;
     const double total = block->delay + block->duration * repeats * (block->autoreverses ? 2 : 1);
     const bool forever = block->forever;
+    addTracks(*block);
+    if (block->moves && m_motionObserver) m_motionObserver();
     m_running.push_back(std::move(block));
     if (forever) return;  // ends only when removed
     RunLoop::main().performAfter(
@@ -94,8 +109,63 @@ void Animator::finish(uint64_t id, bool finished) {
     if (it == m_running.end()) return;
     std::unique_ptr<Block> block = std::move(*it);
     m_running.erase(it);
+    dropTracks(*block);
     if (block->completion) block->completion(finished);
     if (block->stopHandler) block->stopHandler(block->name, finished);
+}
+
+void Animator::addTracks(Block& block) {
+    if (block.views.empty() || !(block.duration > 0)) return;
+    auto timing = std::make_shared<MotionTiming>();
+    timing->start = Clock::now();
+    timing->delay = block.delay;
+    timing->duration = block.duration;
+    timing->repeatCount = block.repeatCount;
+    timing->autoreverses = block.autoreverses;
+    timing->forever = block.forever;
+    timing->curve = TimingCurve::ofBlockCurve(block.curve);
+    for (size_t i = 0; i < block.views.size(); ++i) {
+        auto view = block.views[i].lock();
+        if (!view || block.changed[i] == 0) continue;
+        const MotionState now = view->modelState();
+        for (const MotionProperty property :
+             {MotionProperty::Center, MotionProperty::Bounds, MotionProperty::Transform, MotionProperty::Alpha}) {
+            if ((block.changed[i] & (1u << static_cast<unsigned>(property))) == 0) continue;
+            AnimationValue from = motion::valueOf(block.before[i], property);
+            AnimationValue to = motion::valueOf(now, property);
+            if (from == to) continue;
+            view->addTrack(MotionTrack{block.id, property, std::move(from), std::move(to), timing});
+            block.moves = true;
+        }
+    }
+}
+
+void Animator::dropTracks(Block& block) {
+    if (!block.moves) return;
+    block.moves = false;
+    for (const auto& weak : block.views)
+        if (auto view = weak.lock()) view->dropTracks(block.id);
+}
+
+bool Animator::isMoving() {
+    // Blocks that repeat for ever on views that are all gone end here, unheard.
+    std::erase_if(m_running, [](const std::unique_ptr<Block>& b) {
+        return b->forever && std::none_of(b->views.begin(), b->views.end(),
+                                          [](const std::weak_ptr<View>& w) { return !w.expired(); });
+    });
+    // A block moving views that are in no window shows nothing.
+    const bool blocks = std::any_of(m_running.begin(), m_running.end(), [](const std::unique_ptr<Block>& b) {
+        return b->moves && std::any_of(b->views.begin(), b->views.end(), [](const std::weak_ptr<View>& w) {
+                   auto v = w.lock();
+                   return v && v->window();
+               });
+    });
+    if (blocks) return true;
+    std::erase_if(m_layers, [](const std::weak_ptr<Animation>& w) {
+        auto a = w.lock();
+        return !a || !a->m_running;
+    });
+    return !m_layers.empty();
 }
 
 void Animator::cancelBlocksOf(const View& view) {
@@ -104,6 +174,7 @@ void Animator::cancelBlocksOf(const View& view) {
                                          [&view](const std::weak_ptr<View>& w) { return w.lock().get() == &view; });
         if (!touches) continue;
         const uint64_t id = block->id;
+        dropTracks(*block);  // the model values show at once
         RunLoop::main().cancelPerforms(this, blockTag(id));
         RunLoop::main().perform([this, id] { finish(id, false); });
     }
@@ -111,6 +182,13 @@ void Animator::cancelBlocksOf(const View& view) {
 
 void Animator::startLayerAnimation(View& view, const std::shared_ptr<Animation>& animation, const std::string& key) {
     animation->m_running = true;
+    animation->m_addedAt = Clock::now();
+    std::erase_if(m_layers, [](const std::weak_ptr<Animation>& w) {
+        auto a = w.lock();
+        return !a || !a->m_running;
+    });
+    m_layers.push_back(animation);
+    if (m_motionObserver) m_motionObserver();
     std::weak_ptr<Animation> weakAnimation = animation;
     std::weak_ptr<View> weakView = std::static_pointer_cast<View>(view.shared_from_this());
     RunLoop::main().perform([weakAnimation] {

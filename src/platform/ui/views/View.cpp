@@ -1,5 +1,6 @@
 #include "platform/ui/views/View.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/Animation.h"
@@ -39,9 +40,10 @@ void View::setFrame(const Rect& frame) {
         size = {std::fabs(t.width), std::fabs(t.height)};
     }
     const Size old = m_bounds.size;
+    willChange(MotionProperty::Bounds, old != size);
+    willChange(MotionProperty::Center, m_center != frame.center());
     m_bounds.size = size;
     m_center = frame.center();
-    noteChanged();
     if (old != size) {
         setNeedsLayout();
         resizeSubviews(old);
@@ -52,8 +54,8 @@ void View::setFrame(const Rect& frame) {
 void View::setBounds(const Rect& bounds) {
     CORVINA_ASSERT_MAIN_THREAD();
     const Size old = m_bounds.size;
+    willChange(MotionProperty::Bounds, m_bounds != bounds);
     m_bounds = bounds;
-    noteChanged();
     setNeedsLayout();
     if (old != bounds.size) {
         resizeSubviews(old);
@@ -98,20 +100,21 @@ void View::resizeSubviews(Size old) {
 
 void View::setCenter(Point center) {
     CORVINA_ASSERT_MAIN_THREAD();
+    willChange(MotionProperty::Center, m_center != center);
     m_center = center;
-    noteChanged();
 }
 
 void View::setTransform(const AffineTransform& transform) {
     CORVINA_ASSERT_MAIN_THREAD();
+    willChange(MotionProperty::Transform, m_transform != transform);
     m_transform = transform;
-    noteChanged();
 }
 
 void View::setAlpha(double alpha) {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-    noteChanged();
+    const double value = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    willChange(MotionProperty::Alpha, m_alpha != value);
+    m_alpha = value;
 }
 
 void View::setHidden(bool hidden) {
@@ -128,7 +131,43 @@ void View::setBackgroundColor(std::optional<Color> color) {
 
 void View::noteChanged() {
     Animator& animator = Animator::shared();
-    if (animator.isCapturing()) animator.noteChange(*this);
+    if (animator.isCapturing()) animator.noteChange(*this, std::nullopt);
+}
+
+void View::willChange(MotionProperty property, bool differs) {
+    Animator& animator = Animator::shared();
+    if (animator.isCapturing()) {
+        animator.noteChange(*this, property);
+    } else if (differs && !m_tracks.empty()) {
+        // Set outside an animation: the new value shows at once.
+        std::erase_if(m_tracks, [property](const MotionTrack& t) { return t.property == property; });
+    }
+}
+
+MotionState View::modelState() const { return {m_center, m_bounds, m_transform, m_alpha}; }
+
+MotionState View::presentation() const {
+    MotionState state = modelState();
+    if (m_tracks.empty() && m_animations.empty()) return state;
+    const Nanos now = Clock::now();
+    for (const MotionTrack& track : m_tracks) motion::applyTrack(state, track, now);
+    for (const auto& [key, animation] : m_animations)
+        if (animation->isRunning()) motion::applyLayerAnimation(state, *animation, animation->m_addedAt, now);
+    return state;
+}
+
+bool View::isAnimating() const {
+    if (!m_tracks.empty()) return true;
+    return std::any_of(m_animations.begin(), m_animations.end(), [](const auto& a) { return a.second->isRunning(); });
+}
+
+void View::addTrack(MotionTrack track) {
+    std::erase_if(m_tracks, [&track](const MotionTrack& t) { return t.property == track.property; });
+    m_tracks.push_back(std::move(track));
+}
+
+void View::dropTracks(uint64_t block) {
+    std::erase_if(m_tracks, [block](const MotionTrack& t) { return t.block == block; });
 }
 
 // Tree ----------------------------------------------------------------------------------
@@ -412,7 +451,10 @@ void View::setAnimationDelay(double seconds) {
     CORVINA_ASSERT_MAIN_THREAD();
     Animator::shared().setDelay(seconds);
 }
-void View::setAnimationCurve(int /*curve*/) { CORVINA_ASSERT_MAIN_THREAD(); }
+void View::setAnimationCurve(int curve) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    Animator::shared().setCurve(curve);
+}
 void View::setAnimationRepeatCount(double count) {
     CORVINA_ASSERT_MAIN_THREAD();
     Animator::shared().setRepeatCount(count);

@@ -14,6 +14,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Motion.h"
 #include "platform/ui/views/Responder.h"
 
 #include <functional>
@@ -202,9 +203,12 @@ public:
     bool endEditing(bool force);
 
     // Animations (see Animator) --------------------------------------------------------
-    // Block animations: the changes made inside `animations` take effect at once; the
+    // Block animations: the changes made inside `animations` take effect at once in the model
+    // values (the getters above, hit testing, the tree's text) while the screen shows them
+    // going from the old values to the new ones over the duration (presentation()); the
     // completion runs on the main run loop once delay + duration have passed (finished
-    // true), or soon after the animation is removed (finished false).
+    // true), or soon after the animation is removed (finished false). A value set outside an
+    // animation shows at once, ending the property's animation on this view.
     static void animateWithDurationAnimations(double duration, std::function<void()> animations);
     static void animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
                                                         std::function<void(bool)> completion);
@@ -229,6 +233,12 @@ public:
     void removeAnimationForKey(const std::string& key);
     // Stops every layer animation of this view and every block animation that changed it.
     void removeAllAnimations();
+    // What the screen shows now (the program clock's time): the model's centre, bounds,
+    // transform and alpha with the running animations laid over them.
+    MotionState presentation() const;
+    MotionState modelState() const;
+    // Whether an animation may change what the screen shows of this view.
+    bool isAnimating() const;
 
     // Text -----------------------------------------------------------------------------
     // The class name as the tree dump shows it.
@@ -263,6 +273,10 @@ private:
     void detach();
     void attach(const std::shared_ptr<View>& view, size_t index);
     void noteChanged();
+    // Before a change of an animatable property (`differs`: the value changes).
+    void willChange(MotionProperty property, bool differs);
+    void addTrack(MotionTrack track);
+    void dropTracks(uint64_t block);
     void resizeSubviews(Size old);
     void movedToWindow();
     Point toRoot(Point p) const;
@@ -296,6 +310,7 @@ private:
     double m_shadowRadius = 3;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     std::map<std::string, std::shared_ptr<Animation>> m_animations;
+    std::vector<MotionTrack> m_tracks;  // of the running block animations, one per property
 };
 
 // Typed search helpers.
