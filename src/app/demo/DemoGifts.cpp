@@ -42,7 +42,8 @@ double secondsSince(platform::Nanos start) {
 
 // The watch ---------------------------------------------------------------------------------------
 
-DemoMarqueeWatch::DemoMarqueeWatch(DemoRoom& room) : m_room(room), m_start(platform::Clock::now()) {
+DemoMarqueeWatch::DemoMarqueeWatch(DemoRoom& room, const std::string& out)
+    : m_room(room), m_start(platform::Clock::now()), m_shots(out) {
     m_timer = platform::Timer::scheduled(std::chrono::milliseconds(50), true, [this](platform::Timer&) { look(); });
 }
 
@@ -73,6 +74,7 @@ void DemoMarqueeWatch::look() {
         seen.passSeconds = marquee->passSeconds();
         seen.laps = marquee->showLap();
         seen.appearedAfter = secondsSince(m_start);
+        if (seen.kind != "world prop") m_shots.follow(marquee, seen.kind);
         m_seen.push_back(std::move(seen));
     }
 }
@@ -373,5 +375,15 @@ bool DemoGifts::reportMarquees(DemoMarqueeWatch& watch, std::chrono::seconds sla
     }
     lines.push_back("marquees over the video area:");
     for (const auto& seen : watch.seen()) lines.push_back("  " + DemoMarqueeWatch::describe(seen));
+    // In a window: the later marquee looked at through its first pass.
+    const auto& shots = watch.shots();
+    const auto laterSeen =
+        std::find_if(watch.seen().begin(), watch.seen().end(), [&](const auto& s) { return s.kind == later; });
+    platform::RunLoop::main().runUntil([&] { return !shots.pending(later) || stopped(); },
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::duration<double>(laterSeen->passSeconds) + slack));
+    if (stopped()) return false;
+    if (!shots.looks().empty()) lines.push_back("marquees in the window:");
+    for (const auto& look : shots.looks()) lines.push_back("  " + DemoMarqueeShots::describe(look));
     return true;
 }

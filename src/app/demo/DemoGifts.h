@@ -6,6 +6,7 @@
 // watch looks at the room's video area on every main-loop pass while later steps run (a prize marquee waits behind the
 // gift marquee for that one's whole display time). Main thread.
 
+#include "app/demo/DemoMarqueeShots.h"
 #include "platform/foundation/Clock.h"
 
 #include <chrono>
@@ -34,7 +35,8 @@ public:
         double appearedAfter = 0;  // seconds since the watch started
     };
 
-    explicit DemoMarqueeWatch(DemoRoom& room);
+    // `out`: where the looks at the marquees in a window go (DemoMarqueeShots).
+    DemoMarqueeWatch(DemoRoom& room, const std::string& out);
     ~DemoMarqueeWatch();
     DemoMarqueeWatch(const DemoMarqueeWatch&) = delete;
     DemoMarqueeWatch& operator=(const DemoMarqueeWatch&) = delete;
@@ -46,6 +48,7 @@ public:
     double elapsed() const;
     size_t count(const std::string& kind) const;
     static std::string describe(const Seen& marquee);
+    const DemoMarqueeShots& shots() const { return m_shots; }
 
 private:
     DemoRoom& m_room;
@@ -53,6 +56,7 @@ private:
     std::vector<std::weak_ptr<PMarquee>> m_known;
     std::vector<Seen> m_seen;
     std::shared_ptr<platform::Timer> m_timer;
+    DemoMarqueeShots m_shots;
 };
 
 class DemoGifts {

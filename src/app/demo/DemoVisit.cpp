@@ -643,7 +643,7 @@ bool visitRoom(Demo& demo, const DataRoot& root, Visit& visit) {
            // whichever shows first, and "marquees" waits for the other.
            step(demo, "luxury gift and lucky win", seconds(40),
                 [&] {
-                    visit.watch.emplace(room);
+                    visit.watch.emplace(room, demo.options.out);
                     return watchLuxuryGift(demo, room, *visit.watch);
                 }) &&
            step(demo, "spacecraft", kPropTimeout, [&] { return watchSpacecraft(demo, visit.props); }) &&

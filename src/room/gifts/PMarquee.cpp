@@ -91,6 +91,7 @@ void PMarquee::drawRect(const ui::Rect&) {
     f.origin.x = -m_moveWidth;
     setFrame(f);
     View::commitAnimations();
+    m_passesStarted = platform::Clock::now();
 }
 
 void PMarquee::hideSelf() {

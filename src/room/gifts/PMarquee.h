@@ -3,6 +3,7 @@
 // screen from its right edge to beyond its left edge `showLap` times and then removes itself.
 // Views only on the main thread; calculateShowWidthByImageShowTextsList may run anywhere.
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Image.h"
@@ -49,6 +50,8 @@ public:
     void clickMarquee();
     // Seconds of one pass: 8 × max(moveWidth, screen width) / screen width.
     double passSeconds() const;
+    // When the passes began (the program clock), zero before.
+    platform::Nanos passesStarted() const { return m_passesStarted; }
 
     // Whole seconds of two passes of such a row (picture dictionary and texts may be absent).
     static int calculateShowWidthByImageShowTextsList(const std::optional<MarqueeImage>& image,
@@ -61,4 +64,5 @@ private:
     std::vector<MarqueeText> m_texts;
     int m_showLap = 2;
     int m_moveWidth = 0;
+    platform::Nanos m_passesStarted{0};
 };
