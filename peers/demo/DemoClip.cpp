@@ -184,4 +184,48 @@ bool DemoClip::make(const std::filesystem::path& dir, int seconds, std::string& 
     return true;
 }
 
+bool DemoSounds::make(const std::filesystem::path& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const auto base = std::filesystem::absolute(dir, ec);
+    if (ec) {
+        error = "no folder for the sounds: " + ec.message();
+        return false;
+    }
+    struct Sound {
+        const char* name;
+        std::string expression;  // of time t in seconds
+        double seconds;
+        std::string* into;
+    };
+    const Sound sounds[] = {
+        // A voice-like warble: a pitch wandering around 200 Hz, syllables four times a second.
+        {"voice", "0.5*sin(2*PI*200*t-35/1.3*cos(2*PI*1.3*t))*(0.55+0.45*sin(2*PI*4*t))*min(1,4*t)",
+         static_cast<double>(kVoiceSeconds), &voice},
+        // A chime: B5 then E6, dying away.
+        {"effect", "0.6*exp(-5*t)*if(lt(t,0.12),sin(2*PI*988*t),sin(2*PI*1319*t))", 0.6, &effect},
+        // A tune of eight half-second notes of a pentatonic scale from C4, each fading.
+        {"music", "0.3*(1-0.6*mod(2*t,1))*sin(2*PI*t*262*pow(2,(2*mod(floor(2*t)*3,8)-mod(floor(2*t),3))/12))", 4.0,
+         &music},
+    };
+    for (const Sound& sound : sounds) {
+        const auto wav = base / (std::string(sound.name) + ".wav");
+        const auto mp3 = base / (std::string(sound.name) + ".mp3");
+        if (!ffmpeg({"-f", "lavfi", "-i",
+                     "aevalsrc=exprs='" + sound.expression + "':s=22050:d=" + std::to_string(sound.seconds), "-ac", "1",
+                     "-c:a", "pcm_s16le", wav.string()}) ||
+            !run({"lame", "--quiet", "-m", "m", "--cbr", "-b", "48", wav.string(), mp3.string()})) {
+            error = std::string("ffmpeg and lame could not make the ") + sound.name + " sound";
+            return false;
+        }
+        const ClipBytes bytes = readFile(mp3);
+        sound.into->assign(bytes.begin(), bytes.end());
+        if (sound.into->empty()) {
+            error = std::string("the ") + sound.name + " sound came out empty";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace peers::demo

@@ -1,7 +1,8 @@
 #pragma once
 // The host's media of the demo service, made at start-up with the ffmpeg and lame tools: a
 // 320×240 test pattern in H.264 (baseline, a key frame every second) and a 440 Hz tone in
-// MP3, cut into the units the media server relays.
+// MP3, cut into the units the media server relays; and the service's other sounds, whole MP3
+// files its web server serves (DemoSounds).
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,18 @@ struct DemoClip {
     static bool toolsPresent();
     // Makes `seconds` of media in `dir`; false with the reason when a tool failed.
     bool make(const std::filesystem::path& dir, int seconds, std::string& error);
+};
+
+// The MP3 files of the web server, synthesised: a voice post of a past debate (a warbling
+// voice-like tone of kVoiceSeconds), and a game's sound effect (a two-note chime) and its
+// background music (a looping tune of eight notes).
+struct DemoSounds {
+    static constexpr int kVoiceSeconds = 3;
+
+    std::string voice, effect, music;
+
+    // Makes the three files in `dir`; false with the reason when a tool failed.
+    bool make(const std::filesystem::path& dir, std::string& error);
 };
 
 }  // namespace peers::demo

@@ -23,6 +23,13 @@ void DemoService::listDebates() {
     // The hall's ad strip shows the same debate.
     m_debates.setAds({{over, fmt::format("热门辩论：{}", kDebateTitle), pictureUrl("debate-ad.png"), 1}});
     m_history.setPlayTimes(128);
+    m_history.setVoices(pastDebateRecords(""));
+    m_history.setComments({{20006, "小明", "这场辩论很精彩", "", "2026-05-01 21:00:00", 0, 3, ""},
+                           {20005, kPartnerName, "下次还来", "", "2026-05-01 20:59:00", 0, 5, ""}});
+}
+
+// The past debate's recorded posts: two texts, then a voice post when its sound is served.
+std::vector<HistoryRoutes::VoiceRecord> DemoService::pastDebateRecords(const std::string& voiceUrl) const {
     HistoryRoutes::VoiceRecord first;
     first.useridx = 20005;
     first.type = 2;
@@ -34,9 +41,15 @@ void DemoService::listDebates() {
     second.username = "小明";
     second.txt = "晚上才安静，想得最清楚";
     second.date = "2026-05-01 20:02:00";
-    m_history.setVoices({first, second});
-    m_history.setComments({{20006, "小明", "这场辩论很精彩", "", "2026-05-01 21:00:00", 0, 3, ""},
-                           {20005, kPartnerName, "下次还来", "", "2026-05-01 20:59:00", 0, 5, ""}});
+    if (voiceUrl.empty()) return {first, second};
+    HistoryRoutes::VoiceRecord voice = second;
+    voice.type = 1;
+    voice.username = kVoicePoster;
+    voice.txt = "";
+    voice.voiceurl = voiceUrl;
+    voice.seconds = DemoSounds::kVoiceSeconds;
+    voice.date = "2026-05-01 20:03:00";
+    return {first, second, voice};
 }
 
 }  // namespace peers::demo

@@ -8,6 +8,7 @@
 
 #include "peers/base/TcpPeer.h"
 #include "peers/demo/ServiceClock.h"
+#include "peers/demo/DemoClip.h"
 #include "peers/web/AccountRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
@@ -160,8 +161,16 @@ public:
     // The cover picture of a room of the directory.
     std::string roomCover(int64_t roomid) const;
 
+    // The sounds the demo made (DemoSounds.cpp): served from now on, and the past debate's
+    // records gain a voice post of 小明 playing `sounds.voice`.
+    static constexpr const char* kVoicePoster = "小明";
+    void serveSounds(const DemoSounds& sounds);
+    // The address of a served sound ("voice", "effect", "music"), or "" before serveSounds.
+    std::string soundUrl(const std::string& name) const;
+
 private:
     void listDebates();
+    std::vector<HistoryRoutes::VoiceRecord> pastDebateRecords(const std::string& voiceUrl) const;
     void servePictures();
 
     Account m_account;
@@ -193,6 +202,7 @@ private:
     };
     // Shared with the login server's thread.
     std::shared_ptr<SignIns> m_signIns = std::make_shared<SignIns>();
+    std::atomic<bool> m_sounds{false};
     // Shared with the web server's threads, which answer the review-mode question.
     std::shared_ptr<std::atomic<bool>> m_reviewMode = std::make_shared<std::atomic<bool>>(false);
 };

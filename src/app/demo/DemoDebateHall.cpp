@@ -5,6 +5,7 @@
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/views/BriskoCellView.h"
+#include "debate/views/BriskoVoiceButton.h"
 #include "peers/demo/DemoService.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
@@ -17,6 +18,8 @@
 #include "shell/views/BriskoSwitchView.h"
 
 #include <fmt/format.h>
+
+#include <chrono>
 
 using namespace platform::ui;
 using namespace demoviews;
@@ -55,8 +58,34 @@ bool closeGuidePopUp(const Wait& wait, std::vector<std::string>& lines) {
     return true;
 }
 
-// The past debate `navigation` shows: its recorded posts, then its comment tab's comments;
-// false (with the reason) when one did not show.
+// The voice post among the past debate's records (the service has one when the demo made its
+// sounds), played through its bubble: a tap, the bubble playing while the recording streams
+// from the service and sounds, then resting once it has been heard.
+bool playVoicePost(BriskoHistoryController& past, const Wait& wait, std::vector<std::string>& lines) {
+    std::shared_ptr<BriskoVoiceButton> bubble;
+    for (const auto& view : UiTesting::findByClass("BriskoVoiceButton"))
+        if (view->isDescendantOfView(past.view().get()) && shown(view))
+            bubble = std::static_pointer_cast<BriskoVoiceButton>(view);
+    if (!bubble) {
+        lines.push_back("past debate: no voice post (the service has no sounds)");
+        return true;
+    }
+    if (!UiTesting::tap(bubble->playBtn())) {
+        lines.push_back("past debate: the voice post's bubble lies off the screen");
+        return true;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    if (!wait([&] { return bubble->isPlayingVoice(); }, "the voice post playing") ||
+        !wait([&] { return !bubble->isPlayingVoice(); }, "the voice post heard to its end"))
+        return false;
+    lines.push_back(fmt::format("past debate: {}'s voice post ({} s) played through its bubble, heard for {:.1f} s",
+                                peers::demo::DemoService::kVoicePoster, bubble->voiceTime(),
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()));
+    return true;
+}
+
+// The past debate `navigation` shows: its recorded posts and its voice post played, then its
+// comment tab's comments; false (with the reason) when one did not show.
 bool readPastDebate(NavigationController& navigation, const Wait& wait, std::string& error,
                     std::vector<std::string>& lines) {
     std::shared_ptr<BriskoHistoryController> past;
@@ -73,6 +102,7 @@ bool readPastDebate(NavigationController& navigation, const Wait& wait, std::str
     DemoCamera::snap(past->className());
     lines.push_back(
         fmt::format("past debate: its recorded posts, the first \"{}\"", peers::demo::DemoService::kDebatePost));
+    if (!playVoicePost(*past, wait, lines)) return false;
     auto tabs = past->bkHisSwithView();
     if (!tabs || tabs->buttons().size() < 2) {
         error = "the past debate has no comment tab";

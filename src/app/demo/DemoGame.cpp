@@ -6,11 +6,15 @@
 
 #include "game/HPlatformLibrary.h"
 #include "game/HPlatformViewController.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <fmt/format.h>
+
+#include <filesystem>
 
 using platform::Value;
 
@@ -18,6 +22,8 @@ namespace {
 
 constexpr const char* kRule =
     R"([{"head":[{"content":"cmd"},{"content":"seq"},{"content":"uid"},{"content":"code"},{"content":"contentlength"}]}])";
+constexpr const char* kEffectName = "chime";
+constexpr double kMusicHeard = 2.0;  // seconds of the music before the page goes
 constexpr const char* kPacket = R"([{"type":"int","value":1001},{"type":"string","value":"hello","length":5}])";
 
 // What the page's script has been asked so far.
@@ -51,6 +57,35 @@ void standInForScript(const std::shared_ptr<HPlatformViewController>& page, Page
 }
 
 }  // namespace
+
+// The script's sounds: a chime played once, then the background music, which loops until the
+// page goes. Each is downloaded from the service and kept in the documents folder first.
+bool DemoGame::playSounds(HPlatformViewController& page, std::chrono::milliseconds timeout,
+                          const std::function<bool()>& stopped, std::string& error) {
+    const auto effect = Value::dictionary(
+        {{"param1", Value(m_effect)}, {"param2", Value(std::string(kEffectName))}, {"param3", Value("demo")}});
+    const auto music = Value::dictionary(
+        {{"param1", Value(m_music)}, {"param2", Value(std::string("bgMusic"))}, {"param3", Value("demo")}});
+    page.bridge()->pageCallHandler("playSound", effect);
+    page.bridge()->pageCallHandler("playMusic", music);
+    auto& loop = platform::RunLoop::main();
+    const auto kept = platform::paths::documents() / (std::string("demo-") + kEffectName);
+    const auto playing = [&] {
+        const auto player = page.player();
+        return player && player->isPlaying();
+    };
+    if (!loop.runUntil([&] { return (std::filesystem::exists(kept) && playing()) || stopped(); }, timeout) ||
+        stopped()) {
+        error = "the game page did not play its sounds";
+        return false;
+    }
+    // Some of the tune heard before the page goes.
+    const auto player = page.player();
+    loop.runUntil([&] { return player->currentTime() >= kMusicHeard || stopped(); }, timeout);
+    m_played = fmt::format("its chime played once, then its background music looping ({:.1f} s of its {:.0f} s heard)",
+                           player->currentTime(), player->duration());
+    return !stopped();
+}
 
 DemoGame::DemoGame() { m_host = fmt::format("{}:{}", m_game.host(), m_game.port()); }
 
@@ -98,6 +133,7 @@ bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool(
         error = "the game server's answer did not reach the page";
         return false;
     }
+    if (!m_effect.empty() && !playSounds(*page, timeout, stopped, error)) return false;
     page->bridge()->pageCallHandler("exitGame", Value::dictionary());
     page->webView()->setScriptEvaluator(nullptr);
     HPlatformLibrary::dismissModalViewController();

@@ -51,6 +51,8 @@ public:
     void handOutGuestAccounts(bool on) { m_service.handOutGuestAccounts(on); }
     // Whether the service tells the program at launch that it is in review mode.
     void answerReviewMode(bool on) { m_service.answerReviewMode(on); }
+    // The sounds the service serves from now on (a past debate's voice post, a game's sounds).
+    void serveSounds(const peers::demo::DemoSounds& sounds) { m_service.serveSounds(sounds); }
 
 private:
     Service m_service;

@@ -189,7 +189,7 @@ bool offMainThread(const std::function<bool()>& work) {
 
 // The host's media, made with ffmpeg and lame (their encoding never holds up the main loop).
 // Absent tools skip the host's step.
-bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
+bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, DemoPeers& service, bool& made) {
     made = false;
     if (!offMainThread([] { return DemoClip::toolsPresent(); })) {
         Console::say("host's media: ffmpeg or lame is not installed; the host will not be shown");
@@ -197,7 +197,8 @@ bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
     }
     const fs::path dir = root.path() / "demo-media";
     std::string error;
-    const bool ok = offMainThread([&] { return clip.make(dir, kClipSeconds, error); });
+    peers::demo::DemoSounds sounds;
+    const bool ok = offMainThread([&] { return clip.make(dir, kClipSeconds, error) && sounds.make(dir, error); });
     std::error_code ec;
     fs::remove_all(dir, ec);
     if (!ok) {
@@ -205,10 +206,11 @@ bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
         return false;
     }
     made = true;
+    service.serveSounds(sounds);
     Console::say(
         fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "
-                    "sound units)",
-                    kClipSeconds, clip.video.size(), clip.audio.size()));
+                    "sound units); a {} s voice post, a game's chime and music as MP3 files",
+                    kClipSeconds, clip.video.size(), clip.audio.size(), peers::demo::DemoSounds::kVoiceSeconds));
     return true;
 }
 
@@ -509,8 +511,9 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
 }
 
 // After the steps: the game page with a page model, against a loopback game server.
-bool playGame(Demo& demo) {
+bool playGame(Demo& demo, const DemoPeers& peers) {
     DemoGame game;
+    game.setSounds(peers.service().soundUrl("effect"), peers.service().soundUrl("music"));
     if (!game.play(
             kDemoTimeout, [&] { return demo.stopped(); }, demo.error))
         return false;
@@ -518,6 +521,7 @@ bool playGame(Demo& demo) {
         "game page: connected to the game server {}, sent a {}-byte packet; the page's script calls:", game.host(),
         game.bytesSent()));
     for (const auto& call : game.scriptCalls()) Console::say(fmt::format("{}{}", kIndent, call));
+    if (!game.soundsPlayed().empty()) Console::say("game page: " + game.soundsPlayed());
     return true;
 }
 
@@ -622,7 +626,8 @@ bool visitRoom(Demo& demo, const DataRoot& root, Visit& visit) {
     using std::chrono::seconds;
     auto& room = visit.room;
     return step(demo, "service and data root", seconds(5), [&] { return stageService(demo, visit); }) &&
-           step(demo, "host's media", seconds(40), [&] { return makeClip(demo, root, visit.clip, visit.clipMade); }) &&
+           step(demo, "host's media", seconds(40),
+                [&] { return makeClip(demo, root, visit.clip, visit.peers, visit.clipMade); }) &&
            step(demo, "start-up", seconds(10), [&] { return startApplication(demo); }) &&
            step(demo, "hall", seconds(10), [&] { return readHall(demo, visit.hall); }) &&
            step(demo, "sign in", seconds(20), [&] { return signIn(demo, visit.peers, visit.hall, visit.offline); }) &&
@@ -676,7 +681,7 @@ bool visitScreens(Demo& demo, Visit& visit) {
 bool payAndRegister(Demo& demo, Visit& visit) {
     using std::chrono::seconds;
     auto& peers = visit.peers;
-    return step(demo, "game", seconds(20), [&] { return playGame(demo); }) &&
+    return step(demo, "game", seconds(20), [&] { return playGame(demo, peers); }) &&
            step(demo, "recharge", seconds(20), [&] { return recharge(demo, peers); }) &&
            step(demo, "web payment", seconds(20), [&] { return payOnTheWeb(demo, peers); }) &&
            step(demo, "registration", seconds(20), [&] { return registerAccount(demo, peers); });
