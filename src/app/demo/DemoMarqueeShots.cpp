@@ -57,9 +57,9 @@ void DemoMarqueeShots::follow(const std::shared_ptr<PMarquee>& marquee, const st
     for (const int percent : kPercents) {
         const platform::Nanos due = marquee->passesStarted() + platform::secondsToNanos(pass * percent / 100.0);
         const platform::Nanos wait = std::max(platform::Nanos(0), due - platform::Clock::now());
-        m_planned.push_back({kind, platform::Timer::scheduled(wait, false, [this, weak, kind, percent](platform::Timer&) {
-                                 take(weak, kind, percent);
-                             })});
+        m_planned.push_back(
+            {kind, platform::Timer::scheduled(
+                       wait, false, [this, weak, kind, percent](platform::Timer&) { take(weak, kind, percent); })});
     }
 }
 
@@ -78,8 +78,8 @@ void DemoMarqueeShots::take(const std::weak_ptr<PMarquee>& weak, const std::stri
     look.kind = kind;
     look.percent = percent;
     const ui::MotionState shown = marquee->presentation();
-    const ui::Point row = onScreen(*marquee, {shown.center.x - shown.bounds.width() / 2,
-                                              shown.center.y - shown.bounds.height() / 2});
+    const ui::Point row =
+        onScreen(*marquee, {shown.center.x - shown.bounds.width() / 2, shown.center.y - shown.bounds.height() / 2});
     look.shownX = row.x;
     look.file = fmt::format("window-marquee-{}-{}.png", kind, percent);
     std::error_code ec;
@@ -105,7 +105,8 @@ std::optional<double> DemoMarqueeShots::locate(const ui::Image& picture, PMarque
         if (!label || label->isHidden() || label->text().empty()) continue;
         const auto drawn = ui::ViewRenderer::renderView(*label, kScale);
         const ui::Point at = label->frame().origin;
-        const int w = static_cast<int>(drawn->size().width * kScale), h = static_cast<int>(drawn->size().height * kScale);
+        const int w = static_cast<int>(drawn->size().width * kScale),
+                  h = static_cast<int>(drawn->size().height * kScale);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (const ui::Rgba p = drawn->pixelAt(x, y); p.a == 255)
@@ -138,9 +139,10 @@ std::optional<double> DemoMarqueeShots::locate(const ui::Image& picture, PMarque
 }
 
 std::string DemoMarqueeShots::describe(const Look& look) {
-    const std::string found = look.foundX ? fmt::format("its texts found at x {:.0f}", *look.foundX)
-                                          : std::string("its texts not found");
-    return fmt::format("{} marquee at {} % of its first pass: {} in the window's picture (the animation shows its "
-                       "row at x {:.0f}), {}",
-                       look.kind, look.percent, found, look.shownX, look.file);
+    const std::string found =
+        look.foundX ? fmt::format("its texts found at x {:.0f}", *look.foundX) : std::string("its texts not found");
+    return fmt::format(
+        "{} marquee at {} % of its first pass: {} in the window's picture (the animation shows its "
+        "row at x {:.0f}), {}",
+        look.kind, look.percent, found, look.shownX, look.file);
 }

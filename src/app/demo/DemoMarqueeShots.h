@@ -27,11 +27,11 @@ public:
     static constexpr int kPercents[] = {25, 50, 75};
 
     struct Look {
-        std::string kind;  // "gift", "prize"
-        int percent = 0;   // of the first pass
-        double shownX = 0;                // the row's left edge on the screen, as the animation shows it
-        std::optional<double> foundX;     // where its texts were found in the window's picture
-        std::string file;                 // the picture, in the output folder
+        std::string kind;              // "gift", "prize"
+        int percent = 0;               // of the first pass
+        double shownX = 0;             // the row's left edge on the screen, as the animation shows it
+        std::optional<double> foundX;  // where its texts were found in the window's picture
+        std::string file;              // the picture, in the output folder
     };
 
     explicit DemoMarqueeShots(std::filesystem::path out);
