@@ -73,7 +73,7 @@ void settle() {
     auto& loop = platform::RunLoop::main();
     std::string last;
     int same = 0;
-    for (int turn = 0; turn < 150 && (same < 4 || Animator::shared().isMoving()); ++turn) {
+    for (int turn = 0; turn < 150 && (same < 4 || Animator::shared().isMoving(true)); ++turn) {
         loop.runFor(20ms);
         std::string now = UiTesting::dumpTree();
         same = now == last ? same + 1 : 0;

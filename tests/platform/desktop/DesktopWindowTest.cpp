@@ -225,10 +225,11 @@ TEST_F(DesktopWindowTest, AnAnimationIsDrawnWhileItRunsThenTheWindowRests) {
         return -1;
     };
     ASSERT_EQ(blueLeft(), 0);
-    // Started outside the run loop's work, as from a window's own event: the frames start too.
+    // Started outside the run loop's work, as from a window's own event, after a delay in which
+    // nothing moves: the frames start once it moves.
     bool done = false;
     View::animateWithDurationDelayOptionsAnimationsCompletion(
-        2.0, 0, 3u << Animator::kCurveShift, [&] { mover->setFrame(Rect(300, 300, 20, 20)); },
+        2.0, 0.3, 3u << Animator::kCurveShift, [&] { mover->setFrame(Rect(300, 300, 20, 20)); },
         [&](bool) { done = true; });
     EXPECT_EQ(mover->frame().origin.x, 300);  // the model holds the end at once
     std::set<int> between;

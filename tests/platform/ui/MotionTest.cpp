@@ -1,13 +1,17 @@
 // Animations in flight under the manual clock: what the screen shows of a view (its
 // presentation: position, bounds, transform, alpha) at the clock's time, while the model holds
 // the end state and the completion comes after the duration; timing curves, delays, repeats
-// and reversing; layer animations over the model; and the renderer drawing the shown state.
+// and reversing; layer animations over the model; the renderer drawing the shown state, and
+// touches going by the model; the side menu's slide.
 #include "UiTestSupport.h"
 
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 
 #include <cmath>
@@ -203,6 +207,40 @@ TEST_F(MotionTest, TheRendererDrawsTheShownState) {
     const Rgba half = picture->pixelAt(95, 10);  // half faded out, still drawn
     EXPECT_GT(half.r, 100);
     EXPECT_LT(half.r, 155);
+    // Touches go by the model, as on the phone: where the box is going, not where it is drawn.
+    EXPECT_EQ(tree->hitTest({85, 10}), box);
+    EXPECT_EQ(tree->hitTest({45, 10}), tree);
+}
+
+// The side menu's container slides its centre aside and back; the menu stays under the centre
+// until the centre covers it again.
+TEST_F(MotionTest, TheSideMenuSlidesTheCentreAsideAndBack) {
+    auto centre = std::make_shared<ViewController>();
+    auto menu = std::make_shared<ViewController>();
+    auto side = SideMenuController::initWithRootViewController(centre);
+    side->setLeftViewController(menu);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(side);
+    window->makeKeyAndVisible();
+    const double width = SideMenuController::kLeftRevealWidth;
+    const double half = SideMenuController::kSlideSeconds / 2;
+
+    side->showLeftController(true);
+    EXPECT_EQ(centre->view()->frame().x(), width);  // the model at once
+    EXPECT_EQ(centre->view()->presentation().center.x, 160);
+    advance(half);
+    EXPECT_NEAR(centre->view()->presentation().center.x, 160 + width / 2, 1e-6);
+    advance(half);
+    EXPECT_EQ(centre->view()->presentation().center.x, 160 + width);
+
+    side->showRootController(true);
+    EXPECT_EQ(centre->view()->frame().x(), 0);
+    advance(half);
+    EXPECT_NEAR(centre->view()->presentation().center.x, 160 + width / 2, 1e-6);
+    EXPECT_EQ(menu->view()->superview(), side->view());  // still under the sliding centre
+    advance(half);
+    EXPECT_EQ(menu->view()->superview(), nullptr);
+    EXPECT_EQ(centre->view()->presentation().center.x, 160);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 
@@ -92,6 +93,16 @@ void SideMenuController::setLeftViewController(const std::shared_ptr<ViewControl
     if (m_left) addChildViewController(m_left);
 }
 
+void SideMenuController::slideRoot(bool animated, std::function<void(bool)> done) {
+    if (!animated || !isViewLoaded()) {
+        placeRoot();
+        if (done) done(true);
+        return;
+    }
+    View::animateWithDurationAnimationsCompletion(
+        kSlideSeconds, [this] { placeRoot(); }, std::move(done));
+}
+
 void SideMenuController::showLeftController(bool animated) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!m_left || m_leftShown) return;
@@ -101,7 +112,7 @@ void SideMenuController::showLeftController(bool animated) {
             m_left->view()->setFrame(view()->bounds());
             view()->insertSubviewAtIndex(m_left->view(), 0);
         }
-        placeRoot();
+        slideRoot(animated, nullptr);
     };
     if (isBeingShown())
         ViewController::transition(nullptr, m_left, animated, change);
@@ -114,8 +125,14 @@ void SideMenuController::showRootController(bool animated) {
     if (!m_leftShown) return;
     auto change = [&] {
         m_leftShown = false;
-        if (m_left && m_left->isViewLoaded()) m_left->view()->removeFromSuperview();
-        placeRoot();
+        // The menu stays under the centre while it slides back over it.
+        std::weak_ptr<SideMenuController> weak = std::static_pointer_cast<SideMenuController>(shared_from_this());
+        std::weak_ptr<ViewController> left = m_left;
+        slideRoot(animated, [weak, left](bool) {
+            auto self = weak.lock();
+            auto menu = left.lock();
+            if (self && menu && !self->m_leftShown && menu->isViewLoaded()) menu->view()->removeFromSuperview();
+        });
     };
     if (isBeingShown())
         ViewController::transition(m_left, nullptr, animated, change);

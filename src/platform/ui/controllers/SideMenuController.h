@@ -1,10 +1,13 @@
 #pragma once
 // A centre screen over a left menu. Showing the menu slides the centre 270 points to the
 // right and puts the menu under it; a tap on the uncovered strip of the centre, or
-// showRootController, slides it back. Replacing the centre keeps the container where it
+// showRootController, slides it back. Animated, the slide takes kSlideSeconds and the menu
+// leaves once the centre covers it again. Replacing the centre keeps the container where it
 // is and brings the centre back into place.
 
 #include "platform/ui/controllers/ViewController.h"
+
+#include <functional>
 
 namespace platform::ui {
 
@@ -13,6 +16,7 @@ class Control;
 class SideMenuController : public ViewController {
 public:
     static constexpr double kLeftRevealWidth = 270;
+    static constexpr double kSlideSeconds = 0.25;
 
     static std::shared_ptr<SideMenuController> initWithRootViewController(const std::shared_ptr<ViewController>& root);
 
@@ -33,6 +37,8 @@ protected:
 
 private:
     void placeRoot();
+    // placeRoot, sliding when animated; `done` once the centre is in place.
+    void slideRoot(bool animated, std::function<void(bool)> done);
 
     std::shared_ptr<ViewController> m_root;
     std::shared_ptr<ViewController> m_left;

@@ -252,7 +252,7 @@ int DesktopWindow::tick(GtkWidget*, GdkFrameClock*, void* self) {
 bool DesktopWindow::onTick() {
     const bool repainted = redrawDamage();
     m_webPages->place(kPixelsPerPoint * m_displayScale, m_displayOffset);
-    // An animation waiting out its delay changes nothing yet but will: the frames go on.
+    // While an animation moves the frames go on (one waiting out its delay starts them later).
     if (repainted || Animator::shared().isMoving()) {
         m_quietTicks = 0;
         return true;

@@ -97,7 +97,7 @@ void Animator::start(std::unique_ptr<Block> block) {
     const double total = block->delay + block->duration * repeats * (block->autoreverses ? 2 : 1);
     const bool forever = block->forever;
     addTracks(*block);
-    if (block->moves && m_motionObserver) m_motionObserver();
+    if (block->moves) tellMotion(block->delay);
     m_running.push_back(std::move(block));
     if (forever) return;  // ends only when removed
     RunLoop::main().performAfter(
@@ -114,9 +114,25 @@ void Animator::finish(uint64_t id, bool finished) {
     if (block->stopHandler) block->stopHandler(block->name, finished);
 }
 
+void Animator::tellMotion(double delay) {
+    if (!m_motionObserver) return;
+    if (delay <= 0) {
+        m_motionObserver();
+        return;
+    }
+    // Nothing moves before the delay has passed: the observer hears of it then.
+    RunLoop::main().performAfter(
+        secondsToNanos(delay),
+        [this] {
+            if (m_motionObserver) m_motionObserver();
+        },
+        this, "motion");
+}
+
 void Animator::addTracks(Block& block) {
     if (block.views.empty() || !(block.duration > 0)) return;
     auto timing = std::make_shared<MotionTiming>();
+    block.timing = timing;
     timing->start = Clock::now();
     timing->delay = block.delay;
     timing->duration = block.duration;
@@ -147,15 +163,17 @@ void Animator::dropTracks(Block& block) {
         if (auto view = weak.lock()) view->dropTracks(block.id);
 }
 
-bool Animator::isMoving() {
+bool Animator::isMoving(bool orWillMove) {
     // Blocks that repeat for ever on views that are all gone end here, unheard.
     std::erase_if(m_running, [](const std::unique_ptr<Block>& b) {
         return b->forever && std::none_of(b->views.begin(), b->views.end(),
                                           [](const std::weak_ptr<View>& w) { return !w.expired(); });
     });
-    // A block moving views that are in no window shows nothing.
-    const bool blocks = std::any_of(m_running.begin(), m_running.end(), [](const std::unique_ptr<Block>& b) {
-        return b->moves && std::any_of(b->views.begin(), b->views.end(), [](const std::weak_ptr<View>& w) {
+    // A block moves once its delay has passed, and only views in a window show it.
+    const Nanos now = Clock::now();
+    const bool blocks = std::any_of(m_running.begin(), m_running.end(), [now, orWillMove](const auto& b) {
+        return b->moves && b->timing && (orWillMove || b->timing->hasBegun(now)) &&
+               std::any_of(b->views.begin(), b->views.end(), [](const std::weak_ptr<View>& w) {
                    auto v = w.lock();
                    return v && v->window();
                });
@@ -165,7 +183,10 @@ bool Animator::isMoving() {
         auto a = w.lock();
         return !a || !a->m_running;
     });
-    return !m_layers.empty();
+    return std::any_of(m_layers.begin(), m_layers.end(), [now, orWillMove](const std::weak_ptr<Animation>& w) {
+        auto a = w.lock();
+        return a && (orWillMove || now - a->m_addedAt >= secondsToNanos(std::max(0.0, a->beginTime())));
+    });
 }
 
 void Animator::cancelBlocksOf(const View& view) {
@@ -188,7 +209,7 @@ void Animator::startLayerAnimation(View& view, const std::shared_ptr<Animation>&
         return !a || !a->m_running;
     });
     m_layers.push_back(animation);
-    if (m_motionObserver) m_motionObserver();
+    tellMotion(animation->beginTime());
     std::weak_ptr<Animation> weakAnimation = animation;
     std::weak_ptr<View> weakView = std::static_pointer_cast<View>(view.shared_from_this());
     RunLoop::main().perform([weakAnimation] {

@@ -50,12 +50,12 @@ public:
     // Stops the block animations that changed `view` (completion with finished false).
     void cancelBlocksOf(const View& view);
     size_t runningBlockCount() const { return m_running.size(); }
-    // Whether a running animation may move something on the screen now or later (a block
-    // with tracks on a living view, a running layer animation): the window keeps drawing
-    // frames while it does.
-    bool isMoving();
-    // Told whenever an animation that moves something starts (the window starts its frames);
-    // one observer, none to stop.
+    // Whether a running animation moves something on the screen now (a block with tracks on a
+    // view in a window, a layer animation, each past its delay): the window keeps drawing
+    // frames while one does. `orWillMove`: also one still waiting out its delay.
+    bool isMoving(bool orWillMove = false);
+    // Told whenever an animation that moves something begins to move, after its delay (the
+    // window starts its frames); one observer, none to stop.
     void setMotionObserver(std::function<void()> observer) { m_motionObserver = std::move(observer); }
 
 private:
@@ -69,6 +69,7 @@ private:
         bool forever = false;
         int curve = 0;
         bool moves = false;  // it has tracks
+        std::shared_ptr<const MotionTiming> timing;
         std::vector<std::weak_ptr<View>> views;
         // Per view (same order): the shown values before the block changed it, and the
         // properties it changed (bits of MotionProperty).
@@ -79,6 +80,7 @@ private:
     };
     void start(std::unique_ptr<Block> block);
     void addTracks(Block& block);
+    void tellMotion(double delay);
     void dropTracks(Block& block);
     void finish(uint64_t id, bool finished);
 
