@@ -7,8 +7,8 @@
 // The base configuration it serves names its own login server.
 
 #include "peers/base/TcpPeer.h"
-#include "peers/demo/ServiceClock.h"
 #include "peers/demo/DemoClip.h"
+#include "peers/demo/ServiceClock.h"
 #include "peers/web/AccountRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
