@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/View.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,23 +56,12 @@ struct MotionTiming {
     bool hasBegun(Nanos now) const;
 };
 
-// The animatable properties of a view.
-enum class MotionProperty : uint8_t { Center, Bounds, Transform, Alpha };
-
 // One property of one view going from one value to another under a block animation's timing.
 struct MotionTrack {
     uint64_t block = 0;
     MotionProperty property = MotionProperty::Center;
     AnimationValue from, to;
     std::shared_ptr<const MotionTiming> timing;
-};
-
-// What a view shows of its geometry and alpha at one time.
-struct MotionState {
-    Point center;
-    Rect bounds;
-    AffineTransform transform;
-    double alpha = 1;
 };
 
 namespace motion {

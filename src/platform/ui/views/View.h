@@ -14,9 +14,9 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
-#include "platform/ui/views/Motion.h"
 #include "platform/ui/views/Responder.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +30,18 @@ class Animation;
 class GestureRecognizer;
 class ViewController;
 class Window;
+struct MotionTrack;  // Motion.h
+
+// The animatable properties of a view.
+enum class MotionProperty : uint8_t { Center, Bounds, Transform, Alpha };
+
+// What a view shows of its geometry and alpha at one time (Motion.h has the in-between values).
+struct MotionState {
+    Point center;
+    Rect bounds;
+    AffineTransform transform;
+    double alpha = 1;
+};
 
 class View : public Responder, public std::enable_shared_from_this<View> {
 public:
