@@ -7,7 +7,7 @@
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/Image.h"
-#include "room/PMarquee.h"
+#include "room/gifts/PMarquee.h"
 
 #include <fmt/format.h>
 
