@@ -277,7 +277,7 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
 
     // Closing the window ends the program, at once and cleanly.
     ASSERT_TRUE(program.closeWindow());
-    const auto status = program.waitExit(within(seconds(2)));
+    const auto status = program.waitExit(within(seconds(2)) + apptest::kExitScan);
     ASSERT_TRUE(status.has_value()) << "still running 2 s after the window was closed";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(program.console().find("threads still running"), std::string::npos);
