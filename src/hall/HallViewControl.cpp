@@ -8,6 +8,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "hall/GiftCatalogueReload.h"
+#include "hall/HallSettingsKeys.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,6 +20,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -81,7 +83,8 @@ void HallViewControl::stopObserving(const char* name) {
 void HallViewControl::viewDidLoad() {
     ViewController::viewDidLoad();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setIntegerForKey(defaults.integerForKey(kEnterToHomePageCount) + 1, kEnterToHomePageCount);
+    defaults.setIntegerForKey(defaults.integerForKey(settings::kEnterToHomePageCount) + 1,
+                              settings::kEnterToHomePageCount);
 
     hallscreen::setUpHallBar(*this);
     std::weak_ptr<ViewController> weak = weak_from_this();
@@ -124,7 +127,7 @@ void HallViewControl::viewWillAppear(bool animated) {
         custom::customTitle(*this, session.nickname.value_or(""));
         if (!session.selRoom) {
             auto& defaults = platform::UserDefaults::standard();
-            if (defaults.boolForKey(kFirstLaunch) && defaults.boolForKey(kHasOutRoom))
+            if (defaults.boolForKey(settings::kFirstLaunch) && defaults.boolForKey(settings::kHasOutRoom))
                 m_roomEntry->showInviteRoomMsgBar();
             if (session.hangupAnchorView) m_roomEntry->showHangupRoomMsgBar();
         } else if (!session.isCheck) {

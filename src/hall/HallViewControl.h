@@ -36,12 +36,6 @@ class HallViewControl : public platform::ui::ViewController,
                         public platform::ui::AlertViewDelegate {
 public:
     static constexpr const char* kTitle = "Vemora";
-    static constexpr const char* kEnterToHomePageCount = "enterToHomePageCount";
-    static constexpr const char* kGuestInfo = "guestInfo";
-    static constexpr const char* kSevenDayVip = "7DayVip";
-    static constexpr const char* kFirstLaunch = "firstLaunch";
-    static constexpr const char* kFirstEnterRoom = "firstEnterRoom";
-    static constexpr const char* kHasOutRoom = "hasOutRoom";
     static constexpr const char* kGuestDatePattern = "yyyyMMddHHmmss";
     static constexpr const char* kAccountPath = "user/get7DayVip.aspx?openuid=222";
     static constexpr const char* kNoNetwork = "您当前网络不可用";
@@ -72,8 +66,6 @@ public:
     static constexpr const char* kBannerPath = "v2/room/talkevent.aspx?action=banner";
     static constexpr const char* kRechargeTypePath = "bkurl/baseconfig.aspx?p=RechargeType";
     static constexpr const char* kGamePattern = "guest/login?platform=3&openid={}&verify={}";
-    static constexpr const char* kRechargeTypeKey = "rechargeType";
-    static constexpr const char* kChangedTrialPassword = "haveChanged7DayVipPwd";
     static constexpr const char* kAdUnitId = "corvina-hall-banner";
     static constexpr const char* kSignInFirst = " 请先登录";
     static constexpr const char* kGuestSignInFirst = "尚未登录，请先登录！";

@@ -3,6 +3,7 @@
 // cycle, the activity page and the on-screen log console.
 #include "shell/AppDelegate.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/AKSDeviceConsole.h"
@@ -80,7 +81,7 @@ void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui
                                                                               const std::vector<uint8_t>& token) {
     const std::string text = serializeDeviceToken(token);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(Value(text), "DeviceToken");
+    defaults.setObjectForKey(Value(text), settings::kDeviceToken);
     defaults.synchronize();
     platform::logf("notificationDeviceToken: {}", text);
 

@@ -1,6 +1,7 @@
 // The application delegate's start-up: review mode, store and referrer ids, the outside
 // clients, push registration, the steps of its start-up part (the bars over the tab bar, the
 // launch count, the sharing clients) and the main window; the values the program hands over.
+#include "core/CoreSettingsKeys.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
 #include "shell/AppStartup.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/menu/MeunViewController.h"
 
 #include <chrono>
@@ -133,7 +135,7 @@ void AppDelegate::loadChcekInfo() {
         }
         UserStatus::getGlobalUserStatus()->setIsCheck(flag.string() == "1");
         auto& defaults = platform::UserDefaults::standard();
-        defaults.setObjectForKey(flag, "checkInfo");
+        defaults.setObjectForKey(flag, settings::kCheckInfo);
         defaults.synchronize();
     } catch (const std::exception& e) {
         platform::logf("parser update JsonData failed...please check! ({})", e.what());
@@ -142,14 +144,14 @@ void AppDelegate::loadChcekInfo() {
 }
 
 void AppDelegate::readCheckInfoFromLocal() {
-    const Value stored = platform::UserDefaults::standard().objectForKey("checkInfo");
+    const Value stored = platform::UserDefaults::standard().objectForKey(settings::kCheckInfo);
     UserStatus::getGlobalUserStatus()->setIsCheck(!(stored.isString() && stored.string() == "0"));
 }
 
 std::string AppDelegate::readReferrer() {
     auto& defaults = platform::UserDefaults::standard();
-    const Value referrer = defaults.objectForKey("ReferrerID");
-    const Value store = defaults.objectForKey("StoreID");
+    const Value referrer = defaults.objectForKey(settings::kReferrerID);
+    const Value store = defaults.objectForKey(settings::kStoreID);
     std::string storeId;
     std::string referrerId;
     if (!referrer.isNull() && !store.isNull()) {
@@ -165,8 +167,8 @@ std::string AppDelegate::readReferrer() {
                 referrerId = match->group(2);
             }
         }
-        defaults.setObjectForKey(Value(storeId), "StoreID");
-        defaults.setObjectForKey(Value(referrerId), "ReferrerID");
+        defaults.setObjectForKey(Value(storeId), settings::kStoreID);
+        defaults.setObjectForKey(Value(referrerId), settings::kReferrerID);
         defaults.synchronize();
     }
     services::MobClick::eventLabel("store_recommendId", storeId + "_" + referrerId);

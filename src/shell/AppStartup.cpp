@@ -2,6 +2,7 @@
 // count, the sharing clients.
 #include "shell/AppStartup.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/login/EventCount.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -17,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
@@ -89,17 +91,17 @@ void AppStartup::layOutMainWindow() {
 void AppStartup::countLaunch() {
     CORVINA_ASSERT_MAIN_THREAD();
     auto& defaults = platform::UserDefaults::standard();
-    if (defaults.boolForKey("everLaunched")) {
+    if (defaults.boolForKey(settings::kEverLaunched)) {
         EventCount::enterToAppWithoutFirst();
-        defaults.setBoolForKey(false, "firstLaunch");
+        defaults.setBoolForKey(false, settings::kFirstLaunch);
         platform::log("second launch");
     } else {
         EventCount::firstEnterToApp();
         EventCount::firstEnterToAppForAD();
-        defaults.setBoolForKey(true, "everLaunched");
-        defaults.setBoolForKey(true, "firstLaunch");
-        const Value store = defaults.objectForKey("StoreID");
-        const Value referrer = defaults.objectForKey("ReferrerID");
+        defaults.setBoolForKey(true, settings::kEverLaunched);
+        defaults.setBoolForKey(true, settings::kFirstLaunch);
+        const Value store = defaults.objectForKey(settings::kStoreID);
+        const Value referrer = defaults.objectForKey(settings::kReferrerID);
         services::MobClick::eventLabel(
             "first_enter", (store.isNull() ? std::string(EventCount::kDefaultStoreChannel) : store.stringValue()) +
                                "_" + (referrer.isNull() ? std::string("0") : referrer.stringValue()));
@@ -113,7 +115,7 @@ void AppStartup::makeSharingClients() {
     const AppDelegate::RedirectAddresses redirects = AppDelegate::redirectAddresses();
     auto tenXWb =
         std::make_shared<services::TencentWeibo>(kTencentWeiboKey, kTencentWeiboSecret, redirects.tencentWeibo);
-    if (auto saved = completeMap("TWeiboAuthData", {"TAccokenKey", "TExpirationKey", "TUserKey"})) {
+    if (auto saved = completeMap(settings::kTWeiboAuthData, {"TAccokenKey", "TExpirationKey", "TUserKey"})) {
         tenXWb->setAccessToken((*saved)["TAccokenKey"].stringValue());
         tenXWb->setExpireTime((*saved)["TExpirationKey"].doubleValue());
         tenXWb->setOpenId((*saved)["TUserKey"].stringValue());
@@ -127,7 +129,7 @@ void AppStartup::makeSharingClients() {
 
     auto sinaweib =
         std::make_shared<services::SinaWeibo>(kSinaWeiboKey, kSinaWeiboSecret, redirects.sinaWeibo, shareDelegate);
-    if (auto saved = completeMap("sinaWeiboAuthData", {"AccTokenKey", "ExpirationKey", "UserKey"})) {
+    if (auto saved = completeMap(settings::kSinaWeiboAuthData, {"AccTokenKey", "ExpirationKey", "UserKey"})) {
         sinaweib->setAccessToken((*saved)["AccTokenKey"].stringValue());
         if (auto date = (*saved)["ExpirationKey"].dateValue()) sinaweib->setExpirationDate(*date);
         sinaweib->setUserID((*saved)["UserKey"].stringValue());
@@ -135,7 +137,8 @@ void AppStartup::makeSharingClients() {
     m_app.setSinaweib(sinaweib);
     auto sinaweibo =
         std::make_shared<services::SinaWeibo>(kSecondSinaWeiboKey, kSecondSinaWeiboSecret, redirects.secondSinaWeibo);
-    if (auto saved = completeMap("SinaWeiboAuthData", {"AccessTokenKey", "ExpirationDateKey", "UserIDKey"})) {
+    if (auto saved =
+            completeMap(settings::kBindingSinaWeiboAuthData, {"AccessTokenKey", "ExpirationDateKey", "UserIDKey"})) {
         sinaweibo->setAccessToken((*saved)["AccessTokenKey"].stringValue());
         if (auto date = (*saved)["ExpirationDateKey"].dateValue()) sinaweibo->setExpirationDate(*date);
         sinaweibo->setUserID((*saved)["UserIDKey"].stringValue());

@@ -16,6 +16,7 @@
 #include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "hall/HallSettingsKeys.h"
 #include "hall/HallViewControl.h"
 #include "hall/banners/HallBanners.h"
 #include "hall/directory/HallDirectory.h"
@@ -1042,7 +1043,7 @@ bool playGuestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>
     const bool asked = guestThroughNewTask(walk, peers, baseline);
     if (UserStatus::getGlobalUserStatus()->isLogin()) forgetSignedInAccount();
     peers.handOutGuestAccounts(false);
-    platform::UserDefaults::standard().removeObjectForKey(HallViewControl::kGuestInfo);
+    platform::UserDefaults::standard().removeObjectForKey(settings::kGuestInfo);
     return asked;
 }
 

@@ -3,8 +3,11 @@
 // appearances that start a login.
 #include "HallTestSupport.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/models/Room.h"
+#include "hall/HallSettingsKeys.h"
 #include "platform/ui/composites/Popup.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/login/LoginViewController.h"
 
 #include <random>
@@ -62,7 +65,7 @@ TEST_F(HallTest, PlainAccountFromTheWebIsSavedAndUsedAsGuest) {
     ASSERT_TRUE(runUntil([&] { return UserStatus::getGlobalUserStatus()->isLogin(); }));
     EXPECT_EQ(loginUsers(), std::vector<std::string>{"10077"});
     EXPECT_TRUE(UserStatus::getGlobalUserStatus()->isGuest());
-    const auto guest = platform::UserDefaults::standard().objectForKey(HallViewControl::kGuestInfo);
+    const auto guest = platform::UserDefaults::standard().objectForKey(settings::kGuestInfo);
     EXPECT_EQ(guest["userName"].stringValue(), "10077");
     EXPECT_EQ(guest["password"].stringValue(), "s3cr3tpw");
     EXPECT_EQ(guest["date"].stringValue(), guestDate(0));
@@ -76,12 +79,12 @@ TEST_F(HallTest, TrialAccountIsOfferedAndUsedOnlyThroughItsUseBlock) {
     open();
     appearAgain();
     ASSERT_TRUE(runUntil([&] { return offer != nullptr && hall->signIn().accountPopup() != nullptr; }));
-    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(HallViewControl::kSevenDayVip), "20001234");
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(settings::kSevenDayVip), "20001234");
     EXPECT_EQ(offer->userId, "20001234");
     EXPECT_EQ(offer->nickName, "体验");
     EXPECT_EQ(offer->frame().size.width, 320);
     EXPECT_EQ(offer->frame().size.height, 300);
-    EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(HallViewControl::kGuestInfo).isNull());
+    EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(settings::kGuestInfo).isNull());
     drain();
     EXPECT_TRUE(loginUsers().empty());
 
@@ -184,22 +187,22 @@ TEST_F(HallTest, LoginSuccessPostsTheUnreadSumForRegisteredUsers) {
 TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
     auto& defaults = platform::UserDefaults::standard();
     open();
-    defaults.setBoolForKey(true, HallViewControl::kFirstLaunch);
+    defaults.setBoolForKey(true, settings::kFirstLaunch);
     signIn("10088");
 
     // An empty list enters nothing but the entry counts as done.
     hall->signIn().autoLoginSuccess();
-    EXPECT_TRUE(defaults.boolForKey(HallViewControl::kFirstEnterRoom));
+    EXPECT_TRUE(defaults.boolForKey(settings::kFirstEnterRoom));
     drain();
     EXPECT_TRUE(anchors.empty());
 
-    defaults.setBoolForKey(false, HallViewControl::kFirstEnterRoom);
+    defaults.setBoolForKey(false, settings::kFirstEnterRoom);
     auto room = std::make_shared<Room>();
     room->setRoomId(80001);
     room->setTitle("Music room");
     hall->directory().roomArray() = {room};
     hall->signIn().autoLoginSuccess();
-    EXPECT_FALSE(defaults.boolForKey(HallViewControl::kHasOutRoom));
+    EXPECT_FALSE(defaults.boolForKey(settings::kHasOutRoom));
     ASSERT_TRUE(runUntil([&] {
         std::lock_guard lock(madeMutex);
         return !anchors.empty();
@@ -217,14 +220,14 @@ TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
 TEST_F(HallTest, FirstLaunchInReviewModeEntersNoRoom) {
     auto& defaults = platform::UserDefaults::standard();
     open();
-    defaults.setBoolForKey(true, HallViewControl::kFirstLaunch);
+    defaults.setBoolForKey(true, settings::kFirstLaunch);
     signIn("10088");
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
     auto room = std::make_shared<Room>();
     room->setRoomId(80001);
     hall->directory().roomArray() = {room};
     hall->signIn().autoLoginSuccess();
-    EXPECT_TRUE(defaults.boolForKey(HallViewControl::kFirstEnterRoom));
+    EXPECT_TRUE(defaults.boolForKey(settings::kFirstEnterRoom));
     drain();
     std::lock_guard lock(madeMutex);
     EXPECT_TRUE(anchors.empty());

@@ -3,10 +3,12 @@
 // activity page and the game entry with the trial-account check.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "HallTestSupport.h"
+#include "core/CoreSettingsKeys.h"
 #include "platform/ui/lists/TableView.h"
 
 #include "core/login/EventCount.h"
 #include "core/web/InterWebView.h"
+#include "hall/HallSettingsKeys.h"
 #include "peers/web/HallRoutes.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/services/AdBannerView.h"
@@ -110,7 +112,7 @@ struct BannersTest : HallTest {
         auto status = UserStatus::getGlobalUserStatus();
         status->setUsername("2000123");
         status->setPassword("Pass word1");
-        platform::UserDefaults::standard().setObjectForKey(Value("2000123"), HallViewControl::kSevenDayVip);
+        platform::UserDefaults::standard().setObjectForKey(Value("2000123"), settings::kSevenDayVip);
     }
 };
 
@@ -140,14 +142,14 @@ TEST_F(BannersTest, RechargeTypeIsTakenFromTheAnswerOrTheStoredValue) {
         SCOPED_TRACE(c.name);
         c.answer(services);
         if (c.stored)
-            defaults.setObjectForKey(Value(*c.stored), HallViewControl::kRechargeTypeKey);
+            defaults.setObjectForKey(Value(*c.stored), settings::kRechargeType);
         else
-            defaults.removeObjectForKey(HallViewControl::kRechargeTypeKey);
+            defaults.removeObjectForKey(settings::kRechargeType);
         status->setRechargeType("?");
         hall->banners().loadRechargeType();
         ASSERT_TRUE(runUntil([&] { return status->rechargeType() != "?"; }));
         EXPECT_EQ(status->rechargeType(), c.type);
-        const Value stored = defaults.objectForKey(HallViewControl::kRechargeTypeKey);
+        const Value stored = defaults.objectForKey(settings::kRechargeType);
         if (c.storedAfter)
             EXPECT_EQ(stored.stringValue(), *c.storedAfter);
         else
@@ -262,7 +264,7 @@ TEST_F(BannersTest, TheTrialAccountChangesItsPasswordFirstAndThenOpensThePages) 
     changeView->use();
     EXPECT_EQ(hall->banners().changePasswordPopup(), nullptr);
 
-    platform::UserDefaults::standard().setBoolForKey(true, HallViewControl::kChangedTrialPassword);
+    platform::UserDefaults::standard().setBoolForKey(true, settings::kHaveChanged7DayVipPwd);
     ASSERT_TRUE(UiTesting::tap(hall->banners().activityBtn()));
     EXPECT_EQ(hall->banners().changePasswordPopup(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<InterWebView>(topScreen()), nullptr);

@@ -10,6 +10,7 @@
 
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
+#include "hall/HallSettingsKeys.h"
 #include "hall/HallViewControl.h"
 #include "hall/banners/HallBanners.h"
 #include "hall/directory/HallDirectory.h"
@@ -225,8 +226,7 @@ struct HallTest : ScreenTest, LoginServerPeer {
         guest.set("userName", platform::Value("10055"));
         guest.set("password", platform::Value("guestpw"));
         guest.set("date", platform::Value(date));
-        platform::UserDefaults::standard().setObjectForKey(platform::Value(std::move(guest)),
-                                                           HallViewControl::kGuestInfo);
+        platform::UserDefaults::standard().setObjectForKey(platform::Value(std::move(guest)), settings::kGuestInfo);
     }
 
     static std::string guestDate(int64_t ageSeconds) {

@@ -5,6 +5,7 @@
 
 #include "core/config/Gift.h"
 #include "hall/GiftCatalogueReload.h"
+#include "hall/HallSettingsKeys.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/lists/TableView.h"
@@ -49,9 +50,9 @@ std::vector<std::string> alertMessages() {
 }  // namespace
 
 TEST_F(HallTest, LoadingSetsUpTheHall) {
-    platform::UserDefaults::standard().setIntegerForKey(4, HallViewControl::kEnterToHomePageCount);
+    platform::UserDefaults::standard().setIntegerForKey(4, settings::kEnterToHomePageCount);
     open();
-    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(HallViewControl::kEnterToHomePageCount), 5);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(settings::kEnterToHomePageCount), 5);
     EXPECT_EQ(hall->directory().currentRoomClassId(), -1);
     EXPECT_EQ(hall->directory().table()->separatorStyle(), TableViewCellSeparatorStyle::None);
     // The table ends where the hall's view ends, at the tab bar, so that its last row can be

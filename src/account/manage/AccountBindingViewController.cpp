@@ -9,6 +9,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -30,7 +31,7 @@ void AccountBindingViewController::viewDidLoad() {
     m_sinaweibo = std::make_shared<platform::services::SinaWeibo>(
         kAppKey, kAppSecret, AppDelegate::redirectAddresses().secondSinaWeibo,
         std::static_pointer_cast<platform::services::SinaWeiboDelegate>(self()));
-    const Value saved = platform::UserDefaults::standard().objectForKey(kAuthDataKey);
+    const Value saved = platform::UserDefaults::standard().objectForKey(settings::kBindingSinaWeiboAuthData);
     if (saved.isDictionary() && saved.contains("AccessTokenKey") && saved.contains("ExpirationDateKey") &&
         saved.contains("UserIDKey")) {
         m_sinaweibo->setAccessToken(saved["AccessTokenKey"].stringValue());
@@ -85,12 +86,12 @@ void AccountBindingViewController::storeAuthData() {
                                                 {"ExpirationDateKey", Value(m_sinaweibo->expirationDate())},
                                                 {"UserIDKey", Value(m_sinaweibo->userID())},
                                                 {"refresh_token", Value(m_sinaweibo->refreshToken())}}),
-                             kAuthDataKey);
+                             settings::kBindingSinaWeiboAuthData);
     defaults.synchronize();
 }
 
 void AccountBindingViewController::removeAuthData() {
-    platform::UserDefaults::standard().removeObjectForKey(kAuthDataKey);
+    platform::UserDefaults::standard().removeObjectForKey(settings::kBindingSinaWeiboAuthData);
 }
 
 void AccountBindingViewController::backAction() { custom::backAction(*this); }

@@ -23,7 +23,6 @@ class AccountBindingViewController : public platform::ui::ViewController,
 public:
     static constexpr const char* kAppKey = "6082941873";
     static constexpr const char* kAppSecret = "f3e7a219c05b8d4e6a0c7f1b29e5d840";
-    static constexpr const char* kAuthDataKey = "SinaWeiboAuthData";
     static constexpr double kRowHeight = 76;
 
     static std::shared_ptr<AccountBindingViewController> make() {

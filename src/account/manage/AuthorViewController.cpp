@@ -11,6 +11,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellSettingsKeys.h"
 
 using namespace platform::ui;
 
@@ -21,8 +22,8 @@ struct Row {
     const char* name;
     const char* key;
 };
-constexpr Row kRows[2] = {{"sns_icon_1.png", "新浪微博", AuthorViewController::kCancelSina},
-                          {"sns_icon_2.png", "腾讯微博", AuthorViewController::kCancelTen}};
+constexpr Row kRows[2] = {{"sns_icon_1.png", "新浪微博", settings::kCancelSina},
+                          {"sns_icon_2.png", "腾讯微博", settings::kCancelTen}};
 
 bool bound(const char* key) { return platform::UserDefaults::standard().stringForKey(key) == "NO"; }
 

@@ -19,8 +19,6 @@ class AuthorViewController : public platform::ui::ViewController,
                              public platform::ui::TableViewDataSource,
                              public platform::ui::TableViewDelegate {
 public:
-    static constexpr const char* kCancelSina = "cancelSina";
-    static constexpr const char* kCancelTen = "cancelTen";
     static constexpr const char* kCellIdentifier = "authorCell";
     static constexpr double kRowHeight = 70;
 

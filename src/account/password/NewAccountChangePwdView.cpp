@@ -2,6 +2,7 @@
 
 #include "account/password/ChangePasswordViewController.h"
 #include "account/password/PasswordChange.h"
+#include "core/CoreSettingsKeys.h"
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/ProgressHUD.h"
@@ -108,7 +109,7 @@ void NewAccountChangePwdView::changePsw(const std::string& password) {
         Toast::showText(PasswordChange::popupText(result));
         if (result != PasswordChange::Result::Changed) return;
         auto& defaults = platform::UserDefaults::standard();
-        defaults.setBoolForKey(true, kHaveChanged7DayVipPwd);
+        defaults.setBoolForKey(true, settings::kHaveChanged7DayVipPwd);
         defaults.synchronize();
     });
 }

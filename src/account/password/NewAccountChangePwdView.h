@@ -22,8 +22,6 @@ class NewAccountChangePwdView : public platform::ui::View,
                                 public platform::ui::TextFieldDelegate,
                                 public INewAccountChangePwdView {
 public:
-    static constexpr const char* kHaveChanged7DayVipPwd = "haveChanged7DayVipPwd";
-
     static std::shared_ptr<NewAccountChangePwdView> initWithFrame(const platform::ui::Rect& frame);
     explicit NewAccountChangePwdView(const platform::ui::Rect& frame) : View(frame) {}
 

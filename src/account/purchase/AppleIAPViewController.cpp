@@ -1,5 +1,6 @@
 #include "account/purchase/AppleIAPViewController.h"
 
+#include "account/AccountSettingsKeys.h"
 #include "account/purchase/CBiOSStoreManager.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
@@ -229,7 +230,7 @@ void AppleIAPViewController::buyProductWithIndex(int tier) {
 }
 
 void AppleIAPViewController::checkLastIAP() {
-    if (!platform::UserDefaults::standard().objectForKey(CBiOSStoreManager::kLastIAPKey).isDictionary()) return;
+    if (!platform::UserDefaults::standard().objectForKey(settings::kLastIAP).isDictionary()) return;
     auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", kPendingOffer, self(),
                                                                                            "取消", {"好的"});
     alert->setTag(kPendingAlertTag);

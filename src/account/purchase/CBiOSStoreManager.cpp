@@ -1,5 +1,6 @@
 #include "account/purchase/CBiOSStoreManager.h"
 
+#include "account/AccountSettingsKeys.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ReplyEnvelope.h"
@@ -178,14 +179,14 @@ void CBiOSStoreManager::verifyFromSelfServer(const std::shared_ptr<PaymentTransa
 std::vector<Value> CBiOSStoreManager::pendingEntries() {
     auto& defaults = platform::UserDefaults::standard();
     std::vector<Value> out;
-    const Value list = defaults.objectForKey(kPendingKey);
+    const Value list = defaults.objectForKey(settings::kPendingIAPs);
     if (list.isArray()) {
         for (const Value& v : list.arrayValue()) {
             if (v.isDictionary()) out.push_back(v);
         }
     }
     // An entry stored before the list was kept.
-    const Value last = defaults.objectForKey(kLastIAPKey);
+    const Value last = defaults.objectForKey(settings::kLastIAP);
     if (out.empty() && last.isDictionary()) out.push_back(last);
     return out;
 }
@@ -193,11 +194,11 @@ std::vector<Value> CBiOSStoreManager::pendingEntries() {
 void CBiOSStoreManager::storePending(std::vector<Value> entries) {
     auto& defaults = platform::UserDefaults::standard();
     if (entries.empty()) {
-        defaults.removeObjectForKey(kPendingKey);
-        defaults.removeObjectForKey(kLastIAPKey);
+        defaults.removeObjectForKey(settings::kPendingIAPs);
+        defaults.removeObjectForKey(settings::kLastIAP);
     } else {
-        defaults.setObjectForKey(entries.back(), kLastIAPKey);
-        defaults.setObjectForKey(Value(Value::Array(entries.begin(), entries.end())), kPendingKey);
+        defaults.setObjectForKey(entries.back(), settings::kLastIAP);
+        defaults.setObjectForKey(Value(Value::Array(entries.begin(), entries.end())), settings::kPendingIAPs);
     }
     defaults.synchronize();
 }

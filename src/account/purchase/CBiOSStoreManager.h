@@ -2,8 +2,8 @@
 // Buys the service's coins through the store and has each purchase credited by the web
 // service: one product request per purchase, the payment, the transaction finished, then
 // the receipt posted to "iOsPay/iospay.aspx". Every receipt post stays in the user defaults
-// until the web service has answered it with a JSON object (kPendingKey, a list; "lastIAP"
-// keeps the newest for the recharge screen's offer), so a paid receipt is never lost to a
+// until the web service has answered it with a JSON object (settings::kPendingIAPs, a list;
+// settings::kLastIAP keeps the newest for the recharge screen's offer), so a paid receipt is never lost to a
 // cut-off post, a restart or a second purchase. One object per process; it observes the
 // payment queue only between initialStore and releaseStore. Main thread only.
 //
@@ -27,8 +27,6 @@ class CBiOSStoreManager : public platform::services::PaymentTransactionObserver,
                           public platform::services::ProductsRequestDelegate,
                           public std::enable_shared_from_this<CBiOSStoreManager> {
 public:
-    static constexpr const char* kLastIAPKey = "lastIAP";
-    static constexpr const char* kPendingKey = "pendingIAPs";
     static constexpr const char* kVerifyPath = "iOsPay/iospay.aspx";
     static constexpr const char* kProductPrefix = "cn.corvina";
     static constexpr const char* kNoProduct = "无法获取产品信息，购买失败。";

@@ -1,10 +1,13 @@
 #include "app/demo/DemoHome.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/store/PDataBase.h"
+#include "hall/HallSettingsKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
+#include "shell/ShellSettingsKeys.h"
 
 #include <chrono>
 
@@ -18,10 +21,10 @@ bool stagePreviousSignIn(int64_t uid, const std::string& name, const std::string
     // activity page was shown then.
     auto& defaults = platform::UserDefaults::standard();
     defaults.setObjectForKey(platform::Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")),
-                             "BKLoginDate");
-    defaults.setBoolForKey(true, "everLaunched");
-    defaults.setBoolForKey(true, "firstEnterRoom");
-    defaults.setBoolForKey(true, "hasOutRoom");
+                             settings::kBKLoginDate);
+    defaults.setBoolForKey(true, settings::kEverLaunched);
+    defaults.setBoolForKey(true, settings::kFirstEnterRoom);
+    defaults.setBoolForKey(true, settings::kHasOutRoom);
     defaults.synchronize();
     PDataBase store;
     store.open();

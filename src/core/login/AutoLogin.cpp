@@ -1,6 +1,7 @@
 #include "core/login/AutoLogin.h"
 
 #include "core/CoreNotifications.h"
+#include "core/CoreSettingsKeys.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/EventCount.h"
 #include "core/login/LoginSocketMessage.h"
@@ -206,7 +207,7 @@ void AutoLogin::doLogin() {
             return;
         }
         platform::log("ConnectServer Success...");
-        std::string referrer = platform::UserDefaults::standard().stringForKey("ReferrerID");
+        std::string referrer = platform::UserDefaults::standard().stringForKey(settings::kReferrerID);
         if (referrer.empty()) referrer = "0";
         try {
             LoginSocket_SetLoginInfo("0", user->c_str(), pass->c_str(), 1, EventCount::getDeviceUdid().c_str(),
@@ -438,7 +439,7 @@ void AutoLogin::saveLogin(int64_t uid, const std::optional<std::string>& usernam
     }
     try {
         const bool receive = store.getSetAttributeByUID(0).receiveMsg;
-        const Value token = platform::UserDefaults::standard().objectForKey("DeviceToken");
+        const Value token = platform::UserDefaults::standard().objectForKey(settings::kDeviceToken);
         if (token.isString()) {
             m_clientRecord = ClientRecord::make();
             m_clientRecord->setDelegate(shared_from_this());
@@ -503,10 +504,10 @@ void AutoLogin::registerCurrentUserOffMsg() {
 
 void AutoLogin::dealWithActivity() {
     auto& defaults = platform::UserDefaults::standard();
-    const Value last = defaults.objectForKey("BKLoginDate");
+    const Value last = defaults.objectForKey(settings::kBKLoginDate);
     platform::logf("lastLoginDate = {}", last.isString() ? last.string() : std::string("(null)"));
     const std::string today = platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd");
-    defaults.setObjectForKey(Value(today), "BKLoginDate");
+    defaults.setObjectForKey(Value(today), settings::kBKLoginDate);
     defaults.synchronize();
     if (last.isString() && last.string() == today) return;
     std::weak_ptr<AutoLogin> weak = weak_from_this();
@@ -518,8 +519,8 @@ void AutoLogin::dealWithActivity() {
 bool AutoLogin::isTrialAccountOnFirstPassword() {
     const std::string user = UserStatus::getGlobalUserStatus()->username().value_or("");
     auto& defaults = platform::UserDefaults::standard();
-    return user.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == user &&
-           !defaults.boolForKey("haveChanged7DayVipPwd");
+    return user.rfind("2000", 0) == 0 && defaults.stringForKey(settings::kSevenDayVip) == user &&
+           !defaults.boolForKey(settings::kHaveChanged7DayVipPwd);
 }
 
 std::string AutoLogin::activityPageAddress() {

@@ -1,5 +1,6 @@
 #include "core/login/EventCount.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/session/DeviceIdentity.h"
 #include "core/session/MacAddress.h"
 #include "core/session/ServiceRoots.h"
@@ -45,7 +46,7 @@ std::string EventCount::series() {
 }
 
 std::string EventCount::storeChannel() {
-    const platform::Value stored = platform::UserDefaults::standard().objectForKey("StoreID");
+    const platform::Value stored = platform::UserDefaults::standard().objectForKey(settings::kStoreID);
     if (stored.isNull()) return kDefaultStoreChannel;
     return stored.stringValue();
 }

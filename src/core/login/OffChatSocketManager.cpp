@@ -3,6 +3,7 @@
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
 #include "core/CoreNotifications.h"
+#include "core/CoreSettingsKeys.h"
 #include "core/models/BKUser.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
@@ -565,13 +566,13 @@ void OffChatSocketManager::displayHangeRoom(const _THangUpRoom& record, int nCom
     auto& defaults = platform::UserDefaults::standard();
     const int64_t own = signedInUid();
     if (record.nUserID != own) {
-        defaults.setObjectForKey(Value(std::to_string(record.nRoomIdx)), "hangeRoom");
-        defaults.setObjectForKey(Value("0"), "hangeState");
+        defaults.setObjectForKey(Value(std::to_string(record.nRoomIdx)), settings::kHangeRoom);
+        defaults.setObjectForKey(Value("0"), settings::kHangeState);
         defaults.synchronize();
         return;
     }
-    defaults.setObjectForKey(Value(std::to_string(record.nRoomIdx)), "hangeRoom");
-    defaults.setObjectForKey(Value(std::to_string(record.nState)), "hangeState");
+    defaults.setObjectForKey(Value(std::to_string(record.nRoomIdx)), settings::kHangeRoom);
+    defaults.setObjectForKey(Value(std::to_string(record.nState)), settings::kHangeState);
     defaults.synchronize();
     if (style() == 0) {
         auto message = std::make_shared<BriskoChatMessage>();

@@ -1,5 +1,6 @@
 #include "core/web/CheckVersion.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/session/ServiceRoots.h"
 #include "core/util/Additions.h"
 #include "core/web/ReplyEnvelope.h"
@@ -86,8 +87,8 @@ void CheckVersion::compareVersion(const std::string& version) {
 
 std::string CheckVersion::downloadUrl() {
     auto& defaults = platform::UserDefaults::standard();
-    std::string store = defaults.stringForKey("StoreID");
-    std::string referrer = defaults.stringForKey("ReferrerID");
+    std::string store = defaults.stringForKey(settings::kStoreID);
+    std::string referrer = defaults.stringForKey(settings::kReferrerID);
     if (store.empty()) store = "90509";
     if (referrer.empty()) referrer = "0";
     return ServiceRoots::webRoot() + "01" + store + "_" + referrer;

@@ -4,6 +4,7 @@
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "debate/DebateSettingsKeys.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsLists.h"
@@ -32,7 +33,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kFollowDefault = "FollowDefault";
 constexpr const char* kFinalVoteOpen = "红蓝方胜利最终投票已经开始";
 constexpr const char* kWaitResult = "等待最终投票结果";
 constexpr double kBarHeight = 26;
@@ -148,7 +148,7 @@ void BriskoChatsVotes::showBarCounts(bool show) {
 
 void BriskoChatsVotes::setFollowDefault(bool follow) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBoolForKey(follow, kFollowDefault);
+    defaults.setBoolForKey(follow, settings::kFollowDefault);
     defaults.synchronize();
 }
 

@@ -32,6 +32,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -144,7 +145,7 @@ void BriskoViewController::viewWillAppear(bool animated) {
     auto session = status()->snapshot();
     if (session.isLogin && !session.selRoom) {
         auto& defaults = platform::UserDefaults::standard();
-        if (defaults.boolForKey("firstLaunch") && defaults.boolForKey("hasOutRoom"))
+        if (defaults.boolForKey(settings::kFirstLaunch) && defaults.boolForKey(settings::kHasOutRoom))
             m_roomEntry->showInviteRoomMsgBar();
         if (session.hangupAnchorView) m_roomEntry->showHangupRoomMsgBar();
     }
@@ -154,7 +155,7 @@ void BriskoViewController::viewWillAppear(bool animated) {
 void BriskoViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     if (!status()->isCheck()) return;
-    const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
+    const std::string read = platform::UserDefaults::standard().stringForKey(settings::kHaveRead);
     if (read.empty() || read == "NO") custom::showIsAgreeProvisonToPushAnthor(*this);
 }
 

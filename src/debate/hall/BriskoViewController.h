@@ -64,9 +64,6 @@ public:
     static constexpr int kPageSize = 20;
     static constexpr const char* kAdUnitId = "corvina-debate-banner";
     // The task guide.
-    static constexpr const char* kHaveEnterBKView = "haveEnterBKView";
-    static constexpr const char* kHaveFinishedNewTask = "haveFinishedNewTask";
-    static constexpr const char* kShowNewTask = "showNewTask";
     static constexpr int64_t kGuideRoomId = 106666;
     static constexpr int kGuideMaxLevel = 2;
     static constexpr double kGuideRoomDelaySeconds = 2.6;

@@ -11,6 +11,7 @@
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "debate/DebateSettingsKeys.h"
 #include "debate/models/Brisko.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -51,12 +53,13 @@ void BriskoViewController::guideStartUpChecks() {
     observe(notification::kShowNewTask, &BriskoViewController::onShowNewTask);
     auto& defaults = platform::UserDefaults::standard();
     const auto session = status()->snapshot();
-    if (session.isLogin && !defaults.boolForKey(kHaveEnterBKView)) {
-        defaults.setBoolForKey(true, kHaveEnterBKView);
-        if (!defaults.boolForKey(kHaveFinishedNewTask) && status()->bkLevel() <= kGuideMaxLevel && status()->isLogin())
+    if (session.isLogin && !defaults.boolForKey(settings::kHaveEnterBKView)) {
+        defaults.setBoolForKey(true, settings::kHaveEnterBKView);
+        if (!defaults.boolForKey(settings::kHaveFinishedNewTask) && status()->bkLevel() <= kGuideMaxLevel &&
+            status()->isLogin())
             goToNewTaskView();
     }
-    if (defaults.boolForKey(kShowNewTask)) goToNewTaskView();
+    if (defaults.boolForKey(settings::kShowNewTask)) goToNewTaskView();
 }
 
 void BriskoViewController::goToNewTaskView() {
@@ -68,7 +71,7 @@ void BriskoViewController::goToNewTaskView() {
     pop->setDelegate(std::dynamic_pointer_cast<UserGuidePopViewDelegate>(shared_from_this()));
     if (auto window = appWindow()) window->addSubview(pop);
     pop->showPopView();
-    platform::UserDefaults::standard().setBoolForKey(false, kShowNewTask);
+    platform::UserDefaults::standard().setBoolForKey(false, settings::kShowNewTask);
 }
 
 void BriskoViewController::goFinishBtnClick() {

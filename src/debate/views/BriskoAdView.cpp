@@ -12,6 +12,7 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/views/Image.h"
+#include "shell/ShellSettingsKeys.h"
 
 #include <chrono>
 #include <cmath>
@@ -120,8 +121,8 @@ void BriskoAdView::addPage(size_t i, bool caption) {
 void BriskoAdView::addNewTaskButtonIfNeeded() {
     auto status = UserStatus::getGlobalUserStatus();
     const int level = status->bkLevel();
-    if (platform::UserDefaults::standard().boolForKey(kHaveFinishedNewTaskKey) || !status->isLogin() || level == 0 ||
-        level > 2) {
+    if (platform::UserDefaults::standard().boolForKey(settings::kHaveFinishedNewTask) || !status->isLogin() ||
+        level == 0 || level > 2) {
         return;
     }
     const double w = bounds().size.width;

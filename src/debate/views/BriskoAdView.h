@@ -28,7 +28,6 @@ class BriskoAdView : public platform::ui::View, public platform::ui::ScrollViewD
 public:
     static constexpr double kSwitchSeconds = 5.0;
     static constexpr double kShakeSeconds = 1.1;
-    static constexpr const char* kHaveFinishedNewTaskKey = "haveFinishedNewTask";
     static constexpr const char* kLoginFirstText = " 请先登录...";
 
     // The hall's pager: captions, the delegate, and the new-task button for a new user.

@@ -1,5 +1,6 @@
 #include "debate/views/BriskoChatsCell.h"
 
+#include "debate/DebateSettingsKeys.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,14 +26,13 @@ constexpr double kBadgeWidth = 36;
 constexpr double kBadgeHeight = 16;
 constexpr double kNameTop = 10;
 constexpr double kBubbleTop = 38;
-constexpr const char* kFollowDefault = "FollowDefault";
 
 std::shared_ptr<Image> stretched(const std::string& name, double left, double top) {
     auto picture = Image::imageNamed(name);
     return picture ? picture->stretchableImageWithLeftCapWidthTopCapHeight(left, top) : nullptr;
 }
 
-bool followDefault() { return platform::UserDefaults::standard().boolForKey(kFollowDefault); }
+bool followDefault() { return platform::UserDefaults::standard().boolForKey(settings::kFollowDefault); }
 
 Size nameSize(const std::string& text) {
     return TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(text, Font::systemFontOfSize(12), {1200, 25},

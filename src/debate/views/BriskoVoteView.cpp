@@ -1,5 +1,6 @@
 #include "debate/views/BriskoVoteView.h"
 
+#include "debate/DebateSettingsKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
@@ -22,7 +23,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kDateKey = "DATE";
 constexpr int32_t kCap = 3600;
 
 }  // namespace
@@ -158,12 +158,12 @@ void BriskoVoteView::countDown() {
 
 void BriskoVoteView::saveTime() {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(platform::Value(platform::Clock::current().wall()), kDateKey);
+    defaults.setObjectForKey(platform::Value(platform::Clock::current().wall()), settings::kDate);
     defaults.synchronize();
 }
 
 void BriskoVoteView::becomefirst() {
-    const auto saved = platform::UserDefaults::standard().dateForKey(kDateKey);
+    const auto saved = platform::UserDefaults::standard().dateForKey(settings::kDate);
     if (!saved) return;
     const auto away =
         std::chrono::duration_cast<std::chrono::seconds>(*saved - platform::Clock::current().wall()).count();

@@ -1,5 +1,6 @@
 #include "engine/platform/GXApplication.h"
 
+#include "engine/EngineSettingsKeys.h"
 #include "engine/GXMacros.h"
 #include "engine/platform/GXDirectorCaller.h"
 #include "platform/foundation/UserDefaults.h"
@@ -56,7 +57,7 @@ GXLanguageCode GXApplication::languageForLocale(std::string_view locale) {
 }
 
 GXLanguageCode GXApplication::getCurrentLanguage() {
-    const platform::Value::Array languages = platform::UserDefaults::standard().arrayForKey("AppleLanguages");
+    const platform::Value::Array languages = platform::UserDefaults::standard().arrayForKey(settings::kAppleLanguages);
     if (!languages.empty()) return languageForLocale(languages.front().stringValue());
     const char* lang = std::getenv("LANG");
     return languageForLocale(lang ? lang : "");

@@ -2,6 +2,7 @@
 // banner strip that opens the game, the ad banner of review mode, and the recharge type.
 #include "hall/banners/HallBanners.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "hall/HallViewControl.h"
 #include "hall/directory/HallDirectory.h"
 #include "hall/login/HallSignIn.h"
@@ -14,6 +15,7 @@
 #include "core/util/Additions.h"
 #include "core/web/InterWebView.h"
 #include "core/web/ServiceKeys.h"
+#include "hall/HallSettingsKeys.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
@@ -115,9 +117,9 @@ bool HallBanners::offerTrialPasswordChange() {
     CORVINA_ASSERT_MAIN_THREAD();
     const std::string name = status()->username().value_or("");
     auto& defaults = platform::UserDefaults::standard();
-    const Value trial = defaults.objectForKey(Hall::kSevenDayVip);
+    const Value trial = defaults.objectForKey(settings::kSevenDayVip);
     if (!name.starts_with("2000") || !trial.isString() || trial.stringValue() != name ||
-        defaults.boolForKey(Hall::kChangedTrialPassword))
+        defaults.boolForKey(settings::kHaveChanged7DayVipPwd))
         return false;
 
     auto content = ScreenRegistry::makeView("NewAccountChangePwdView", {0, 0, 320, 220});
@@ -170,14 +172,14 @@ void HallBanners::loadRechargeType() {
                     }
                     status()->setRechargeType(type);
                     auto& defaults = platform::UserDefaults::standard();
-                    defaults.setObjectForKey(Value(type), Hall::kRechargeTypeKey);
+                    defaults.setObjectForKey(Value(type), settings::kRechargeType);
                     defaults.synchronize();
                 }),
         });
 }
 
 void HallBanners::readRechargeTypeFromLocal() {
-    const Value stored = platform::UserDefaults::standard().objectForKey(Hall::kRechargeTypeKey);
+    const Value stored = platform::UserDefaults::standard().objectForKey(settings::kRechargeType);
     status()->setRechargeType(stored.stringValue() == "1" ? "1" : "0");
 }
 

@@ -2,6 +2,7 @@
 // hands out, and what follows a login.
 #include "hall/login/HallSignIn.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "hall/HallViewControl.h"
 #include "hall/banners/HallBanners.h"
 #include "hall/directory/HallDirectory.h"
@@ -11,6 +12,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "hall/HallSettingsKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
@@ -27,6 +29,7 @@
 #include "shell/INewAccountView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -94,7 +97,7 @@ void HallSignIn::autoLogin() {
         return;
     }
 
-    const auto guest = platform::UserDefaults::standard().objectForKey(Hall::kGuestInfo);
+    const auto guest = platform::UserDefaults::standard().objectForKey(settings::kGuestInfo);
     if (!guest.isDictionary()) {
         getUserAccountFromNet();
         return;
@@ -157,7 +160,7 @@ void HallSignIn::accountReply(bool ok, int httpStatus, platform::http::JsonReply
     const std::string nickname = account["nickname"].stringValue();
     auto& defaults = platform::UserDefaults::standard();
     if (userId.starts_with("2000")) {
-        defaults.setObjectForKey(Value(userId), Hall::kSevenDayVip);
+        defaults.setObjectForKey(Value(userId), settings::kSevenDayVip);
         defaults.synchronize();
         offerTrialAccount(userId, password, nickname);
         return;
@@ -166,7 +169,7 @@ void HallSignIn::accountReply(bool ok, int httpStatus, platform::http::JsonReply
     guest.set("userName", Value(userId));
     guest.set("password", Value(password));
     guest.set("date", Value(platform::formatDate(platform::Clock::current().wall(), Hall::kGuestDatePattern)));
-    defaults.setObjectForKey(Value(std::move(guest)), Hall::kGuestInfo);
+    defaults.setObjectForKey(Value(std::move(guest)), settings::kGuestInfo);
     if (platform::Reachability::shared().connected()) {
         custom::addProgressingViewToNavigationViewWithMessage(m_screen, "登录中...3");
         loginInBackground(userId, password, true);
@@ -232,10 +235,10 @@ void HallSignIn::autoLoginSuccess() {
     custom::customTitle(m_screen, session.nickname.value_or(""));
 
     auto& defaults = platform::UserDefaults::standard();
-    if (defaults.boolForKey(Hall::kFirstLaunch)) {
-        if (!defaults.boolForKey(Hall::kFirstEnterRoom)) {
-            defaults.setBoolForKey(true, Hall::kFirstEnterRoom);
-            defaults.setBoolForKey(false, Hall::kHasOutRoom);
+    if (defaults.boolForKey(settings::kFirstLaunch)) {
+        if (!defaults.boolForKey(settings::kFirstEnterRoom)) {
+            defaults.setBoolForKey(true, settings::kFirstEnterRoom);
+            defaults.setBoolForKey(false, settings::kHasOutRoom);
             const auto& rooms = m_screen.directory().roomArray();
             if (!rooms.empty()) {
                 static std::mt19937 generator{std::random_device{}()};
@@ -248,7 +251,7 @@ void HallSignIn::autoLoginSuccess() {
             }
             return;
         }
-        if (!defaults.boolForKey(Hall::kHasOutRoom)) return;
+        if (!defaults.boolForKey(settings::kHasOutRoom)) return;
     }
     m_screen.roomEntry()->showInviteRoomMsgBar();
 }

@@ -1,6 +1,7 @@
 #include "offmsg/list/OffMsgViewController.h"
 
 #include "core/CoreNotifications.h"
+#include "core/CoreSettingsKeys.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
@@ -69,7 +70,8 @@ void hideBars() {
 std::string hangupNewsText(const platform::Notification& n, bool& fromDefaults) {
     std::string text = "无挂机房间";
     auto& defaults = platform::UserDefaults::standard();
-    fromDefaults = !defaults.objectForKey("hangeRoom").isNull() && !defaults.objectForKey("hangeState").isNull();
+    fromDefaults =
+        !defaults.objectForKey(settings::kHangeRoom).isNull() && !defaults.objectForKey(settings::kHangeState).isNull();
     if (!fromDefaults) {
         if (auto message = n.userInfo["object"].object<BriskoChatMessage>();
             message && message->msgType == 1 && message->uid > 10)
@@ -569,8 +571,8 @@ void OffMsgViewController::hideCloseOffMsgButton() {
 
 std::string OffMsgViewController::hangeTextFromStore() const {
     auto& defaults = platform::UserDefaults::standard();
-    const Value& room = defaults.objectForKey("hangeRoom");
-    const Value& state = defaults.objectForKey("hangeState");
+    const Value& room = defaults.objectForKey(settings::kHangeRoom);
+    const Value& state = defaults.objectForKey(settings::kHangeState);
     if (!room.isNull() && !state.isNull()) {
         if (state.stringValue() == "1" && !room.stringValue().empty())
             return fmt::format("您挂机于:{}房间", room.stringValue());

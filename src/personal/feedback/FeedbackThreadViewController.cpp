@@ -1,6 +1,7 @@
 #include "personal/feedback/FeedbackThreadViewController.h"
 
 #include "core/session/UserStatus.h"
+#include "personal/PersonalSettingsKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -254,8 +255,8 @@ void FeedbackThreadViewController::keyboardWillHide(const platform::Notification
 
 void FeedbackThreadViewController::setQQandPhoneNumber() {
     auto& defaults = platform::UserDefaults::standard();
-    const Value phone = defaults.objectForKey(kPhoneKey);
-    const Value qq = defaults.objectForKey(kQQKey);
+    const Value phone = defaults.objectForKey(settings::kSaveUMPhoneNumber);
+    const Value qq = defaults.objectForKey(settings::kSaveUMQQNumber);
     if (phone.isString()) m_phoneField->setText(phone.string());
     if (qq.isString()) m_qqField->setText(qq.string());
     m_phoneField->setDelegate(self());
@@ -291,8 +292,8 @@ void FeedbackThreadViewController::sendFeedback() {
     endEditing();
     m_shouldScrollToBottom = true;
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(Value(m_phoneField->text()), kPhoneKey);
-    defaults.setObjectForKey(Value(m_qqField->text()), kQQKey);
+    defaults.setObjectForKey(Value(m_phoneField->text()), settings::kSaveUMPhoneNumber);
+    defaults.setObjectForKey(Value(m_qqField->text()), settings::kSaveUMQQNumber);
     defaults.synchronize();
 }
 

@@ -37,8 +37,6 @@ class FeedbackThreadViewController : public platform::ui::ViewController,
 public:
     // The navigation bar's button to the plain feedback form.
     static constexpr const char* kFormTitle = "写反馈";
-    static constexpr const char* kPhoneKey = "SaveUMPhoneNumber";
-    static constexpr const char* kQQKey = "SaveUMQQNumber";
     static constexpr const char* kGreeting1 =
         "您好，欢迎来到Corvina视频社区！使用中遇到任何问题或有什么建议，都可以在这里告诉我们，客服会尽快回复您。";
     static constexpr const char* kGreeting2 = "欢迎加入Corvina用户QQ群：186402937，和大家一起交流吧！";

@@ -1,6 +1,7 @@
 #include "personal/settings/SetView.h"
 
 #include "core/CoreNotifications.h"
+#include "core/CoreSettingsKeys.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "core/store/ClientRecord.h"
@@ -248,7 +249,7 @@ void SetView::storeSetAttribute() {
 
 void SetView::updateClientRecordForIos() {
     try {
-        const std::string token = platform::UserDefaults::standard().stringForKey(kDeviceTokenKey);
+        const std::string token = platform::UserDefaults::standard().stringForKey(settings::kDeviceToken);
         auto status = UserStatus::getGlobalUserStatus();
         if (token.empty() || !status->isLogin() || !status->userid()) return;
         m_clientRecord = ClientRecord::make();

@@ -49,7 +49,6 @@ public:
     static constexpr const char* kReenterRoom = "重新进入房间生效";
     static constexpr const char* kNeedLogin = "设置无效,请先登录";
     static constexpr const char* kCleared = "已清空...";
-    static constexpr const char* kDeviceTokenKey = "DeviceToken";
     static constexpr const char* kUploadFailed = "ClientRecord updateClientRecord failed...";
 
     // The grouped screen (what the screen registry makes).

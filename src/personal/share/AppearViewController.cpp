@@ -20,6 +20,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellSettingsKeys.h"
 
 #include <fmt/format.h>
 
@@ -32,8 +33,6 @@ namespace {
 
 constexpr const char* kSinaUpdate = "statuses/update.json";
 constexpr const char* kSinaUploadUrl = "statuses/upload_url_text.json";
-constexpr const char* kCancelSina = "cancelSina";
-constexpr const char* kCancelTen = "cancelTen";
 constexpr const char* kSendTag = "sendWbContent";
 constexpr auto kPictureTimeout = std::chrono::seconds(10);
 constexpr double kButtonSize = 42;
@@ -231,7 +230,7 @@ void AppearViewController::platButton(const std::shared_ptr<Button>& sender) {
     const int tag = sender->tag();
     if (tag >= 1 && tag <= 4) selectButton(sender, tag);
     const platform::Value cancelled =
-        platform::UserDefaults::standard().objectForKey(tag == 1 ? kCancelSina : kCancelTen);
+        platform::UserDefaults::standard().objectForKey(tag == 1 ? settings::kCancelSina : settings::kCancelTen);
     switch (tag) {
         case kPlatSinaWeibo:
             if (!m_sina) break;
@@ -449,26 +448,26 @@ void AppearViewController::storeAuthData() {
                                                           {"ExpirationKey", platform::Value(sina->expirationDate())},
                                                           {"UserKey", platform::Value(sina->userID())},
                                                           {"refreshToken", platform::Value(sina->refreshToken())}}),
-                             "sinaWeiboAuthData");
+                             settings::kSinaWeiboAuthData);
     defaults.synchronize();
 }
 
 void AppearViewController::sinaweiboDidLogIn(services::SinaWeibo&) {
     storeAuthData();
-    setDefault(kCancelSina, "NO");
+    setDefault(settings::kCancelSina, "NO");
 }
 
-void AppearViewController::sinaweiboLogInDidCancel(services::SinaWeibo&) { setDefault(kCancelSina, "YES"); }
+void AppearViewController::sinaweiboLogInDidCancel(services::SinaWeibo&) { setDefault(settings::kCancelSina, "YES"); }
 
 void AppearViewController::sinaweiboDidLogOut(services::SinaWeibo& weibo) {
-    const platform::Value saved = platform::UserDefaults::standard().objectForKey("SinaWeiboAuthData");
+    const platform::Value saved = platform::UserDefaults::standard().objectForKey(settings::kBindingSinaWeiboAuthData);
     if (saved.isDictionary() && saved.contains("AccessTokenKey") && saved.contains("ExpirationDateKey") &&
         saved.contains("UserIDKey")) {
         weibo.setAccessToken(saved["AccessTokenKey"].stringValue());
         if (auto date = saved["ExpirationDateKey"].dateValue()) weibo.setExpirationDate(*date);
         weibo.setUserID(saved["UserIDKey"].stringValue());
     }
-    setDefault(kCancelSina, "YES");
+    setDefault(settings::kCancelSina, "YES");
 }
 
 void AppearViewController::requestDidFinishLoadingWithResult(services::SinaWeiboRequest& request,
@@ -499,9 +498,9 @@ void AppearViewController::tencentWeiboDidAuthorize(services::TencentWeibo& weib
         platform::Value::dictionary({{"TAccokenKey", platform::Value(weibo.accessToken())},
                                      {"TExpirationKey", platform::Value(fmt::format("{:f}", weibo.expireTime()))},
                                      {"TUserKey", platform::Value(weibo.openId())}}),
-        "TWeiboAuthData");
+        settings::kTWeiboAuthData);
     defaults.synchronize();
-    setDefault(kCancelTen, "NO");
+    setDefault(settings::kCancelTen, "NO");
 }
 
 void AppearViewController::tencentWeiboAuthorizeDidCancel(services::TencentWeibo& weibo) {
@@ -509,21 +508,23 @@ void AppearViewController::tencentWeiboAuthorizeDidCancel(services::TencentWeibo
     weibo.setOpenId("");
     weibo.setExpireTime(0);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(platform::Value::dictionary(), "TWeiboAuthData");
+    defaults.setObjectForKey(platform::Value::dictionary(), settings::kTWeiboAuthData);
     defaults.synchronize();
-    setDefault(kCancelTen, "YES");
+    setDefault(settings::kCancelTen, "YES");
 }
 
-void AppearViewController::tencentWeiboDidRefreshAuthorize(services::TencentWeibo&) { setDefault(kCancelTen, "NO"); }
+void AppearViewController::tencentWeiboDidRefreshAuthorize(services::TencentWeibo&) {
+    setDefault(settings::kCancelTen, "NO");
+}
 
 void AppearViewController::tencentWeiboRefreshAuthorizeDidFail(services::TencentWeibo&, const std::string& error) {
     platform::logf("AppearViewController: Tencent Weibo refresh failed: {}", error);
-    setDefault(kCancelTen, "YES");
+    setDefault(settings::kCancelTen, "YES");
 }
 
 void AppearViewController::tencentWeiboAuthorizeDidFailWithError(services::TencentWeibo&, const std::string& error) {
     platform::logf("AppearViewController: Tencent Weibo authorisation failed: {}", error);
-    setDefault(kCancelTen, "YES");
+    setDefault(settings::kCancelTen, "YES");
 }
 
 void AppearViewController::tencentWeiboRequestDidReceiveRawData(services::TencentWeibo&, const std::string& data) {

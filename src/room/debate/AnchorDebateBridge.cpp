@@ -33,6 +33,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -277,9 +278,9 @@ void AnchorDebateBridge::briskoChatsControllerShowGuide() {
     }
     auto keep = m_screen.shared_from_this();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBoolForKey(true, "showNewTask");
+    defaults.setBoolForKey(true, settings::kShowNewTask);
     m_screen.quitRoom();
-    defaults.setBoolForKey(true, "hasOutRoom");
+    defaults.setBoolForKey(true, settings::kHasOutRoom);
     if (auto nav = m_screen.navigationController()) nav->popToRootViewControllerAnimated(true);
     if (m_screen.isFromMenuView()) {
         if (auto menu = app->menuController()) {
@@ -291,7 +292,7 @@ void AnchorDebateBridge::briskoChatsControllerShowGuide() {
     // A debate hall made now opens the guide as it loads (and clears the flag); one already
     // made is asked.
     bar->selectedAtIndex(IRootViewController::kDebateTab);
-    if (defaults.boolForKey("showNewTask"))
+    if (defaults.boolForKey(settings::kShowNewTask))
         platform::NotificationCenter::defaultCenter().post(notification::kShowNewTask);
 }
 

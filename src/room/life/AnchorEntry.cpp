@@ -4,6 +4,7 @@
 #include "room/life/AnchorEntry.h"
 
 #include "room/AnchorView.h"
+#include "room/RoomSettingsKeys.h"
 
 #include "base/CAutoLock.h"
 #include "core/CoreNotifications.h"
@@ -33,6 +34,7 @@
 #include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/views/MAlertView.h"
 
 #include <fmt/format.h>
@@ -384,7 +386,7 @@ void AnchorEntry::passwordCancelled() {
     m_isShowPswAlertView = false;
     m_accountField->resignFirstResponder();
     m_leave.quitRoom();
-    platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+    platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
     if (m_layout.isInRoomView())
         if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
 }

@@ -31,6 +31,7 @@
 #include "room/stage/RoomMediaState.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 
 #include <fmt/format.h>
 
@@ -84,7 +85,7 @@ void AnchorLeave::backAction() {
     if (m_layout.isInRotateAnimation()) return;
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         quitRoom();
-        platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+        platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
         if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
         return;
     }
@@ -201,7 +202,7 @@ void AnchorLeave::ExitHangupRoom() {
     m_screen.fullScreen().stopLockButtonTimer();
     m_gifts.cancelMarquees();
     platform::RunLoop::main().cancelPerforms(&m_screen);
-    platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+    platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
     removeRoomObservers();
     platform::log("ExitHangupRoom End.");
 }
@@ -255,7 +256,7 @@ void AnchorLeave::alertAnswered(int tag) {
         return;
     }
     quitRoom();
-    platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+    platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
     if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
 }
 

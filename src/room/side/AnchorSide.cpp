@@ -5,6 +5,7 @@
 
 #include "room/side/AnchorSide.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "room/AnchorView.h"
 
 #include "core/config/ItemConfigUtilDelegate.h"
@@ -159,8 +160,8 @@ std::string AnchorSide::payPageAddress(const std::string& page) {
 bool AnchorSide::isTrialAccount() {
     const std::string name = UserStatus::getGlobalUserStatus()->username().value_or("");
     auto& defaults = platform::UserDefaults::standard();
-    return name.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == name &&
-           !defaults.boolForKey("haveChanged7DayVipPwd");
+    return name.rfind("2000", 0) == 0 && defaults.stringForKey(settings::kSevenDayVip) == name &&
+           !defaults.boolForKey(settings::kHaveChanged7DayVipPwd);
 }
 
 void AnchorSide::pushTorechargeView() {

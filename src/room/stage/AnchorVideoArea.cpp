@@ -28,6 +28,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "room/RoomSettingsKeys.h"
 #include "room/life/AnchorEntry.h"
 #include "room/road/RoomEventRoad.h"
 #include "room/road/RoomNotifications.h"
@@ -193,8 +194,8 @@ void AnchorVideoArea::makeArrows() {
 
 void AnchorVideoArea::showHintOnce() {
     auto& defaults = platform::UserDefaults::standard();
-    if (!defaults.objectForKey("HaveEverEnterRoom").isNull()) return;
-    defaults.setBoolForKey(true, "HaveEverEnterRoom");
+    if (!defaults.objectForKey(settings::kHaveEverEnterRoom).isNull()) return;
+    defaults.setBoolForKey(true, settings::kHaveEverEnterRoom);
     defaults.synchronize();
     m_switchMicrophoneImageView = ui::ImageView::make(ui::Rect{200, 80, 100, 100});
     m_switchMicrophoneImageView->setImage(image("switchMicrophone.png"));

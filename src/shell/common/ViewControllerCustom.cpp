@@ -20,6 +20,7 @@
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/NavigationItemMargin.h"
 
@@ -87,7 +88,7 @@ void removeIndicator(const std::shared_ptr<View>& host) {
 
 void storeAgreement(const AlertView& alert, int index) {
     if (alert.tag() != kAgreementAlertTag && alert.tag() != kAgreementAlertTagOld) return;
-    platform::UserDefaults::standard().setObjectForKey(platform::Value(index == 0 ? "YES" : "NO"), kHaveReadKey);
+    platform::UserDefaults::standard().setObjectForKey(platform::Value(index == 0 ? "YES" : "NO"), settings::kHaveRead);
 }
 
 // Answers the agreement alerts of screens that do not answer alerts themselves. It holds no

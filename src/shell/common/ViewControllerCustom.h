@@ -29,7 +29,6 @@ inline constexpr int kProgressViewTag = 111110;
 inline constexpr int kAgreementAlertTag = 210;
 inline constexpr int kAgreementAlertTagOld = 200;
 inline constexpr int kTipTag = 5001;
-inline constexpr const char* kHaveReadKey = "haveread";
 // How far above the screen's own view the indicator is moved.
 inline constexpr double kProgressLift = 50;
 extern const char* const kAgreementTitle;

@@ -20,6 +20,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/IEnterNewPwdView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/guide/GuideSlide.h"
@@ -197,7 +198,7 @@ void NewTaskViewController::backBtnClick() {
 void NewTaskViewController::stepThreeFinish() {
     if (m_avAudioPlayer && m_avAudioPlayer->isPlaying()) m_avAudioPlayer->stop();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBoolForKey(true, kHaveFinishedNewTask);
+    defaults.setBoolForKey(true, settings::kHaveFinishedNewTask);
     defaults.synchronize();
 
     auto status = UserStatus::getGlobalUserStatus();

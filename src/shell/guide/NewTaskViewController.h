@@ -46,7 +46,6 @@ class NewTaskViewController : public platform::ui::ViewController,
                               public EnterNewPwdViewDelegate,
                               public platform::ui::AlertViewDelegate {
 public:
-    static constexpr const char* kHaveFinishedNewTask = "haveFinishedNewTask";
     static constexpr const char* kAwardPath = "user/newhandaward.aspx";
     static constexpr const char* kCompleteMissionPath = "user/completeMission.aspx";
     static constexpr const char* kProgressText = "获取奖励中...";

@@ -1,5 +1,6 @@
 #include "shell/login/RegisterViewController.h"
 
+#include "core/CoreSettingsKeys.h"
 #include "core/login/EventCount.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MobClick.h"
@@ -51,7 +52,7 @@ void RegisterViewController::viewDidLoad() {
     m_phoneRegister->addAction(on(&RegisterViewController::phoneNumRegisterAction), ControlEvent::TouchUpInside);
     m_normalRegister->addAction(on(&RegisterViewController::normalRegisterAction), ControlEvent::TouchUpInside);
 
-    const std::string referrer = platform::UserDefaults::standard().stringForKey("ReferrerID");
+    const std::string referrer = platform::UserDefaults::standard().stringForKey(settings::kReferrerID);
     platform::services::MobClick::eventLabel("register_webopen", referrer.empty() ? std::string("0") : referrer);
     EventCount::openRegisterView();
 }

@@ -22,6 +22,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -220,7 +221,7 @@ bool RoomEntry::settleHungUpScreen(const Room& room) {
 
 // In review mode the user has not yet agreed to the provisions.
 bool RoomEntry::agreementUnread() {
-    const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
+    const std::string read = platform::UserDefaults::standard().stringForKey(settings::kHaveRead);
     return read.empty() || read == "NO";
 }
 
@@ -431,7 +432,7 @@ std::shared_ptr<Room> RoomEntry::invitedRoom(int roomId, bool referrerNeedsSeven
 void RoomEntry::showInviteRoomMsgBar() {
     auto& defaults = platform::UserDefaults::standard();
     const auto now = platform::Clock::current().wall();
-    if (const auto last = defaults.objectForKey(kShowInviteRoomMsgDate).dateValue()) {
+    if (const auto last = defaults.objectForKey(settings::kShowInviteRoomMsgDate).dateValue()) {
         if (*last > now - std::chrono::seconds(kAnnounceSeconds)) {
             platform::logf("invitation announced {} ; now {}", Value(*last).stringValue(), Value(now).stringValue());
             return;
@@ -454,7 +455,7 @@ void RoomEntry::showInviteRoomMsgBar() {
              {"HEAD_PICURL", Value(head)},
              {"ROOM_ID", Value(static_cast<int64_t>(room))},
              {"MSG_TEXT", Value(fmt::format("亲,我是{},来 {}({})房间,我等你吆", name, roomName, room))}}));
-    defaults.setObjectForKey(Value(now), kShowInviteRoomMsgDate);
+    defaults.setObjectForKey(Value(now), settings::kShowInviteRoomMsgDate);
 }
 
 void RoomEntry::showHangupRoomMsgBar() {

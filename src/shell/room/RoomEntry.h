@@ -26,7 +26,6 @@ class Room;
 class RoomEntry : public platform::ui::AlertViewDelegate, public std::enable_shared_from_this<RoomEntry> {
 public:
     static constexpr const char* kLoading = "房间加载中...";
-    static constexpr const char* kShowInviteRoomMsgDate = "ShowInviteRoomMsgDate";
     static constexpr const char* kNoReferrer = "*** 没有邀请人及房间信息！";
     static constexpr int kPanelTag = 100001;
     static constexpr int kLoginAlertTag = 100;

@@ -16,6 +16,7 @@
 #include "platform/ui/views/Image.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenTestSupport.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/account/AccountManager.h"
 #include "support/Toasts.h"
 
@@ -148,7 +149,7 @@ TEST_F(AccountManageTest, AuthorisationListButtonsFollowTheirKeys) {
     sina->setUserID("42");
     sina->setExpirationDate(platform::Clock::current().wall() + std::chrono::hours(24));
     // Tencent Weibo: "NO", with an expired authorisation.
-    defaults.setObjectForKey(Value("NO"), AuthorViewController::kCancelTen);
+    defaults.setObjectForKey(Value("NO"), settings::kCancelTen);
     auto tencent = app->tenXWb();
     tencent->setAccessToken("old");
     tencent->setExpireTime(wallSeconds() - 60);
@@ -171,13 +172,13 @@ TEST_F(AccountManageTest, AuthorisationListButtonsFollowTheirKeys) {
     EXPECT_EQ(sinaCell->authorBtn()->imageForState(ControlStates::Normal)->name(), "unlockBtn.png");
     UiTesting::tap(sinaCell->authorBtn());
     EXPECT_TRUE(sina->isAuthValid());
-    EXPECT_EQ(defaults.stringForKey(AuthorViewController::kCancelSina), "");
+    EXPECT_EQ(defaults.stringForKey(settings::kCancelSina), "");
 
     EXPECT_EQ(tenCell->authorBtn()->imageForState(ControlStates::Normal)->name(), "lockBtn.png");
     ASSERT_TRUE(UiTesting::tap(tenCell->authorBtn()));
     EXPECT_TRUE(services::ServiceScript::shared().wasCalled("tencentWeibo", "cancelAuth"));
     EXPECT_EQ(tenCell->authorBtn()->imageForState(ControlStates::Normal)->name(), "unlockBtn.png");
-    EXPECT_EQ(defaults.stringForKey(AuthorViewController::kCancelTen), "YES");
+    EXPECT_EQ(defaults.stringForKey(settings::kCancelTen), "YES");
     EXPECT_FALSE(services::ServiceScript::shared().wasCalled("sina", "logOut"));
 
     list->backAction();
@@ -208,7 +209,7 @@ TEST_F(AccountManageTest, SinaLoginOnTheBindingScreenIsKept) {
     screen->tableViewDidSelectRowAtIndexPath(*screen->tableView(), IndexPath::indexPathForRowInSection(1, 0));
     ASSERT_TRUE(runUntil([&] { return screen->sinaweibo()->isAuthValid(); }));
     drain();
-    const Value saved = platform::UserDefaults::standard().objectForKey(AccountBindingViewController::kAuthDataKey);
+    const Value saved = platform::UserDefaults::standard().objectForKey(settings::kBindingSinaWeiboAuthData);
     EXPECT_EQ(saved["AccessTokenKey"].stringValue(), "T0K3N");
     EXPECT_EQ(saved["UserIDKey"].stringValue(), "42");
     EXPECT_EQ(saved["refresh_token"].stringValue(), "R3FR3SH");
@@ -222,5 +223,5 @@ TEST_F(AccountManageTest, SinaLoginOnTheBindingScreenIsKept) {
     again->view();
     EXPECT_TRUE(again->sinaweibo()->isAuthValid());
     again->removeAuthData();
-    EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(AccountBindingViewController::kAuthDataKey).isNull());
+    EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(settings::kBindingSinaWeiboAuthData).isNull());
 }

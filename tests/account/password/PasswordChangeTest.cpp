@@ -7,6 +7,7 @@
 #include "account/password/NewAccountChangePwdView.h"
 #include "account/password/PasswordChange.h"
 #include "account/password/RechargChangePswViewController.h"
+#include "core/CoreSettingsKeys.h"
 #include "peers/web/PasswordRoutes.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Window.h"
@@ -165,8 +166,7 @@ TEST_F(PasswordChangeTest, RepliesShowTheirTextsOnEachForm) {
             }
             EXPECT_EQ(UserStatus::getGlobalUserStatus()->password(), kOld);
             EXPECT_EQ(savedPassword(), std::nullopt);
-            EXPECT_FALSE(
-                platform::UserDefaults::standard().boolForKey(NewAccountChangePwdView::kHaveChanged7DayVipPwd));
+            EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(settings::kHaveChanged7DayVipPwd));
         }
     }
 }
@@ -208,7 +208,7 @@ TEST_F(PasswordChangeTest, PopupEndsTheTrialRuleAndRunsItsBlockFirst) {
     popup.reset();  // the opener's block may close the popup at once
     ASSERT_TRUE(toastShows(" 修改成功"));
     EXPECT_EQ(order, std::vector<std::string>{"block before request"});
-    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(NewAccountChangePwdView::kHaveChanged7DayVipPwd));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(settings::kHaveChanged7DayVipPwd));
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->password(), "new456");
     EXPECT_EQ(savedPassword(), "new456");
 }

@@ -3,6 +3,7 @@
 // pay pages and a store-manager delegate that records what it heard.
 #include "shell/ScreenTestSupport.h"
 
+#include "account/AccountSettingsKeys.h"
 #include "account/purchase/CBiOSStoreManager.h"
 #include "peers/web/PayRoutes.h"
 #include "peers/web/ProfileRoutes.h"
@@ -71,9 +72,7 @@ struct PurchaseTest : ScreenTest {
             "store", "payment",
             platform::Value::dictionary({{"state", platform::Value(state)}, {"receipt", platform::Value(receipt)}}));
     }
-    static platform::Value lastIAP() {
-        return platform::UserDefaults::standard().objectForKey(CBiOSStoreManager::kLastIAPKey);
-    }
+    static platform::Value lastIAP() { return platform::UserDefaults::standard().objectForKey(settings::kLastIAP); }
     std::vector<peers::WebRequest> verifyPosts() const {
         std::vector<peers::WebRequest> out;
         for (const auto& r : peer.requests())

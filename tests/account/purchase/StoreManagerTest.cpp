@@ -1,6 +1,7 @@
 // The store manager against the scripted store and the loopback web server's receipt check.
 #include "PurchaseTestSupport.h"
 
+#include "account/AccountSettingsKeys.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Md5.h"
 
@@ -85,8 +86,8 @@ TEST_F(StoreManagerTest, ReceiptReplies) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(n);
-        platform::UserDefaults::standard().removeObjectForKey(CBiOSStoreManager::kLastIAPKey);
-        platform::UserDefaults::standard().removeObjectForKey(CBiOSStoreManager::kPendingKey);
+        platform::UserDefaults::standard().removeObjectForKey(settings::kLastIAP);
+        platform::UserDefaults::standard().removeObjectForKey(settings::kPendingIAPs);
         heard->events.clear();
         const size_t before = verifyPosts().size();
         for (Verify v : c.script) pay.pushVerify(v);

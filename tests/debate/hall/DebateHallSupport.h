@@ -27,6 +27,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/guide/UserGuidePopView.h"
 #include "shell/room/RoomEntry.h"
@@ -89,7 +90,7 @@ struct DebateHallTest : ScreenTest, LoginServerPeer, debatetest::PanelAndHistory
         JBInfoBarManager::sharedManager().reset();
         AutoLogin::getAutoLogin()->setDelegate(nullptr);
         UserStatus::getGlobalUserStatus()->setDelegate(nullptr);
-        platform::UserDefaults::standard().removeObjectForKey(BriskoViewController::kShowNewTask);
+        platform::UserDefaults::standard().removeObjectForKey(settings::kShowNewTask);
     }
 
     void useLoginServer() { UserStatus::getGlobalUserStatus()->setBaseConfig(loginServerConfig()); }

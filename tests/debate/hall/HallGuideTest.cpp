@@ -3,7 +3,9 @@
 // loopback login server, and the entry into the guide's room.
 #include "DebateHallSupport.h"
 
+#include "debate/DebateSettingsKeys.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/guide/NewTaskViewController.h"
 
 using namespace platform::ui;
@@ -36,15 +38,15 @@ TEST_F(DebateHallTest, TheGuideOpensAtStartUpForANewcomerOnceOrWhenAsked) {
     auto& defaults = platform::UserDefaults::standard();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.removeObjectForKey(BriskoViewController::kHaveEnterBKView);
-        defaults.setBoolForKey(c.finished, BriskoViewController::kHaveFinishedNewTask);
-        defaults.setBoolForKey(c.asked, BriskoViewController::kShowNewTask);
+        defaults.removeObjectForKey(settings::kHaveEnterBKView);
+        defaults.setBoolForKey(c.finished, settings::kHaveFinishedNewTask);
+        defaults.setBoolForKey(c.asked, settings::kShowNewTask);
         UserStatus::getGlobalUserStatus()->setIsLogin(false);
         if (c.signedIn) signIn(c.level);
         open(false);
         EXPECT_EQ(popUps(), c.shown);
-        EXPECT_EQ(defaults.boolForKey(BriskoViewController::kHaveEnterBKView), c.signedIn);
-        EXPECT_FALSE(defaults.boolForKey(BriskoViewController::kShowNewTask));
+        EXPECT_EQ(defaults.boolForKey(settings::kHaveEnterBKView), c.signedIn);
+        EXPECT_FALSE(defaults.boolForKey(settings::kShowNewTask));
         removePopUps();
 
         // The second start-up of the debate hall does not open it again.

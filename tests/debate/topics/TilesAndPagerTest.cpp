@@ -16,6 +16,7 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
+#include "shell/ShellSettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         auto status = UserStatus::getGlobalUserStatus();
         status->setIsLogin(true);
         status->setBkLevel(1);
-        platform::UserDefaults::standard().removeObjectForKey(BriskoAdView::kHaveFinishedNewTaskKey);
+        platform::UserDefaults::standard().removeObjectForKey(settings::kHaveFinishedNewTask);
     }
     ~TilesAndPager() override {
         platform::RunLoop::main().runOnce();
@@ -163,7 +164,7 @@ TEST_F(TilesAndPager, NewTaskButtonByLevelAndFlag) {
                           Case{true, 3, false, false}, Case{false, 1, false, false}, Case{true, 1, true, false}}) {
         UserStatus::getGlobalUserStatus()->setIsLogin(c.login);
         UserStatus::getGlobalUserStatus()->setBkLevel(c.level);
-        platform::UserDefaults::standard().setBoolForKey(c.finished, BriskoAdView::kHaveFinishedNewTaskKey);
+        platform::UserDefaults::standard().setBoolForKey(c.finished, settings::kHaveFinishedNewTask);
         auto pager = BriskoAdView::initWithFrameDelegateAdItems(Rect{0, 0, 320, 120}, nullptr, ads(1));
         EXPECT_EQ(pager->myNewTaskBtn() != nullptr, c.shown) << c.login << " " << c.level << " " << c.finished;
         if (pager->myNewTaskBtn()) {

@@ -4,6 +4,7 @@
 
 #include "core/session/UserStatus.h"
 #include "personal/PersonalScreens.h"
+#include "personal/PersonalSettingsKeys.h"
 #include "personal/feedback/FeedBack.h"
 #include "personal/feedback/FeedbackThreadViewController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -125,7 +126,7 @@ TEST_F(FeedbackTest, PostCarriesContactAndRemark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userid.value_or("no user"));
         script().clearCalls();
-        platform::UserDefaults::standard().removeObjectForKey(FeedbackThreadViewController::kQQKey);
+        platform::UserDefaults::standard().removeObjectForKey(settings::kSaveUMQQNumber);
         UserStatus::getGlobalUserStatus()->setUserid(c.userid);
         script().push("feedback", "get", longThread());
         auto screen = present();
@@ -194,8 +195,7 @@ TEST_F(FeedbackTest, ContactFieldsTakeDigitsOnlyAndReturnSends) {
     auto again = present();
     EXPECT_EQ(again->phoneNumberTextField()->text(), "138001");
     EXPECT_EQ(again->QQNumberTextField()->text(), "");
-    EXPECT_EQ(platform::UserDefaults::standard().objectForKey(FeedbackThreadViewController::kPhoneKey).stringValue(),
-              "138001");
+    EXPECT_EQ(platform::UserDefaults::standard().objectForKey(settings::kSaveUMPhoneNumber).stringValue(), "138001");
 }
 
 TEST_F(FeedbackTest, MissingApplicationKeyShowsTheAlertAndNoGreetings) {

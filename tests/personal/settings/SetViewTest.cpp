@@ -1,6 +1,7 @@
 // The settings screen against the loopback offline-message server, the web peer (device
 // record) and the local store and caches folder.
 #include "core/CoreNotifications.h"
+#include "core/CoreSettingsKeys.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/ScreenTestSupport.h"
 
@@ -253,7 +254,7 @@ TEST_F(SetViewTest, TheNewMessageSwitchSendsTheDeviceRecordOnlyWithAToken) {
     drain();
     EXPECT_EQ(web.requestCount(peers::ServiceWebPeer::kClientRecordPath), 0u);
 
-    platform::UserDefaults::standard().setObjectForKey(platform::Value("A1B2C3D4"), SetView::kDeviceTokenKey);
+    platform::UserDefaults::standard().setObjectForKey(platform::Value("A1B2C3D4"), settings::kDeviceToken);
     flip(*screen, SetView::kReceiveMsgTag);
     flip(*screen, SetView::kReceiveMsgTag);
     // Each flip sends a record (the first may be cancelled before it leaves), on connections

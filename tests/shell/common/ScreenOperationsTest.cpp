@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -143,12 +144,12 @@ TEST_F(ScreenOperationsTest, AgreementAnswersByTagAndButton) {
     for (const Case& c : std::vector<Case>{
              {210, 0, "YES"}, {210, 1, "NO"}, {200, 0, "YES"}, {200, 1, "NO"}, {205, 0, ""}, {199, 1, ""}}) {
         SCOPED_TRACE(testing::Message() << "tag " << c.tag << " button " << c.button);
-        platform::UserDefaults::standard().removeObjectForKey(custom::kHaveReadKey);
+        platform::UserDefaults::standard().removeObjectForKey(settings::kHaveRead);
         auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", nullptr, "",
                                                                                                {"a", "b"});
         alert->setTag(c.tag);
         custom::alertViewClickedButtonAtIndex(*screen, *alert, c.button);
-        EXPECT_EQ(platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey), c.stored);
+        EXPECT_EQ(platform::UserDefaults::standard().stringForKey(settings::kHaveRead), c.stored);
     }
 }
 

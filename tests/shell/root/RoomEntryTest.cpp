@@ -17,6 +17,7 @@
 #include "shell/IOnlineUsers.h"
 #include "shell/RoomScreenStandIns.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellSettingsKeys.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
@@ -203,7 +204,7 @@ TEST_F(RoomEntryTest, ASelectedRoomBlocksOthersOutsideReviewMode) {
     EXPECT_EQ(anchorCount(), 0u);
     // In review mode the second tap replaces the first (once the rules were agreed to).
     status->setIsCheck(true);
-    platform::UserDefaults::standard().setObjectForKey(Value("YES"), custom::kHaveReadKey);
+    platform::UserDefaults::standard().setObjectForKey(Value("YES"), settings::kHaveRead);
     entry->pushToRoom(second);
     EXPECT_EQ(status->selRoom(), second);
     ASSERT_TRUE(pushed(1));
@@ -216,7 +217,7 @@ TEST_F(RoomEntryTest, ReviewModeAsksForTheRulesFirst) {
     EXPECT_EQ(UiTesting::topAlert()->tag(), custom::kAgreementAlertTag);
     EXPECT_EQ(anchorCount(), 0u);
     ASSERT_TRUE(UiTesting::tapAlertButton(0));
-    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey), "YES");
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(settings::kHaveRead), "YES");
     entry->pushToRoom(room(80001));
     ASSERT_TRUE(pushed(1));
 }
@@ -349,7 +350,7 @@ TEST_F(RoomEntryTest, OtherCallersDifferOnlyByTheirOptions) {
         EXPECT_FALSE(status->selRoom());  // nothing selected
         signIn();
         status->setIsCheck(true);
-        platform::UserDefaults::standard().setObjectForKey(Value("YES"), custom::kHaveReadKey);
+        platform::UserDefaults::standard().setObjectForKey(Value("YES"), settings::kHaveRead);
         const size_t madePanels = panels.size();
         const size_t n = anchorCount() + 1;
         debate->pushToRoom(room(80005));
