@@ -16,9 +16,7 @@
 #include "platform/http/Http.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controllers/FrontScreen.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
@@ -92,29 +90,6 @@ private:
 };
 
 }  // namespace
-
-std::shared_ptr<ViewController> frontScreen() {
-    auto window = Application::sharedApplication().keyWindow();
-    if (!window) return nullptr;
-    auto screen = window->rootViewController();
-    while (screen) {
-        if (auto presented = screen->presentedViewController()) {
-            screen = presented;
-        } else if (auto menu = std::dynamic_pointer_cast<SideMenuController>(screen)) {
-            if (!menu->rootViewController()) break;
-            screen = menu->rootViewController();
-        } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(screen)) {
-            if (!tabs->selectedViewController()) break;
-            screen = tabs->selectedViewController();
-        } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(screen)) {
-            if (!navigation->topViewController()) break;
-            screen = navigation->topViewController();
-        } else {
-            break;
-        }
-    }
-    return screen;
-}
 
 std::vector<std::string> condensedViewTree(const std::shared_ptr<View>& root) {
     std::vector<std::string> lines;

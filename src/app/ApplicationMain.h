@@ -12,7 +12,6 @@ class Interrupts;
 
 namespace platform::ui {
 class View;
-class ViewController;
 }  // namespace platform::ui
 
 // Runs the application; the exit status (0 when a signal ended it).
@@ -24,10 +23,6 @@ int runApplication(const Options& options, const Interrupts& interrupts);
 // CORVINA_VIEW_DUMP naming a file, SIGUSR2 writes what the window shows there (ViewDump). The
 // exit status. (The data root, the log and the service's addresses are the caller's.)
 int runLaunchedApplication(const Options& options, const Interrupts& interrupts, Console& console);
-
-// The screen the user sees: from the key window's root through the side menu's centre, the
-// tab bar's selected tab, a navigation stack's top and whatever is presented over them.
-std::shared_ptr<platform::ui::ViewController> frontScreen();
 
 // `root`'s visible subtree as readable lines: each view's class and its texts, indented two
 // blanks per level; a run of identical sibling lines is written once with its count.

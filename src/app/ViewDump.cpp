@@ -1,10 +1,10 @@
 #include "app/ViewDump.h"
 
-#include "app/ApplicationMain.h"
 #include "app/demo/DemoPanels.h"
 #include "platform/media/VideoView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/FrontScreen.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/desktop/DesktopWindow.h"

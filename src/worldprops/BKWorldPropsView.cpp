@@ -133,6 +133,7 @@ void BKWorldPropsView::layOutPanel() {
 // Close, the platform choice.
 void BKWorldPropsView::layOutPlatformChoice() {
     m_closeButton = addButton({247, -4, 40, 40}, "voteclose.png", &BKWorldPropsView::closeBtnClick);
+    m_closeButton->beWayBack();
     m_popView->addSubview(label({10, 15, 60, 15}, "选择平台:", "#000000"));
     m_platformButton =
         addButton({70, 12, 140, 21}, "worldPropsTextFieldBg.png", &BKWorldPropsView::chooseplatformBtnAction);

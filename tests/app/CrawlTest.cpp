@@ -27,9 +27,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Http.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/FrontScreen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/SideMenuController.h"
@@ -40,6 +42,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
@@ -224,6 +227,35 @@ struct Scene {
                                     // the hall's room tile; the fields filled in
     std::string signature;          // what a person sees: those screens and panels and any alert
 };
+
+// A screen (or a registered view) the walk saw first after a tap: the taps that showed it, the
+// screen in front before the last of them, and, when it is a tab's own screen or a part of the
+// screen in front shown in place of another, what that last tap was (such a part is left by the
+// control that switched it, as a tab is left by another tab).
+struct FirstShown {
+    std::vector<Tap> path;
+    std::string before;
+    std::string switched;
+};
+
+// Whether `control` is one of a strip of alike controls side by side (a screen's tabs or
+// segments): shown siblings of its class and size on its line.
+bool inStrip(const std::shared_ptr<View>& control) {
+    auto parent = control ? control->superview() : nullptr;
+    if (!parent || !dynamic_cast<const Control*>(control.get())) return false;
+    int alike = 0;
+    for (const auto& sibling : parent->subviews())
+        if (sibling != control && shownView(*sibling) && sibling->className() == control->className() &&
+            sibling->frame().size == control->frame().size && sibling->frame().origin.y == control->frame().origin.y)
+            ++alike;
+    return alike > 0;
+}
+
+// The class of the screen in front ("" when none).
+std::string frontName() {
+    auto front = frontScreen();
+    return front ? typeName(*front) : std::string();
+}
 
 // The classes of `view` and of the screen that owns it, as `Tap::within` lists them.
 std::string placeOf(const View& view) {
@@ -521,14 +553,17 @@ void signInAgainAsLaunched() {
     }
 }
 
-// Back to the launched window: alerts answered, presented screens dismissed, the tab bar
+// Back to the launched window: alerts and action sheets answered, presented screens dismissed, the tab bar
 // controller in the centre on the hall with every tab's stack at its root, the launched
 // account signed in (unless signed out).
 void reset(const std::set<View*>& baseline) {
     for (int i = 0; i < 5; ++i) {
-        auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
-        if (!alert) break;
-        alert->tapButtonAtIndex(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
+        auto top = UiTesting::topAlert();
+        if (!top) break;
+        if (auto alert = std::dynamic_pointer_cast<AlertView>(top))
+            alert->tapButtonAtIndex(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
+        else if (auto sheet = std::dynamic_pointer_cast<ActionSheet>(top))
+            sheet->tapButtonAtIndex(sheet->cancelButtonIndex() >= 0 ? sheet->cancelButtonIndex() : 0);
         drain();
     }
     auto app = AppDelegate::shared();
@@ -679,6 +714,8 @@ public:
     const std::map<std::string, std::string>& found() const { return m_found; }
     // The first taps that entered the room (none until then).
     const std::vector<Tap>& roomEntry() const { return m_roomEntry; }
+    // Every screen and registered view seen first after a tap of the walk.
+    const std::map<std::string, FirstShown>& firstShown() const { return m_firstShown; }
     // A screen reached outside the walk, by the taps `path` says.
     void noteShown(const std::string& name, const std::string& path) { m_found.emplace(name, m_prefix + path); }
 
@@ -752,7 +789,31 @@ private:
         return any;
     }
 
+    // What `next` shows that no scene showed before: screens (not the containers around them)
+    // and registered views, each noted with the path that showed it.
+    void noteFirstShown(const Scene& here, const Scene& next, const std::vector<Tap>& path, const std::string& before,
+                        bool strip) {
+        static const std::set<std::string> containers = {"NavigationController", "TabBarController",
+                                                         "RootViewController", "SideMenuController"};
+        const auto counts = [&](const Scene& scene, const std::string& name) {
+            return !containers.count(name) && (scene.screens.count(name) || ScreenRegistry::hasView(name));
+        };
+        std::string switched;
+        if (path.back().within.find("SSCustomTabBarView/") != std::string::npos) {
+            switched = "the tab bar";
+        } else if (frontName() == before && strip) {
+            switched = "on its screen's strip of tabs";
+        } else if (frontName() == before) {
+            for (const auto& name : here.names)
+                if (counts(here, name) && !next.names.count(name)) switched = "in place of " + name;
+        }
+        for (const auto& name : next.names)
+            if (counts(next, name) && !m_seenNames.count(name))
+                m_firstShown.emplace(name, FirstShown{path, before, switched});
+    }
+
     void note(const Scene& scene, const std::vector<Tap>& path) {
+        m_seenNames.insert(scene.names.begin(), scene.names.end());
         if (inRoom(scene) && m_roomEntry.empty()) m_roomEntry = path;
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
@@ -773,7 +834,9 @@ private:
     std::set<std::string> m_wanted;
     std::string m_prefix;
     std::vector<Tap> m_roomEntry;
-    std::string m_at;  // the path that set up what is on screen now (spelled), if known
+    std::map<std::string, FirstShown> m_firstShown;
+    std::set<std::string> m_seenNames;  // in any scene so far
+    std::string m_at;                   // the path that set up what is on screen now (spelled), if known
     Follows m_follows = [](const Scene&, const std::vector<Tap>&, const Tap&) { return true; };
 };
 
@@ -802,6 +865,8 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
             if (item.retries < 2) queueFor(here).push_back({path, i, item.retries + 1, {}});
             break;
         }
+        const std::string before = frontName();
+        const bool strip = inStrip(find(here.taps[i]));
         if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
             m_at.clear();
             last = nullptr;
@@ -815,6 +880,7 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
         auto longer = path;
         longer.push_back(here.taps[i]);
         m_at = spell(longer);
+        noteFirstShown(here, next, longer, before, strip);
         note(next, longer);
         const bool fresh = novel(next);
         moved = next.signature != here.signature;
@@ -824,6 +890,79 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
         queueFor(next).push_back({longer, 0, 0, {}});
     }
     return std::nullopt;
+}
+
+// Whether a person sees a view or screen of class `name`: shown in a window's layers from the
+// top down to the first one covering the whole window (those under it are hidden by it).
+bool seen(const std::string& name) {
+    std::function<bool(const std::shared_ptr<View>&)> in = [&](const std::shared_ptr<View>& view) {
+        if (!shownView(*view)) return false;
+        if (view->className() == name || typeName(*view) == name) return true;
+        if (auto owner = view->viewController(); owner && (owner->className() == name || typeName(*owner) == name))
+            return true;
+        const auto subviews = view->subviews();
+        return std::any_of(subviews.begin(), subviews.end(), in);
+    };
+    const auto windows = shownWindows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        const auto layers = (*w)->subviews();
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            if (in(*it)) return true;
+            const Rect f = (*it)->frame(), b = (*w)->bounds();
+            if (shownView(**it) && f.minX() <= b.minX() && f.minY() <= b.minY() && f.maxX() >= b.maxX() &&
+                f.maxY() >= b.maxY())
+                break;
+        }
+    }
+    return false;
+}
+
+// Whether the side menu is shown over the centre.
+bool menuShown() {
+    auto app = AppDelegate::shared();
+    return app && app->menuController() && app->menuController()->isLeftShown();
+}
+
+// Every screen and registered view the walk showed first after a tap (and not in `done`) is
+// shown again by its taps and left as a person leaves it: by Escape, the desktop's back key,
+// which must bring back the screen in front before that last tap (the side menu, for a screen
+// the menu put in the centre: the menu is how a person gets back from there), with the screen
+// gone. A tab's own screen is left by the tab bar, and a part of the screen in front shown in
+// place of another by the control that switched it, when Escape does not close it. Prints a row
+// per name; returns the names not left so, each with what Escape did.
+std::string leaveEach(const std::map<std::string, FirstShown>& shown, const std::set<View*>& baseline,
+                      std::set<std::string>& done) {
+    std::string stuck;
+    for (const auto& [name, first] : shown) {
+        if (!done.insert(name).second) continue;
+        const std::string way = spell(first.path);
+        if (first.switched == "the tab bar") {
+            std::printf("way back from %s: the tab bar (a tab's own screen, by %s)\n", name.c_str(), way.c_str());
+            continue;
+        }
+        reset(baseline);
+        if (!replay(first.path) || !look().names.count(name)) {
+            std::printf("way back from %s: not shown again by %s\n", name.c_str(), way.c_str());
+            continue;
+        }
+        const std::string before = look().signature;
+        const bool took = DesktopBackAction::perform();
+        settle(before);
+        const bool gone = !seen(name);
+        const std::string front = frontName();
+        if (front == first.before && (gone || menuShown())) {
+            std::printf("way back from %s: Escape brings back %s (shown by %s)\n", name.c_str(), front.c_str(),
+                        way.c_str());
+        } else if (!first.switched.empty()) {
+            std::printf("way back from %s: the control that showed it %s (a part of %s; shown by %s)\n", name.c_str(),
+                        first.switched.c_str(), first.before.c_str(), way.c_str());
+        } else {
+            stuck += fmt::format("\n  {}: Escape {} in front {}{} (before it: {}; shown by {})", name,
+                                 took ? "went back to" : "did nothing,", front, gone ? "" : ", it still shown",
+                                 first.before, way);
+        }
+    }
+    return stuck;
 }
 
 // The more tab's 退出登录, confirmed; false (with a test failure) when the session stays.
@@ -1173,6 +1312,9 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         walk.run(std::chrono::steady_clock::now() + (deepFirst ? 45s : 50s),
                  deepFirst ? std::vector<Tap>{} : walk.roomEntry());
     }
+    // Every screen the walks showed is left again by its way back.
+    std::set<std::string> left;
+    std::string stuck = leaveEach(walk.firstShown(), baseline, left);
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
@@ -1187,6 +1329,7 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
             return !tap.typed.empty();
         });
         walk.run(std::chrono::steady_clock::now() + 25s);
+        stuck += leaveEach(walk.firstShown(), baseline, left);
         walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a trial account) ");
         takeTrialAccount(walk, peers, baseline);
         // Signed out again, the service handing out a guest account instead (a guest cannot
@@ -1231,4 +1374,5 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         }
     }
     EXPECT_TRUE(missing.empty()) << "no path of taps reaches: " << missing;
+    EXPECT_TRUE(stuck.empty()) << "screens a person cannot leave by Escape:" << stuck;
 }

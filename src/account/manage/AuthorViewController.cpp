@@ -65,6 +65,7 @@ void AuthorViewController::viewDidLoad() {
             if (auto screen = weak.lock()) screen->backAction();
         },
         ControlEvent::TouchUpInside);
+    back->beWayBack();
     m_navView->addSubview(back);
 
     m_authorTableView = TableView::make({0, frame.origin.y + 44, frame.size.width, frame.size.height});

@@ -37,8 +37,9 @@ void NormalRegisterViewController::loadView() {
     m_selectMale = Button::make({20, 170, 120, 30});
     m_selectFemale = Button::make({160, 170, 120, 30});
     m_nextStepBtn = Button::make({20, 210, 280, 44});
+    m_backButton = Button::make({10, 30, 44, 30});
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
-             m_userName, m_password, m_selectMale, m_selectFemale, m_nextStepBtn})
+             m_userName, m_password, m_selectMale, m_selectFemale, m_nextStepBtn, m_backButton})
         root->addSubview(v);
     setView(root);
 }
@@ -72,6 +73,10 @@ void NormalRegisterViewController::viewDidLoad() {
     m_selectFemale->addAction(on(&NormalRegisterViewController::selectFemaleAction), ControlEvent::TouchUpInside);
     RegisterSupport::dressMainButton(*m_nextStepBtn, "注册");
     m_nextStepBtn->addAction(on(&NormalRegisterViewController::registerAction), ControlEvent::TouchUpInside);
+    m_backButton->setTitleForState("返回", ControlStates::Normal);
+    m_backButton->setTitleColorForState(*Color::fromHexString(kInk), ControlStates::Normal);
+    m_backButton->addAction(on(&NormalRegisterViewController::backAction), ControlEvent::TouchUpInside);
+    m_backButton->beWayBack();
 
     const double y = Device::currentDevice().systemVersionNumber() >= 7.0 ? kTermsY + 20 : kTermsY;
     auto row = RegisterSupport::addTermsRow(*view(), y, m_nextStepBtn, [weak] {

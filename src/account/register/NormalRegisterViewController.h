@@ -53,6 +53,7 @@ public:
     const std::shared_ptr<platform::ui::Button>& selectMale() const { return m_selectMale; }
     const std::shared_ptr<platform::ui::Button>& selectFemale() const { return m_selectFemale; }
     const std::shared_ptr<platform::ui::Button>& nextStepBtn() const { return m_nextStepBtn; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return m_backButton; }
     const std::shared_ptr<platform::ui::Button>& checkBox() const { return m_checkBox; }
     const std::shared_ptr<platform::ui::Button>& termsLink() const { return m_termsLink; }
 
@@ -65,6 +66,8 @@ private:
     std::shared_ptr<platform::ui::Button> m_selectMale;
     std::shared_ptr<platform::ui::Button> m_selectFemale;
     std::shared_ptr<platform::ui::Button> m_nextStepBtn;
+    // The chooser hides the navigation bar before pushing this screen: its way back is its own.
+    std::shared_ptr<platform::ui::Button> m_backButton;
     std::shared_ptr<platform::ui::Button> m_checkBox;
     std::shared_ptr<platform::ui::Label> m_termsLabel;
     std::shared_ptr<platform::ui::Button> m_termsLink;

@@ -14,6 +14,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
+#include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -59,9 +60,11 @@ void BriskoPropController::viewDidLoad() {
                 Toast::showText("购买成功");
         });
     m_observing = true;
-    custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto self = weak.lock()) self->backAction();
-    });
+    // The back button goes on the bar.
+    margin::setLeftBarButtonItem(navigationItem(), custom::leftBarItemSyleButtonWithTitleTargetAction(
+                                                       *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
+                                                           if (auto self = weak.lock()) self->backAction();
+                                                       }));
     custom::customTitle(*this, "如何获取");
 
     const Font font = Font::systemFontOfSize(14);

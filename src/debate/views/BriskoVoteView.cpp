@@ -100,6 +100,7 @@ void BriskoVoteView::addCloseButton(View& panel) {
             if (auto self = std::static_pointer_cast<BriskoVoteView>(weak.lock())) self->closeVote();
         },
         ControlEvent::TouchUpInside);
+    m_close->beWayBack();
     panel.addSubview(m_close);
 }
 

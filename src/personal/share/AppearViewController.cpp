@@ -107,6 +107,7 @@ void AppearViewController::loadView() {
 void AppearViewController::makeCardTexts() {
     m_closeButton = Button::make({266, 4, 30, 30});
     m_closeButton->setImageForState(Image::imageNamed("voteclose"), ControlStates::Normal);
+    m_closeButton->beWayBack();
     m_shareTheme = Label::make({12, 10, 150, 20});
     m_shareTheme->setText("说些什么吧");
     m_shareTheme->setFont(Font::boldSystemFontOfSize(15));

@@ -154,6 +154,10 @@ void AnchorLayout::animateHomeViewToSide(const ui::Rect& frame) {
                     if (auto s = weak.lock()) s->layout().anthorViewrightPush();
                 },
                 ui::ControlEvent::TouchDown);
+            // Going back slides the room back over the panel, as a touch on it does.
+            catcher->setWayBack([weak] {
+                if (auto s = weak.lock()) s->layout().anthorViewrightPush();
+            });
             window->addSubview(catcher);
         });
 }

@@ -315,6 +315,7 @@ void OnlineUsers::buildSearchRowAndTabs(ui::View& root) {
     root.addSubview(m_searchField);
     m_whereMeBtn = addButton(root, ui::Rect{220, 8, 48, 30}, "找我", [](OnlineUsers& s, const auto&) { s.findMe(); });
     m_backBtn = addButton(root, ui::Rect{270, 8, 48, 30}, "返回", [](OnlineUsers& s, const auto&) { s.back(); });
+    m_backBtn->beWayBack();
     // The search row lies on the panel's light background.
     for (const auto& b : {m_whereMeBtn, m_backBtn})
         b->setTitleColorForState(FileHelperAPI::colorWithHexString1("#3d82c9"), ui::ControlStates::Normal);

@@ -110,6 +110,7 @@ void LoginViewController::loadView() {
     root->addSubview(background);
 
     m_cancelButton = textButton({10, 10, 44, 30}, "取消");
+    m_cancelButton->beWayBack();
     m_welCome = Label::make({20, 50, 280, 30});
     m_welCome->setTextAlignment(TextAlignment::Center);
     m_username = TextField::make({20, 100, 280, 40});

@@ -26,6 +26,7 @@ void RegisterViewController::loadView() {
         return b;
     };
     m_cancelButton = button({10, 30, 44, 30}, "取消");
+    m_cancelButton->beWayBack();
     m_textLabel = Label::make({20, 80, 280, 40});
     m_textLabel->setText("请选择注册方式");
     m_textLabel->setNumberOfLines(0);

@@ -11,9 +11,12 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/text/Keyboard.h"
@@ -331,8 +334,6 @@ TEST_F(DesktopWindowTest, ClicksLandThroughTheAlertWindowOnceNothingInItTakesThe
     EXPECT_TRUE(enterAndLeave(3));
 }
 
-}  // namespace
-
 // What the input method commits goes into the focused field one character at a time; the count
 // returned is of the characters the field took, not of those its delegate refused.
 TEST(DesktopTextInputTest, InsertCountsOnlyTheCharactersTheFieldTook) {
@@ -358,3 +359,106 @@ TEST(DesktopTextInputTest, InsertCountsOnlyTheCharactersTheFieldTook) {
     window.reset();
     Application::sharedApplication().reset();
 }
+
+// Escape goes back the way the screens give (no window needed): a pushed screen pops; at a tab's
+// root the menu button is no way back; a presented root's close button is pressed, past the
+// space that keeps it off the edge; a screen's own cancel button is pressed unless hidden or
+// under a layer covering the window; a centre the side menu put in place leaves for the menu,
+// and the strip beside the shown menu closes it.
+TEST(DesktopBackAction, GoesBackTheWayTheScreensGive) {
+    struct Counter {
+        int presses = 0;
+        std::shared_ptr<Button> button(bool wayBack = false) {
+            auto b = Button::make(Rect(10, 100, 60, 30));
+            b->addAction([this](const std::shared_ptr<Control>&) { ++presses; }, ControlEvent::TouchUpInside);
+            if (wayBack) b->beWayBack();
+            return b;
+        }
+    };
+    const auto show = [](const std::shared_ptr<ViewController>& root) {
+        auto window = Window::make(Screen::mainScreen().bounds());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        window->layoutIfNeeded();
+        return window;
+    };
+    const auto fresh = [] {
+        Application::sharedApplication().reset();
+        Keyboard::reset();
+    };
+    const auto screen = [] {
+        auto s = std::make_shared<ViewController>();
+        s->view()->setBackgroundColor(Color::whiteColor());
+        return s;
+    };
+
+    {
+        SCOPED_TRACE("a pushed screen pops");
+        fresh();
+        auto a = screen(), b = screen();
+        auto nav = NavigationController::initWithRootViewController(a);
+        auto window = show(nav);
+        nav->pushViewControllerAnimated(b, false);
+        EXPECT_TRUE(DesktopBackAction::perform());
+        EXPECT_EQ(nav->topViewController(), a);
+    }
+    {
+        SCOPED_TRACE("at a tab's root the menu button is no way back");
+        fresh();
+        Counter menu;
+        auto a = screen();
+        a->navigationItem().setLeftBarButtonItem(BarButtonItem::initWithCustomView(menu.button()));
+        auto window = show(NavigationController::initWithRootViewController(a));
+        EXPECT_FALSE(DesktopBackAction::perform());
+        EXPECT_EQ(menu.presses, 0);
+    }
+    {
+        SCOPED_TRACE("a presented root's close button, past the space before it");
+        fresh();
+        Counter close;
+        auto below = screen(), c = screen();
+        auto space = BarButtonItem::initWithBarButtonSystemItemTargetAction(BarButtonItem::SystemItem::FixedSpace,
+                                                                            nullptr, nullptr);
+        c->navigationItem().setLeftBarButtonItems({space, BarButtonItem::initWithCustomView(close.button())});
+        auto window = show(below);
+        below->presentViewControllerAnimatedCompletion(NavigationController::initWithRootViewController(c), false);
+        window->layoutIfNeeded();
+        EXPECT_TRUE(DesktopBackAction::perform());
+        EXPECT_EQ(close.presses, 1);
+    }
+    {
+        SCOPED_TRACE("a screen's own cancel button, not a hidden one, not one under a covering layer");
+        fresh();
+        Counter cancel, hidden;
+        auto a = screen();
+        a->view()->addSubview(cancel.button(true));
+        auto gone = hidden.button(true);
+        gone->setHidden(true);
+        a->view()->addSubview(gone);
+        auto window = show(a);
+        EXPECT_TRUE(DesktopBackAction::perform());
+        EXPECT_EQ(cancel.presses, 1);
+        EXPECT_EQ(hidden.presses, 0);
+        window->addSubview(View::make(window->bounds()));
+        EXPECT_FALSE(DesktopBackAction::perform());
+        EXPECT_EQ(cancel.presses, 1);
+    }
+    {
+        SCOPED_TRACE("a centre the side menu put in place leaves for the menu, which its strip closes");
+        fresh();
+        auto home = NavigationController::initWithRootViewController(screen());
+        auto menu = SideMenuController::initWithRootViewController(home);
+        menu->setLeftViewController(screen());
+        auto window = show(menu);
+        EXPECT_FALSE(DesktopBackAction::perform());  // home: nothing to go back to
+        menu->setRootControllerAnimated(NavigationController::initWithRootViewController(screen()), false);
+        EXPECT_TRUE(DesktopBackAction::perform());
+        EXPECT_TRUE(menu->isLeftShown());
+        window->layoutIfNeeded();
+        EXPECT_TRUE(DesktopBackAction::perform());
+        EXPECT_FALSE(menu->isLeftShown());
+    }
+    fresh();
+}
+
+}  // namespace

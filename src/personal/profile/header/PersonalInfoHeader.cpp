@@ -127,6 +127,7 @@ void PersonalInfoHeader::addButtons(double width) {
             if (auto screen = weak.lock()) screen->account().backAction();
         },
         ControlEvent::TouchUpInside);
+    m_backBtn->beWayBack();  // the screen hides the navigation bar: its way back is this button
     m_rightBtn = Button::make({width - 64, 30, 54, 30});
     m_rightBtn->setHidden(true);
     m_rightBtn->addAction(

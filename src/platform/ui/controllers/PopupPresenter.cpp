@@ -43,6 +43,11 @@ void PopupPresenter::presentPopupViewControllerAnimationType(const std::shared_p
     background->setBackgroundColor(Color::blackColor().colorWithAlphaComponent(0.5));
     auto content = popup->view();
     content->setCenter(background->bounds().center());
+    // Going back (the desktop's Escape) closes it as the presenting screen closes it.
+    std::weak_ptr<ViewController> weak = presenter;
+    background->setWayBack([weak, type] {
+        if (auto owner = weak.lock()) dismissPopupViewControllerWithAnimationType(owner, type);
+    });
     host->addSubview(background);
     host->addSubview(content);
     shown()[presenter.get()] = {popup, background};

@@ -1,7 +1,8 @@
 #pragma once
 // Shows a view controller's view as a pop-up over another controller's view: centred on a
 // dimmed background (black, alpha 0.5) that covers the presenting view. Touches on the
-// background do not close it; the presenting screen closes it. One pop-up per presenter.
+// background do not close it; the presenting screen closes it, and so does going back (the
+// desktop's Escape). One pop-up per presenter.
 
 #include "platform/ui/controllers/ViewController.h"
 

@@ -11,6 +11,7 @@ std::shared_ptr<SideMenuController> SideMenuController::initWithRootViewControll
     const std::shared_ptr<ViewController>& root) {
     auto menu = std::make_shared<SideMenuController>();
     menu->setRootControllerAnimated(root, false);
+    menu->m_home = root;
     return menu;
 }
 
@@ -42,6 +43,7 @@ void SideMenuController::placeRoot() {
     if (m_leftShown) {
         if (!m_tapCatcher) {
             m_tapCatcher = std::make_shared<Control>();
+            m_tapCatcher->beWayBack();  // going back closes the menu
             std::weak_ptr<ViewController> weak = weak_from_this();
             m_tapCatcher->addAction(
                 [weak](const std::shared_ptr<Control>&) {

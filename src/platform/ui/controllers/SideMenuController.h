@@ -1,9 +1,10 @@
 #pragma once
 // A centre screen over a left menu. Showing the menu slides the centre 270 points to the
 // right and puts the menu under it; a tap on the uncovered strip of the centre, or
-// showRootController, slides it back. Animated, the slide takes kSlideSeconds and the menu
-// leaves once the centre covers it again. Replacing the centre keeps the container where it
-// is and brings the centre back into place.
+// showRootController, slides it back (and so does going back, the desktop's Escape). Animated,
+// the slide takes kSlideSeconds and the menu leaves once the centre covers it again. Replacing
+// the centre keeps the container where it is and brings the centre back into place. The centre
+// the container was made with is its home; any other was put there from the menu.
 
 #include "platform/ui/controllers/ViewController.h"
 
@@ -28,6 +29,8 @@ public:
     void showLeftController(bool animated);
     void showRootController(bool animated);
     bool isLeftShown() const { return m_leftShown; }
+    // Whether the centre is the one the container was made with.
+    bool isHomeShown() const { return m_root && m_root == m_home.lock(); }
 
     void loadView() override;
     std::string className() const override { return "SideMenuController"; }
@@ -42,6 +45,7 @@ private:
 
     std::shared_ptr<ViewController> m_root;
     std::shared_ptr<ViewController> m_left;
+    std::weak_ptr<ViewController> m_home;
     std::shared_ptr<Control> m_tapCatcher;
     bool m_leftShown = false;
 };

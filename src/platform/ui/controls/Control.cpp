@@ -132,4 +132,12 @@ void Control::describeProperties(std::string& out) const {
     if (m_highlighted) out += " highlighted";
 }
 
+void Control::beWayBack() {
+    std::weak_ptr<View> weak = weak_from_this();
+    setWayBack([weak] {
+        if (auto control = std::static_pointer_cast<Control>(weak.lock()); control && control->isEnabled())
+            control->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    });
+}
+
 }  // namespace platform::ui

@@ -57,6 +57,9 @@ public:
     void removeTarget(const std::shared_ptr<void>& target, ControlEvents events = ControlEvent::AllEvents);
     size_t actionCount(ControlEvents events = ControlEvent::AllEvents) const;
     void sendActionsForControlEvents(ControlEvents events);
+    // This control is the way back while it is shown (View::setWayBack): going back presses it,
+    // its touch-up-inside actions running as for a tap.
+    void beWayBack();
 
     bool isEnabled() const { return m_enabled; }
     virtual void setEnabled(bool enabled);

@@ -117,6 +117,18 @@ void View::setAlpha(double alpha) {
     m_alpha = value;
 }
 
+void View::setWayBack(std::function<void()> wayBack) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_wayBack = wayBack ? std::make_unique<std::function<void()>>(std::move(wayBack)) : nullptr;
+}
+
+void View::goBackWay() const {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!m_wayBack) return;
+    const auto wayBack = *m_wayBack;  // it may let this view go
+    wayBack();
+}
+
 void View::setHidden(bool hidden) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_hidden = hidden;

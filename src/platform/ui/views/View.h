@@ -110,6 +110,13 @@ public:
         m_opaque = opaque;
     }
 
+    // Going back while this view is shown: a screen's own cancel button, a panel's or a
+    // pop-up's close. The desktop's Escape key does it for the front-most shown view that has
+    // one (DesktopBackAction). Empty by default; an empty action unsets it.
+    void setWayBack(std::function<void()> wayBack);
+    bool hasWayBack() const { return m_wayBack != nullptr; }
+    void goBackWay() const;
+
     // What the phone kept on the view's layer.
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius) {
@@ -323,6 +330,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     std::map<std::string, std::shared_ptr<Animation>> m_animations;
     std::vector<MotionTrack> m_tracks;  // of the running block animations, one per property
+    std::unique_ptr<std::function<void()>> m_wayBack;
 };
 
 // Typed search helpers.
