@@ -2,8 +2,9 @@
 // loads from the loopback web server, its "pay" link leads through the redirect whose result
 // address should-start-load catches and refuses; the game page's script calls the program
 // through the bridge and is called back with "connectSocketSuccess();"; a drawn view over a
-// page hides WebKit's view behind a snapshot of the page; synchronous script calls are
-// answered within their bound.
+// page hides WebKit's view behind a snapshot of the page, and a page covered while it loads
+// shows when the cover goes on its load's end; synchronous script calls are answered within
+// their bound.
 #include "game/HPlatformViewController.h"
 #include "peers/base/WebPeer.h"
 #include "peers/game/GamePeer.h"
@@ -45,7 +46,11 @@ public:
         return refuse.empty() || r.url.find(refuse) == std::string::npos;
     }
     void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
-    void webViewDidFinishLoad(WebView& w) override { events.push_back("finish " + w.currentURL()); }
+    void webViewDidFinishLoad(WebView& w) override {
+        events.push_back("finish " + w.currentURL());
+        if (onFinish) onFinish();
+    }
+    std::function<void()> onFinish;  // what the screen does once its page has loaded
     void webViewDidFailLoadWithError(WebView&, const std::string& error) override { events.push_back("fail " + error); }
     bool finished() const { return !events.empty() && events.back().starts_with("finish"); }
     bool askedFor(std::string_view part) const {
@@ -187,6 +192,22 @@ TEST_F(WebPagesTest, SynchronousScriptsAnswerWithinTheirBound) {
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("null"), "");
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("nosuchfunction()"), "");
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.querySelector('p').textContent"), "页");
+}
+
+// A page covered from its start by a screen's progress box, which the screen takes away when
+// the page has loaded: the page loads all the same, and WebKit shows it once the box is gone.
+TEST_F(WebPagesTest, PageUnderAProgressBoxShowsWhenItHasLoaded) {
+    web.route("red.html", peers::WebReply::text("<html><body style=\"margin:0;background:#ff0000\"></body></html>",
+                                                "text/html; charset=utf-8"));
+    auto page = webView();
+    auto cover = View::make(Rect(0, 64, 320, 200));
+    cover->setBackgroundColor(Color(0, 0, 1, 1));
+    root->view()->addSubview(cover);
+    recorder->onFinish = [&] { cover->removeFromSuperview(); };
+    page->loadRequest(platform::http::get(web.url("red.html")));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }))
+        << fmt::format("{}", fmt::join(recorder->events, " | "));
+    EXPECT_TRUE(runUntil([&] { return host->webPagesShown() == 1; }));
 }
 
 TEST_F(WebPagesTest, DrawnViewOverThePageShowsItsSnapshot) {

@@ -237,6 +237,7 @@ unsigned long DesktopWindow::xid() const {
 }
 
 size_t DesktopWindow::webPages() const { return m_webPages->count(); }
+size_t DesktopWindow::webPagesShown() const { return m_webPages->shownCount(); }
 
 void DesktopWindow::requestFrame() {
     if (m_closing) return;

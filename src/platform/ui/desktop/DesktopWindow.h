@@ -75,8 +75,9 @@ public:
     Point windowPointOf(Point screenPoint) const;
     // The X window's id, for tools that send input to it.
     unsigned long xid() const;
-    // The remote pages shown in WebKit now.
+    // The remote pages in WebKit now, and those of them on the display (not behind a snapshot).
     size_t webPages() const;
+    size_t webPagesShown() const;
 
     // Repaints the whole screen into the image now, whatever changed (benchmarks).
     void redrawAll();

@@ -47,6 +47,10 @@ struct ScriptCall {
 // WebKit's signals and callbacks, handed to the page.
 struct WebKitPageSignals {
     static WebKitPage& page(gpointer data) { return *static_cast<WebKitPage*>(data); }
+    // Told the web view something: its screen may have answered by changing.
+    static void told(WebKitPage& self) {
+        if (self.m_onTold) self.m_onTold();
+    }
 
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
@@ -57,9 +61,12 @@ struct WebKitPageSignals {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* uri = webkit_uri_request_get_uri(request);
+        WebKitPage& self = page(data);
+        auto view = self.view();  // the page lives while its calls run
         const bool allowed =
-            page(data).decide(uri != nullptr ? uri : "", typeOf(webkit_navigation_action_get_navigation_type(action)),
-                              webkit_navigation_action_is_redirect(action) != FALSE);
+            self.decide(uri != nullptr ? uri : "", typeOf(webkit_navigation_action_get_navigation_type(action)),
+                        webkit_navigation_action_is_redirect(action) != FALSE);
+        told(self);
         if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
             webkit_policy_decision_use(decision);
         else
@@ -79,6 +86,7 @@ struct WebKitPageSignals {
             const char* uri = webkit_web_view_get_uri(web);
             self.m_client.remotePageDidFinish(uri != nullptr ? uri : "");
         }
+        told(self);
     }
 
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -93,6 +101,7 @@ struct WebKitPageSignals {
             g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
         if (!refused) logf("WebKitPage: {} did not load: {}", uri != nullptr ? uri : "", error->message);
         self.m_client.remotePageDidFail(refused ? "Frame load interrupted" : error->message);
+        told(self);
         return TRUE;  // no error page of WebKit's own
     }
 
@@ -102,6 +111,7 @@ struct WebKitPageSignals {
         auto view = self.view();
         if (!view) return;
         self.m_client.remotePageMessage(stringOf(webkit_javascript_result_get_js_value(result)));
+        told(self);
     }
 
     // The JavaScriptCore context that answers come in stays for the program's life, like the one

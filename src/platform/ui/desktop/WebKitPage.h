@@ -57,6 +57,8 @@ public:
     // The host's side --------------------------------------------------------------------
     std::shared_ptr<WebView> view() const { return m_view.lock(); }
     GtkWidget* box() const { return m_box; }
+    // Whether WebKit's view of the page is on the display (not hidden behind a snapshot).
+    bool isShown() const { return m_shown; }
     // Shows the page where `placement` says (screen points to window pixels by
     // `pixelsPerPoint` and `offset`), or hides it behind its snapshot.
     void place(const WebViewPlacement& placement, double pixelsPerPoint, Point offset);
@@ -64,6 +66,10 @@ public:
     void detach();
     // What to call when the page has a new snapshot to draw.
     void setOnPicture(std::function<void()> onPicture) { m_onPicture = std::move(onPicture); }
+    // What to call after the page told its web view something (a load started, finished or
+    // failed, a navigation to decide, a message): the screen may have changed in answer, from
+    // within GLib's dispatch, where the run loop does not see it.
+    void setOnTold(std::function<void()> onTold) { m_onTold = std::move(onTold); }
     // What to call when the page goes.
     void setOnGone(std::function<void(WebKitPage*)> onGone) { m_onGone = std::move(onGone); }
 
@@ -88,6 +94,7 @@ private:
     uint64_t m_pictures = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::function<void()> m_onPicture;
+    std::function<void()> m_onTold;
     std::function<void(WebKitPage*)> m_onGone;
 };
 

@@ -153,6 +153,7 @@ std::unique_ptr<RemotePage> WebKitPages::make(const std::shared_ptr<WebView>& vi
     gtk_widget_set_no_show_all(box, FALSE);
     auto page = std::make_unique<WebKitPage>(view, client, box, web);
     page->setOnPicture(m_onPicture);
+    page->setOnTold(m_onPicture);
     std::weak_ptr<bool> alive = m_alive;
     page->setOnGone([this, alive](WebKitPage* gone) {
         if (alive.expired()) return;
@@ -161,6 +162,11 @@ std::unique_ptr<RemotePage> WebKitPages::make(const std::shared_ptr<WebView>& vi
     m_pages.push_back(page.get());
     if (m_onPicture) m_onPicture();  // the next frame places it
     return page;
+}
+
+size_t WebKitPages::shownCount() const {
+    return static_cast<size_t>(
+        std::count_if(m_pages.begin(), m_pages.end(), [](const WebKitPage* page) { return page->isShown(); }));
 }
 
 void WebKitPages::place(double pixelsPerPoint, Point offset) {

@@ -40,7 +40,9 @@ class WebView;
 class WebKitPages {
 public:
     // Pages go on `layer` (a GtkFixed over the drawn screen); `onPicture` is called when a
-    // page has a new snapshot for the screen to draw.
+    // page has a new snapshot for the screen to draw, and when a page has told its web view
+    // something the screen may have changed in answer to (its load finished: a progress box
+    // over it goes).
     WebKitPages(GtkWidget* layer, std::function<void()> onPicture);
     ~WebKitPages();
     WebKitPages(const WebKitPages&) = delete;
@@ -55,6 +57,8 @@ public:
     // since it made the context have ended, for at most `bound` (a thread left then is logged).
     // A page made afterwards starts WebKit again.
     void end(std::chrono::nanoseconds bound);
+    // The pages WebKit shows on the display now.
+    size_t shownCount() const;
 
 private:
     std::unique_ptr<RemotePage> make(const std::shared_ptr<WebView>& view, RemotePage::Client& client);
