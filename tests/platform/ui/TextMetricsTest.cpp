@@ -61,6 +61,36 @@ TEST(TextMetrics, WrapsByWordAndByCharacter) {
     EXPECT_EQ(TextMetrics::lines("a b c d", f, 5, LineBreakMode::WordWrapping, 2), (Lines{"a", "b"}));
 }
 
+// No line starts with a closing mark or ends with an opening one, whichever way it wraps:
+// the mark goes down with the character before it, or takes the one after it along.
+TEST(TextMetrics, KeepsPunctuationOffTheWrongEndOfALine) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        double width;  // at 10 points: three CJK characters in 30
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"你好啊，世界", 30, {"你好", "啊，世", "界"}},
+        {"你好啊。", 30, {"你好", "啊。"}},
+        {"他说（你好）", 30, {"他说", "（你", "好）"}},
+        {"你好（世界）", 30, {"你好", "（世", "界）"}},
+        {"好的」，走吧", 30, {"好", "的」，", "走吧"}},
+        {"你好啊, ok", 30, {"你好", "啊, ok"}},
+        {"，，，，", 20, {"，，", "，，"}},  // nothing but marks: broken where the line is full
+        {"你好世界", 30, {"你好世", "界"}},  // no mark: as before
+    };
+    for (const auto mode : {LineBreakMode::WordWrapping, LineBreakMode::CharWrapping}) {
+        for (const Case& c : cases) {
+            const Lines lines = TextMetrics::lines(c.text, Font::systemFontOfSize(10), c.width, mode);
+            EXPECT_EQ(lines, c.expected) << c.text << (mode == LineBreakMode::CharWrapping ? " by character" : "");
+        }
+    }
+    EXPECT_TRUE(TextMetrics::isClosingPunctuation(U'，'));
+    EXPECT_TRUE(TextMetrics::isOpeningPunctuation(U'“'));
+    EXPECT_FALSE(TextMetrics::isClosingPunctuation(U'好'));
+}
+
 TEST(TextMetrics, HeightLimitAndLegacyRounding) {
     const Font f = Font::systemFontOfSize(14);  // lines of 16.8
     // Ten CJK characters in 70 points: 5 per line, two lines; a 20-point box keeps one.

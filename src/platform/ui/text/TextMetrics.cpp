@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace platform::ui {
 
@@ -36,7 +37,7 @@ public:
             const Utf16::Char& c = chars[i];
             const double adv = TextMetrics::advance(c.codePoint, m_size);
             if (byChar) {
-                if (m_end > m_begin && m_w + adv > m_width + kEpsilon) flush();
+                if (m_end > m_begin && m_w + adv > m_width + kEpsilon) breakBefore(i);
                 m_end = i + 1;
                 m_w += adv;
                 ++i;
@@ -64,19 +65,49 @@ public:
         if (!full()) flush(true);
     }
 
-    // The end of the word at i: one wide character, or a run of narrow non-blank ones; its width
-    // into `width`.
+    // The end of the word at i: one wide character, or a run of narrow non-blank ones, with
+    // the opening punctuation before it and the closing punctuation after it (neither is left
+    // alone at a line's end or start); its width into `width`.
     size_t wordEnd(const std::vector<Utf16::Char>& chars, size_t i, size_t to, double* width) const {
-        size_t j = i + 1;
-        double ww = TextMetrics::advance(chars[i].codePoint, m_size);
-        if (!TextMetrics::isWide(chars[i].codePoint)) {
-            while (j < to && !isBlank(chars[j].codePoint) && !TextMetrics::isWide(chars[j].codePoint)) {
-                ww += TextMetrics::advance(chars[j].codePoint, m_size);
-                ++j;
-            }
+        double ww = 0;
+        size_t j = i;
+        auto take = [&] {
+            ww += TextMetrics::advance(chars[j].codePoint, m_size);
+            ++j;
+        };
+        while (j < to && TextMetrics::isOpeningPunctuation(chars[j].codePoint)) take();
+        if (j < to && !isBlank(chars[j].codePoint)) {
+            const bool wide = TextMetrics::isWide(chars[j].codePoint);
+            take();
+            if (!wide)
+                while (j < to && !isBlank(chars[j].codePoint) && !TextMetrics::isWide(chars[j].codePoint)) take();
         }
+        while (j < to && TextMetrics::isClosingPunctuation(chars[j].codePoint)) take();
         *width = ww;
         return j;
+    }
+
+    // Character wrapping: the line ends before character i, which does not fit; a closing mark
+    // at i, or an opening mark ending the line, takes the characters before it down with it
+    // (as long as the line keeps one).
+    void breakBefore(size_t i) {
+        const auto& chars = *m_chars;
+        size_t k = i;
+        while (k > m_begin + 1 && (TextMetrics::isClosingPunctuation(chars[k].codePoint) ||
+                                   TextMetrics::isOpeningPunctuation(chars[k - 1].codePoint)))
+            --k;
+        // Marks all the way back: nothing to take down with them.
+        if (TextMetrics::isClosingPunctuation(chars[k].codePoint) ||
+            TextMetrics::isOpeningPunctuation(chars[k - 1].codePoint))
+            k = i;
+        double carried = 0;
+        for (size_t c = k; c < i; ++c) carried += TextMetrics::advance(chars[c].codePoint, m_size);
+        m_end = k;
+        m_w -= carried;
+        flush();
+        m_begin = k;
+        m_end = i;
+        m_w = carried;
     }
 
     // A word longer than a line, broken by character.
@@ -142,6 +173,23 @@ bool TextMetrics::isWide(char32_t c) {
            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
            (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+bool TextMetrics::isClosingPunctuation(char32_t c) {
+    // Western closing marks, then the CJK and full-width ones (comma, full stop, brackets,
+    // quotes, ellipsis, the small and half-width forms).
+    static constexpr std::u32string_view kClosing =
+        U",.;:!?)]}%\u2019\u201D\u2025\u2026\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\u3017\u3019"
+        U"\u301B\uFE50\uFE51\uFE52\uFE54\uFE55\uFE56\uFE57\uFF01\uFF05\uFF09\uFF0C\uFF0E\uFF1A\uFF1B"
+        U"\uFF1F\uFF3D\uFF5D\uFF60\uFF61\uFF63\uFF64";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+bool TextMetrics::isOpeningPunctuation(char32_t c) {
+    static constexpr std::u32string_view kOpening =
+        U"([{\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\u3016\u3018\u301A\uFF08\uFF3B\uFF5B"
+        U"\uFF5F\uFF62";
+    return kOpening.find(c) != std::u32string_view::npos;
 }
 
 double TextMetrics::widthOf(std::string_view text, const Font& font) {

@@ -5,7 +5,10 @@
 //   - a line is 1.2 × the font size high.
 // Text is broken into lines at "\n", then wrapped to the width by word (a CJK character is
 // a word of its own, blanks at a line end take no room, a word longer than the line is
-// broken by character) or by character.
+// broken by character) or by character. Either way a line neither starts with closing
+// punctuation ("，", "。", "）", "」", ","…) nor ends with opening punctuation ("（", "「", "“"…):
+// such a mark goes to the next line with the character before it, or takes the character
+// after it onto its own, unless that would leave a line with nothing else.
 
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Geometry.h"
@@ -33,6 +36,9 @@ public:
     static constexpr double kUnlimited = std::numeric_limits<double>::max();
 
     static bool isWide(char32_t codePoint);
+    // Punctuation that does not start a line, and punctuation that does not end one.
+    static bool isClosingPunctuation(char32_t codePoint);
+    static bool isOpeningPunctuation(char32_t codePoint);
     static double advance(char32_t codePoint, double fontSize) { return isWide(codePoint) ? fontSize : fontSize / 2; }
     // Width of `text` on one line (line breaks ignored).
     static double widthOf(std::string_view text, const Font& font);
