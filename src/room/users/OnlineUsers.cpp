@@ -276,6 +276,11 @@ void OnlineUsers::viewDidLoad() {
     auto root = ViewController::view();
     root->setFrame(ui::Rect{0, 0, 320, height - 20});
     root->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
+    // The panel lies below the status bar, which keeps the room's light style: the room bar's
+    // dark colour lies under it there.
+    auto band = ui::View::make(ui::Rect{0, -20, 320, 20});
+    band->setBackgroundColor(FileHelperAPI::colorWithHexString1("#171f2b"));
+    root->addSubview(band);
     buildSearchRowAndTabs(*root);
     buildLists(*root, height);
     observeListUpdates();

@@ -60,10 +60,43 @@ std::string oauthQuery(std::string_view openid, std::string_view token, std::str
     return fmt::format("platid=01&openid={}&token={}&nickname={}&gender={}", openid, token, nickname, gender);
 }
 
-std::shared_ptr<Button> textButton(const Rect& frame, const std::string& title) {
+// The screen's colours: the program's blue on the light background.
+const Color kPrimary = *Color::fromHexString("#3D82C9");
+const Color kFieldBorder = *Color::fromHexString("#C8C8CE");
+
+// A plain title in blue, or a button filled blue with a white title, or a white one outlined
+// in blue with a blue title.
+enum class Look { Plain, Filled, Outlined };
+
+std::shared_ptr<Button> textButton(const Rect& frame, const std::string& title, Look look) {
     auto button = Button::make(frame);
     button->setTitleForState(title, ControlStates::Normal);
+    button->titleLabel()->setFont(Font::systemFontOfSize(look == Look::Plain ? 16 : 17));
+    button->setTitleColorForState(look == Look::Filled ? Color::whiteColor() : kPrimary, ControlStates::Normal);
+    if (look == Look::Plain) return button;
+    button->setBackgroundColor(look == Look::Filled ? kPrimary : Color::whiteColor());
+    button->setCornerRadius(6);
+    if (look == Look::Outlined) {
+        button->setBorderWidth(1);
+        button->setBorderColor(kPrimary);
+    }
     return button;
+}
+
+// The band under the status bar at the screen's top.
+constexpr double kStatusBarBand = 20;
+
+// A field with a white box and a grey border, its text clear of the border.
+std::shared_ptr<TextField> boxedField(const Rect& frame, const std::string& placeholder) {
+    auto field = TextField::make(frame);
+    field->setPlaceholder(placeholder);
+    field->setFont(Font::systemFontOfSize(16));
+    field->setBorderStyle(TextField::BorderStyle::RoundedRect);
+    field->setBackgroundColor(Color::whiteColor());
+    field->setCornerRadius(6);
+    field->setBorderWidth(1);
+    field->setBorderColor(kFieldBorder);
+    return field;
 }
 
 }  // namespace
@@ -109,26 +142,33 @@ void LoginViewController::loadView() {
     background->addAction(on(&LoginViewController::hideKeyBoard), ControlEvent::TouchUpInside);
     root->addSubview(background);
 
-    m_cancelButton = textButton({10, 10, 44, 30}, "取消");
+    // Its navigation controller (its bar hidden) lays it out from the screen's top, under the
+    // status bar, which the screen gives the light style: the program's bar colour lies under
+    // the status bar, the controls below it.
+    auto band = View::make({0, 0, root->bounds().width(), kStatusBarBand});
+    band->setBackgroundColor(kPrimary);
+    band->setAutoresizingMask(View::FlexibleWidth);
+    root->addSubview(band);
+    m_cancelButton = textButton({10, 30, 44, 30}, "取消", Look::Plain);
     m_cancelButton->beWayBack();
-    m_welCome = Label::make({20, 50, 280, 30});
+    m_welCome = Label::make({20, 70, 280, 30});
     m_welCome->setTextAlignment(TextAlignment::Center);
-    m_username = TextField::make({20, 100, 280, 40});
-    m_username->setPlaceholder("请输入帐号");
+    m_welCome->setFont(Font::boldSystemFontOfSize(18));
+    m_welCome->setTextColor(*Color::fromHexString("#333333"));
+    m_username = boxedField({20, 120, 280, 40}, "请输入帐号");
     m_username->setReturnKeyType(ReturnKeyType::Next);
-    m_password = TextField::make({20, 150, 280, 40});
-    m_password->setPlaceholder("请输入密码");
+    m_password = boxedField({20, 170, 280, 40}, "请输入密码");
     m_password->setReturnKeyType(ReturnKeyType::Go);
-    m_loginButton = textButton({20, 210, 280, 44}, "登录");
+    m_loginButton = textButton({20, 230, 280, 44}, "登录", Look::Filled);
     m_loginButton->addAction(on(&LoginViewController::login), ControlEvent::TouchUpInside);
-    m_registerButton = textButton({20, 264, 280, 44}, "注册");
+    m_registerButton = textButton({20, 284, 280, 44}, "注册", Look::Outlined);
     m_registerButton->addAction(on(&LoginViewController::registe), ControlEvent::TouchUpInside);
-    m_textLable = Label::make({20, 330, 280, 20});
+    m_textLable = Label::make({20, 350, 280, 20});
     m_textLable->setText("使用合作网站帐号登录");
     m_textLable->setTextAlignment(TextAlignment::Center);
-    m_QQImageView = ImageView::make({80, 360, 60, 60});
+    m_QQImageView = ImageView::make({80, 380, 60, 60});
     m_QQImageView->setImage(Image::imageNamed("login_qq.png"));
-    m_SINAImageView = ImageView::make({180, 360, 60, 60});
+    m_SINAImageView = ImageView::make({180, 380, 60, 60});
     m_SINAImageView->setImage(Image::imageNamed("login_sina.png"));
     for (const std::shared_ptr<View>& v :
          std::initializer_list<std::shared_ptr<View>>{m_cancelButton, m_welCome, m_username, m_password, m_loginButton,

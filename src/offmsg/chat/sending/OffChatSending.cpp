@@ -18,6 +18,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
@@ -95,6 +96,11 @@ void OffChatSending::buildInputBar() {
 
     m_inputTextView = TextView::make({{45, 5}, {220, kTextHeight}});
     m_inputTextView->setFont(Font::systemFontOfSize(15));
+    // A white box with a grey border on the grey bar, the send button blue with a white title.
+    m_inputTextView->setBackgroundColor(Color::whiteColor());
+    m_inputTextView->setBorderWidth(1);
+    m_inputTextView->setBorderColor(Color::colorWithWhiteAlpha(0.78, 1));
+    m_inputTextView->setCornerRadius(5);
     m_inputTextView->setText({});
     m_inputTextView->setDelegate(delegateOf<TextViewDelegate>());
     if (m_isFacial && m_emotionKeyBoardView) m_inputTextView->setInputView(m_emotionKeyBoardView);
@@ -102,6 +108,10 @@ void OffChatSending::buildInputBar() {
 
     m_sendButton = Button::make({{270, 7}, {45, 30}});
     m_sendButton->setTitleForState("发送", ControlStates::Normal);
+    m_sendButton->setTitleColorForState(Color::whiteColor(), ControlStates::Normal);
+    m_sendButton->titleLabel()->setFont(Font::systemFontOfSize(15));
+    m_sendButton->setBackgroundColor(*Color::fromHexString("#3D82C9"));
+    m_sendButton->setCornerRadius(5);
     m_sendButton->addAction(
         [weak](const auto&) {
             if (auto s = sendingOf(weak)) s->sendMessage_Click();

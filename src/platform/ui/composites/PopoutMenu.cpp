@@ -1,6 +1,9 @@
 #include "platform/ui/composites/PopoutMenu.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,10 +18,19 @@ std::shared_ptr<PopoutMenuItem> PopoutMenuItem::make(std::shared_ptr<Image> imag
     item->setBackgroundImageForState(highlightedImage, ControlStates::Highlighted);
     item->setImageForState(contentImage, ControlStates::Normal);
     if (highlightedContentImage) item->setImageForState(highlightedContentImage, ControlStates::Highlighted);
-    item->setTitleForState(name, ControlStates::Normal);
-    item->m_name = std::move(name);
     item->m_contentImage = std::move(contentImage);
     if (image && image->size().width > 0) item->setBounds(Rect({0, 0}, image->size()));
+    const Font font = Font::systemFontOfSize(11);
+    item->m_nameLabel = Label::make(Rect(0, 0, TextMetrics::widthOf(name, font) + 8, 16));
+    item->m_nameLabel->setText(name);
+    item->m_nameLabel->setFont(font);
+    item->m_nameLabel->setTextAlignment(TextAlignment::Center);
+    item->m_nameLabel->setTextColor(Color(0.2, 0.2, 0.2, 1));
+    item->m_nameLabel->setBackgroundColor(Color(1, 1, 1, 0.9));
+    item->m_nameLabel->setCornerRadius(4);
+    item->m_nameLabel->setUserInteractionEnabled(false);
+    item->addSubview(item->m_nameLabel);
+    item->m_name = std::move(name);
     return item;
 }
 
@@ -66,6 +78,16 @@ void PopoutMenu::layoutSubviews() {
         const double angle = n > 1 ? (std::numbers::pi / 2) * static_cast<double>(i) / static_cast<double>(n - 1) : 0;
         const Point end{m_startPoint.x + kRadius * std::sin(angle), m_startPoint.y - kRadius * std::cos(angle)};
         m_items[i]->setCenter(m_open ? end : m_startPoint);
+        // The name beyond the item on the way out from the start button, clear of it and of
+        // the items beside it.
+        if (const auto& label = m_items[i]->nameLabel()) {
+            const Rect box = m_items[i]->bounds();
+            const double ux = std::sin(angle), uy = -std::cos(angle);
+            const double away = std::max(box.width(), box.height()) / 2 + 3 +
+                                std::fabs(ux) * label->bounds().width() / 2 +
+                                std::fabs(uy) * label->bounds().height() / 2;
+            label->setCenter({box.width() / 2 + away * ux, box.height() / 2 + away * uy});
+        }
     }
 }
 

@@ -2,10 +2,13 @@
 // A pop-out menu: a start button that, tapped, fans its items out around it; tapping an
 // item closes the menu and tells the delegate the item's index. The menu view covers the
 // area it is given (the screen's view); while closed only the start button takes touches.
+// An item shows its pictures; its name lies outside it, beyond it as seen from the start
+// button, in dark text on a light tag that reads over whatever is below.
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/composites/PopoutMenuDelegate.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 
 namespace platform::ui {
 
@@ -20,11 +23,14 @@ public:
     PopoutMenuItem() : Button(Rect(0, 0, 50, 50)) {}
     const std::string& name() const { return m_name; }
     const std::shared_ptr<Image>& contentImage() const { return m_contentImage; }
+    // The tag showing the name.
+    const std::shared_ptr<Label>& nameLabel() const { return m_nameLabel; }
     std::string className() const override { return "PopoutMenuItem"; }
 
 private:
     std::string m_name;
     std::shared_ptr<Image> m_contentImage;
+    std::shared_ptr<Label> m_nameLabel;
 };
 
 class PopoutMenu : public View {
