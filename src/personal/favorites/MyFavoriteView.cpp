@@ -27,6 +27,7 @@ void MyFavoriteView::loadMyFavoriteRooms(int64_t userId) {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin()) {
         Toast::showText(kNotSignedIn);
+        sayWhyEmpty(kNotSignedIn);
         return;
     }
     if (!custom::connectedToNetWork(*this)) {
@@ -47,6 +48,7 @@ void MyFavoriteView::loadRoomListDidFailWithError(RoomList&, const std::optional
     platform::logf("MyFavoriteView: favourites failed: {}", error.value_or(""));
     custom::removeProgressingView(*this);
     Toast::showText(kLoadFailed);
+    sayWhyEmpty(kLoadFailed);
 }
 
 void MyFavoriteView::loadRoomListDidReceiveJsonData(RoomList&, const std::string& json) {

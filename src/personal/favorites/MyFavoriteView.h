@@ -49,6 +49,7 @@ public:
 
 protected:
     std::string listTitle() const override { return kTitle; }
+    std::string emptyText() const override { return kNoFavorites; }
 
 private:
     std::shared_ptr<RoomList> m_favoriteRoomlist;

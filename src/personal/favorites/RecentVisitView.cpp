@@ -17,6 +17,7 @@ void RecentVisitView::loadVisitRooms(int64_t userId) {
     try {
         if (!UserStatus::getGlobalUserStatus()->isLogin()) {
             Toast::showText(kNotSignedIn);
+            sayWhyEmpty(kNotSignedIn);
             return;
         }
         if (!custom::connectedToNetWork(*this)) {

@@ -43,6 +43,7 @@ public:
 
 protected:
     std::string listTitle() const override { return kTitle; }
+    std::string emptyText() const override { return kNoVisits; }
 
 private:
     int64_t m_currentUserId = 0;

@@ -7,8 +7,10 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
@@ -19,6 +21,7 @@
 #include "shell/room/RoomEntry.h"
 #include "shell/views/HallViewItem.h"
 
+#include <algorithm>
 #include <charconv>
 
 using namespace platform::ui;
@@ -56,6 +59,15 @@ void RoomTileList::loadView() {
     m_tableView = TableView::make(root->bounds(), TableViewStyle::Plain);
     m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_tableView);
+    m_emptyLabel = Label::make({20, 40, root->bounds().size.width - 40, 24});
+    m_emptyLabel->setAutoresizingMask(View::FlexibleWidth);
+    m_emptyLabel->setTextAlignment(TextAlignment::Center);
+    m_emptyLabel->setFont(Font::systemFontOfSize(15));
+    m_emptyLabel->setTextColor(Color::fromHexString("#8A8A8F").value_or(Color::grayColor()));
+    m_emptyLabel->setBackgroundColor(Color::clearColor());
+    m_emptyLabel->setHidden(true);
+    // In the list, where its first row would be (below a bar the list runs under).
+    m_tableView->addSubview(m_emptyLabel);
     setView(root);
 }
 
@@ -87,6 +99,18 @@ void RoomTileList::viewWillAppear(bool animated) {
 void RoomTileList::reloadTable() {
     view();
     if (m_tableView) m_tableView->reloadData();
+    sayWhyEmpty(emptyText());
+}
+
+void RoomTileList::sayWhyEmpty(const std::string& reason) {
+    view();
+    m_emptyLabel->setText(reason);
+    m_emptyLabel->setHidden(!m_rooms.empty());
+}
+
+Rect RoomTileList::tileFrame(int k, double width) {
+    const double margin = std::max(0.0, (width - kTilesPerRow * HallViewItem::kWidth) / (kTilesPerRow + 1));
+    return {margin + k * (HallViewItem::kWidth + margin), 0, HallViewItem::kWidth, kRowHeight - 2};
 }
 
 // Table ---------------------------------------------------------------------------------
@@ -109,7 +133,6 @@ std::shared_ptr<TableViewCell> RoomTileList::tableViewCellForRowAtIndexPath(Tabl
     }
     auto content = cell->contentView();
     const double width = tableView.bounds().size.width;
-    const double tileWidth = width / kTilesPerRow;
     if (!content->viewWithTag(kDividerTag)) {
         auto divider = ImageView::make({0, kRowHeight - 2, width, 2});
         divider->setImage(Image::imageNamed(kDividerImage));
@@ -127,7 +150,7 @@ std::shared_ptr<TableViewCell> RoomTileList::tableViewCellForRowAtIndexPath(Tabl
             continue;
         }
         if (!tile) {
-            tile = HallViewItem::initWithFrame({tileWidth * k, 0, tileWidth, kRowHeight - 2});
+            tile = HallViewItem::initWithFrame(tileFrame(k, width));
             tile->setTag(tag);
             content->addSubview(tile);
         }

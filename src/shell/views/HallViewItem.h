@@ -21,6 +21,8 @@ class Room;
 class HallViewItem : public platform::ui::View {
 public:
     static constexpr const char* kPlaceholder = "ic_room_default.png";
+    // The width its picture, strip and title take from its left edge.
+    static constexpr double kWidth = 90;
 
     static std::shared_ptr<HallViewItem> initWithFrame(const platform::ui::Rect& frame);
     explicit HallViewItem(const platform::ui::Rect& frame);

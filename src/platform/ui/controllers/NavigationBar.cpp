@@ -32,6 +32,8 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
     for (const auto& b : item->leftBarButtonItems()) {
         if (!b) continue;
         if (const auto& v = b->customView()) {
+            // A negative space pulls a button towards the edge, never past it.
+            x = std::max(x, 0.0);
             const Rect f = v->frame();
             v->setFrame({x, (h - f.height()) / 2, f.width(), f.height()});
             addSubview(v);
@@ -46,7 +48,7 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
         if (!b) continue;
         if (const auto& v = b->customView()) {
             const Rect f = v->frame();
-            x -= f.width();
+            x = std::min(x, w) - f.width();
             v->setFrame({x, (h - f.height()) / 2, f.width(), f.height()});
             addSubview(v);
         } else if (b->systemItem() == BarButtonItem::SystemItem::FixedSpace) {
