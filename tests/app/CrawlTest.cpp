@@ -2,7 +2,9 @@
 // the program starts it, against the loopback service of the demo, and a breadth-first walk over
 // what can be tapped (visible, hittable controls and table rows) finds a path of taps from the
 // launched window to a screen of each registered name, going back to the start between
-// branches. The path found for each screen is printed.
+// branches. The path found for each screen is printed. Every scene the walk comes to is drawn:
+// a picture drawn there as a crossed box fails the walk, and so does any picture a screen on
+// the way asked for that the bundle has no file for.
 #include "account/displays/NewAccountView.h"
 #include "app/ProgramScreens.h"
 #include "app/demo/DemoHall.h"
@@ -44,6 +46,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/web/WebView.h"
@@ -718,6 +721,8 @@ public:
     const std::map<std::string, FirstShown>& firstShown() const { return m_firstShown; }
     // A screen reached outside the walk, by the taps `path` says.
     void noteShown(const std::string& name, const std::string& path) { m_found.emplace(name, m_prefix + path); }
+    // The pictures drawn as crossed boxes on the scenes walked, each with the first path to one.
+    const std::map<std::string, std::string>& crossedBoxes() const { return m_crossedBoxes; }
 
 private:
     static constexpr size_t kDepth = 8;
@@ -815,6 +820,12 @@ private:
     void note(const Scene& scene, const std::vector<Tap>& path) {
         m_seenNames.insert(scene.names.begin(), scene.names.end());
         if (inRoom(scene) && m_roomEntry.empty()) m_roomEntry = path;
+        // Each scene drawn once: a picture it names that resolves to none is a crossed box.
+        if (m_drawn.insert(scene.signature).second) {
+            ViewRenderer::renderScreen();
+            for (const std::string& name : ViewRenderer::unresolvedPictures())
+                m_crossedBoxes.emplace(name, m_prefix + spell(path));
+        }
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
                 m_found[name] = fmt::format(
@@ -831,6 +842,8 @@ private:
     std::deque<Item> m_others;  // scenes to try outside the room
     std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
+    std::set<std::string> m_drawn;                      // the signatures of the scenes drawn
+    std::map<std::string, std::string> m_crossedBoxes;  // picture name → path
     std::set<std::string> m_wanted;
     std::string m_prefix;
     std::vector<Tap> m_roomEntry;
@@ -1285,6 +1298,7 @@ TEST_F(LaunchedApp, TheDebateLevelAlertsGoLeadsToTheGuidesPopUp) {
 }
 
 TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
+    Image::forgetNamesWithoutFile();
     std::set<View*> baseline;
     for (const auto& sub : AppDelegate::shared()->window()->subviews()) baseline.insert(sub.get());
 
@@ -1338,6 +1352,7 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         playGuestThroughNewTask(walk, peers, baseline);
     }
     std::map<std::string, std::string> found = walk.found();
+    std::map<std::string, std::string> crossedBoxes = walk.crossedBoxes();
     const std::vector<std::string> registered = registeredScreenNames();
 
     // What the walks above could not reach is looked for again with the application launched
@@ -1359,7 +1374,15 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         review.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
         review.run(std::chrono::steady_clock::now() + 40s);
         found.insert(review.found().begin(), review.found().end());
+        crossedBoxes.insert(review.crossedBoxes().begin(), review.crossedBoxes().end());
     }
+    // No scene shows a crossed box, and no screen reached asked for a picture the bundle lacks.
+    std::string crossed;
+    for (const auto& [name, path] : crossedBoxes) crossed += fmt::format("\"{}\" after {}\n", name, path);
+    EXPECT_EQ(crossed, "") << "pictures drawn as crossed boxes";
+    std::string asked;
+    for (const std::string& name : Image::namesWithoutFile()) asked += (asked.empty() ? "" : ", ") + name;
+    EXPECT_EQ(asked, "") << "pictures asked for that the bundle has no file for";
 
     std::string missing;
     for (const auto& name : registered) {

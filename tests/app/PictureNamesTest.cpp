@@ -1,5 +1,6 @@
 // Every picture the program names resolves to a picture of the bundle: the names written in the
-// sources, and the names the code builds from patterns (level badges, voice frames, tabs).
+// sources, and the names the code builds from patterns (level badges, voice frames, tabs, the
+// debate's added score).
 
 #include "account/purchase/AppleIAPViewController.h"
 #include "debate/views/BriskoChatsCell.h"
@@ -125,6 +126,8 @@ std::set<std::string> patternNames() {
         names.insert(fmt::format("colourbar_{}.png", bar));
         names.insert(fmt::format("colourbar_{}_2.png", bar));
     }
+    // The debate score just added, "+n" (BriskoChatsVotes::showAddScoreImgvWithScore).
+    for (int added = 1; added <= 100; ++added) names.insert(fmt::format("{}_score", added));
     for (int face = 1; face <= 82; ++face)
         if (face != 67) names.insert(fmt::format("{}@2x.png", face));
     names.erase("");

@@ -51,6 +51,7 @@
 #include "platform/foundation/TurnWatch.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>
@@ -788,6 +789,10 @@ int tellOutcome(Demo& demo, Console& console, const DataRoot& root, const fs::pa
         std::string names;
         for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
         Console::say("screens asked for by name that no class makes: " + (names.empty() ? std::string("none") : names));
+        std::string pictures;
+        for (const auto& name : platform::ui::Image::namesWithoutFile())
+            pictures += (pictures.empty() ? "" : ", ") + name;
+        Console::say("pictures without a file: " + (pictures.empty() ? std::string("none") : pictures));
         if (!summary.empty()) Console::say(summary.back());
     }
     std::string closing;

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace platform::ui {
 
@@ -119,6 +120,17 @@ std::vector<std::string> bundleCandidates(const std::string& name) {
     out.push_back(dir + stem + ext);
     if (!retina && !named2x) out.push_back(dir + stem + "@2x" + ext);
     return out;
+}
+
+// What imageNamed() was asked for without a file to answer it.
+struct NamesWithoutFile {
+    std::mutex lock;
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+};
+NamesWithoutFile& namesWithoutFileRecord() {
+    static NamesWithoutFile record;
+    return record;
 }
 
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
@@ -304,6 +316,19 @@ bool Image::isInBundle(const std::string& name) {
     return false;
 }
 
+std::vector<std::string> Image::namesWithoutFile() {
+    auto& record = namesWithoutFileRecord();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    return record.names;
+}
+
+void Image::forgetNamesWithoutFile() {
+    auto& record = namesWithoutFileRecord();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    record.names.clear();
+    record.seen.clear();
+}
+
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     std::error_code ec;
@@ -314,6 +339,11 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
             image->m_name = name;
             return image;
         }
+    }
+    auto& record = namesWithoutFileRecord();
+    {
+        const std::lock_guard<std::mutex> hold(record.lock);
+        if (record.seen.insert(name).second) record.names.push_back(name);
     }
     return std::make_shared<Image>(name, Size{}, 1);
 }

@@ -41,6 +41,10 @@ public:
     static std::shared_ptr<Image> imageNamed(const std::string& name);
     // Whether the bundle holds a file for `name` (with the same search as imageNamed).
     static bool isInBundle(const std::string& name);
+    // The names imageNamed() was asked for that no file of the bundle answers, each once, in the
+    // order first asked, since the program started or forgetNamesWithoutFile(). Any thread.
+    static std::vector<std::string> namesWithoutFile();
+    static void forgetNamesWithoutFile();
     // An image of a given size and name (for images made in code), without pixels.
     static std::shared_ptr<Image> make(std::string name, Size size, double scale = 1);
     // The most pixels a picture may have; a larger one is refused (from its header) rather
