@@ -84,7 +84,7 @@ TEST(SettingsKeys, ScanFindsLiteralKeysOnlyAtTheStoresCalls) {
     };
     const std::vector<Case> cases = {
         {store + R"(defaults.boolForKey("a");)", {"2 boolForKey(\"a\")"}},
-        {store + "defaults.setObjectForKey(Value(\"text\"),\n  \"b\");", {"2 setObjectForKey(\"b\")"}},
+        {store + "defaults.setObjectForKey(Value(\"text\"),\n  \"b\");", {"3 setObjectForKey(\"b\")"}},
         {store + R"(defaults.setBoolForKey(true, settings::kC);)", {}},
         {store + R"(defaults.setObjectForKey(Value("not a key"), key);)", {}},
         {store + R"(completeMap("d", {"AccessTokenKey"});)", {"2 completeMap(\"d\")"}},

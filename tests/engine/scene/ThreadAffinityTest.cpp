@@ -1,5 +1,6 @@
-// The director, the scheduler and a node's children belong to the main thread: in debug and
-// sanitizer builds a change made from another thread stops the program, naming the call.
+// The director, the scheduler and a node's children belong to the engine's thread (the main
+// thread, unless a worker holds the engine while it starts): in debug and sanitizer builds a
+// change made from another thread stops the program, naming the call.
 
 #include "SceneTestSupport.h"
 
@@ -48,7 +49,7 @@ TEST_F(ThreadAffinityDeathTest, ChangesFromAnotherThreadStop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
-        EXPECT_DEATH(offMainThread(c.change), std::string(c.call) + ".*called off the main thread");
+        EXPECT_DEATH(offMainThread(c.change), std::string(c.call) + ".*called off the engine's thread");
     }
     GTEST_FLAG_SET(death_test_style, style);
     // The same changes on the main thread are fine.
