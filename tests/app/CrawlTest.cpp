@@ -961,6 +961,9 @@ std::string leaveEach(const std::map<std::string, FirstShown>& shown, const std:
         const std::string before = look().signature;
         const bool took = DesktopBackAction::perform();
         settle(before);
+        // A screen that slides away (the side menu, under the centre sliding back) goes when
+        // its animation ends.
+        runPolled([&] { return !seen(name); }, 2s);
         const bool gone = !seen(name);
         const std::string front = frontName();
         if (front == first.before && (gone || menuShown())) {
