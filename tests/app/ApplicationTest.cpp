@@ -335,7 +335,7 @@ TEST(Application, SigtermEndsABusyProgramWithinASecond) {
     EXPECT_NE(r.out.find("did not wind down in time; quitting at once"), std::string::npos) << r.out;
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - sentAt);
     EXPECT_GE(took.count(), 900);  // the wind-down had its second
-    EXPECT_LT(took.count(), 1500 * apptest::kSlowdown);
+    EXPECT_LT(took.count(), 1500 * apptest::kSlowdown + apptest::kExitScan.count());
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ namespace apptest {
 // bounds on the program's own times are stretched by this.
 inline constexpr int kSlowdown = platform::kBuildSlowdown;
 
-// What an AddressSanitizer build adds to a program's normal exit: LeakSanitizer scans the whole
-// heap once the program has ended (about a second and a half for the windowed program on a
-// loaded machine). A bound on how soon the program exits allows for it; other builds hold the
+// What an AddressSanitizer build adds to a program's exit, `_exit` included: LeakSanitizer scans
+// the whole heap once the program has ended (about a second and a half for the windowed program
+// on a loaded machine). A bound on how soon the program exits allows for it; other builds hold the
 // bound at full strength.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr std::chrono::milliseconds kExitScan{4000};
