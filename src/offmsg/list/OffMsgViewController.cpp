@@ -592,6 +592,8 @@ void OffMsgViewController::showTopViewWithContent(const std::string& text) {
     auto banner = TopCustomView::initWithFrameWithContentText(Rect{0, 0, kScreenWidth, 27}, text);
     m_topView = banner;
     banner->setAlpha(0);
+    // A notice only: a tap on it reaches the row below.
+    banner->setUserInteractionEnabled(false);
     view()->addSubview(banner);
     std::weak_ptr<OffMsgViewController> weak = self();
     View::animateWithDurationAnimationsCompletion(

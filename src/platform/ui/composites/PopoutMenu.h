@@ -26,6 +26,8 @@ public:
     // The tag showing the name.
     const std::shared_ptr<Label>& nameLabel() const { return m_nameLabel; }
     std::string className() const override { return "PopoutMenuItem"; }
+    // The item's name, as a titled button's title.
+    std::vector<std::string> texts() const override { return {m_name}; }
 
 private:
     std::string m_name;
