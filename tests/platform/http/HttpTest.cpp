@@ -437,7 +437,9 @@ TEST(Http, OnlyExchangesThatNeverReachTheirServerAreToldAsUnreachable) {
             told->urls.clear();
         }
         http::Request request = http::get(c.url);
-        request.timeout = 300ms;
+        // Only the stalled exchange needs its time-out; the others end by themselves, and a
+        // short bound on them would let a loaded machine end one before it had connected.
+        request.timeout = c.url == peer.url("slow") ? 1s : 10s;
         Recorder rec;
         auto call = http::start(request, rec.callbacks());
         ASSERT_TRUE(runUntil([&] { return rec.ended(); }));
