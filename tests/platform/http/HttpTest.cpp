@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -390,6 +391,53 @@ TEST(Http, ConnectionFailureIsReportedNotFinished) {
     EXPECT_FALSE(http::send(http::get("not a url at all")).ok);
 }
 
+namespace {
+
+// Accepts each connection and resets it once the client's request has arrived, so that the
+// client has surely connected: a reset sent at once can reach a loaded client while it still
+// finishes its connect, which then reads as a refused connection.
+class RequestResetter {
+public:
+    RequestResetter() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            ::listen(m_listener, 8) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~RequestResetter() {
+        ::shutdown(m_listener, SHUT_RDWR);  // wakes the accept
+        m_thread.join();
+        ::close(m_listener);
+    }
+    RequestResetter(const RequestResetter&) = delete;
+    RequestResetter& operator=(const RequestResetter&) = delete;
+    int port() const { return m_port; }
+
+private:
+    void serve() {
+        for (;;) {
+            const int fd = ::accept(m_listener, nullptr, nullptr);
+            if (fd < 0) return;
+            pollfd request{fd, POLLIN, 0};
+            ::poll(&request, 1, 10'000);
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(fd);
+        }
+    }
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
 // Only an exchange that never reached its server (refused, not connected in time) is told to the
 // unreachable observer, on the transfer thread before the failure arrives; a server that answers
 // badly, resets the connection or stalls after accepting it was reached.
@@ -398,8 +446,7 @@ TEST(Http, OnlyExchangesThatNeverReachTheirServerAreToldAsUnreachable) {
     peer.route("/broken", WebReply::text("oops", "text/html", 500));
     peer.route("/slow", WebReply::json("{}"));
     peer.injectDelay("/slow", 30s);  // cut short when the peer goes away
-    peers::TcpPeer resetter;
-    resetter.onConnect([](peers::TcpPeer& p, int client) { p.close(client, true); });
+    RequestResetter resetter;
     // A port nothing listens on: taken from the system, then given back.
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
