@@ -5,7 +5,11 @@
 // files, and the host's video frames and public chat lines that arrived in that minute. It fails
 // when the memory at the end lies more than 10 % above the memory after the first sixth of the
 // run (5 minutes), when the threads or the open files grew past what they were then, or when a
-// minute brought no frame or no line. The curve goes to standard error, one line a minute.
+// minute brought no frame or no line. The curve goes to standard error, one line a minute. The
+// one-minute run keeps the program from rotting (it must enter the room, stay live and end
+// cleanly) and prints the same figures, but does not judge the growth: its reference lies
+// before the room's first world prop and the pictures it loads once, and its periods of ten
+// seconds need not each bring a chat line, only the whole run.
 
 #include "support/ProgramWindow.h"
 
@@ -111,8 +115,8 @@ void BM_TrySoak(benchmark::State& state) {
         }
         bool everyPeriod = true;
         for (size_t i = 1; i < samples.size(); ++i)
-            everyPeriod =
-                everyPeriod && samples[i].frames > samples[i - 1].frames && samples[i].lines > samples[i - 1].lines;
+            everyPeriod = everyPeriod && samples[i].frames > samples[i - 1].frames &&
+                          (samples[i].lines > samples[i - 1].lines || (quick() && last.lines > samples[0].lines));
         state.counters["rss_ref_MB"] = reference.rssKb / 1024.0;
         state.counters["rss_end_MB"] = last.rssKb / 1024.0;
         state.counters["rss_growth_pct"] = growth;
@@ -122,9 +126,9 @@ void BM_TrySoak(benchmark::State& state) {
         state.counters["files_max"] = maxFiles;
         std::fprintf(stderr, "memory at the end ÷ memory after a sixth of the run = %.3f\n",
                      static_cast<double>(last.rssKb) / std::max(1L, reference.rssKb));
-        if (growth > 10)
+        if (!quick() && growth > 10)
             state.SkipWithError("the memory grew by more than 10 %");
-        else if (maxThreads > reference.threads || maxFiles > reference.files)
+        else if (!quick() && (maxThreads > reference.threads || maxFiles > reference.files))
             state.SkipWithError("the threads or the open files grew");
         else if (!everyPeriod)
             state.SkipWithError("a period brought no video frame or no chat line");

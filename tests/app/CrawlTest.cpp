@@ -966,7 +966,10 @@ std::string leaveEach(const std::map<std::string, FirstShown>& shown, const std:
         runPolled([&] { return !seen(name); }, 2s);
         const bool gone = !seen(name);
         const std::string front = frontName();
-        if (front == first.before && (gone || menuShown())) {
+        // A screen the side menu put in the centre is left for the menu, which may have been
+        // in front before the last tap or still sliding open then.
+        const bool toMenu = menuShown() && front == "MeunViewController";
+        if ((front == first.before && (gone || menuShown())) || toMenu) {
             std::printf("way back from %s: Escape brings back %s (shown by %s)\n", name.c_str(), front.c_str(),
                         way.c_str());
         } else if (!first.switched.empty()) {
