@@ -54,7 +54,10 @@ struct Overlay {
         window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
         window->makeKeyAndVisible();
         if (prepared) {
+            // The engine starts off the main thread, which takes it over once it is there.
             BKWorldPropsManage::prepareWorldProps();
+            platform::RunLoop::main().runUntil([] { return BKWorldPropsManage::overlayView() != nullptr; },
+                                               std::chrono::seconds(60));
             findGlView();
             return;
         }
