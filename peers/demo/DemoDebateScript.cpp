@@ -76,6 +76,13 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
                                 fmt::format("<a><item><idx>4</idx><p>3</p><num>{}</num></item></a>", kVoteProps)),
                   frame.client);
     });
+    // The user's debate level: the level at 20, the score so far at 24, the score the level ends
+    // at at 28, none just added at 32.
+    m_server.on(ROOM_CMD_TALK_LEVEL, [](TcpPeer& peer, const Frame& frame) {
+        peer.send(pr::fields(ROOM_CMD_TALK_LEVEL, 56,
+                             {{20, kDebateLevel}, {24, kDebateScore}, {28, kDebateLevelFull}, {32, 0}}),
+                  frame.client);
+    });
     // The host's fans.
     m_server.on(ROOM_CMD_TALK_HOST_FANS, [state = m_state](TcpPeer& peer, const Frame& frame) {
         {

@@ -6,8 +6,8 @@
 // backed the winning side, a prize, and ends
 // (state 4); each new announcement starts from the topic's own counts. The stage calls
 // (announce, begin, openFinalVote, runOut, end) send to everyone in the room; the answers to the
-// client's debate requests (votes, the lucky-bag contents, the host's fans) run on the server's
-// thread.
+// client's debate requests (votes, the lucky-bag contents, the user's debate level, the host's
+// fans) run on the server's thread.
 
 #include "peers/base/TcpPeer.h"
 
@@ -38,6 +38,10 @@ public:
     static constexpr int kHostFans = 128;
     static constexpr int kVoteProps = 5;
     static constexpr int kPrize = 3;
+    // The demo user's debate level and its progress (the profile record gives the same).
+    static constexpr int kDebateLevel = 2;
+    static constexpr int kDebateScore = 30;
+    static constexpr int kDebateLevelFull = 60;
     // The posts before the user came, the newest last, and the one said after.
     static constexpr Post kPosts[] = {
         {1, 2001, "主播小美", 2, "欢迎来杠！今天的题目：早起和晚睡哪个更难？"},

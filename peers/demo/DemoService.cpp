@@ -2,6 +2,7 @@
 
 #include "peers/chat/LoginPeer.h"
 #include "peers/chat/OffChatPeer.h"
+#include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoFault.h"
 #include "platform/foundation/Charset.h"
 
@@ -84,17 +85,26 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
                                                   {"refRoomID", "0"}}),
                              frame.client);
                });
-    UserRoutes::User demo{m_account.number, 1, 3, "", m_account.nickname};
+    // One record of the demo user, whichever page of the service tells of it.
+    UserRoutes::User demo{m_account.number, 1, DemoDebateScript::kDebateLevel, "", m_account.nickname};
     demo.level = m_account.level;
     demo.point = 400;
+    demo.ownscore = 9;
     demo.loginName = m_account.user;
+    demo.birthday = 19900101;
+    demo.province = "广东";
+    demo.city = "深圳";
+    demo.atCount = 3;
+    demo.fansCount = 5;
+    demo.tScore = DemoDebateScript::kDebateScore;
     m_users.setUser(demo);
     m_profiles.setProfile(
         std::stoll(m_account.number), m_account.password,
-        fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":19900101,"gender":1,)"
-                    R"("province":"广东","city":"深圳","level":{},"point":400,"ownscore":9,)"
-                    R"("atCount":3,"fansCount":5,"tlevel":2,"tScore":30}})",
-                    m_account.number, m_account.user, m_account.nickname, m_account.level));
+        fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
+                    R"("province":"{}","city":"{}","level":{},"point":{},"ownscore":{},)"
+                    R"("atCount":{},"fansCount":{},"tlevel":{},"tScore":{}}})",
+                    demo.uid, demo.loginName, demo.nickname, demo.birthday, demo.gender, demo.province, demo.city,
+                    demo.level, demo.point, demo.ownscore, demo.atCount, demo.fansCount, demo.tlevel, demo.tScore));
     m_pay.setAccount(400, "VIP1");
     m_paymentPages.setResult(kPaymentResult);
     m_paymentPages.setAlipayResult(kAlipayPaymentResult);

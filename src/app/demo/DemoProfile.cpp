@@ -10,6 +10,7 @@
 #include "personal/profile/avatar/PersonalInfoAvatar.h"
 #include "personal/profile/edit/PersonalInfoEdit.h"
 #include "personal/profile/follow/PersonalInfoFollow.h"
+#include "personal/profile/header/PersonalInfoHeader.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
@@ -71,8 +72,9 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
     lines.push_back(fmt::format("profile \"{}\" of {} ({} sections):", screen->navigationItem().title(),
                                 screen->userName()->text(), screen->tableView()->numberOfSections()));
     for (auto& line : sectionLines(*screen)) lines.push_back(std::move(line));
-    lines.push_back(fmt::format("  header: {} {} LV{} {}", screen->followLabel()->text(), screen->fansLabel()->text(),
-                                screen->user()->bkLevel, screen->progressLabel()->text()));
+    lines.push_back(fmt::format("  header: {} {} {}{} {}", screen->followLabel()->text(), screen->fansLabel()->text(),
+                                PersonalInfoHeader::kDebateLevelPrefix, screen->user()->bkLevel,
+                                screen->progressLabel()->text()));
 
     const std::string before = screen->txtScreenName()->text();
     screen->txtScreenName()->setText(nickname);

@@ -100,7 +100,12 @@ void RootViewController::observeShellMessages() {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(notification::kOffChatNewMessage, this, [weak](const platform::Notification& n) {
         const int count = n.userInfo["UnReadcount"].intValue();
-        // Posted from any thread: the badge changes on the main thread.
+        // Posted from any thread: the badge changes on the main thread, at once when posted there
+        // (a screen that posts its count and is drawn at once shows it).
+        if (platform::RunLoop::isMainThread()) {
+            if (auto root = weak.lock()) root->setOffMsgUnReadCount(count);
+            return;
+        }
         platform::RunLoop::main().perform([weak, count] {
             if (auto root = weak.lock()) root->setOffMsgUnReadCount(count);
         });

@@ -93,7 +93,7 @@ TEST_F(PersonalInfoTest, OwnProfileShowsTheRecordAndTheSaveButton) {
     // The header figures.
     EXPECT_EQ(screen->followLabel()->text(), "关注:3");
     EXPECT_EQ(screen->fansLabel()->text(), "粉丝:5");
-    EXPECT_EQ(title(screen->levelButton()), "LV1");
+    EXPECT_EQ(title(screen->levelButton()), "辩论LV1");  // the debate level, told apart from the account's
     EXPECT_EQ(screen->progressLabel()->text(), "10/20");
     EXPECT_DOUBLE_EQ(screen->progressBar()->frame().width(), 100);
     // Disclosure marks on the nickname, birthday and section 3 rows only.

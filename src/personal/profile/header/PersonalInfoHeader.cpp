@@ -86,16 +86,17 @@ void PersonalInfoHeader::addTexts(double width) {
 
     m_followLabel = Label::make({100, 138, 90, 16});
     m_fansLabel = Label::make({190, 138, 90, 16});
-    m_levelBtn = Button::make({100, 160, 40, 16});
+    // The debate level, told apart from the account's level (the VIP row below).
+    m_levelBtn = Button::make({100, 160, 56, 16});
     m_levelBtn->addAction(
         [weak](const auto&) {
             if (auto screen = weak.lock()) screen->avatar().levelBtnAction();
         },
         ControlEvent::TouchUpInside);
-    m_progressBar = View::make({145, 163, 0, LevelProgress::kBarHeight});
+    m_progressBar = View::make({160, 163, 0, LevelProgress::kBarHeight});
     m_progressBar->setBackgroundColor(Color::fromHexString("#f5a623"));
     m_progressBar->setHidden(true);
-    m_progressLabel = Label::make({145, 160, 200, 16});
+    m_progressLabel = Label::make({160, 160, 150, 16});
     for (const auto& label : {m_followLabel, m_fansLabel, m_progressLabel}) {
         label->setFont(Font::systemFontOfSize(12));
         label->setTextColor(Color::whiteColor());
@@ -143,7 +144,7 @@ void PersonalInfoHeader::showFigures(const BKUser& user) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_followLabel->setText("关注:" + std::to_string(user.followNumber));
     m_fansLabel->setText("粉丝:" + std::to_string(user.fansNumber));
-    m_levelBtn->setTitleForState("LV" + std::to_string(user.bkLevel), ControlStates::Normal);
+    m_levelBtn->setTitleForState(kDebateLevelPrefix + std::to_string(user.bkLevel), ControlStates::Normal);
     m_levelBtn->setHidden(false);
     const LevelProgress progress = LevelProgress::forLevel(user.bkLevel, user.bkScore);
     m_progressLabel->setText(progress.text);

@@ -24,6 +24,8 @@ class WebImageView;
 class PersonalInfoHeader final {
 public:
     static constexpr double kHeight = 200;
+    // What the debate level's number follows ("辩论LV2").
+    static constexpr const char* kDebateLevelPrefix = "辩论LV";
 
     explicit PersonalInfoHeader(PersonalInfo& screen);
     ~PersonalInfoHeader();
@@ -32,7 +34,7 @@ public:
 
     // Builds the scroll view over the screen's view and the header's views in it.
     void build();
-    // The follow and fans counts, the level and its progress of `user`.
+    // The follow and fans counts, the debate level and its progress of `user`.
     void showFigures(const BKUser& user);
 
     const std::shared_ptr<ParallaxScrollView>& parallaxScrollView() const { return m_parallaxScrollView; }
