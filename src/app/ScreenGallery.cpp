@@ -3,6 +3,7 @@
 #include "app/ProgramScreens.h"
 #include "app/ScreenInspector.h"
 #include "app/SoloWindow.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Dispatch.h"
@@ -12,9 +13,14 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/IMyFavoriteView.h"
+#include "shell/IRecentVisitView.h"
+#include "shell/IRechargeView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/tabbar/RootViewController.h"
@@ -35,14 +41,50 @@ namespace {
 constexpr std::pair<const char*, int> kTabScreens[] = {{"HallViewControl", IRootViewController::kHallTab},
                                                        {"OffMsgViewController", IRootViewController::kOffMsgTab}};
 
-// Screens a person meets without a navigation bar: the room's user panel (laid into the window),
-// the account list (presented) and the share page (put up at launch). They draw their own bars.
-constexpr const char* kBareScreens[] = {"OnlineUsers", "AuthorViewController", "AppearViewController"};
+// Screens a person meets without a navigation bar: the account list (presented) and the share
+// page (put up at launch). They draw their own bars.
+constexpr const char* kBareScreens[] = {"AuthorViewController", "AppearViewController"};
+// The room's user panel, laid into the window below the status bar as the room lays it.
+constexpr const char* kRoomPanel = "OnlineUsers";
+
+// What a person's way to a screen gives it before it shows: the recharge page loads the coins
+// page as the side menu's 充值 has it load; the favourites and the recent visits load their
+// rooms as the side menu has them load; the debate screen hears from its room that no debate
+// runs there.
+void prepare(const std::string& name, const std::shared_ptr<ViewController>& screen) {
+    if (auto favourites = std::dynamic_pointer_cast<IMyFavoriteView>(screen)) {
+        favourites->updateView();
+    } else if (auto recent = std::dynamic_pointer_cast<IRecentVisitView>(screen)) {
+        recent->updateView();
+    } else if (name == "RechargeView") {
+        if (auto recharge = std::dynamic_pointer_cast<IRechargeView>(screen)) {
+            recharge->setCustomTitle("充值");
+            recharge->loadRechargeWeb(ServiceKeys::paymentAddress(ServiceKeys::kCoinsPage));
+        }
+    } else if (name == "BriskoChatsController") {
+        if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(screen)) {
+            screen->view();
+            debate->briskoDidFinish();
+        }
+    }
+}
 
 // The container a person meets `name` in; null when the registry makes nothing by that name.
 std::shared_ptr<ViewController> container(const std::string& name) {
     for (const char* bare : kBareScreens)
         if (name == bare) return ScreenRegistry::makeViewController(name);
+    if (name == kRoomPanel) {
+        auto panel = ScreenRegistry::makeViewController(name);
+        if (!panel) return nullptr;
+        auto holder = std::make_shared<ViewController>();
+        holder->addChildViewController(panel);
+        const auto view = panel->view();
+        Rect frame = view->frame();
+        frame.origin.y = ViewRenderer::kStatusBarHeight;
+        view->setFrame(frame);
+        holder->view()->addSubview(view);
+        return holder;
+    }
     for (const auto& [tab, index] : kTabScreens) {
         if (name != tab) continue;
         // Chosen on the program's own tab bar, as a tap chooses it: the marker follows.
@@ -60,6 +102,7 @@ std::shared_ptr<ViewController> container(const std::string& name) {
     }
     auto screen = ScreenRegistry::makeViewController(name);
     if (!screen) return nullptr;
+    prepare(name, screen);
     auto navigation = NavigationController::initWithRootViewController(screen);
     custom::applyStandardBarStyle(*navigation);
     return navigation;

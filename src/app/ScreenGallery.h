@@ -1,10 +1,11 @@
 #pragma once
 // Every screen and view the program registers, each shown alone in the container a person
 // meets it in (the tab bar for the hall and the offline messages, a navigation controller with
-// the program's bar for the other screens, the whole window for the views), drawn, and looked
-// at by the screen inspector. The pictures go to <out>/screens/NN-<class>.png, with an index
-// page <out>/index.html showing them side by side with what was found. Main thread; the screens
-// reach whatever service the program is pointed at.
+// the program's bar for the other screens, the whole window for the views) with what the way
+// there gives it (the recharge screen its coins page, the room lists their rooms, the debate
+// screen its room's word that no debate runs), drawn, and looked at by the screen inspector. The pictures go to
+// <out>/screens/NN-<class>.png, with an index page <out>/index.html showing them side by side with what was found. Main
+// thread; the screens reach whatever service the program is pointed at.
 
 #include "platform/ui/views/Image.h"
 

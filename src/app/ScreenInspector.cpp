@@ -2,22 +2,27 @@
 
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <tuple>
 
 using namespace platform::ui;
 
@@ -26,6 +31,9 @@ namespace {
 // Room for the text metric's rounding and for a line box a little taller than its label.
 constexpr double kSlack = 1.5;
 constexpr double kLeastContrast = 1.5;
+// A screen whose part between the bars is this much one colour shows nothing: a short line of
+// text or a small picture there takes more than the rest.
+constexpr double kPlainShare = 0.998;
 
 bool isBar(const View& view) {
     const std::string name = view.className();
@@ -68,6 +76,33 @@ bool showsAlert(const std::shared_ptr<View>& window) {
     return false;
 }
 
+// The most common colour (0xRRGGBB) of `picture` in `rect` (window points), looking at every
+// `step`th pixel each way; how many of the pixels looked at have it, and how many were.
+std::tuple<uint32_t, int, int> commonestColour(const Image& picture, const Rect& rect, int step) {
+    const double s = picture.scale();
+    std::map<uint32_t, int> counts;
+    int total = 0;
+    const int x0 = static_cast<int>(rect.origin.x * s), y0 = static_cast<int>(rect.origin.y * s);
+    const int x1 = static_cast<int>((rect.origin.x + rect.size.width) * s);
+    const int y1 = static_cast<int>((rect.origin.y + rect.size.height) * s);
+    for (int y = y0; y < y1; y += step) {
+        for (int x = x0; x < x1; x += step) {
+            const Rgba p = picture.pixelAt(x, y);
+            ++counts[static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b];
+            ++total;
+        }
+    }
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            most = count;
+            best = colour;
+        }
+    }
+    return {best, std::max(most, 0), total};
+}
+
 uint8_t byte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 }  // namespace
@@ -92,7 +127,11 @@ void ScreenInspector::inspect() {
 void ScreenInspector::finish() {
     m_picture = m_drawn ? m_drawn() : nullptr;
     m_drawn = nullptr;
-    if (!m_picture) return;
+    if (!m_picture) {
+        m_blank = {};
+        return;
+    }
+    judgeBlank();
     for (const TextOnScreen& text : m_texts) {
         const Rgba behind = backgroundIn(text.ink);
         if (const double ratio = contrast(text.colour, behind); ratio < kLeastContrast)
@@ -107,6 +146,7 @@ void ScreenInspector::look() {
     m_findings.clear();
     m_bars.clear();
     m_texts.clear();
+    m_blank = {};
     m_picture = nullptr;
     m_drawn = ViewRenderer::drawScreenForLater();
     for (const std::string& name : ViewRenderer::unresolvedPictures())
@@ -124,6 +164,64 @@ void ScreenInspector::look() {
         if (window->isHidden()) continue;
         visit(window, window->convertRectToView(window->bounds(), nullptr));
     }
+    if (windows.size() == Application::sharedApplication().windows().size()) {
+        std::vector<std::shared_ptr<View>> shown(windows.begin(), windows.end());
+        checkBlank(shown);
+    }
+}
+
+void ScreenInspector::checkBlank(const std::vector<std::shared_ptr<View>>& windows) {
+    // What lies between the bars: below the status bar and the bars at the top, above those at
+    // the bottom.
+    const Rect screen = Screen::mainScreen().bounds();
+    double top = ViewRenderer::kStatusBarHeight, bottom = screen.height();
+    for (const Rect& bar : m_bars) {
+        if (bar.origin.y + bar.size.height / 2 < screen.height() / 2)
+            top = std::max(top, bar.origin.y + bar.size.height);
+        else
+            bottom = std::min(bottom, bar.origin.y);
+    }
+    const Rect content(0, top, screen.width(), bottom - top);
+    if (content.size.height <= 0) return;
+    m_blank.area = content;
+    // A loading indicator is drawn away to see what else shows.
+    std::vector<std::shared_ptr<View>> indicators;
+    std::function<void(const std::shared_ptr<View>&)> find = [&](const std::shared_ptr<View>& view) {
+        if (view->isHidden() || view->alpha() <= 0.01) return;
+        if (dynamic_cast<ActivityIndicatorView*>(view.get()) != nullptr ||
+            dynamic_cast<ProgressHUD*>(view.get()) != nullptr) {
+            indicators.push_back(view);
+            return;
+        }
+        for (const auto& sub : view->subviews()) find(sub);
+    };
+    for (const auto& window : windows) find(window);
+    if (indicators.empty()) return;
+    m_blank.indicator = nameOf(*indicators.front());
+    for (const auto& view : indicators) view->setHidden(true);
+    m_blank.without = ViewRenderer::drawScreenForLater();
+    for (const auto& view : indicators) view->setHidden(false);
+}
+
+void ScreenInspector::judgeBlank() {
+    const Blank blank = std::move(m_blank);
+    m_blank = {};
+    if (blank.area.size.height <= 0) return;
+    if (blank.indicator.empty()) {
+        if (plainShare(*m_picture, blank.area) >= kPlainShare)
+            m_findings.push_back("blank: nothing shows between its bars");
+        return;
+    }
+    const auto without = blank.without ? blank.without() : nullptr;
+    if (without && plainShare(*without, blank.area) >= kPlainShare)
+        m_findings.push_back(
+            fmt::format("only a loading indicator shows ({}) and nothing else between its bars", blank.indicator));
+}
+
+double ScreenInspector::plainShare(const Image& picture, const Rect& rect) {
+    const auto counted = commonestColour(picture, rect, 2);
+    const int total = std::get<2>(counted);
+    return total > 0 ? static_cast<double>(std::get<1>(counted)) / total : 1.0;
 }
 
 void ScreenInspector::visit(const std::shared_ptr<View>& view, const Rect& visible) {
@@ -220,24 +318,7 @@ void ScreenInspector::checkBarTitle(const NavigationBar& bar) {
 }
 
 Rgba ScreenInspector::backgroundIn(const Rect& rect) const {
-    const double s = m_picture->scale();
-    std::map<uint32_t, int> counts;
-    const int x0 = static_cast<int>(rect.origin.x * s), y0 = static_cast<int>(rect.origin.y * s);
-    const int x1 = static_cast<int>((rect.origin.x + rect.size.width) * s);
-    const int y1 = static_cast<int>((rect.origin.y + rect.size.height) * s);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgba p = m_picture->pixelAt(x, y);
-            ++counts[static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b];
-        }
-    }
-    uint32_t best = 0;
-    int most = -1;
-    for (const auto& [colour, count] : counts) {
-        if (count > most) {
-            most = count;
-            best = colour;
-        }
-    }
-    return Rgba{static_cast<uint8_t>(best >> 16), static_cast<uint8_t>(best >> 8), static_cast<uint8_t>(best), 255};
+    const uint32_t colour = std::get<0>(commonestColour(*m_picture, rect, 1));
+    return Rgba{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
+                255};
 }

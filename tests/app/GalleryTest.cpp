@@ -11,9 +11,11 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -79,6 +82,15 @@ std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content, const s
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     return window;
+}
+
+// `holder` with a grey box in its lower part, so that the screen it fills is not blank whatever
+// else it shows.
+std::shared_ptr<View> withSomethingShown(std::shared_ptr<View> holder) {
+    auto box = View::make({20, 440, 120, 40});
+    box->setBackgroundColor(Color(0.5, 0.5, 0.5, 1));
+    holder->addSubview(box);
+    return holder;
 }
 
 }  // namespace
@@ -160,7 +172,7 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
          "guestUseAccount.png"},
     };
     for (const Case& c : cases) {
-        auto holder = View::make(Screen::mainScreen().bounds());
+        auto holder = withSomethingShown(View::make(Screen::mainScreen().bounds()));
         auto label = Label::make(c.frame);
         label->setText("标签文字 label");
         label->setTextColor(c.text);
@@ -191,7 +203,7 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
 // the screen's bottom by the bar's height; one that follows its view does not.
 TEST_F(Gallery, TheInspectorFindsAListRunningPastItsScreen) {
     for (const bool follows : {false, true}) {
-        auto holder = View::make(Screen::mainScreen().bounds());
+        auto holder = withSomethingShown(View::make(Screen::mainScreen().bounds()));
         auto list = TableView::make(Screen::mainScreen().bounds());
         for (const auto& view : {holder, std::static_pointer_cast<View>(list)})
             if (follows) view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
@@ -212,6 +224,59 @@ TEST_F(Gallery, TheInspectorFindsAListRunningPastItsScreen) {
             ASSERT_EQ(found.size(), 1u);
             EXPECT_NE(found.front().find("TableView: runs 64 below what shows of it"), std::string::npos)
                 << found.front();
+        }
+        window->setHidden(true);
+    }
+}
+
+// A screen with nothing between its bars is blank, and so is one that shows nothing there but a
+// spinner or a progress box; a short line of text is something.
+TEST_F(Gallery, TheInspectorFindsABlankScreen) {
+    struct Case {
+        const char* what;
+        std::function<void(View&)> fill;
+        const char* expected;  // part of the one finding, "" for none
+    };
+    const Case cases[] = {
+        {"nothing", [](View&) {}, "blank: nothing shows between its bars"},
+        {"a spinner",
+         [](View& holder) {
+             auto spinner = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorView::Style::Gray);
+             spinner->setCenter({160, 200});
+             spinner->startAnimating();
+             holder.addSubview(spinner);
+         },
+         "only a loading indicator shows (ActivityIndicatorView)"},
+        {"a progress box",
+         [](View& holder) {
+             auto hud = std::make_shared<ProgressHUD>(holder.bounds());
+             hud->setLabelText("加载中...");
+             holder.addSubview(hud);
+         },
+         "only a loading indicator shows (ProgressHUD"},
+        {"a short line",
+         [](View& holder) {
+             auto line = Label::make({20, 100, 280, 24});
+             line->setText("还没有内容");
+             holder.addSubview(line);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        auto holder = View::make(Screen::mainScreen().bounds());
+        holder->setBackgroundColor(Color::whiteColor());
+        c.fill(*holder);
+        auto title = Label::make({0, 0, 60, 21});
+        title->setText("标题");
+        auto window = showScreen(holder, title);
+        ScreenInspector inspector;
+        inspector.inspect();
+        const auto& found = inspector.findings();
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(found.empty()) << c.what << ": " << (found.empty() ? "" : found.front());
+        } else {
+            ASSERT_EQ(found.size(), 1u) << c.what << ": " << fmt::format("{}", fmt::join(found, " | "));
+            EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.what << ": " << found.front();
         }
         window->setHidden(true);
     }
