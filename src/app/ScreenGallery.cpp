@@ -17,6 +17,7 @@
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/web/WebView.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/IMyFavoriteView.h"
 #include "shell/IRecentVisitView.h"
@@ -108,15 +109,26 @@ std::shared_ptr<ViewController> container(const std::string& name) {
     return navigation;
 }
 
+// Whether a web view on screen is loading its page.
+bool pageLoading() {
+    for (const auto& view : UiTesting::findByClass("WebView"))
+        if (view->window() && std::static_pointer_cast<WebView>(view)->isLoading()) return true;
+    return false;
+}
+
 // Runs the main loop until the windows stop changing (their description the same over a few
 // turns) and their animations have ended, for at most three seconds: the screens' loads from
-// the service come back by then, and the picture shows where the screen comes to rest.
+// the service come back by then, and the picture shows where the screen comes to rest. A page
+// still loading is waited for up to ten seconds (in a window, its engine may take a few seconds
+// to come up the first time).
 void settle() {
     using namespace std::chrono_literals;
     auto& loop = platform::RunLoop::main();
     std::string last;
     int same = 0;
-    for (int turn = 0; turn < 150 && (same < 4 || Animator::shared().isMoving(true)); ++turn) {
+    for (int turn = 0; turn < 500; ++turn) {
+        const bool loading = pageLoading();
+        if (!loading && ((same >= 4 && !Animator::shared().isMoving(true)) || turn >= 150)) break;
         loop.runFor(20ms);
         std::string now = UiTesting::dumpTree();
         same = now == last ? same + 1 : 0;

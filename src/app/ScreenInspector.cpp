@@ -15,6 +15,7 @@
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/web/WebView.h"
 
 #include <fmt/format.h>
 
@@ -183,11 +184,14 @@ void ScreenInspector::checkBlank(const std::vector<std::shared_ptr<View>>& windo
     }
     const Rect content(0, top, screen.width(), bottom - top);
     if (content.size.height <= 0) return;
-    m_blank.area = content;
-    // A loading indicator is drawn away to see what else shows.
+    // A loading indicator is drawn away to see what else shows; a remote page loaded in the
+    // window is WebKit's to show, not in the picture.
     std::vector<std::shared_ptr<View>> indicators;
+    bool remotePage = false;
     std::function<void(const std::shared_ptr<View>&)> find = [&](const std::shared_ptr<View>& view) {
         if (view->isHidden() || view->alpha() <= 0.01) return;
+        if (const auto* page = dynamic_cast<WebView*>(view.get()))
+            remotePage = remotePage || (page->remotePage() != nullptr && !page->isLoading());
         if (dynamic_cast<ActivityIndicatorView*>(view.get()) != nullptr ||
             dynamic_cast<ProgressHUD*>(view.get()) != nullptr) {
             indicators.push_back(view);
@@ -196,6 +200,8 @@ void ScreenInspector::checkBlank(const std::vector<std::shared_ptr<View>>& windo
         for (const auto& sub : view->subviews()) find(sub);
     };
     for (const auto& window : windows) find(window);
+    if (remotePage) return;
+    m_blank.area = content;
     if (indicators.empty()) return;
     m_blank.indicator = nameOf(*indicators.front());
     for (const auto& view : indicators) view->setHidden(true);
@@ -241,6 +247,10 @@ void ScreenInspector::checkLabel(const std::shared_ptr<View>& view, const Rect& 
     const auto& label = static_cast<const Label&>(*view);
     const std::vector<std::string> lines = label.displayedLines();
     if (lines.empty() || label.textColor().alpha() < 0.05) return;
+    // Blanks draw nothing, wherever they fall.
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }))
+        return;
     double width = 0;
     for (const std::string& line : lines) width = std::max(width, TextMetrics::widthOf(line, label.font()));
     const double height = static_cast<double>(lines.size()) * label.font().lineHeight();

@@ -84,6 +84,21 @@ std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content, const s
     return window;
 }
 
+// What the inspector finds on the screen now: nothing when `expected` is "", else one finding
+// that holds it.
+void expectOneFinding(const char* what, const char* expected) {
+    ScreenInspector inspector;
+    inspector.inspect();
+    const auto& found = inspector.findings();
+    if (*expected == '\0') {
+        EXPECT_TRUE(found.empty()) << what << ": " << (found.empty() ? "" : found.front());
+    } else if (found.size() != 1) {
+        ADD_FAILURE() << what << ": " << found.size() << " findings: " << fmt::format("{}", fmt::join(found, " | "));
+    } else {
+        EXPECT_NE(found.front().find(expected), std::string::npos) << what << ": " << found.front();
+    }
+}
+
 // `holder` with a grey box in its lower part, so that the screen it fills is not blank whatever
 // else it shows.
 std::shared_ptr<View> withSomethingShown(std::shared_ptr<View> holder) {
@@ -186,15 +201,7 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         title->setText("标题");
         auto window = showScreen(holder, title);
         title->setCenter({title->center().x, title->center().y + c.titleDrop});
-        ScreenInspector inspector;
-        inspector.inspect();
-        const auto& found = inspector.findings();
-        if (*c.expected == '\0') {
-            EXPECT_TRUE(found.empty()) << c.what << ": " << (found.empty() ? "" : found.front());
-        } else {
-            ASSERT_EQ(found.size(), 1u) << c.what;
-            EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.what << ": " << found.front();
-        }
+        expectOneFinding(c.what, c.expected);
         window->setHidden(true);
     }
 }
@@ -269,15 +276,7 @@ TEST_F(Gallery, TheInspectorFindsABlankScreen) {
         auto title = Label::make({0, 0, 60, 21});
         title->setText("标题");
         auto window = showScreen(holder, title);
-        ScreenInspector inspector;
-        inspector.inspect();
-        const auto& found = inspector.findings();
-        if (*c.expected == '\0') {
-            EXPECT_TRUE(found.empty()) << c.what << ": " << (found.empty() ? "" : found.front());
-        } else {
-            ASSERT_EQ(found.size(), 1u) << c.what << ": " << fmt::format("{}", fmt::join(found, " | "));
-            EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.what << ": " << found.front();
-        }
+        expectOneFinding(c.what, c.expected);
         window->setHidden(true);
     }
 }

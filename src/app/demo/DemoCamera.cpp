@@ -41,7 +41,7 @@ void DemoCamera::settle() {
             if (std::static_pointer_cast<platform::ui::WebImageView>(v)->isLoading()) return true;
         return false;
     };
-    platform::RunLoop::main().runUntil([&] { return !busy(); }, std::chrono::seconds(3));
+    platform::RunLoop::main().runUntil([&] { return !busy(); }, std::chrono::seconds(10));
 }
 
 std::string DemoCamera::snap(const std::string& name) {

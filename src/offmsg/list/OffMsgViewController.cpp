@@ -310,6 +310,12 @@ void OffMsgViewController::showCommunityNews() {
 }
 
 void OffMsgViewController::viewWillAppear(bool) {
+    // The banner shown while the view loaded goes below the bar the list now runs under.
+    if (m_topView) {
+        Rect frame = m_topView->frame();
+        frame.origin.y = bannerTop();
+        m_topView->setFrame(frame);
+    }
     if (auto app = AppDelegate::shared()) {
         if (auto root = app->rootViewController()) root->showSScustomTab();
     }
@@ -586,10 +592,14 @@ std::string OffMsgViewController::hangeTextFromStore() const {
     return "无挂机房间";
 }
 
+double OffMsgViewController::bannerTop() const {
+    return m_offMsgTableView ? std::max(0.0, m_offMsgTableView->contentInset().top) : 0;
+}
+
 void OffMsgViewController::showTopViewWithContent(const std::string& text) {
     m_hangeContent = text;
     if (m_topView) m_topView->removeFromSuperview();
-    auto banner = TopCustomView::initWithFrameWithContentText(Rect{0, 0, kScreenWidth, 27}, text);
+    auto banner = TopCustomView::initWithFrameWithContentText(Rect{0, bannerTop(), kScreenWidth, 27}, text);
     m_topView = banner;
     banner->setAlpha(0);
     // A notice only: a tap on it reaches the row below.

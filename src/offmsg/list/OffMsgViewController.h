@@ -91,6 +91,8 @@ public:
     // The hang-up banner.
     std::string hangeTextFromStore() const;
     void showTopViewWithContent(const std::string& text);
+    // Where the banner goes: the top of what shows of the list, below a bar it runs under.
+    double bannerTop() const;
     const std::string& hangeContent() const { return m_hangeContent; }
     // The connection mark.
     void updateOffState();
