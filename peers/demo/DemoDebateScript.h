@@ -38,10 +38,11 @@ public:
     static constexpr int kHostFans = 128;
     static constexpr int kVoteProps = 5;
     static constexpr int kPrize = 3;
-    // The demo user's debate level and its progress (the profile record gives the same).
-    static constexpr int kDebateLevel = 2;
-    static constexpr int kDebateScore = 30;
-    static constexpr int kDebateLevelFull = 60;
+    // The demo user's debate level and its progress (the profile record gives the same). Above
+    // the levels the new-user guide opens for: the demo user is no newcomer.
+    static constexpr int kDebateLevel = 3;
+    static constexpr int kDebateScore = 80;
+    static constexpr int kDebateLevelFull = 120;
     // The posts before the user came, the newest last, and the one said after.
     static constexpr Post kPosts[] = {
         {1, 2001, "主播小美", 2, "欢迎来杠！今天的题目：早起和晚睡哪个更难？"},

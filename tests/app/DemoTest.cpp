@@ -322,7 +322,7 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     // Every name a module makes through the registry has its class registered by the program,
     // and those that have none in the sources yet are named in the summary.
     EXPECT_EQ(namesWithoutClassInSummary(all), namesWithoutClassInSources()) << all;
-    // Every picture a screen of the visit asked for is in the bundle: the summary ends saying so.
+    // Every picture a screen of the visit asked for is in the bundle: the summary says so.
     EXPECT_NE(r.out.find("\npictures without a file: none\n"), std::string::npos) << r.out;
     // The in-app purchase of tier 4 is checked and credited.
     EXPECT_NE(all.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << all;
