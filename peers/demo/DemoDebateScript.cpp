@@ -42,7 +42,7 @@ std::string postXml(const DemoDebateScript::Post& post) {
 
 }  // namespace
 
-DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
+DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client)> userOn) : m_server(server) {
     // A vote: the topic at 20, the host at 28, the side at 32 (1 blue, 2 red). Accepted, and
     // everyone in the room gets the new counts.
     m_server.on(ROOM_CMD_TALK_VOTE, [state = m_state](TcpPeer& peer, const Frame& frame) {
@@ -76,12 +76,19 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
                                 fmt::format("<a><item><idx>4</idx><p>3</p><num>{}</num></item></a>", kVoteProps)),
                   frame.client);
     });
-    // The user's debate level: the level at 20, the score so far at 24, the score the level ends
-    // at at 28, none just added at 32.
-    m_server.on(ROOM_CMD_TALK_LEVEL, [](TcpPeer& peer, const Frame& frame) {
-        peer.send(pr::fields(ROOM_CMD_TALK_LEVEL, 56,
-                             {{20, kDebateLevel}, {24, kDebateScore}, {28, kDebateLevelFull}, {32, 0}}),
-                  frame.client);
+    // The asking user's debate level (the number in the request is not whose: the user who
+    // entered on the connection is): the level at 20, the score so far at 24, the score the level
+    // ends at at 28, none just added at 32.
+    m_server.on(ROOM_CMD_TALK_LEVEL, [state = m_state, userOn](TcpPeer& peer, const Frame& frame) {
+        const int user = userOn ? userOn(frame.client) : 0;
+        Level level;
+        {
+            std::lock_guard lock(state->mutex);
+            if (const auto it = state->levels.find(user); it != state->levels.end()) level = it->second;
+        }
+        peer.send(
+            pr::fields(ROOM_CMD_TALK_LEVEL, 56, {{20, level.level}, {24, level.score}, {28, level.full}, {32, 0}}),
+            frame.client);
     });
     // The host's fans.
     m_server.on(ROOM_CMD_TALK_HOST_FANS, [state = m_state](TcpPeer& peer, const Frame& frame) {
@@ -96,6 +103,11 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
         std::lock_guard lock(state->mutex);
         state->heard.push_back(fmt::format("follow of user {}", readU32(frame.payload, 12)));
     });
+}
+
+void DemoDebateScript::setLevel(int user, Level level) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->levels[user] = level;
 }
 
 void DemoDebateScript::announce(std::chrono::seconds startsIn) {

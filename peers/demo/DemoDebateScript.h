@@ -6,13 +6,15 @@
 // backed the winning side, a prize, and ends
 // (state 4); each new announcement starts from the topic's own counts. The stage calls
 // (announce, begin, openFinalVote, runOut, end) send to everyone in the room; the answers to the
-// client's debate requests (votes, the lucky-bag contents, the user's debate level, the host's
-// fans) run on the server's thread.
+// client's debate requests (votes, the lucky-bag contents, the asking user's debate level, the
+// host's fans) run on the server's thread.
 
 #include "peers/base/TcpPeer.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,8 +53,20 @@ public:
     };
     static constexpr Post kNewPost = {4, 2004, "王五", 2, "晚睡才难，十点就困了"};
 
-    // Installs the answers on `server` (the room server; it outlives this script).
-    explicit DemoDebateScript(TcpPeer& server);
+    // A user's debate level as the service keeps it: the level, the score so far and the score
+    // the level ends at. A user the service keeps none for has none (all 0), as a new account or
+    // a guest.
+    struct Level {
+        int level = 0;
+        int score = 0;
+        int full = 0;
+    };
+    static constexpr Level kDemoUserLevel{kDebateLevel, kDebateScore, kDebateLevelFull};
+
+    // Installs the answers on `server` (the room server; it outlives this script). `userOn`
+    // names the user who entered the room on a connection (0: none yet); it is called on the
+    // server's thread.
+    DemoDebateScript(TcpPeer& server, std::function<int(int client)> userOn);
     DemoDebateScript(const DemoDebateScript&) = delete;
     DemoDebateScript& operator=(const DemoDebateScript&) = delete;
 
@@ -70,6 +84,9 @@ public:
     // State 4.
     void end();
 
+    // The debate level the service keeps for `user` (any thread).
+    void setLevel(int user, Level level);
+
     // What the server received of the debate, one line each ("vote: side 1 (blue) on topic 812").
     std::vector<std::string> heard() const;
     size_t votes() const;
@@ -83,6 +100,7 @@ private:
         int blue = kBlueVotes;
         int red = kRedVotes;
         int side = 0;  // the side the user backed in this topic (0: none)
+        std::map<int, Level> levels;
     };
     TcpPeer& m_server;
     std::shared_ptr<State> m_state = std::make_shared<State>();

@@ -85,6 +85,9 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
     const int self = std::atoi(userID.c_str());
     m_heard->self = m_heard->firstSelf = self;
     m_heard->selfName = m_heard->firstSelfName = nickname;
+    // The user the service was made for has the demo user's debate record; anyone else who
+    // enters (a guest, a new account) has none.
+    m_debate.setLevel(self, DemoDebateScript::kDemoUserLevel);
     m_heard->people = {person(cast.host.from, "host", cast.host.name),
                        person(cast.guest.from, "guest", cast.guest.name)};
     m_heard->people[0].info = room::levelInfo(cast.hostLevel);
@@ -110,6 +113,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
                 state->self = entering;
                 state->selfName = entering == state->firstSelf ? state->firstSelfName : fmt::format("用户{}", entering);
             }
+            state->entered[frame.client] = state->self;
             people.push_back(person(state->self, "demo", state->selfName));
             people.back().info = room::levelInfo(state->selfLevel);
             people.insert(people.end(), state->people.begin(), state->people.end());

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -131,6 +132,7 @@ private:
         int firstSelf = 0;  // the user the service was made for, and the name it knows
         std::string firstSelfName;
         int selfLevel = 1;
+        std::map<int, int> entered;  // connection → the user who entered the room on it
         int64_t coins = kCoins;
         std::string nameOf(int id) const;  // under the mutex
         void note(std::string line) {
@@ -141,7 +143,12 @@ private:
     // Shared with the handlers, which run on the server's thread.
     std::shared_ptr<State> m_heard = std::make_shared<State>();
     TcpPeer m_server;
-    DemoDebateScript m_debate{m_server};
+    // It answers each connection for the user who entered on it.
+    DemoDebateScript m_debate{m_server, [state = m_heard](int client) {
+                                  std::lock_guard lock(state->mutex);
+                                  const auto it = state->entered.find(client);
+                                  return it == state->entered.end() ? 0 : it->second;
+                              }};
 };
 
 }  // namespace peers::demo

@@ -1,6 +1,8 @@
 // The demo service's room server as a plain client meets it: the answers to a gift, a user
-// look-up and a world prop, the frames it keeps, and what it plays on cue.
+// look-up and a world prop, the frames it keeps, what it plays on cue, and the debate level it
+// gives each user who entered.
 #include "peers/chat/RoomPeer.h"
+#include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoRoomService.h"
 #include "platform/foundation/Charset.h"
 #include "protocol/room/RoomCommands.h"
@@ -135,6 +137,37 @@ TEST_F(DemoRoomServiceTest, OnCueItPlaysALuxuryGiftALuckyWinAndASpacecraft) {
     expectSendTime(prop);
     // Nothing the client sent.
     EXPECT_TRUE(service.answered().empty());
+}
+
+// The first frame of `command` the client receives (command 0 when none came in time).
+Frame nextOf(Client& client, uint32_t command) {
+    for (Frame frame = client.next();; frame = client.next())
+        if (frame.command == command || frame.command == 0) return frame;
+}
+
+TEST_F(DemoRoomServiceTest, TheDebateLevelIsTheAskingUsersOwn) {
+    using Script = demo::DemoDebateScript;
+    Client guest{service.port()};
+    ASSERT_TRUE(guest.connected);
+    // The demo user enters on one connection, a guest after it on another; the number in the
+    // request is not whose level is asked for.
+    client.send(request(ROOM_CMD_ENTER_MD5, 96, {}, 0, "10086"));
+    ASSERT_EQ(nextOf(client, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
+    guest.send(request(ROOM_CMD_ENTER_MD5, 96, {}, 0, "777"));
+    ASSERT_EQ(nextOf(guest, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
+    struct Case {
+        Client& on;
+        Script::Level level;
+    };
+    for (const Case& c : {Case{client, Script::kDemoUserLevel}, Case{guest, Script::Level{}}}) {
+        c.on.send(request(ROOM_CMD_TALK_LEVEL, 56, {{16, 2}}));
+        const Frame answer = nextOf(c.on, ROOM_CMD_TALK_LEVEL);
+        ASSERT_EQ(answer.command, ROOM_CMD_TALK_LEVEL);
+        EXPECT_EQ(field(answer, 4), c.level.level);
+        EXPECT_EQ(field(answer, 8), c.level.score);
+        EXPECT_EQ(field(answer, 12), c.level.full);
+        EXPECT_EQ(field(answer, 16), 0);  // nothing just added
+    }
 }
 
 }  // namespace
