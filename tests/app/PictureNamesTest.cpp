@@ -85,10 +85,11 @@ std::set<std::string> literalNames() {
 
 std::set<std::string> patternNames() {
     std::set<std::string> names;
-    // The levels the service gives: users' levels below 100, managers' levels from 100.
+    // The levels the service gives: users' levels below 100, managers' levels from 100 (each
+    // named by its own number in a chat line, a debate post and the account screen), every one
+    // of three digits.
     std::vector<int> levels;
-    for (int level = 0; level < 100; ++level) levels.push_back(level);
-    for (const int manager : {100, 105, 109, 110, 120, 200, 300, 500}) levels.push_back(manager);
+    for (int level = 0; level < 1000; ++level) levels.push_back(level);
     for (const int level : levels) {
         names.insert(MessageUtil::getPopedomImageNameByPopedomLevelGenderKing(level, platform::Value(), 0));
         names.insert(AppleIAPViewController::getImageNameWith(level));
@@ -157,6 +158,7 @@ TEST(PictureNames, EveryNameBuiltFromAPatternResolves) {
     const std::set<std::string> names = patternNames();
     EXPECT_EQ(names.count("lv99.png"), 1u);
     EXPECT_EQ(names.count("ld200v.png"), 1u);
+    EXPECT_EQ(names.count("ld137.png"), 1u);
     EXPECT_EQ(unresolved(names), "");
 }
 
