@@ -256,7 +256,13 @@ void RechargeView::closePopup() {
     PopupPresenter::dismissPopupViewControllerWithAnimationType(self(), PopupAnimationType::Fade);
 }
 
-void RechargeView::webViewDidStartLoad(WebView&) { custom::addProgressingViewWithMessage(*this, "加载中，请稍后...."); }
+void RechargeView::webViewDidStartLoad(WebView&) {
+    // A load that replaces one still under way (the side menu loads the page again a moment
+    // after opening it) keeps one indicator: the load's end takes one away, and a second would
+    // stay over the loaded page.
+    custom::removeProgressingView(*this);
+    custom::addProgressingViewWithMessage(*this, "加载中，请稍后....");
+}
 
 void RechargeView::webViewDidFailLoadWithError(WebView&, const std::string& error) {
     platform::logf("recharge: the page did not load: {}", error);

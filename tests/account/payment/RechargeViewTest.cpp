@@ -262,3 +262,19 @@ TEST_F(RechargeViewTest, ThePageShowsTheAccountTheAmountsAndThePayLink) {
         navigation->popToRootViewControllerAnimated(false);
     }
 }
+
+// The side menu loads the page a second time a moment after the first (MeunViewController):
+// the page loaded, no loading indicator stays over it.
+TEST_F(RechargeViewTest, APageLoadedAgainWhileLoadingLeavesNoIndicatorOnceLoaded) {
+    auto screen = RechargeView::initWithNibNameBundle();
+    screen->setIsFromMenuView(true);
+    navigation->pushViewControllerAnimated(screen, false);
+    screen->setCustomTitle("充值");
+    const std::string url = screen->pageURL(ServiceKeys::kCoinsPage);
+    screen->loadRechargeWeb(url);
+    screen->loadRechargeWeb(url);
+    waitPage(*screen);
+    drain();
+    const auto huds = UiTesting::findByClass("ProgressHUD");
+    EXPECT_TRUE(huds.empty()) << huds.size() << " loading indicators over the loaded page";
+}
