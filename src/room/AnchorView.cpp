@@ -6,6 +6,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/composites/Carousel.h"
+#include "platform/ui/composites/PopoutMenu.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
 #include "protocol/room/RoomMessages.h"
@@ -40,28 +43,152 @@ std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorV
 
 AnchorView::AnchorView()
     : m_session(std::make_shared<RoomSession>()),
-      m_users(std::make_unique<AnchorUsers>(*this, *m_session)),
-      m_side(std::make_unique<AnchorSide>(*this)),
-      m_chatPanels(std::make_unique<AnchorChatPanels>(*this, m_tool, *m_side)),
-      m_chatLines(std::make_unique<AnchorChatLines>(*this, *m_chatPanels)),
-      m_gifts(std::make_unique<AnchorGifts>(*this, m_tool, *m_chatPanels, *m_chatLines)),
-      m_bars(std::make_unique<AnchorBars>(*this, m_tool, *m_chatPanels, *m_users, *m_gifts)),
-      m_input(std::make_unique<AnchorInput>(*this, m_tool, *m_chatPanels, *m_users, *m_side, *m_chatPanels, *m_gifts,
-                                            *m_bars)),
-      m_layout(std::make_unique<AnchorLayout>(*this, m_tool, *m_chatPanels, *m_side, *m_gifts, *m_bars, *m_input)),
-      m_leave(std::make_unique<AnchorLeave>(*this, *m_session, *m_chatLines, *m_gifts, *m_layout)),
-      m_entry(std::make_unique<AnchorEntry>(*this, *m_session, *m_chatLines, *m_layout, *m_leave)),
-      m_sendRoad(std::make_unique<AnchorSendRoad>(*this, m_tool, *m_chatPanels, *m_chatLines, *m_gifts, *m_input,
-                                                  *m_layout, *m_entry)),
-      m_seats(std::make_unique<AnchorSeats>(*this, *m_chatLines, *m_layout)),
-      m_videoArea(std::make_unique<AnchorVideoArea>(*this, *m_session, *m_side, *m_layout, *m_entry, *m_seats)),
+      m_users(std::make_unique<AnchorUsers>(m_hold, *m_session)),
+      m_side(std::make_unique<AnchorSide>(m_hold)),
+      m_chatPanels(std::make_unique<AnchorChatPanels>(m_hold, m_tool, *m_side)),
+      m_chatLines(std::make_unique<AnchorChatLines>(m_hold, *m_chatPanels)),
+      m_input(std::make_unique<AnchorInput>(m_hold, m_tool, *m_chatPanels, *m_users, *m_side, *m_chatPanels)),
+      m_gifts(std::make_unique<AnchorGifts>(m_hold, m_tool, *m_side, *m_chatPanels, *m_chatLines, *m_input)),
+      m_bars(std::make_unique<AnchorBars>(m_hold, m_tool, *m_chatPanels, *m_users, *m_gifts, *m_input)),
+      m_layout(std::make_unique<AnchorLayout>(m_hold, m_tool, *m_chatPanels, *m_side, *m_gifts, *m_bars, *m_input)),
+      m_leave(std::make_unique<AnchorLeave>(m_hold, *m_session, *m_chatLines, *m_gifts, *m_layout)),
+      m_entry(std::make_unique<AnchorEntry>(m_hold, *m_session, *m_chatLines, *m_layout, *m_leave)),
+      m_sendRoad(std::make_unique<AnchorSendRoad>(m_hold, m_tool, *m_side, *m_chatPanels, *m_chatLines, *m_gifts,
+                                                  *m_input, *m_layout, *m_entry)),
+      m_seats(std::make_unique<AnchorSeats>(m_hold, *m_chatLines, *m_layout)),
+      m_videoArea(std::make_unique<AnchorVideoArea>(m_hold, *m_session, *m_side, *m_layout, *m_entry, *m_seats)),
       m_fullScreen(
-          std::make_unique<AnchorFullScreen>(*this, m_tool, *m_input, *m_layout, *m_sendRoad, *m_seats, *m_videoArea)),
-      m_media(std::make_unique<AnchorMedia>(*this, *m_session, *m_layout, *m_seats, *m_videoArea)),
-      m_debateBridge(std::make_unique<AnchorDebateBridge>(*this, *m_chatPanels, *m_layout, *m_entry, *m_seats,
-                                                          *m_videoArea, *m_media)),
-      m_stage(std::make_unique<AnchorStage>(*this, *m_session, *m_chatLines, *m_entry, *m_videoArea, *m_media)) {
+          std::make_unique<AnchorFullScreen>(m_hold, m_tool, *m_input, *m_layout, *m_sendRoad, *m_seats, *m_videoArea)),
+      m_media(std::make_unique<AnchorMedia>(m_hold, *m_session, *m_layout, *m_seats, *m_videoArea)),
+      m_debateBridge(std::make_unique<AnchorDebateBridge>(m_hold, *m_chatPanels, *m_layout, *m_leave, *m_entry,
+                                                          *m_seats, *m_videoArea, *m_media)),
+      m_stage(std::make_unique<AnchorStage>(m_hold, *m_session, *m_chatLines, *m_entry, *m_videoArea, *m_media)) {
+    wireParts();
     RoomSession::makeCurrent(m_session);
+}
+
+// What each part asks of the parts made after it. Every part lives as long as the screen, so
+// the calls hold the parts themselves.
+void AnchorView::wireParts() {
+    AnchorUsers& users = *m_users;
+    AnchorSide& side = *m_side;
+    AnchorChatPanels& panels = *m_chatPanels;
+    AnchorInput& input = *m_input;
+    AnchorGifts& gifts = *m_gifts;
+    AnchorBars& bars = *m_bars;
+    AnchorLayout& layout = *m_layout;
+    AnchorLeave& leave = *m_leave;
+    AnchorEntry& entry = *m_entry;
+    AnchorSendRoad& sendRoad = *m_sendRoad;
+    AnchorSeats& seats = *m_seats;
+    AnchorVideoArea& videoArea = *m_videoArea;
+    AnchorFullScreen& fullScreen = *m_fullScreen;
+    AnchorMedia& media = *m_media;
+    AnchorDebateBridge& debate = *m_debateBridge;
+    AnchorStage& stage = *m_stage;
+    const auto videoAreaView = [&videoArea] { return videoArea.avplayserView(); };
+    users.wire({
+        .compereLeft = [&media](int userId) { media.onCompereLeave(userId); },
+        .onlineCountTapped = [&bars] { bars.actionOnlineNumber(); },
+    });
+    side.wire({
+        .favouriteMarked =
+            [&videoArea] {
+                if (const auto& collect = videoArea.collectButton())
+                    collect->setImageForState(platform::ui::Image::imageNamed("RN_Collectioned"),
+                                              platform::ui::ControlStates::Normal);
+            },
+        .reportUserId = [&input] { return input.reportUserId(); },
+        .reportUserName = [&input] { return input.reportUserName(); },
+        .shareAsked = [&debate] { debate.briskoChatsControllerHandlerWithTypeUserID(4, 0); },
+    });
+    panels.wire({
+        .showQuickMenu =
+            [&input](bool shown) {
+                if (const auto& menu = input.menu()) menu->setHidden(!shown);
+            },
+        .restoreStartLocation = [&layout] { layout.restoreStartLocation(); },
+        .debateBegin = [&debate] { return debate.bkBeginDate(); },
+        .videoArea = videoAreaView,
+        .raiseChatToolForName = [&input] { input.raiseChatToolForName(); },
+        .raiseGiftsForName = [&input] { input.raiseGiftsForName(); },
+    });
+    m_chatLines->wire({.talkWithRobot = [&input](const std::string& robotId) { input.auotTalkWithRobot(robotId); }});
+    input.wire({
+        .isLandscape = [&layout] { return layout.isLandscape(); },
+        .chatToolFlag = [&sendRoad] { return sendRoad.chattoolFlag(); },
+        .sendPickersToBack = [&bars] { bars.sendPickersToBack(); },
+        .resignInputFields = [&bars] { bars.resignInputFields(); },
+        .placeColorBarView = [&bars](double y) { bars.placeColorBarView(y); },
+        .placeNoticeView = [&bars](double y) { bars.placeNoticeView(y); },
+        .placeLoudSpeakerTool = [&bars](double y) { bars.placeLoudSpeakerTool(y); },
+        .noticeAction = [&bars] { bars.noticeAction(); },
+        .loudSpeakerAction = [&bars] { bars.loudSpeakerAction(); },
+        .placeGiftView = [&gifts](double y) { gifts.placeGiftView(y); },
+        .raiseGiftView = [&gifts] { gifts.raiseGiftView(); },
+        .showOnlineUsers = [&bars] { bars.actionOnlineNumber(); },
+    });
+    gifts.wire({
+        .worldPropsAnimationShow = [&sendRoad](int missile) { sendRoad.worldPropsAnimationShow(missile); },
+        .isExitRoom = [&leave] { return leave.isExitRoom(); },
+        .videoArea = videoAreaView,
+        .restoreViewLocation = [&layout] { layout.restoreViewLocation(); },
+    });
+    bars.wire({
+        .noticeFlag = [&sendRoad] { return sendRoad.noticeFlag(); },
+        .loudSpeakerFlag = [&sendRoad] { return sendRoad.loudSpeakerFlag(); },
+        .videoArea = videoAreaView,
+        .moveToLeftSide = [&layout] { layout.moveToLeftSide(); },
+    });
+    layout.wire({
+        .floatAppear = [&fullScreen] { fullScreen.floatAppear(); },
+        .isShowPswAlertView = [&entry] { return entry.isShowPswAlertView(); },
+        .isShowingSendWorldPropsView = [&sendRoad] { return sendRoad.isShowingSendWorldPropsView(); },
+    });
+    leave.wire({
+        .stayEnded =
+            [&entry] {
+                entry.stopTimer();
+                entry.setIsInRoom(false);
+            },
+        .initFirstVideoShow = [&media](int hostId) { media.initFirstVideoShow(hostId); },
+        .stopLockButtonTimer = [&fullScreen] { fullScreen.stopLockButtonTimer(); },
+    });
+    entry.wire({.closeRoomMedia = [&stage] {
+        stage.closeRoomAudio();
+        stage.closeRoomVideo();
+    }});
+    sendRoad.wire({.isInBackGround = [&stage] { return stage.isInBackGround(); }});
+    seats.wire({
+        .initFirstVideoShow = [&media](int hostId) { media.initFirstVideoShow(hostId); },
+        .onChangeAnchor = [&media](int slot) { media.onChangeAnchor(slot); },
+        .changAVView = [&media] { media.changAVView(); },
+        .followShownPage =
+            [&videoArea] {
+                if (const auto& pages = videoArea.avScrollView()) videoArea.scrollViewWillBeginDragging(*pages);
+            },
+        .refuseWhenElsewhere = [&videoArea] { return videoArea.refuseWhenElsewhere(); },
+        .vipRefused = [] { return AnchorVideoArea::vipRefused(); },
+        .showPrivateAlertView = [&videoArea] { videoArea.showPrivateAlertView(); },
+        .lockBtnShow = [&fullScreen] { fullScreen.lockBtnShow(); },
+        .floatAppear = [&fullScreen] { fullScreen.floatAppear(); },
+    });
+    videoArea.wire({
+        .videoStartBtnClick = [&stage] { stage.videoStartBtnClick(); },
+        .videoButtonClick = [&stage] { stage.videoButtonClick(); },
+        .audioButtonClick = [&stage] { stage.audioButtonClick(); },
+        .changAVView = [&media] { media.changAVView(); },
+        .floatAppear = [&fullScreen] { fullScreen.floatAppear(); },
+        .toggleFloatControls =
+            [&fullScreen, &layout] {
+                if (layout.isLandscape())
+                    fullScreen.isShowFloatView() ? fullScreen.lockBtnHidden() : fullScreen.lockBtnShow();
+                else
+                    fullScreen.isShowFloatView() ? fullScreen.floatHidden() : fullScreen.floatAppear();
+            },
+        .rotateToPortrait = [&fullScreen] { fullScreen.rotation_av(0); },
+    });
+    media.wire({.isInBackGround = [&stage] { return stage.isInBackGround(); }});
 }
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }

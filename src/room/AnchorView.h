@@ -9,7 +9,8 @@
 //
 // Threads: the handler runs on the event worker; the life cycle on the main thread; each part
 // states which thread may touch it. Work queued on the main thread holds the screen weakly, so
-// a released screen receives nothing.
+// a released screen receives nothing. The parts know only the screen's hold (ScreenHold.h) and
+// the parts made before them; what they ask of later parts goes through calls wired here.
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Color.h"
+#include "room/ScreenHold.h"
 #include "room/road/RoomTool.h"
 #include "shell/IAnchorView.h"
 
@@ -88,12 +90,6 @@ struct _TAVOddsRes;
 struct _TAVTempPost;
 struct _TChatFontInfo;
 
-// The mark of the last private line from a sender of level 10 or less (read by the send road
-// into the next chat record it sends).
-extern std::atomic<int> g_nPrivateSenderMark;
-// The automatic robot chat has been opened once in this run.
-extern std::atomic<bool> g_bRobotTalkStarted;
-
 class AnchorView : public platform::ui::ViewController, public IAnchorView, public platform::ui::AlertViewDelegate {
 public:
     // The screen may be made on any thread: making it touches no view.
@@ -125,8 +121,8 @@ public:
     // Leaving (IAnchorView and the callers that leave a room by name).
     void ExitHangupRoom() override;
     void quitRoom();
-    bool isFromMenuView() const override { return m_isFromMenuView.load(); }
-    void setIsFromMenuView(bool v) override { m_isFromMenuView.store(v); }
+    bool isFromMenuView() const override { return m_hold.isFromMenuView(); }
+    void setIsFromMenuView(bool v) override { m_hold.setIsFromMenuView(v); }
 
     // ==== What other modules read by name: where the screen stands, and its views.
     bool isInRoom() const;
@@ -134,7 +130,7 @@ public:
     bool isInRightView() const;
     bool isInRotateAnimation() const;
     // The debate screen inside the room (made by name "BriskoChatsController").
-    std::shared_ptr<platform::ui::ViewController> briskoChatController() const { return m_briskoChatController; }
+    std::shared_ptr<platform::ui::ViewController> briskoChatController() const { return m_hold.debateScreen(); }
     const std::shared_ptr<PublicChatView>& pubchat() const;
     const std::shared_ptr<GiftInfoView>& giftInfo() const;
     const std::shared_ptr<ChatToolView>& chattool() const;
@@ -169,10 +165,11 @@ public:
     AnchorVideoArea& videoArea() { return *m_videoArea; }
     AnchorFullScreen& fullScreen() { return *m_fullScreen; }
 
-    // For the parts: this screen held weakly; `work` run on the main thread with this screen
-    // unless it has gone by then; `handler` registered (this screen held weakly) for `name`,
-    // replacing any earlier registration (the screen is let go on the main thread, never on a
-    // posting worker).
+private:
+    // For the screen's own work (the parts use their ScreenHold): this screen held weakly; `work`
+    // run on the main thread with this screen unless it has gone by then; `handler` registered
+    // (this screen held weakly) for `name`, replacing any earlier registration (the screen is let
+    // go on the main thread, never on a posting worker).
     std::weak_ptr<AnchorView> weakScreen() { return std::static_pointer_cast<AnchorView>(shared_from_this()); }
     template <typename Work>
     void onMain(Work work, const platform::RunLoop::Where& where = platform::RunLoop::Where::current()) {
@@ -185,35 +182,36 @@ public:
     }
     void observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler);
 
-private:
     // viewDidLoad's steps: the navigation bar's buttons; the observers of the screen's own names.
     void makeNavigationButtons();
     void observeScreenNotifications();
     void resetScreenState();
     void createPanels();
+    // The parts' calls to parts made after them, wired once every part is made.
+    void wireParts();
     // HandleMessage's two tables: the codes of settings, kicks and own values (above 1223), and
     // the room's events. `record` is the report's payload.
     void handleStateReport(int nMessage, int nArg0, int nArg1, const platform::Value& record);
     void handleRoomEvent(int nMessage, int nArg0, int nArg1, const platform::Value& record);
 
-    std::atomic<bool> m_isFromMenuView{false};
     bool m_isViewLoadedOnce = false;
-    std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
     platform::NotificationCenter::Token m_postMessageToken = 0;
 
     // ==== The session and the parts (declared last: the parts go first, while the rest of the
-    // ==== screen still stands). The parts are made in this order, each handed the session, the
-    // ==== tool and the parts made before it that it uses; a part reaches one made after it
-    // ==== through the screen.
+    // ==== screen still stands). The parts are made in this order, each handed the screen's hold,
+    // ==== the session, the tool and the parts made before it that it uses; what a part asks of
+    // ==== one made after it goes through the calls the screen wires (wireParts).
+    // The parts' hold on this screen (its view controller, its life, the main-thread hop).
+    ScreenHold m_hold{*this, this};
     const std::shared_ptr<RoomSession> m_session;
     RoomTool m_tool;
     const std::unique_ptr<AnchorUsers> m_users;
     const std::unique_ptr<AnchorSide> m_side;
     const std::unique_ptr<AnchorChatPanels> m_chatPanels;
     const std::unique_ptr<AnchorChatLines> m_chatLines;
+    const std::unique_ptr<AnchorInput> m_input;
     const std::unique_ptr<AnchorGifts> m_gifts;
     const std::unique_ptr<AnchorBars> m_bars;
-    const std::unique_ptr<AnchorInput> m_input;
     const std::unique_ptr<AnchorLayout> m_layout;
     const std::unique_ptr<AnchorLeave> m_leave;
     const std::unique_ptr<AnchorEntry> m_entry;

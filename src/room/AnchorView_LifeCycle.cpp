@@ -31,6 +31,7 @@
 #include "room/life/AnchorLeave.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
@@ -39,7 +40,6 @@
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
@@ -110,8 +110,8 @@ void AnchorView::createPanels() {
     m_chatPanels->setIsPublicChat(false);
     m_session->chatMark = 1;
     // The debate screen and the debate tab.
-    m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+    m_hold.setDebateScreen(ScreenRegistry::makeViewController("BriskoChatsController"));
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_hold.debateScreen()))
         // The bridge answers while this screen lives (it holds the screen's share).
         debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(weakScreen().lock(), m_debateBridge.get()));
     m_chatPanels->creatSegmentView();

@@ -4,12 +4,11 @@
 
 #include "room/bars/AnchorBars.h"
 
-#include "room/AnchorView.h"
-
 #include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/Screen.h"
+#include "room/ScreenHold.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/gifts/GiftView.h"
 #include "room/input/AnchorInput.h"
@@ -19,8 +18,6 @@
 #include "room/panels/PanelsPlacement.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomTool.h"
-#include "room/screen/AnchorLayout.h"
-#include "room/send/AnchorSendRoad.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
@@ -31,17 +28,15 @@ double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 }  // namespace
 
-AnchorBars::AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
-                       AnchorGifts& gifts)
-    : m_screen(screen), m_tool(tool), m_panels(panels), m_users(users), m_gifts(gifts) {}
+AnchorBars::AnchorBars(const ScreenHold& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
+                       AnchorGifts& gifts, AnchorInput& input)
+    : m_screen(screen), m_tool(tool), m_panels(panels), m_users(users), m_gifts(gifts), m_input(input) {}
 
 template <typename Delegate>
 std::shared_ptr<Delegate> AnchorBars::delegateOf() {
     // The views ask this part while the screen lives (they hold the screen's share).
-    return std::shared_ptr<Delegate>(m_screen.weakScreen().lock(), static_cast<Delegate*>(this));
+    return std::shared_ptr<Delegate>(m_screen.lock(), static_cast<Delegate*>(this));
 }
-
-AnchorInput& AnchorBars::input() { return m_screen.input(); }
 
 AnchorBars::~AnchorBars() {
     // The bars outlive no screen: they stop asking this part.
@@ -53,8 +48,7 @@ AnchorBars::~AnchorBars() {
 void AnchorBars::createNoticeView() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_noticeView) m_noticeView->removeFromSuperview();
-    m_noticeView =
-        NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_screen.sendRoad().noticeFlag());
+    m_noticeView = NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_calls.noticeFlag());
     m_noticeView->setDelegate(delegateOf<NoticeViewDelegate>());
     m_screen.view()->addSubview(m_noticeView);
     m_screen.view()->sendSubviewToBack(m_noticeView);
@@ -63,8 +57,8 @@ void AnchorBars::createNoticeView() {
 void AnchorBars::createLoudSpeakerTool() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_loudSpeakerTool) m_loudSpeakerTool->removeFromSuperview();
-    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78},
-                                                   m_screen.sendRoad().loudSpeakerFlag());
+    m_loudSpeakerTool =
+        LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_calls.loudSpeakerFlag());
     m_loudSpeakerTool->setDelegate(delegateOf<LoudSpeakerDelegate>());
     m_screen.view()->addSubview(m_loudSpeakerTool);
     m_screen.view()->sendSubviewToBack(m_loudSpeakerTool);
@@ -93,7 +87,7 @@ void AnchorBars::placeColorBarView(double y) {
 }
 
 void AnchorBars::resignInputFields() {
-    if (const auto& chattool = input().chattool(); chattool && chattool->textfield())
+    if (const auto& chattool = m_input.chattool(); chattool && chattool->textfield())
         chattool->textfield()->resignFirstResponder();
     if (m_noticeView && m_noticeView->textfield()) m_noticeView->textfield()->resignFirstResponder();
     if (m_loudSpeakerTool && m_loudSpeakerTool->textfield()) m_loudSpeakerTool->textfield()->resignFirstResponder();
@@ -108,13 +102,13 @@ void AnchorBars::noticeAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_tool.set(RoomTool::Notice);
     if (m_noticeView) m_screen.view()->bringSubviewToFront(m_noticeView);
-    if (const auto& chattool = input().chattool()) m_screen.view()->sendSubviewToBack(chattool);
+    if (const auto& chattool = m_input.chattool()) m_screen.view()->sendSubviewToBack(chattool);
     sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
-        input().placeChatTool(h);
+        m_input.placeChatTool(h);
         placeNoticeView(h - 78);
-        input().placeFace(h);
+        m_input.placeFace(h);
         m_gifts.placeGiftView(h);
         placeColorBarView(h);
         m_panels.moveMiddle(239.5, 268, h - 346);
@@ -126,14 +120,14 @@ void AnchorBars::loudSpeakerAction() {
     m_tool.set(RoomTool::LoudSpeaker);
     if (m_loudSpeakerTool) m_screen.view()->bringSubviewToFront(m_loudSpeakerTool);
     if (m_noticeView) m_screen.view()->sendSubviewToBack(m_noticeView);
-    if (const auto& chattool = input().chattool()) m_screen.view()->sendSubviewToBack(chattool);
+    if (const auto& chattool = m_input.chattool()) m_screen.view()->sendSubviewToBack(chattool);
     sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
-        input().placeChatTool(h);
+        m_input.placeChatTool(h);
         placeNoticeView(h);
         placeLoudSpeakerTool(h - 78);
-        input().placeFace(h);
+        m_input.placeFace(h);
         m_gifts.placeGiftView(h);
         placeColorBarView(h);
         m_panels.moveMiddle(239.5, 268, h - 346);
@@ -143,24 +137,24 @@ void AnchorBars::loudSpeakerAction() {
 void AnchorBars::noticeViewFaceShow() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
-    if (input().face()) m_screen.view()->bringSubviewToFront(input().face());
+    if (m_input.face()) m_screen.view()->bringSubviewToFront(m_input.face());
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h - 218);
         m_panels.moveMiddle(99.5, 128, h - 346);
-        input().placeFace(h - 140);
+        m_input.placeFace(h - 140);
     });
 }
 
 void AnchorBars::loudSpeakerFaceShow() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
-    if (input().face()) m_screen.view()->bringSubviewToFront(input().face());
+    if (m_input.face()) m_screen.view()->bringSubviewToFront(m_input.face());
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeLoudSpeakerTool(h - 218);
         m_panels.moveMiddle(99.5, 128, h - 346);
-        input().placeFace(h - 140);
+        m_input.placeFace(h - 140);
     });
 }
 
@@ -171,9 +165,9 @@ void AnchorBars::noticeViewDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h);
-        if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto videoArea = m_calls.videoArea()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
         m_panels.moveMiddle(239.5, 268, h - 268);
-        input().placeFace(h);
+        m_input.placeFace(h);
     });
 }
 
@@ -184,9 +178,9 @@ void AnchorBars::loudSpeakerDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeLoudSpeakerTool(h);
-        if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto videoArea = m_calls.videoArea()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
         m_panels.moveMiddle(239.5, 268, h - 268);
-        input().placeFace(h);
+        m_input.placeFace(h);
     });
 }
 
@@ -196,9 +190,9 @@ void AnchorBars::noticeViewKeyBoardDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h - 78);
-        if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto videoArea = m_calls.videoArea()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
         m_panels.moveMiddle(239.5, 268, h - 346);
-        input().placeFace(h);
+        m_input.placeFace(h);
     });
 }
 
@@ -206,15 +200,15 @@ void AnchorBars::colorDownFromColorView() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_tool.set(RoomTool::Chat);
     const double h = screenHeight();
-    if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
+    if (const auto& chattool = m_input.chattool()) chattool->textfield()->resignFirstResponder();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         m_panels.moveMiddle(239.5, 268, h - 268);
         placeColorBarView(h);
-        if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto videoArea = m_calls.videoArea()) videoArea->setFrame(ui::Rect{0, 0, screenWidth(), 240});
     });
 }
 
-void AnchorBars::creatPeopleViewFromColorView() { input().creatPeopleViewFromColorView(); }
+void AnchorBars::creatPeopleViewFromColorView() { m_input.creatPeopleViewFromColorView(); }
 
 void AnchorBars::actionOnlineNumber() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -226,20 +220,20 @@ void AnchorBars::actionOnlineNumber() {
     m_users.updateMacListWhenClickOnlineNumber();
     m_users.updateOnlineUsersListWhenClickOnlineNumber();
     platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
-    if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
+    if (const auto& chattool = m_input.chattool()) chattool->textfield()->resignFirstResponder();
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
     m_tool.set(RoomTool::Chat);
     const ui::Size size = ui::Screen::mainScreen().bounds().size;
     ui::View::animateWithDurationAnimations(0.3, [this, size] {
-        input().placeChatTool(size.height);
+        m_input.placeChatTool(size.height);
         placeNoticeView(size.height);
         placeLoudSpeakerTool(size.height);
         if (const auto& picker = m_gifts.giftView())
             picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
-        if (const auto& videoArea = m_screen.avplayserView()) videoArea->setFrame(ui::Rect{0, 0, size.width, 240});
+        if (const auto videoArea = m_calls.videoArea()) videoArea->setFrame(ui::Rect{0, 0, size.width, 240});
         m_panels.moveMiddle(239.5, 268, size.height - 268);
-        input().placeFace(size.height);
+        m_input.placeFace(size.height);
     });
-    m_screen.layout().moveToLeftSide();
+    m_calls.moveToLeftSide();
 }

@@ -11,10 +11,15 @@
 #include "room/bars/LoudSpeaker.h"
 #include "room/bars/NoticeView.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
+namespace platform::ui {
+class View;
+}
 class AnchorInput;
-class AnchorView;
+class ScreenHold;
 class AnchorUsers;
 class AnchorGifts;
 class RoomTool;
@@ -22,10 +27,21 @@ class PanelsPlacement;
 
 class AnchorBars : public LoudSpeakerDelegate, public NoticeViewDelegate, public ColorBarViewDelegate {
 public:
-    AnchorBars(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users, AnchorGifts& gifts);
+    // What the bars ask of the parts made after them (wired by the screen): the send road's
+    // flags for the notice and loudspeaker bars, the video area put back at the top, and the
+    // screen moved to its left side.
+    struct Calls {
+        std::function<std::shared_ptr<std::atomic<bool>>()> noticeFlag;
+        std::function<std::shared_ptr<std::atomic<bool>>()> loudSpeakerFlag;
+        std::function<std::shared_ptr<platform::ui::View>()> videoArea;
+        std::function<void()> moveToLeftSide;
+    };
+    AnchorBars(const ScreenHold& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
+               AnchorGifts& gifts, AnchorInput& input);
     ~AnchorBars() override;
     AnchorBars(const AnchorBars&) = delete;
     AnchorBars& operator=(const AnchorBars&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // Creating the bars and the picker (view load).
     void createNoticeView();
@@ -60,13 +76,14 @@ public:
 private:
     template <typename Delegate>
     std::shared_ptr<Delegate> delegateOf();
-    AnchorInput& input();
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomTool& m_tool;
     PanelsPlacement& m_panels;
     AnchorUsers& m_users;
     AnchorGifts& m_gifts;
+    AnchorInput& m_input;
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
     std::shared_ptr<ColorBarView> m_colorBarView;

@@ -3,8 +3,6 @@
 
 #include "room/chat/AnchorChatLines.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
 #include "core/config/Gift.h"
@@ -18,9 +16,8 @@
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
-#include "room/gifts/AnchorGifts.h"
+#include "room/ScreenHold.h"
 #include "room/html/MessageUtil.h"
-#include "room/input/AnchorInput.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/road/RoomEventRoad.h"
 #include "room/road/RoomNotifications.h"
@@ -35,7 +32,7 @@
 std::atomic<int> g_nPrivateSenderMark{0};
 std::atomic<bool> g_bRobotTalkStarted{false};
 
-AnchorChatLines::AnchorChatLines(AnchorView& screen, AnchorChatPanels& chatPanels)
+AnchorChatLines::AnchorChatLines(const ScreenHold& screen, AnchorChatPanels& chatPanels)
     : m_screen(screen), m_chatPanels(chatPanels) {}
 
 namespace {
@@ -139,9 +136,9 @@ void AnchorChatLines::showPrivateLine(const _TChatFontInfo& font, const std::str
                                          receiverPiece, said, textPiece);
     if (!m_chatPanels.isPrivatePanelShown()) {
         if (robot && !g_bRobotTalkStarted.exchange(true)) {
-            m_screen.onMain([fromId](AnchorView& self) { self.input().auotTalkWithRobot(fromId); });
+            m_screen.onMain([this, fromId] { m_calls.talkWithRobot(fromId); });
         } else {
-            m_screen.onMain([](AnchorView& self) { self.chatPanels().setNewPrivateMessageCount(); });
+            m_screen.onMain([this] { m_chatPanels.setNewPrivateMessageCount(); });
         }
     }
     postLine(notification::kPrivateMessage, line);

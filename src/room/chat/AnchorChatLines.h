@@ -13,19 +13,32 @@
 #include "platform/foundation/Value.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
 class AnchorChatPanels;
 struct _TChatFontInfo;
 
+// The mark of the last private line from a sender of level 10 or less (read by the send road
+// into the next chat record it sends).
+extern std::atomic<int> g_nPrivateSenderMark;
+// The automatic robot chat has been opened once in this run.
+extern std::atomic<bool> g_bRobotTalkStarted;
+
 class AnchorChatLines {
 public:
-    AnchorChatLines(AnchorView& screen, AnchorChatPanels& chatPanels);
+    // What the lines ask of the parts made after them (wired by the screen): the robot's first
+    // private line opens the automatic chat with it (the input part's).
+    struct Calls {
+        std::function<void(const std::string& robotId)> talkWithRobot;
+    };
+    AnchorChatLines(const ScreenHold& screen, AnchorChatPanels& chatPanels);
     AnchorChatLines(const AnchorChatLines&) = delete;
     AnchorChatLines& operator=(const AnchorChatLines&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // Type 0 public, 1 private; other types show nothing.
     void displayChatMessageMessageType(const _TChatFontInfo& font, int messageType);
@@ -51,8 +64,9 @@ public:
 private:
     void showPrivateLine(const _TChatFontInfo& font, const std::string& senderLink, const platform::Value& sender,
                          const platform::Value& receiver, std::string textPiece);
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
     AnchorChatPanels& m_chatPanels;
+    Calls m_calls;
     std::atomic<bool> m_showSystemInfoInGiftView{false};
     std::atomic<bool> m_showPubChat{false};
 };

@@ -5,8 +5,6 @@
 
 #include "room/debate/AnchorDebateBridge.h"
 
-#include "room/AnchorView.h"
-
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
@@ -24,7 +22,9 @@
 #include "platform/ui/views/Image.h"
 #include "protocol/room/CVoiceInfo.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/ScreenHold.h"
 #include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/IBriskoPropController.h"
@@ -64,26 +64,28 @@ bool parseInt(const std::string& text, int& out) {
 // The image picker's delegate answers, handed to the debate bridge while the room screen lives.
 class AnchorDebateAdapter final : public ui::ImagePickerControllerDelegate {
 public:
-    explicit AnchorDebateAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
+    AnchorDebateAdapter(std::weak_ptr<ui::ViewController> owner, AnchorDebateBridge& bridge)
+        : m_owner(std::move(owner)), m_bridge(bridge) {}
     void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                             const ui::ImagePickerMediaInfo& info) override {
-        if (auto s = m_owner.lock())
-            s->debateBridge().photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
+        if (m_owner.lock()) m_bridge.photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
     }
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override {
-        if (auto s = m_owner.lock()) s->debateBridge().photoCancelled(picker);
+        if (m_owner.lock()) m_bridge.photoCancelled(picker);
     }
 
 private:
-    std::weak_ptr<AnchorView> m_owner;
+    std::weak_ptr<ui::ViewController> m_owner;
+    AnchorDebateBridge& m_bridge;
 };
 
-AnchorDebateBridge::AnchorDebateBridge(AnchorView& screen, AnchorChatPanels& chatPanels, AnchorLayout& layout,
-                                       AnchorEntry& entry, AnchorSeats& seats, AnchorVideoArea& videoArea,
-                                       AnchorMedia& media)
+AnchorDebateBridge::AnchorDebateBridge(const ScreenHold& screen, AnchorChatPanels& chatPanels, AnchorLayout& layout,
+                                       AnchorLeave& leave, AnchorEntry& entry, AnchorSeats& seats,
+                                       AnchorVideoArea& videoArea, AnchorMedia& media)
     : m_screen(screen),
       m_chatPanels(chatPanels),
       m_layout(layout),
+      m_leave(leave),
       m_entry(entry),
       m_seats(seats),
       m_videoArea(videoArea),
@@ -94,7 +96,7 @@ AnchorDebateBridge::~AnchorDebateBridge() = default;
 void AnchorDebateBridge::observeDebateRequests() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_screen.observeOnMain(notification::kBriskoChatsFinalVote,
-                           [](AnchorView& s, const platform::Notification& n) { s.debateBridge().briskoFinalvote(n); });
+                           [this](const platform::Notification& n) { briskoFinalvote(n); });
 }
 
 // ---- the delegate -----------------------------------------------------------------------
@@ -126,12 +128,12 @@ void AnchorDebateBridge::BriskoChatsSelectPhotoFromType(IBriskoChatsController&,
         alert->show();
         return;
     }
-    if (!m_debateAdapter) m_debateAdapter = std::make_shared<AnchorDebateAdapter>(m_screen.weakScreen());
+    if (!m_debateAdapter) m_debateAdapter = std::make_shared<AnchorDebateAdapter>(m_screen.weak(), *this);
     auto picker = ui::ImagePickerController::make();
     picker->setSourceType(source);
     picker->setAllowsEditing(true);
     picker->setDelegate(m_debateAdapter);
-    m_screen.presentViewControllerAnimatedCompletion(picker, true);
+    m_screen.controller().presentViewControllerAnimatedCompletion(picker, true);
 }
 
 bool AnchorDebateBridge::fitBriskoPhoto(double w, double h, PhotoFit& fit) {
@@ -162,12 +164,12 @@ void AnchorDebateBridge::photoPicked(ui::ViewController& picker, const std::shar
         platform::log("picked photo without size: ignored");
         return;
     }
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         debate->uploadBriskoPhotoHeightWidth(image, fit.heightMargin, fit.widthMargin);
 }
 
 void AnchorDebateBridge::photoCancelled(ui::ViewController& picker) {
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         debate->setIsSendIng(false);
     picker.dismissViewControllerAnimatedCompletion(true);
 }
@@ -206,7 +208,7 @@ void AnchorDebateBridge::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, 
     info->setSelfId(std::to_string(userId));
     info->setOtherId(status->userid().value_or(""));
     info->setUserFaceUrl(avatarUrl);
-    if (auto nav = m_screen.navigationController()) nav->pushViewControllerAnimated(screen, true);
+    if (auto nav = m_screen.controller().navigationController()) nav->pushViewControllerAnimated(screen, true);
 }
 
 void AnchorDebateBridge::BriskoChatsGetCoinBagInfo() { DoGetBagInfo(); }
@@ -219,15 +221,14 @@ void AnchorDebateBridge::BriskoChatsSowProp(IBriskoChatsController&) {
         platform::log("BriskoPropController: no prop screen");
         return;
     }
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    prop->setSelectHandler([weak](int tag, int count) {
+    prop->setSelectHandler([weak = m_screen.weak()](int tag, int count) {
         platform::logf("tag:{}  count:{}", tag, count);
         auto s = weak.lock();
         if (tag != 1 || !s) return -1;
         return DoTalkCoinBagNBagIdx(count, kPropBagIndex);
     });
-    m_screen.presentViewControllerAnimatedCompletion(ui::NavigationController::initWithRootViewController(screen),
-                                                     true);
+    m_screen.controller().presentViewControllerAnimatedCompletion(
+        ui::NavigationController::initWithRootViewController(screen), true);
 }
 
 void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t value) {
@@ -244,7 +245,7 @@ void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, in
             }
             const auto info = bkRoomInfo();
             double timestamp = 0;
-            if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+            if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
                 timestamp = debate->timestamp();
             vote->startWithFinalTimeTimestamp(info ? info->time2 : std::string(), timestamp);
             vote->setTopicID(static_cast<int32_t>(value));
@@ -276,12 +277,12 @@ void AnchorDebateBridge::briskoChatsControllerShowGuide() {
         platform::log("briskoChatsControllerShowGuide: no debate hall to open the guide in");
         return;
     }
-    auto keep = m_screen.shared_from_this();
+    auto keep = m_screen.lock();
     auto& defaults = platform::UserDefaults::standard();
     defaults.setBoolForKey(true, settings::kShowNewTask);
-    m_screen.quitRoom();
+    m_leave.quitRoom();
     defaults.setBoolForKey(true, settings::kHasOutRoom);
-    if (auto nav = m_screen.navigationController()) nav->popToRootViewControllerAnimated(true);
+    if (auto nav = m_screen.controller().navigationController()) nav->popToRootViewControllerAnimated(true);
     if (m_screen.isFromMenuView()) {
         if (auto menu = app->menuController()) {
             menu->showLeftController(false);

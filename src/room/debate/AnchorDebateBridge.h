@@ -28,7 +28,8 @@
 #include <optional>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
+class AnchorLeave;
 class AnchorChatPanels;
 class AnchorLayout;
 class AnchorEntry;
@@ -50,8 +51,8 @@ class ViewController;
 
 class AnchorDebateBridge : public BriskoChatsControllerDelegate {
 public:
-    AnchorDebateBridge(AnchorView& screen, AnchorChatPanels& chatPanels, AnchorLayout& layout, AnchorEntry& entry,
-                       AnchorSeats& seats, AnchorVideoArea& videoArea, AnchorMedia& media);
+    AnchorDebateBridge(const ScreenHold& screen, AnchorChatPanels& chatPanels, AnchorLayout& layout, AnchorLeave& leave,
+                       AnchorEntry& entry, AnchorSeats& seats, AnchorVideoArea& videoArea, AnchorMedia& media);
     ~AnchorDebateBridge() override;
     AnchorDebateBridge(const AnchorDebateBridge&) = delete;
     AnchorDebateBridge& operator=(const AnchorDebateBridge&) = delete;
@@ -137,9 +138,10 @@ public:
 private:
     bool handleDebateMessage(int code, int arg0, const platform::Value& record);
     bool handleTalkCommand(uint32_t code, int arg0, int arg1, const platform::Value& record);
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
     AnchorChatPanels& m_chatPanels;
     AnchorLayout& m_layout;
+    AnchorLeave& m_leave;
     AnchorEntry& m_entry;
     AnchorSeats& m_seats;
     AnchorVideoArea& m_videoArea;

@@ -25,7 +25,7 @@
 
 #include "room/debate/AnchorDebateBridge.h"
 
-#include "room/AnchorView.h"
+#include "room/ScreenHold.h"
 
 #include "base/CAutoLock.h"
 #include "core/models/BriskoChatMessage.h"
@@ -50,12 +50,12 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -154,9 +154,7 @@ bool AnchorDebateBridge::handleDebateMessage(int code, int arg0, const platform:
             if (const auto post = record.object<CVoiceInfo>()) displayNewBriskoMessage(*post);
             return true;
         case ROOM_MSG_DEBATE_POSTS: displayMoreBriskoVoiceMessage(); return true;
-        case ROOM_MSG_DEBATE_CLOSED:
-            m_screen.onMain([](AnchorView& s) { s.debateBridge().closeBrisko(); });
-            return true;
+        case ROOM_MSG_DEBATE_CLOSED: m_screen.onMain([this] { closeBrisko(); }); return true;
         case ROOM_MSG_DEBATE_POST_COUNTS:
             if (const auto res = record.object<_TTalkValues9>()) gangzhuRes(*res);
             return true;
@@ -172,9 +170,7 @@ bool AnchorDebateBridge::handleDebateMessage(int code, int arg0, const platform:
 bool AnchorDebateBridge::handleTalkCommand(uint32_t code, int arg0, int arg1, const platform::Value& record) {
     const auto text = [&record]() { return record.isString() ? record.string() : std::string(); };
     switch (code) {
-        case ROOM_CMD_TALK_VOTE:
-            m_screen.onMain([arg0](AnchorView& s) { s.debateBridge().updateVoteResult(arg0); });
-            return true;
+        case ROOM_CMD_TALK_VOTE: m_screen.onMain([this, arg0] { updateVoteResult(arg0); }); return true;
         case ROOM_CMD_TALK_VOTE_COUNTS:
             relay(notification::kBriskoVoteCount,
                   platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
@@ -210,7 +206,7 @@ bool AnchorDebateBridge::handleTalkCommand(uint32_t code, int arg0, int arg1, co
             return true;
         case ROOM_CMD_TALK_VALUE: {
             const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
-            m_screen.onMain([dic](AnchorView& s) { s.debateBridge().updateEndVotePrize(dic); });
+            m_screen.onMain([this, dic] { updateEndVotePrize(dic); });
             return true;
         }
         case ROOM_CMD_TALK_BAG_INFO:
@@ -226,7 +222,7 @@ bool AnchorDebateBridge::handleTalkCommand(uint32_t code, int arg0, int arg1, co
         case ROOM_CMD_TALK_FAN_COUNT:
         case ROOM_CMD_TALK_HOST_FANS: {
             const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
-            m_screen.onMain([dic](AnchorView& s) { s.debateBridge().DoUpdateGangzhuFans(dic); });
+            m_screen.onMain([this, dic] { DoUpdateGangzhuFans(dic); });
             return true;
         }
         default: return false;
@@ -252,8 +248,8 @@ void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
     platform::NotificationCenter::defaultCenter().post(notification::kJustComeToBrisko);
     std::shared_ptr<BriskoRoomInfo> info = BriskoRoomInfo::fromBriskoInfo(record);
     const double offset = briskoClockOffset(info->serverTime, platform::Clock::current().wall());
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->setTimestamp(offset);
-    m_screen.onMain([info](AnchorView& s) { s.debateBridge().updateBriskoCurrentBriskoTitle(info); });
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->setTimestamp(offset);
+    m_screen.onMain([this, info] { updateBriskoCurrentBriskoTitle(info); });
 }
 
 void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
@@ -261,13 +257,13 @@ void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<Br
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
     m_chatPanels.showDebateTab();
     DoGetGangzhuFans(info->userid);
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->setBriRoomInfo(info);
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->setBriRoomInfo(info);
     {
         std::lock_guard lock(m_bkRoomInfoMutex);
         m_bkRoomInfo = info;
         m_bkBeginDate = platform::parseDate(info->time1.substr(0, 19), "yyyy-MM-dd HH:mm:ss");
     }
-    auto debate = debateOf(m_screen.briskoChatController());
+    auto debate = debateOf(m_screen.debateScreen());
     switch (m_bkStatus.load()) {
         case 1:
             if (debate) debate->briskoWillStart();
@@ -287,17 +283,17 @@ void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<Br
 void AnchorDebateBridge::updateRealTimeBriskoStatus(int status) {
     m_bkStatus = status;
     switch (status) {
-        case 1: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskowillStarts(); }); break;
-        case 2: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoBegin(); }); break;
-        case 3: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoTimeOver(); }); break;
+        case 1: m_screen.onMain([this] { briskowillStarts(); }); break;
+        case 2: m_screen.onMain([this] { briskoBegin(); }); break;
+        case 3: m_screen.onMain([this] { briskoTimeOver(); }); break;
         case 0:
-        case 4: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoEnd(); }); break;
+        case 4: m_screen.onMain([this] { briskoEnd(); }); break;
         default: break;
     }
 }
 
 void AnchorDebateBridge::setBriskoStatus(int status) {
-    m_screen.onMain([text = fmt::format("{}", status)](AnchorView& s) { s.debateBridge().setStatus(text); });
+    m_screen.onMain([this, text = fmt::format("{}", status)] { setStatus(text); });
 }
 
 void AnchorDebateBridge::setStatus(const std::string& status) {
@@ -305,18 +301,18 @@ void AnchorDebateBridge::setStatus(const std::string& status) {
     m_bkStatus = static_cast<int>(platform::leadingInteger(status));
     const int64_t master = masterOfRoom();
     if (master >= 0)
-        if (auto debate = debateOf(m_screen.briskoChatController())) debate->setMasterID(master);
+        if (auto debate = debateOf(m_screen.debateScreen())) debate->setMasterID(master);
 }
 
 void AnchorDebateBridge::briskowillStarts() {
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoWillStart();
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->briskoWillStart();
 }
 
 void AnchorDebateBridge::briskoBegin() {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto info = bkRoomInfo();
     if (!info) return;
-    auto debate = debateOf(m_screen.briskoChatController());
+    auto debate = debateOf(m_screen.debateScreen());
     const int64_t master = masterOfRoom();
     if (debate && master >= 0) debate->setMasterID(master);
     if (debate) debate->briskoDidStart();
@@ -343,7 +339,7 @@ void AnchorDebateBridge::briskoBegin() {
 }
 
 void AnchorDebateBridge::briskoTimeOver() {
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoWillEnd();
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->briskoWillEnd();
 }
 
 void AnchorDebateBridge::briskoEnd() {
@@ -352,7 +348,7 @@ void AnchorDebateBridge::briskoEnd() {
     if (const auto& fans = m_layout.fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
     m_videoArea.placeLevelBadge();
     if (const auto& titleBg = m_videoArea.briskoTitleBg()) titleBg->setHidden(true);
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->briskoDidFinish();
 }
 
 std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMessageFromPost(const CVoiceInfo& post,
@@ -383,7 +379,7 @@ void AnchorDebateBridge::displayNewBriskoMessage(const CVoiceInfo& post) {
     const auto message = briskoMessageFromPost(post, store);
     store.close();
     if (!message) return;
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->addNewBriskoMsg(*message);
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->addNewBriskoMsg(*message);
 }
 
 void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
@@ -393,7 +389,7 @@ void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
     std::stable_sort(sorted.begin(), sorted.end(), [](const CVoiceInfoPtr& a, const CVoiceInfoPtr& b) {
         return a->m_nVoiceIndex < b->m_nVoiceIndex;
     });
-    auto debate = debateOf(m_screen.briskoChatController());
+    auto debate = debateOf(m_screen.debateScreen());
     PDataBase store;
     store.open();
     for (const auto& post : sorted) {
@@ -408,16 +404,16 @@ void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
 void AnchorDebateBridge::gangzhuRes(const _TTalkValues9& res) {
     const platform::Value dic = platform::Value::dictionary(
         {{"idx", number(res.nValues[0])}, {"giftCount", number(res.nValues[8])}, {"status", number(res.nValues[7])}});
-    m_screen.onMain([dic](AnchorView& s) { s.debateBridge().updateBriskoTableWithDic(dic); });
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->reloadBriskoData();
+    m_screen.onMain([this, dic] { updateBriskoTableWithDic(dic); });
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->reloadBriskoData();
 }
 
 void AnchorDebateBridge::updateBriskoTableWithDic(const platform::Value& dic) {
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->updateBriskoTableWithDic(dic);
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->updateBriskoTableWithDic(dic);
 }
 
 void AnchorDebateBridge::closeBrisko() {
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->closeBrisko();
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->closeBrisko();
 }
 
 void AnchorDebateBridge::updateVoteResult(int result) {
@@ -442,5 +438,5 @@ void AnchorDebateBridge::DoUpdateGangzhuFans(const platform::Value& dic) {
 }
 
 void AnchorDebateBridge::updateEndVotePrize(const platform::Value& dic) {
-    if (auto debate = debateOf(m_screen.briskoChatController())) debate->updateEndVotePrizes(dic);
+    if (auto debate = debateOf(m_screen.debateScreen())) debate->updateEndVotePrizes(dic);
 }

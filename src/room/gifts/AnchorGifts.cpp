@@ -4,8 +4,6 @@
 
 #include "room/gifts/AnchorGifts.h"
 
-#include "room/AnchorView.h"
-
 #include "core/config/BaseConfig.h"
 #include "core/config/Gift.h"
 #include "core/session/FileHelperAPI.h"
@@ -19,18 +17,16 @@
 #include "platform/ui/views/Screen.h"
 #include "protocol/room/CGiftItem.h"
 #include "protocol/room/RoomRecords.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/gifts/GiftView.h"
 #include "room/gifts/MarqueeHold.h"
 #include "room/gifts/PMarquee.h"
 #include "room/html/MessageUtil.h"
 #include "room/input/AnchorInput.h"
-#include "room/life/AnchorLeave.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomTool.h"
-#include "room/screen/AnchorLayout.h"
-#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
 
@@ -94,22 +90,26 @@ std::vector<MarqueeText> prizeMarqueeContent(const platform::Value& info) {
     return {MarqueeText{info["content"].stringValue(), ui::Color::redColor(), ui::Font::fontWithNameSize("Arial", 18)}};
 }
 
-// Forwards the picker's requests to the room screen while it lives.
+// Forwards the picker's requests to the parts while the room screen lives.
 class GiftViewRelay : public GiftViewDelegate {
 public:
-    explicit GiftViewRelay(std::weak_ptr<AnchorView> screen) : m_screen(std::move(screen)) {}
+    GiftViewRelay(std::weak_ptr<ui::ViewController> screen, AnchorInput& input, AnchorGifts& gifts, AnchorSide& side)
+        : m_screen(std::move(screen)), m_input(input), m_gifts(gifts), m_side(side) {}
     void creatPeopleViewFromGiftView() override {
-        if (auto s = m_screen.lock()) s->input().creatPeopleViewFromGiftView();
+        if (m_screen.lock()) m_input.creatPeopleViewFromGiftView();
     }
     void giftDownFromGiftView() override {
-        if (auto s = m_screen.lock()) s->gifts().giftDownFromGiftView();
+        if (m_screen.lock()) m_gifts.giftDownFromGiftView();
     }
     void pushTorechargeView() override {
-        if (auto s = m_screen.lock()) s->side().pushTorechargeView();
+        if (m_screen.lock()) m_side.pushTorechargeView();
     }
 
 private:
-    std::weak_ptr<AnchorView> m_screen;
+    std::weak_ptr<ui::ViewController> m_screen;
+    AnchorInput& m_input;
+    AnchorGifts& m_gifts;
+    AnchorSide& m_side;
 };
 
 }  // namespace
@@ -129,8 +129,9 @@ std::string AnchorGifts::platformName(int code) {
     }
 }
 
-AnchorGifts::AnchorGifts(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels, AnchorChatLines& chatLines)
-    : m_screen(screen), m_tool(tool), m_chatPanels(chatPanels), m_chatLines(chatLines) {}
+AnchorGifts::AnchorGifts(const ScreenHold& screen, RoomTool& tool, AnchorSide& side, AnchorChatPanels& chatPanels,
+                         AnchorChatLines& chatLines, AnchorInput& input)
+    : m_screen(screen), m_tool(tool), m_side(side), m_chatPanels(chatPanels), m_chatLines(chatLines), m_input(input) {}
 
 AnchorGifts::~AnchorGifts() {
     // The picker outlives no screen: it stops asking this one.
@@ -152,12 +153,9 @@ void AnchorGifts::markItemConfigForReload() {
 namespace {
 
 // The chat tab comes forward when the user sent the gift and the public list is not showing.
-void senderTabSwitch(AnchorView& screen, const std::string& fromId) {
-    if (!isMe(fromId) || screen.chatPanels().isPublicChat()) return;
-    std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(screen.shared_from_this());
-    platform::RunLoop::main().perform([weak] {
-        if (auto s = weak.lock()) s->chatPanels().showChatTab();
-    });
+void senderTabSwitch(const ScreenHold& screen, AnchorChatPanels& panels, const std::string& fromId) {
+    if (!isMe(fromId) || panels.isPublicChat()) return;
+    screen.onMain([&panels] { panels.showChatTab(); });
 }
 
 // The running total of gift `index` from the sender to `toId`, kept in the sender's record when it
@@ -213,7 +211,7 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
     const std::string toId = std::to_string(record->nToUserID);
     const int index = record->nItemIndex;
     const int count = record->nSendNum;
-    senderTabSwitch(m_screen, fromId);
+    senderTabSwitch(m_screen, m_chatPanels, fromId);
     record.reset();
 
     const auto status = UserStatus::getGlobalUserStatus();
@@ -267,7 +265,7 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
     const std::string advice = record->sAdvice;
     const std::string sendTime = record->sSendTime;
     record.reset();
-    senderTabSwitch(m_screen, fromId);
+    senderTabSwitch(m_screen, m_chatPanels, fromId);
 
     GiftParties parties;
     parties.fromId = fromId;
@@ -356,7 +354,7 @@ void AnchorGifts::showWorldProp(const GiftParties& parties, bool missile, int fr
         postLine(notification::kGiftInfoMessage, line);
         if (mine) postLine(notification::kPublicMessage, line);
     }
-    m_screen.sendRoad().worldPropsAnimationShow(missile ? 1 : 0);
+    m_calls.worldPropsAnimationShow(missile ? 1 : 0);
 }
 
 namespace {
@@ -384,21 +382,20 @@ void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_p
         postMarquee(std::move(info), std::move(cached));
         return;
     }
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    pictureQueue().addOperation([weak, info = std::move(info), index, giftsMap = std::move(giftsMap), root]() mutable {
-        auto picture = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (!screen->leave().isExitRoom()) postMarquee(std::move(info), std::move(picture));
-        // The screen is let go on the main thread.
-        platform::RunLoop::main().perform([screen = std::move(screen)] {});
-    });
+    pictureQueue().addOperation(
+        [this, weak = m_screen.weak(), info = std::move(info), index, giftsMap = std::move(giftsMap), root]() mutable {
+            auto picture = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (!m_calls.isExitRoom()) postMarquee(std::move(info), std::move(picture));
+            // The screen is let go on the main thread.
+            platform::RunLoop::main().perform([screen = std::move(screen)] {});
+        });
 }
 
 void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     if (!record) return;
-    if (!m_chatPanels.isPrivatePanelShown())
-        m_screen.onMain([](AnchorView& s) { s.chatPanels().setNewPrivateMessageCount(); });
+    if (!m_chatPanels.isPrivatePanelShown()) m_screen.onMain([this] { m_chatPanels.setNewPrivateMessageCount(); });
     const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
     const std::string posterId = std::to_string(record->nValue);
     record.reset();
@@ -452,8 +449,7 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
                                       senderId, itemName, totalWins, totalWins * price)));
         return;
     }
-    if (!m_chatPanels.isPrivatePanelShown())
-        m_screen.onMain([](AnchorView& s) { s.chatPanels().setNewPrivateMessageCount(); });
+    if (!m_chatPanels.isPrivatePanelShown()) m_screen.onMain([this] { m_chatPanels.setNewPrivateMessageCount(); });
     if (!me || me->empty()) return;
     if (!gift) {
         markItemConfigForReload();
@@ -475,8 +471,7 @@ void AnchorGifts::startMarquees() {
     m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
     m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
     const auto observe = [this](const char* name, void (AnchorGifts::*handler)(const platform::Notification&)) {
-        m_screen.observeOnMain(name,
-                               [handler](AnchorView& s, const platform::Notification& n) { (s.gifts().*handler)(n); });
+        m_screen.observeOnMain(name, [this, handler](const platform::Notification& n) { (this->*handler)(n); });
     };
     observe(notification::kGiftMarquee, &AnchorGifts::showGiftMarquee);
     observe(notification::kBriskoPropMarquee, &AnchorGifts::showBriskoPMarquee);
@@ -486,13 +481,12 @@ void AnchorGifts::startMarquees() {
 void AnchorGifts::queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorGifts&)> show) {
     if (queue == nullptr) return;
     std::shared_ptr<MarqueeHold> hold = m_marqueeHold.hold;
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // The operation holds the screen weakly: a screen that goes cuts the hold short.
-    queue->addOperation([hold, weak, seconds, show = std::move(show)] {
+    queue->addOperation([this, hold, weak = m_screen.weak(), seconds, show = std::move(show)] {
         if (hold->isCancelled()) return;
         const platform::Nanos deadline = platform::Clock::now() + std::chrono::seconds(seconds);
-        platform::RunLoop::main().perform([weak, show] {
-            if (auto s = weak.lock()) show(s->gifts());
+        platform::RunLoop::main().perform([this, weak, show] {
+            if (weak.lock()) show(*this);
         });
         hold->holdUntil(deadline);
     });
@@ -529,7 +523,7 @@ void AnchorGifts::showWorldPropsPMarquee(const platform::Notification& notificat
 
 // Marquees run over the video area (the whole view before it is made).
 std::shared_ptr<ui::View> AnchorGifts::marqueeArea() {
-    if (const auto& area = m_screen.avplayserView()) return area;
+    if (auto area = m_calls.videoArea()) return area;
     return m_screen.view();
 }
 
@@ -596,11 +590,10 @@ void AnchorGifts::createGiftView(std::shared_ptr<std::atomic<bool>> shouldSend) 
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_giftView) return;
     m_giftView = GiftView::make(ui::Rect{0, screenHeight(), screenWidth(), GiftView::kHeight}, std::move(shouldSend));
-    m_giftViewRelay = std::make_shared<GiftViewRelay>(m_screen.weakScreen());
+    m_giftViewRelay = std::make_shared<GiftViewRelay>(m_screen.weak(), m_input, *this, m_side);
     m_giftView->setDelegate(m_giftViewRelay);
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    m_giftView->setPeopleSelectHandler([weak](int tag) {
-        if (auto s = weak.lock()) s->gifts().setGiftPeopleSelectTag(tag);
+    m_giftView->setPeopleSelectHandler([this, weak = m_screen.weak()](int tag) {
+        if (weak.lock()) setGiftPeopleSelectTag(tag);
     });
     m_giftView->setGiftItem();
     m_screen.view()->addSubview(m_giftView);
@@ -629,5 +622,5 @@ void AnchorGifts::giftDownFromGiftView() {
         });
     }
     m_tool.set(RoomTool::Chat);
-    m_screen.layout().restoreViewLocation();
+    m_calls.restoreViewLocation();
 }

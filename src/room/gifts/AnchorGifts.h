@@ -20,9 +20,11 @@
 #include <string>
 #include <string_view>
 
-class AnchorView;
+class ScreenHold;
+class AnchorSide;
 class AnchorChatPanels;
 class AnchorChatLines;
+class AnchorInput;
 class RoomTool;
 class CGiftItem;
 class GiftView;
@@ -36,10 +38,22 @@ class View;
 
 class AnchorGifts {
 public:
-    AnchorGifts(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels, AnchorChatLines& chatLines);
+    // What the gift part asks of the parts made after it (wired by the screen): the world-prop
+    // animation shown after a world prop (the send road's), the room left for good (the leaving
+    // part's; asked on a worker), the video area the marquees run over, and the screen's
+    // location restored when the picker goes down.
+    struct Calls {
+        std::function<void(int missile)> worldPropsAnimationShow;
+        std::function<bool()> isExitRoom;
+        std::function<std::shared_ptr<platform::ui::View>()> videoArea;
+        std::function<void()> restoreViewLocation;
+    };
+    AnchorGifts(const ScreenHold& screen, RoomTool& tool, AnchorSide& side, AnchorChatPanels& chatPanels,
+                AnchorChatLines& chatLines, AnchorInput& input);
     ~AnchorGifts();
     AnchorGifts(const AnchorGifts&) = delete;
     AnchorGifts& operator=(const AnchorGifts&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The handler's displays (each takes its record over and frees it).
     void displayGiftMessage(std::shared_ptr<CGiftItem> gift);
@@ -92,10 +106,13 @@ private:
     // Queues `show` on the main thread and then holds `queue` for `seconds` of the clock.
     void queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorGifts&)> show);
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomTool& m_tool;
+    AnchorSide& m_side;
     AnchorChatPanels& m_chatPanels;
     AnchorChatLines& m_chatLines;
+    AnchorInput& m_input;
     std::shared_ptr<GiftView> m_giftView;
     std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
     std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;

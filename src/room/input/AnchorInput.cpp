@@ -4,8 +4,6 @@
 
 #include "room/input/AnchorInput.h"
 
-#include "room/AnchorView.h"
-
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -14,8 +12,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
-#include "room/bars/AnchorBars.h"
-#include "room/gifts/AnchorGifts.h"
+#include "room/ScreenHold.h"
 #include "room/input/faceImageView.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/panels/PanelsPlacement.h"
@@ -23,8 +20,6 @@
 #include "room/panels/PublicChatView.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomTool.h"
-#include "room/screen/AnchorLayout.h"
-#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
@@ -37,16 +32,9 @@ double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 }  // namespace
 
-AnchorInput::AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
-                         AnchorSide& side, AnchorChatPanels& chatPanels, AnchorGifts& gifts, AnchorBars& bars)
-    : m_screen(screen),
-      m_tool(tool),
-      m_panels(panels),
-      m_users(users),
-      m_side(side),
-      m_chatPanels(chatPanels),
-      m_gifts(gifts),
-      m_bars(bars) {}
+AnchorInput::AnchorInput(const ScreenHold& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users,
+                         AnchorSide& side, AnchorChatPanels& chatPanels)
+    : m_screen(screen), m_tool(tool), m_panels(panels), m_users(users), m_side(side), m_chatPanels(chatPanels) {}
 
 AnchorInput::~AnchorInput() {
     // The chat bar and the menu outlive no screen: they stop asking this part.
@@ -57,11 +45,10 @@ AnchorInput::~AnchorInput() {
 void AnchorInput::createChatToolView() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_chattool) m_chattool->removeFromSuperview();
-    m_chattool =
-        ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_screen.sendRoad().chattoolFlag());
+    m_chattool = ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_calls.chatToolFlag());
     // The bar asks this part while the screen lives (it holds the screen's share).
     m_chattool->setDelegate(
-        std::shared_ptr<ChatToolViewDelegate>(m_screen.weakScreen().lock(), static_cast<ChatToolViewDelegate*>(this)));
+        std::shared_ptr<ChatToolViewDelegate>(m_screen.lock(), static_cast<ChatToolViewDelegate*>(this)));
     m_screen.view()->addSubview(m_chattool);
     m_screen.view()->sendSubviewToBack(m_chattool);
 }
@@ -85,17 +72,17 @@ void AnchorInput::placeFace(double y) {
 
 void AnchorInput::chatAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.layout().isLandscape()) return;
+    if (m_calls.isLandscape()) return;
     m_tool.set(RoomTool::Chat);
     m_chatToolisClosed = false;
     if (m_chattool) m_screen.view()->bringSubviewToFront(m_chattool);
-    m_bars.sendPickersToBack();
+    m_calls.sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h - 78);
         placeFace(h);
-        m_gifts.placeGiftView(h);
-        m_bars.placeColorBarView(h);
+        m_calls.placeGiftView(h);
+        m_calls.placeColorBarView(h);
         m_panels.moveMiddle(239.5, 268, h - 346);
     });
 }
@@ -174,12 +161,11 @@ void AnchorInput::createCanSelectPeopleView() {
         ids.push_back(person["USER_ID"].stringValue());
     }
     entries.push_back("查看其TA");
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    auto sheet = WDActionSheet::initWithArrayWithHandle(entries, [weak, ids](int index) {
+    auto sheet = WDActionSheet::initWithArrayWithHandle(entries, [this, weak = m_screen.weak(), ids](int index) {
         auto s = weak.lock();
         if (!s || index < 0 || index > static_cast<int>(ids.size())) return;
         if (index == static_cast<int>(ids.size())) {
-            s->bars().actionOnlineNumber();
+            m_calls.showOnlineUsers();
             return;
         }
         const std::string& id = ids[static_cast<size_t>(index)];
@@ -221,20 +207,19 @@ void AnchorInput::createPopoutMenu() {
         items.push_back(ui::PopoutMenuItem::make(background, background, ui::Image::imageNamed(icon), nullptr, name));
     }
     m_menu = ui::PopoutMenu::make(m_screen.view()->bounds(), std::move(items));
-    m_menu->setDelegate(std::shared_ptr<ui::PopoutMenuDelegate>(m_screen.weakScreen().lock(),
-                                                                static_cast<ui::PopoutMenuDelegate*>(this)));
+    m_menu->setDelegate(
+        std::shared_ptr<ui::PopoutMenuDelegate>(m_screen.lock(), static_cast<ui::PopoutMenuDelegate*>(this)));
     m_screen.view()->addSubview(m_menu);
 
     // The report button: shown in review mode (in portrait).
     auto report = ui::Button::buttonWithType(ui::Button::Type::Custom);
     report->setFrame(ui::Rect{screenWidth() - 54, 200, 44, 30});
     report->setTitleForState("举报", ui::ControlStates::Normal);
-    report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_screen.layout().isLandscape());
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
+    report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_calls.isLandscape());
     report->addTarget(
         nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->input().reportBtnClick();
+        [this, weak = m_screen.weak()](const std::shared_ptr<ui::Control>&) {
+            if (weak.lock()) reportBtnClick();
         },
         ui::ControlEvent::TouchUpInside);
     if (m_reportBtn) m_reportBtn->removeFromSuperview();
@@ -247,11 +232,11 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     switch (index) {
         case 0:
             m_tool.set(RoomTool::Notice);
-            m_bars.noticeAction();
+            m_calls.noticeAction();
             break;
         case 1:
             m_tool.set(RoomTool::LoudSpeaker);
-            m_bars.loudSpeakerAction();
+            m_calls.loudSpeakerAction();
             break;
         case 2:
             m_tool.set(RoomTool::Chat);
@@ -272,13 +257,13 @@ void AnchorInput::giftAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_tool.set(RoomTool::Gifts);
     if (m_face) m_screen.view()->sendSubviewToBack(m_face);
-    m_bars.sendPickersToBack();  // the gift picker comes to the front as it rises
+    m_calls.sendPickersToBack();  // the gift picker comes to the front as it rises
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
         placeFace(h);
-        m_bars.placeColorBarView(h);
-        m_gifts.raiseGiftView();
+        m_calls.placeColorBarView(h);
+        m_calls.raiseGiftView();
     });
 }
 
@@ -296,17 +281,16 @@ void AnchorInput::reportBtnClick() { m_side.showReportView(); }
 // bar of the current tool at rest over the short panels.
 void AnchorInput::restoreSendMessageLocation() {
     CORVINA_ASSERT_MAIN_THREAD();
-    auto& bars = m_bars;
-    bars.resignInputFields();
+    m_calls.resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, &bars, height] {
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
         m_panels.moveMiddle(239.5, 268, height - 346);
         placeFace(height);
-        m_gifts.placeGiftView(height);
-        bars.placeColorBarView(height);
+        m_calls.placeGiftView(height);
+        m_calls.placeColorBarView(height);
         const int tool = m_tool.which();
         if (tool == RoomTool::Chat) placeChatTool(height - 78);
-        if (tool == RoomTool::Notice) bars.placeNoticeView(height - 78);
-        if (tool == RoomTool::LoudSpeaker) bars.placeLoudSpeakerTool(height - 78);
+        if (tool == RoomTool::Notice) m_calls.placeNoticeView(height - 78);
+        if (tool == RoomTool::LoudSpeaker) m_calls.placeLoudSpeakerTool(height - 78);
     });
 }

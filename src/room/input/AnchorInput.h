@@ -11,18 +11,18 @@
 #include "platform/ui/composites/PopoutMenu.h"
 #include "room/input/ChatToolView.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
 struct Notification;
 }
-class AnchorView;
+class ScreenHold;
 class AnchorUsers;
 class AnchorSide;
 class AnchorChatPanels;
-class AnchorGifts;
-class AnchorBars;
 class RoomTool;
 class PanelsPlacement;
 class faceImageView;
@@ -32,11 +32,30 @@ class Control;
 
 class AnchorInput : public ChatToolViewDelegate, public platform::ui::PopoutMenuDelegate {
 public:
-    AnchorInput(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users, AnchorSide& side,
-                AnchorChatPanels& chatPanels, AnchorGifts& gifts, AnchorBars& bars);
+    // What the input asks of the parts made after it (wired by the screen): the screen's
+    // orientation and the send road's flag for the chat bar; the places and raises of the
+    // notice and loudspeaker bars, the colour-bar picker and the gift picker (the bars' and the
+    // gifts' parts), and the online users' list.
+    struct Calls {
+        std::function<bool()> isLandscape;
+        std::function<std::shared_ptr<std::atomic<bool>>()> chatToolFlag;
+        std::function<void()> sendPickersToBack;
+        std::function<void()> resignInputFields;
+        std::function<void(double y)> placeColorBarView;
+        std::function<void(double y)> placeNoticeView;
+        std::function<void(double y)> placeLoudSpeakerTool;
+        std::function<void()> noticeAction;
+        std::function<void()> loudSpeakerAction;
+        std::function<void(double y)> placeGiftView;
+        std::function<void()> raiseGiftView;
+        std::function<void()> showOnlineUsers;
+    };
+    AnchorInput(const ScreenHold& screen, RoomTool& tool, PanelsPlacement& panels, AnchorUsers& users, AnchorSide& side,
+                AnchorChatPanels& chatPanels);
     ~AnchorInput() override;
     AnchorInput(const AnchorInput&) = delete;
     AnchorInput& operator=(const AnchorInput&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The chat bar and the emoticon panel (view load), and their places (y; the panel is 140 high).
     void createChatToolView();
@@ -87,14 +106,13 @@ private:
     // The chat bar is at rest below its raised place.
     bool chatToolDown() const;
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomTool& m_tool;
     PanelsPlacement& m_panels;
     AnchorUsers& m_users;
     AnchorSide& m_side;
     AnchorChatPanels& m_chatPanels;
-    AnchorGifts& m_gifts;
-    AnchorBars& m_bars;
     std::shared_ptr<ChatToolView> m_chattool;
     std::shared_ptr<faceImageView> m_face;
     bool m_chatToolisClosed = true;

@@ -3,7 +3,6 @@
 
 #include "room/life/AnchorEntry.h"
 
-#include "room/AnchorView.h"
 #include "room/RoomSettingsKeys.h"
 
 #include "base/CAutoLock.h"
@@ -22,15 +21,15 @@
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/html/MessageUtil.h"
 #include "room/life/AnchorLeave.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
-#include "room/stage/AnchorStage.h"
-#include "room/stage/RoomMediaState.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
@@ -80,8 +79,8 @@ std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& 
 
 }  // namespace
 
-AnchorEntry::AnchorEntry(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorLayout& layout,
-                         AnchorLeave& leave)
+AnchorEntry::AnchorEntry(const ScreenHold& screen, RoomSession& session, AnchorChatLines& chatLines,
+                         AnchorLayout& layout, AnchorLeave& leave)
     : m_screen(screen), m_session(session), m_chatLines(chatLines), m_layout(layout), m_leave(leave) {}
 
 AnchorEntry::~AnchorEntry() {
@@ -120,17 +119,16 @@ void AnchorEntry::enterRoomFromRoad() {
 void AnchorEntry::enterOrRetry(const std::optional<std::string>& roomPassword) {
     if (EnterRoom(roomPassword) || m_leave.isExitRoom()) return;
     showSystemLine("连接服务器失败，重新连接...");
-    m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
+    m_screen.onMain([this] { setTimer(); });
 }
 
 // The password prompt's entry: the carrier look-up and the connect run on the connect queue,
 // never on the main thread; a failure comes back as its line and the reconnect timer.
 void AnchorEntry::enterWithPassword(const std::string& roomPassword) {
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    g_RoomConnectQueue.addOperation([weak, roomPassword] {
+    g_RoomConnectQueue.addOperation([this, weak = m_screen.weak(), roomPassword] {
         auto s = weak.lock();
         if (!s) return;
-        s->entry().enterOrRetry(roomPassword);
+        enterOrRetry(roomPassword);
         // The screen is let go on the main thread.
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
@@ -176,7 +174,7 @@ bool AnchorEntry::EnterRoom(const std::optional<std::string>& roomPassword) {
 
 bool AnchorEntry::reConnectRoomSvr(const std::optional<std::string>& roomPassword) {
     if (isLoginInOtherPlace()) {
-        m_screen.onMain([](AnchorView&) { platform::ui::Toast::showText(kElsewhereToast); });
+        m_screen.onMain([] { platform::ui::Toast::showText(kElsewhereToast); });
         return false;
     }
     std::lock_guard clientLock(g_RoomClientMutex);
@@ -218,11 +216,10 @@ void AnchorEntry::startReconnect() {
         std::lock_guard lock(m_passwordMutex);
         password = m_roomPwd;
     }
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    g_RoomConnectQueue.addOperation([weak, password] {
+    g_RoomConnectQueue.addOperation([this, weak = m_screen.weak(), password] {
         if (auto s = weak.lock()) {
-            s->entry().reConnectRoomSvr(password);
-            s->entry().m_reconnecting = false;
+            reConnectRoomSvr(password);
+            m_reconnecting = false;
             platform::RunLoop::main().perform([s = std::move(s)] {});
         }
     });
@@ -263,8 +260,8 @@ void AnchorEntry::enterRoomSucceeded(int nBlockSysInfo) {
     status->setInRoomMasterId(master.empty() ? std::string("0") : master);
     m_nBlockSysInfo = nBlockSysInfo;
     enterRoomSuccess();
-    m_screen.onMain([](AnchorView& s) {
-        s.entry().stopTimer();
+    m_screen.onMain([this] {
+        stopTimer();
         // The props' overlay starts now, hidden, so that the first prop does not wait for it.
         IBKWorldPropsView::prepareWorldProps();
     });
@@ -309,15 +306,12 @@ void AnchorEntry::enterRoomFailedParam(int result, int param) {
         case 8: refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间."); break;
         case 10:
             setIsLoginInOtherPlace(true);
-            m_screen.onMain([](AnchorView& s) {
-                if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(s.briskoChatController()))
+            m_screen.onMain([this] {
+                if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
                     debate->setIsLoginInOtherPlace(true);
             });
             showSystemLine("您的帐号在另一地点重复登录");
-            m_screen.onMain([](AnchorView& s) {
-                s.stage().closeRoomAudio();
-                s.stage().closeRoomVideo();
-            });
+            m_screen.onMain([this] { m_calls.closeRoomMedia(); });
             break;
         case 11:
             refuse(param >= 1 ? fmt::format("您被踢出房间，还差{}分钟才能进入.", param) : "您被拒绝进入此房间.");
@@ -328,7 +322,7 @@ void AnchorEntry::enterRoomFailedParam(int result, int param) {
         case 22: refuse("客户端版本太低."); break;
         case 100: refuse("账号密码错误."); break;
         default:
-            m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
+            m_screen.onMain([this] { setTimer(); });
             platform::NotificationCenter::defaultCenter().post(
                 notification::kPublicMessage,
                 MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
@@ -339,7 +333,7 @@ void AnchorEntry::enterRoomFailedParam(int result, int param) {
 void AnchorEntry::passwordRefused() {
     platform::log("WM_MULTIROOM_PWDERROR");
     if (isShowPswAlertView() || !m_layout.isInRoomView()) return;
-    m_screen.onMain([](AnchorView& s) { s.entry().inputSecretToEnterRoom(); });
+    m_screen.onMain([this] { inputSecretToEnterRoom(); });
 }
 
 void AnchorEntry::inputSecretToEnterRoom() {
@@ -350,24 +344,24 @@ void AnchorEntry::inputSecretToEnterRoom() {
     m_accountField->setSecureTextEntry(true);
     m_accountField->setReturnKeyType(platform::ui::ReturnKeyType::Done);
     // The field's delegate answers while the screen lives (it holds the screen's share).
-    m_accountField->setDelegate(std::shared_ptr<platform::ui::TextFieldDelegate>(m_screen.weakScreen().lock(), this));
+    m_accountField->setDelegate(std::shared_ptr<platform::ui::TextFieldDelegate>(m_screen.lock(), this));
     m_mAlert = MAlertView::initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField(
         "请输入密码", std::nullopt, "确定", "取消", m_accountField);
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    m_mAlert->setLeftBlock([weak] {
-        if (auto s = weak.lock()) s->entry().passwordTyped();
+    const auto weak = m_screen.weak();
+    m_mAlert->setLeftBlock([this, weak] {
+        if (weak.lock()) passwordTyped();
     });
-    m_mAlert->setRightBlock([weak] {
-        if (auto s = weak.lock()) s->entry().passwordCancelled();
+    m_mAlert->setRightBlock([this, weak] {
+        if (weak.lock()) passwordCancelled();
     });
     m_mAlert->show();
     m_layout.setIsInRightView(true);
     platform::RunLoop::main().performAfter(
         std::chrono::milliseconds(300),
-        [weak] {
-            if (auto s = weak.lock()) s->entry().m_accountField->becomeFirstResponder();
+        [this, weak] {
+            if (weak.lock()) m_accountField->becomeFirstResponder();
         },
-        &m_screen, "focusPassword");
+        m_screen.owner(), "focusPassword");
 }
 
 void AnchorEntry::passwordTyped() {
@@ -388,7 +382,7 @@ void AnchorEntry::passwordCancelled() {
     m_leave.quitRoom();
     platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
     if (m_layout.isInRoomView())
-        if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
+        if (auto nav = m_screen.controller().navigationController()) nav->popViewControllerAnimated(true);
 }
 
 bool AnchorEntry::textFieldShouldReturn(platform::ui::TextField& field) {
@@ -410,10 +404,10 @@ void AnchorEntry::setTimer() {
     CORVINA_ASSERT_MAIN_THREAD();
     platform::log("SetTimer");
     if (m_netTimer) m_netTimer->invalidate();
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    m_netTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(10), true, [weak](platform::Timer&) {
-        if (auto s = weak.lock()) s->entry().reConnect();
-    });
+    m_netTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(10), true,
+                                                         [this, weak = m_screen.weak()](platform::Timer&) {
+                                                             if (weak.lock()) reConnect();
+                                                         });
 }
 
 void AnchorEntry::stopTimer() {
@@ -434,5 +428,5 @@ void AnchorEntry::reConnect() {
 
 void AnchorEntry::connectRoomLost() {
     showSystemLine("与服务器断开连接...");
-    m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
+    m_screen.onMain([this] { setTimer(); });
 }

@@ -14,12 +14,13 @@
 #include "platform/ui/controls/TextField.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
 class RoomSession;
 class AnchorChatLines;
 class AnchorLayout;
@@ -31,11 +32,17 @@ class Timer;
 
 class AnchorEntry : public platform::ui::TextFieldDelegate {
 public:
-    AnchorEntry(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorLayout& layout,
+    // What the entry asks of the parts made after it (wired by the screen): the room's audio
+    // and video closed when the account signed in elsewhere (the stage's).
+    struct Calls {
+        std::function<void()> closeRoomMedia;
+    };
+    AnchorEntry(const ScreenHold& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorLayout& layout,
                 AnchorLeave& leave);
     ~AnchorEntry() override;
     AnchorEntry(const AnchorEntry&) = delete;
     AnchorEntry& operator=(const AnchorEntry&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The screen appears: the password typed before is forgotten and, unless the room is
     // entered or hung up, the entry starts on the road.
@@ -92,7 +99,8 @@ private:
     void passwordTyped();
     void passwordCancelled();
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomSession& m_session;
     AnchorChatLines& m_chatLines;
     AnchorLayout& m_layout;

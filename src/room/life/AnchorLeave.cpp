@@ -4,8 +4,6 @@
 
 #include "room/life/AnchorLeave.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "core/CoreNotifications.h"
 #include "core/session/UserStatus.h"
@@ -19,16 +17,14 @@
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
-#include "room/life/AnchorEntry.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
-#include "room/stage/AnchorFullScreen.h"
-#include "room/stage/AnchorMedia.h"
-#include "room/stage/RoomMediaState.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
@@ -72,7 +68,7 @@ std::function<void(int)>& exitHook() {
 
 }  // namespace
 
-AnchorLeave::AnchorLeave(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorGifts& gifts,
+AnchorLeave::AnchorLeave(const ScreenHold& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorGifts& gifts,
                          AnchorLayout& layout)
     : m_screen(screen), m_session(session), m_chatLines(chatLines), m_gifts(gifts), m_layout(layout) {}
 
@@ -80,28 +76,28 @@ void AnchorLeave::setExitHook(std::function<void(int)> hook) { exitHook() = std:
 
 void AnchorLeave::backAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         if (debate->isSendIng()) return;
     if (m_layout.isInRotateAnimation()) return;
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         quitRoom();
         platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
-        if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
+        if (auto nav = m_screen.controller().navigationController()) nav->popViewControllerAnimated(true);
         return;
     }
-    m_screen.onMain([](AnchorView& s) { s.leave().HangUp(); });
+    m_screen.onMain([this] { HangUp(); });
 }
 
 void AnchorLeave::HangUp() {
     CORVINA_ASSERT_MAIN_THREAD();
     try {
         platform::log("HangUp Start");
-        platform::RunLoop::main().cancelPerforms(&m_screen, "floatWillHidden");
+        platform::RunLoop::main().cancelPerforms(m_screen.owner(), "floatWillHidden");
         auto status = UserStatus::getGlobalUserStatus();
         status->setSelRoom(nullptr);
-        status->setHangupAnchorView(m_screen.weakScreen().lock());
+        status->setHangupAnchorView(m_screen.lock());
         m_screen.setIsFromMenuView(false);
-        if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
+        if (auto nav = m_screen.controller().navigationController()) nav->popViewControllerAnimated(true);
         {
             CAutoLock lock(&g_MicMutex);
             if (g_pAVModule != nullptr && m_session.videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
@@ -124,12 +120,10 @@ void AnchorLeave::unHangup() {
             CAutoLock lock(&g_MicMutex);
             host = g_nAnchorUserid;
         }
-        if (host > 0) m_screen.media().initFirstVideoShow(host);
+        if (host > 0) m_calls.initFirstVideoShow(host);
         m_chatLines.setM_bShowPubChat(true);
         m_chatLines.displaySystemInfo("您已取消挂机！");
-        m_screen.onMain([](AnchorView& s) {
-            s.leave().sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}}));
-        });
+        m_screen.onMain([this] { sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}})); });
         platform::log("unHangup End.");
     } catch (const std::exception&) {
         platform::log("unHangup error...");
@@ -147,8 +141,7 @@ void AnchorLeave::sendHangupMsgOnThread(const platform::Value& dic) {
 // connection being made, and before any report of a room entered later. A handler that
 // starts after isExitRoom was set does nothing.
 void AnchorLeave::tearDownRoom() {
-    m_screen.entry().stopTimer();
-    m_screen.entry().setIsInRoom(false);
+    m_calls.stayEnded();
     UserStatus::getGlobalUserStatus()->update([](UserStatus::Session& s) {
         s.selRoom.reset();
         s.enterRoom.reset();
@@ -199,9 +192,9 @@ void AnchorLeave::ExitHangupRoom() {
     platform::NotificationCenter::defaultCenter().post(notification::kUserUnhangup);
     setIsExitRoom(true);
     tearDownRoom();
-    m_screen.fullScreen().stopLockButtonTimer();
+    m_calls.stopLockButtonTimer();
     m_gifts.cancelMarquees();
-    platform::RunLoop::main().cancelPerforms(&m_screen);
+    platform::RunLoop::main().cancelPerforms(m_screen.owner());
     platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
     removeRoomObservers();
     platform::log("ExitHangupRoom End.");
@@ -209,8 +202,8 @@ void AnchorLeave::ExitHangupRoom() {
 
 void AnchorLeave::removeRoomObservers() {
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : kRoomObservations) center.removeObserversOf(&m_screen, name);
-    center.removeObserversOf(&m_screen, platform::media::AudioSession::InterruptionNotification);
+    for (const char* name : kRoomObservations) center.removeObserversOf(m_screen.owner(), name);
+    center.removeObserversOf(m_screen.owner(), platform::media::AudioSession::InterruptionNotification);
 }
 
 void AnchorLeave::FreeAVModule(RoomSession& session) {
@@ -237,9 +230,9 @@ void AnchorLeave::FreeAVModule(RoomSession& session) {
 
 void AnchorLeave::alertOnMain(std::string message, int tag) {
     // Alerts are views: made and shown on the main thread.
-    m_screen.onMain([message = std::move(message), tag](AnchorView& s) {
+    m_screen.onMain([this, message = std::move(message), tag] {
         auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "系统提示", message, s.weakScreen().lock(), "确定");
+            "系统提示", message, std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(m_screen.lock()), "确定");
         alert->setTag(tag);
         alert->show();
     });
@@ -257,7 +250,7 @@ void AnchorLeave::alertAnswered(int tag) {
     }
     quitRoom();
     platform::UserDefaults::standard().setBoolForKey(true, settings::kHasOutRoom);
-    if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
+    if (auto nav = m_screen.controller().navigationController()) nav->popViewControllerAnimated(true);
 }
 
 void AnchorLeave::refuse(const std::string& text) { alertOnMain(text, 100); }
@@ -265,7 +258,7 @@ void AnchorLeave::refuse(const std::string& text) { alertOnMain(text, 100); }
 void AnchorLeave::roomClosed() {
     platform::log("WM_ROOM_CLOSED");
     m_chatLines.displaySystemInfo("房间关闭,不能进房间");
-    m_screen.onMain([](AnchorView& s) { s.leave().quitRoom(); });
+    m_screen.onMain([this] { quitRoom(); });
     refuse("房间关闭,不能进房间");
 }
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
 class AnchorChatLines;
 class AnchorGifts;
 class AnchorLayout;
@@ -25,10 +25,19 @@ class Value;
 
 class AnchorLeave {
 public:
-    AnchorLeave(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorGifts& gifts,
+    // What leaving asks of the parts made after it (wired by the screen): the entry's timer
+    // stopped and the room no longer entered; the first host's video shown again after a
+    // hang-up; the full screen's lock-button timer stopped.
+    struct Calls {
+        std::function<void()> stayEnded;
+        std::function<void(int hostId)> initFirstVideoShow;
+        std::function<void()> stopLockButtonTimer;
+    };
+    AnchorLeave(const ScreenHold& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorGifts& gifts,
                 AnchorLayout& layout);
     AnchorLeave(const AnchorLeave&) = delete;
     AnchorLeave& operator=(const AnchorLeave&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // How the program ends on a tag-110 alert (tests replace it).
     static void setExitHook(std::function<void(int)> hook);
@@ -63,7 +72,8 @@ private:
     static void releaseRoom(RoomSession& session);
     void removeRoomObservers();
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomSession& m_session;
     AnchorChatLines& m_chatLines;
     AnchorGifts& m_gifts;

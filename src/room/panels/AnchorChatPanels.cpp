@@ -4,8 +4,6 @@
 
 #include "room/panels/AnchorChatPanels.h"
 
-#include "room/AnchorView.h"
-
 #include "core/models/BriskoRoomInfo.h"
 #include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
@@ -16,14 +14,12 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
-#include "room/debate/AnchorDebateBridge.h"
-#include "room/input/AnchorInput.h"
+#include "room/ScreenHold.h"
 #include "room/panels/GiftInfoView.h"
 #include "room/panels/LoudSpeakerView.h"
 #include "room/panels/PrivateChatView.h"
 #include "room/panels/PublicChatView.h"
 #include "room/road/RoomTool.h"
-#include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
@@ -71,7 +67,7 @@ void styleTab(const std::shared_ptr<ui::Control>& control, bool selected) {
 
 }  // namespace
 
-AnchorChatPanels::AnchorChatPanels(AnchorView& screen, RoomTool& tool, AnchorSide& side)
+AnchorChatPanels::AnchorChatPanels(const ScreenHold& screen, RoomTool& tool, AnchorSide& side)
     : m_screen(screen), m_tool(tool), m_side(side) {}
 
 AnchorChatPanels::~AnchorChatPanels() {
@@ -83,7 +79,7 @@ AnchorChatPanels::~AnchorChatPanels() {
 }
 
 std::shared_ptr<ui::View> AnchorChatPanels::loadedDebateView() const {
-    const auto& debate = m_screen.briskoChatController();
+    const auto& debate = m_screen.debateScreen();
     return debate && debate->isViewLoaded() ? debate->view() : nullptr;
 }
 
@@ -94,7 +90,7 @@ void AnchorChatPanels::createChatView() {
                             m_loudspeaker ? m_loudspeaker->view() : nullptr, m_giftInfo ? m_giftInfo->view() : nullptr})
         if (old) old->removeFromSuperview();
     // The panels ask this part while the screen lives (they hold the screen's share).
-    const std::shared_ptr<AnchorView> me = m_screen.weakScreen().lock();
+    const std::shared_ptr<ui::ViewController> me = m_screen.lock();
     m_pubchat = PublicChatView::make();
     m_pubchat->setPanelFrame(frame);
     m_pubchat->setDelegate(std::shared_ptr<PublicChatViewDelegate>(me, static_cast<PublicChatViewDelegate*>(this)));
@@ -115,7 +111,7 @@ void AnchorChatPanels::createChatView() {
     screenView->addSubview(m_loudspeaker->view());
     screenView->addSubview(m_giftInfo->view());
     // The debate screen fills the same area on the debate tab; hidden until that tab is chosen.
-    const auto& debateScreen = m_screen.briskoChatController();
+    const auto& debateScreen = m_screen.debateScreen();
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(debateScreen)) {
         debateScreen->view()->removeFromSuperview();
         debate->setVFrame(frame);
@@ -126,9 +122,8 @@ void AnchorChatPanels::createChatView() {
 
     auto bar = RechargeBarView::initWithFrame(ui::Rect{0, 0, size.width, 27});
     bar->setAlpha(0.95);
-    std::weak_ptr<AnchorView> weak = me;
-    bar->setRechargeBlock([weak] {
-        if (auto s = weak.lock()) s->side().pushTorechargeView();
+    bar->setRechargeBlock([this, weak = m_screen.weak()] {
+        if (weak.lock()) m_side.pushTorechargeView();
     });
     // The bar lies over the top of the public page: the page scrolls down far enough to show its
     // first line below it, for as long as the bar is there.
@@ -153,9 +148,8 @@ void AnchorChatPanels::creatSegmentView() {
     if (m_segmentView) m_segmentView->removeFromSuperview();
     m_segmentView = ui::View::make(ui::Rect{0, kStripRestY, screenSize().width, 28});
     m_screen.view()->addSubview(m_segmentView);
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    const auto action = [weak](const std::shared_ptr<ui::Control>& sender) {
-        if (auto s = weak.lock()) s->chatPanels().segmentAction(sender);
+    const auto action = [this, weak = m_screen.weak()](const std::shared_ptr<ui::Control>& sender) {
+        if (weak.lock()) segmentAction(sender);
     };
     auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
     debateTab->setTag(kDebateTab);
@@ -192,7 +186,7 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
     int64_t roomId = 0;
     if (auto room = UserStatus::getGlobalUserStatus()->enterRoom()) roomId = room->roomId();
     int topicId = 0;
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         if (debate->briRoomInfo()) topicId = debate->briRoomInfo()->topicId;
     if (auto app = AppDelegate::shared()) app->setCurrentBriskoId(fmt::format("{}_{}_3", roomId, topicId));
     if (!sender) return;
@@ -202,7 +196,6 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
     styleTab(m_segmentMiddleBtn, tag == kGiftTab);
     styleTab(m_segmentRightBtn, tag == kDebateTab);
     auto debateView = loadedDebateView();
-    const auto& menu = m_screen.input().menu();
     switch (tag) {
         case kChatTab:
             m_tool.set(RoomTool::Chat);
@@ -211,7 +204,7 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
             setIsPrivateChat(false);
             showChatPanels(true, false, false, false);
             if (debateView) debateView->setHidden(true);
-            if (menu) menu->setHidden(false);
+            m_calls.showQuickMenu(true);
             if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
             break;
         case kGiftTab:
@@ -219,16 +212,16 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
             setInWhichView(1);
             showChatPanels(false, false, false, true);
             if (debateView) debateView->setHidden(true);
-            if (menu) menu->setHidden(false);
-            m_screen.layout().restoreStartLocation();
+            m_calls.showQuickMenu(true);
+            m_calls.restoreStartLocation();
             break;
         default:
             setInWhichView(2);
             showChatPanels(false, false, false, false);
             if (debateView) debateView->setHidden(false);
-            if (menu) menu->setHidden(true);
+            m_calls.showQuickMenu(false);
             platform::NotificationCenter::defaultCenter().post(notification::kBriskoSegmentMessage);
-            m_screen.layout().restoreStartLocation();
+            m_calls.restoreStartLocation();
             showBeginLeftTime();
             break;
     }
@@ -248,11 +241,11 @@ void AnchorChatPanels::showDebateTab() {
 // The debate screen refreshes its countdown while the debate's start is still ahead (the
 // current time to the whole second, as the start is written).
 void AnchorChatPanels::showBeginLeftTime() {
-    const auto begin = m_screen.debateBridge().bkBeginDate();
+    const auto begin = m_calls.debateBegin();
     if (!begin) return;
     const auto now = std::chrono::floor<std::chrono::seconds>(platform::Clock::current().wall());
     if (now > *begin) return;
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         debate->updataBeginLeftTime();
 }
 
@@ -299,7 +292,7 @@ void AnchorChatPanels::showNewMessageBadge() {
 void AnchorChatPanels::moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea) {
     const ui::Size size = screenSize();
     // The video area keeps its place above the tab strip: rest y 0, keyboard y -100, emoticons y -140.
-    const auto& videoArea = m_screen.avplayserView();
+    const auto videoArea = m_calls.videoArea();
     if (withVideoArea && videoArea) videoArea->setFrame(ui::Rect{0, stripY - 239.5, size.width, 240});
     if (m_segmentView) m_segmentView->setFrame(ui::Rect{0, stripY, size.width, 28});
     const ui::Rect frame{0, panelsY, size.width, panelsHeight};
@@ -313,15 +306,11 @@ void AnchorChatPanels::moveMiddle(double stripY, double panelsY, double panelsHe
 bool AnchorChatPanels::isPrivatePanelShown() const { return inWhichView() == 0 && isPrivateChat(); }
 
 // A name tapped in a message panel: the chat bar comes up unless it is up already.
-void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() {
-    m_screen.input().raiseChatToolForName();
-}
+void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() { m_calls.raiseChatToolForName(); }
 
-void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() {
-    m_screen.input().raiseChatToolForName();
-}
+void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() { m_calls.raiseChatToolForName(); }
 
-void AnchorChatPanels::showGiftToolViewToChatPeopleNameFromGiftInfoView() { m_screen.input().raiseGiftsForName(); }
+void AnchorChatPanels::showGiftToolViewToChatPeopleNameFromGiftInfoView() { m_calls.raiseGiftsForName(); }
 
 void AnchorChatPanels::recharge(const std::string& parameter) { m_side.recharge(parameter); }
 void AnchorChatPanels::showWeb(const std::string& parameter) { m_side.showWeb(parameter); }

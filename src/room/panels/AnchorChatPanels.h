@@ -12,11 +12,15 @@
 #include "room/panels/ChatPanelDelegates.h"
 #include "room/panels/PanelsPlacement.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
 class AnchorSide;
 class RoomTool;
 class GiftInfoView;
@@ -34,10 +38,22 @@ class AnchorChatPanels : public PublicChatViewDelegate,
                          public LoudSpeakerViewDelegate,
                          public PanelsPlacement {
 public:
-    AnchorChatPanels(AnchorView& screen, RoomTool& tool, AnchorSide& side);
+    // What the panels ask of the parts made after them (wired by the screen): the quick menu
+    // shown or hidden with the tabs, the screen's start location back, the debate's start, the
+    // video area over the strip, and the chat bar or gift picker raised for a tapped name.
+    struct Calls {
+        std::function<void(bool shown)> showQuickMenu;
+        std::function<void()> restoreStartLocation;
+        std::function<std::optional<platform::WallTime>()> debateBegin;
+        std::function<std::shared_ptr<platform::ui::View>()> videoArea;
+        std::function<void()> raiseChatToolForName;
+        std::function<void()> raiseGiftsForName;
+    };
+    AnchorChatPanels(const ScreenHold& screen, RoomTool& tool, AnchorSide& side);
     ~AnchorChatPanels() override;
     AnchorChatPanels(const AnchorChatPanels&) = delete;
     AnchorChatPanels& operator=(const AnchorChatPanels&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The four panels (with the recharge bar over the public one) and the tab strip (view load).
     void createChatView();
@@ -93,7 +109,8 @@ private:
     // The debate screen's view when it is loaded.
     std::shared_ptr<platform::ui::View> loadedDebateView() const;
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomTool& m_tool;
     AnchorSide& m_side;
     std::shared_ptr<PublicChatView> m_pubchat;

@@ -3,8 +3,6 @@
 
 #include "room/screen/AnchorLayout.h"
 
-#include "room/AnchorView.h"
-
 #include "core/CoreNotifications.h"
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
@@ -19,19 +17,17 @@
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
+#include "room/ScreenHold.h"
 #include "room/bars/AnchorBars.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/gifts/GiftView.h"
 #include "room/input/AnchorInput.h"
 #include "room/input/ChatToolView.h"
-#include "room/life/AnchorEntry.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/panels/PanelsPlacement.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomTool.h"
-#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
-#include "room/stage/AnchorFullScreen.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
@@ -81,7 +77,7 @@ std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool b
 
 }  // namespace
 
-AnchorLayout::AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorSide& side,
+AnchorLayout::AnchorLayout(const ScreenHold& screen, RoomTool& tool, PanelsPlacement& panels, AnchorSide& side,
                            AnchorGifts& gifts, AnchorBars& bars, AnchorInput& input)
     : m_screen(screen), m_tool(tool), m_panels(panels), m_side(side), m_gifts(gifts), m_bars(bars), m_input(input) {}
 
@@ -101,7 +97,7 @@ void AnchorLayout::creatTitleView() {
     m_gangZhuLabel->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
     m_gangZhuLabel->setHidden(true);
     for (const auto& label : {m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel}) title->addSubview(label);
-    m_screen.navigationItem().setTitleView(title);
+    m_screen.controller().navigationItem().setTitleView(title);
 }
 
 void AnchorLayout::touchesBegan(const ui::Touches& touches) {
@@ -127,7 +123,7 @@ void AnchorLayout::moveToLeftSide() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_isInRightView = true;
     ui::Application::sharedApplication().setStatusBarHidden(false);
-    platform::RunLoop::main().cancelPerforms(&m_screen, "floatWillHidden");
+    platform::RunLoop::main().cancelPerforms(m_screen.owner(), "floatWillHidden");
     const ui::Rect own = m_screen.view()->frame();
     animateHomeViewToSide(ui::Rect{-270, own.origin.y, own.size.width, own.size.height});
 }
@@ -135,14 +131,13 @@ void AnchorLayout::moveToLeftSide() {
 void AnchorLayout::animateHomeViewToSide(const ui::Rect& frame) {
     auto container = containerView();
     if (!container) return;
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     ui::View::animateWithDurationAnimationsCompletion(
         0.2, [container, frame] { container->setFrame(frame); },
-        [weak, container](bool) {
+        [this, weak = m_screen.weak(), container](bool) {
             // A room that left display (or slid back) during the slide lays no catcher.
             auto room = weak.lock();
             auto window = ui::Application::sharedApplication().keyWindow();
-            if (!room || !room->layout().isInRightView() || !window) return;
+            if (!room || !isInRightView() || !window) return;
             removeTouchCatcher();
             auto catcher = ui::Button::buttonWithType(ui::Button::Type::Custom);
             catcher->setTag(kTouchCatcherTag);
@@ -150,13 +145,13 @@ void AnchorLayout::animateHomeViewToSide(const ui::Rect& frame) {
             catcher->setFrame(container->frame());
             catcher->addTarget(
                 nullptr,
-                [weak](const std::shared_ptr<ui::Control>&) {
-                    if (auto s = weak.lock()) s->layout().anthorViewrightPush();
+                [this, weak](const std::shared_ptr<ui::Control>&) {
+                    if (weak.lock()) anthorViewrightPush();
                 },
                 ui::ControlEvent::TouchDown);
             // Going back slides the room back over the panel, as a touch on it does.
-            catcher->setWayBack([weak] {
-                if (auto s = weak.lock()) s->layout().anthorViewrightPush();
+            catcher->setWayBack([this, weak] {
+                if (weak.lock()) anthorViewrightPush();
             });
             window->addSubview(catcher);
         });
@@ -165,7 +160,7 @@ void AnchorLayout::animateHomeViewToSide(const ui::Rect& frame) {
 void AnchorLayout::anthorViewrightPush() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_isInRightView = false;
-    m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
+    m_screen.onMain([this] { m_calls.floatAppear(); });
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
     if (m_tool.which() == RoomTool::Chat && !m_input.chatToolisClosed() && m_input.chattool())
         m_screen.view()->bringSubviewToFront(m_input.chattool());
@@ -174,7 +169,7 @@ void AnchorLayout::anthorViewrightPush() {
 
 void AnchorLayout::putHomeBackAtOnce() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         debate->roomWillDisappear();
     m_isInRightView = false;
     removeTouchCatcher();
@@ -193,7 +188,7 @@ void AnchorLayout::changeIsRightViewState(const platform::Notification& notifica
 
 void AnchorLayout::keyboardWillShown(const platform::Notification& notification) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_isInRightView || m_screen.entry().isShowPswAlertView() || m_screen.sendRoad().isShowingSendWorldPropsView() ||
+    if (m_isInRightView || m_calls.isShowPswAlertView() || m_calls.isShowingSendWorldPropsView() ||
         m_side.isShowNewAccountChangePwdView())
         return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;

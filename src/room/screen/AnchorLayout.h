@@ -14,9 +14,10 @@
 #include "platform/ui/views/Responder.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
-class AnchorView;
+class ScreenHold;
 class AnchorSide;
 class AnchorGifts;
 class AnchorBars;
@@ -29,10 +30,19 @@ class Label;
 
 class AnchorLayout {
 public:
-    AnchorLayout(AnchorView& screen, RoomTool& tool, PanelsPlacement& panels, AnchorSide& side, AnchorGifts& gifts,
-                 AnchorBars& bars, AnchorInput& input);
+    // What the layout asks of the parts made after it (wired by the screen): the full screen's
+    // floating controls shown, and whether the password alert (the entry's) or the world-prop
+    // sender (the send road's) is up, when the keyboard comes.
+    struct Calls {
+        std::function<void()> floatAppear;
+        std::function<bool()> isShowPswAlertView;
+        std::function<bool()> isShowingSendWorldPropsView;
+    };
+    AnchorLayout(const ScreenHold& screen, RoomTool& tool, PanelsPlacement& panels, AnchorSide& side,
+                 AnchorGifts& gifts, AnchorBars& bars, AnchorInput& input);
     AnchorLayout(const AnchorLayout&) = delete;
     AnchorLayout& operator=(const AnchorLayout&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The title view with its room line, host line and fans count (screen load).
     void creatTitleView();
@@ -80,7 +90,8 @@ private:
     // of `height` (the colour-bar picker with them when asked), the tab strip and panels at rest.
     void placeAtRest(double height, bool withColorBar);
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomTool& m_tool;
     PanelsPlacement& m_panels;
     AnchorSide& m_side;

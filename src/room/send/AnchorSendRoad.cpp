@@ -4,8 +4,6 @@
 
 #include "room/send/AnchorSendRoad.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "core/config/ColourBar.h"
 #include "core/config/Gift.h"
@@ -20,6 +18,7 @@
 #include "platform/ui/views/View.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/html/MessageUtil.h"
@@ -32,14 +31,13 @@
 #include "room/panels/PrivateChatView.h"
 #include "room/panels/PublicChatView.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
 #include "room/road/RoomTool.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/send/FireItemRecord.h"
 #include "room/side/AnchorSide.h"
-#include "room/stage/AnchorStage.h"
-#include "room/stage/RoomMediaState.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -87,11 +85,12 @@ std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_o
 
 }  // namespace
 
-AnchorSendRoad::AnchorSendRoad(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels,
+AnchorSendRoad::AnchorSendRoad(const ScreenHold& screen, RoomTool& tool, AnchorSide& side, AnchorChatPanels& chatPanels,
                                AnchorChatLines& chatLines, AnchorGifts& gifts, AnchorInput& input, AnchorLayout& layout,
                                AnchorEntry& entry)
     : m_screen(screen),
       m_tool(tool),
+      m_side(side),
       m_chatPanels(chatPanels),
       m_chatLines(chatLines),
       m_gifts(gifts),
@@ -102,8 +101,7 @@ AnchorSendRoad::AnchorSendRoad(AnchorView& screen, RoomTool& tool, AnchorChatPan
 void AnchorSendRoad::observeSendNotifications() {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto observe = [this](const char* name, void (AnchorSendRoad::*handler)(const platform::Notification&)) {
-        m_screen.observeOnMain(
-            name, [handler](AnchorView& s, const platform::Notification& n) { (s.sendRoad().*handler)(n); });
+        m_screen.observeOnMain(name, [this, handler](const platform::Notification& n) { (this->*handler)(n); });
     };
     observe(notification::kSendPublicChatMessage, &AnchorSendRoad::receiveNotificationOfSendChatMessage);
     observe(notification::kSendTempPost, &AnchorSendRoad::receiveNotificationOfSendTempPostMessage);
@@ -122,24 +120,24 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
     const bool loud = m_loudSpeakerShouldSend->exchange(false);
     if (!chat && !gift && !notice && !loud) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
     if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") &&
         !m_chatPanels.isPrivateChat())
-        m_screen.onMain([](AnchorView& s) { s.chatPanels().showChatTab(); });
+        m_screen.onMain([this] { m_chatPanels.showChatTab(); });
     if (info.contains("DESC")) {
-        m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
-            s.chatLines().displaySystemInfo(desc);
-            if (s.tool().which() != RoomTool::Chat)
-                s.layout().restoreViewLocation();
+        m_screen.onMain([this, desc = info["DESC"].stringValue()] {
+            m_chatLines.displaySystemInfo(desc);
+            if (m_tool.which() != RoomTool::Chat)
+                m_layout.restoreViewLocation();
             else
-                s.input().restoreSendMessageLocation();
+                m_input.restoreSendMessageLocation();
         });
         return;
     }
-    m_screen.onMain([info](AnchorView& s) { s.sendRoad().sendChatMessageOnThread(info); });
+    m_screen.onMain([this, info] { sendChatMessageOnThread(info); });
 }
 
 void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
@@ -200,7 +198,7 @@ int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, cons
 // A send the bar refused carries its reason ("DESC"), which shows in the public list.
 bool AnchorSendRoad::showRefusal(const platform::Value& info) {
     if (!info.contains("DESC")) return false;
-    m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
+    m_screen.onMain([desc = info["DESC"].stringValue()] {
         postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
     });
     return true;
@@ -211,13 +209,13 @@ bool AnchorSendRoad::showRefusal(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification& notification) {
     if (!m_giftShouldSend->exchange(false)) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
     if (showRefusal(info)) return;
     setSenditemDic(info);
-    m_screen.onMain([info](AnchorView& s) { s.sendRoad().sendGiftOnThread(info); });
+    m_screen.onMain([this, info] { sendGiftOnThread(info); });
 }
 
 void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
@@ -276,9 +274,9 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendColourBar(const platform::Notification& notification) {
     const platform::Value info = notification.userInfo;
     if (showRefusal(info)) return;
-    m_screen.onMain([info](AnchorView& s) {
-        s.sendRoad().sendColourBarOnThread(info);
-        if (!s.chatPanels().isPublicChat()) s.chatPanels().showChatTab();
+    m_screen.onMain([this, info] {
+        sendColourBarOnThread(info);
+        if (!m_chatPanels.isPublicChat()) m_chatPanels.showChatTab();
     });
 }
 
@@ -316,10 +314,10 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
     if (!m_noticeShouldSend->exchange(false)) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
-    m_screen.onMain([info = notification.userInfo](AnchorView& s) { s.sendRoad().sendTempPostOnThread(info); });
+    m_screen.onMain([this, info = notification.userInfo] { sendTempPostOnThread(info); });
 }
 
 void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
@@ -332,17 +330,17 @@ void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
     if (!m_loudSpeakerShouldSend->exchange(false)) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     if (UserStatus::getGlobalUserStatus()->userCash() < kLoudSpeakerPrice) {
-        m_screen.onMain([](AnchorView& s) {
-            s.chatLines().displaySystemInfo(std::string(kLoudSpeakerNoCoins));
-            s.input().restoreSendMessageLocation();
+        m_screen.onMain([this] {
+            m_chatLines.displaySystemInfo(std::string(kLoudSpeakerNoCoins));
+            m_input.restoreSendMessageLocation();
         });
         return;
     }
-    m_screen.onMain([info = notification.userInfo](AnchorView& s) { s.sendRoad().SendBroadCastOnThread(info); });
+    m_screen.onMain([this, info = notification.userInfo] { SendBroadCastOnThread(info); });
 }
 
 void AnchorSendRoad::SendBroadCastOnThread(const platform::Value& info) {
@@ -374,9 +372,9 @@ void AnchorSendRoad::sendWorldProps() {
     auto view = ScreenRegistry::makeView("BKWorldPropsView", ui::Screen::mainScreen().bounds());
     auto dialog = screenInterface<IBKWorldPropsView>(view, "IBKWorldPropsView");
     if (!dialog) return;
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    dialog->setRechargeBlock([weak] {
-        if (auto s = weak.lock()) s->side().pushTorechargeView();
+    const auto weak = m_screen.weak();
+    dialog->setRechargeBlock([this, weak] {
+        if (weak.lock()) m_side.pushTorechargeView();
     });
     dialog->setSearchUserBlock([weak](const std::string& userId, const std::string& platformCode) {
         if (weak.lock()) searchUserByUserIdPlatformId(userId, platformCode);
@@ -386,10 +384,10 @@ void AnchorSendRoad::sendWorldProps() {
         RoomSocket_SendWorldProps(kind == 0 ? 2001 : 2002, text.c_str(), platform::Value(userId).intValue(),
                                   nickName.c_str(), platform::Value(platformCode).intValue(), 1);
     });
-    dialog->setCloseBlock([weak] {
-        if (auto s = weak.lock()) {
-            s->sendRoad().m_isShowingSendWorldPropsView = false;
-            s->sendRoad().m_worldPropsView.reset();
+    dialog->setCloseBlock([this, weak] {
+        if (weak.lock()) {
+            m_isShowingSendWorldPropsView = false;
+            m_worldPropsView.reset();
         }
     });
     m_isShowingSendWorldPropsView = true;
@@ -410,9 +408,9 @@ void AnchorSendRoad::searchUserByUserIdPlatformId(const std::string& userId, con
 // The gift displays ask from the event thread: the screen's state is read on the main queue,
 // where it is written.
 void AnchorSendRoad::worldPropsAnimationShow(int kind) {
-    m_screen.onMain([kind](AnchorView& s) {
-        if (s.stage().isInBackGround() || !s.side().shouldShowWorldPropsAnimation() || !s.layout().isInRoomView() ||
-            s.layout().isLandscape())
+    m_screen.onMain([this, kind] {
+        if (m_calls.isInBackGround() || !m_side.shouldShowWorldPropsAnimation() || !m_layout.isInRoomView() ||
+            m_layout.isLandscape())
             return;
         IBKWorldPropsView::worldPropsAnimationShow(kind);
     });

@@ -18,7 +18,8 @@
 #include <optional>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
+class AnchorSide;
 class AnchorChatPanels;
 class AnchorChatLines;
 class AnchorGifts;
@@ -32,10 +33,17 @@ class View;
 
 class AnchorSendRoad {
 public:
-    AnchorSendRoad(AnchorView& screen, RoomTool& tool, AnchorChatPanels& chatPanels, AnchorChatLines& chatLines,
-                   AnchorGifts& gifts, AnchorInput& input, AnchorLayout& layout, AnchorEntry& entry);
+    // What the send road asks of the parts made after it (wired by the screen): whether the
+    // stage is in the background (no world-prop animation then).
+    struct Calls {
+        std::function<bool()> isInBackGround;
+    };
+    AnchorSendRoad(const ScreenHold& screen, RoomTool& tool, AnchorSide& side, AnchorChatPanels& chatPanels,
+                   AnchorChatLines& chatLines, AnchorGifts& gifts, AnchorInput& input, AnchorLayout& layout,
+                   AnchorEntry& entry);
     AnchorSendRoad(const AnchorSendRoad&) = delete;
     AnchorSendRoad& operator=(const AnchorSendRoad&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The send flags of the chat bar, the gift picker, the notice bar and the loudspeaker bar:
     // each panel raises its own right before it posts; the handlers test and clear them in one
@@ -80,8 +88,10 @@ public:
 
 private:
     bool showRefusal(const platform::Value& info);
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomTool& m_tool;
+    AnchorSide& m_side;
     AnchorChatPanels& m_chatPanels;
     AnchorChatLines& m_chatLines;
     AnchorGifts& m_gifts;

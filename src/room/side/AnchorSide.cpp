@@ -6,7 +6,6 @@
 #include "room/side/AnchorSide.h"
 
 #include "core/CoreSettingsKeys.h"
-#include "room/AnchorView.h"
 
 #include "core/config/ItemConfigUtilDelegate.h"
 #include "core/models/Room.h"
@@ -23,10 +22,8 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
-#include "room/debate/AnchorDebateBridge.h"
-#include "room/input/AnchorInput.h"
+#include "room/ScreenHold.h"
 #include "room/side/ReportViewController.h"
-#include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
 #include "shell/INewAccountChangePwdView.h"
@@ -64,16 +61,17 @@ void hideTabBars() {
 }  // namespace
 
 // The answers of the login screen, the favourites service and the item catalogue loader,
-// handed to them for the side part (held by it; holds the room screen weakly).
+// handed to them for the side part (held by it; reaches the part only while the room screen lives).
 class AnchorSideAdapter final : public LoginViewControllerDelegate, public RoomDelegate, public ItemConfigUtilDelegate {
 public:
-    explicit AnchorSideAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
+    AnchorSideAdapter(std::weak_ptr<ui::ViewController> owner, AnchorSide& side)
+        : m_owner(std::move(owner)), m_side(side) {}
 
     void loginSuccess() override {
-        if (auto s = m_owner.lock()) s->side().loginSuccess();
+        if (m_owner.lock()) m_side.loginSuccess();
     }
     void loginFailed() override {
-        if (auto s = m_owner.lock()) s->side().loginFailed();
+        if (m_owner.lock()) m_side.loginFailed();
     }
 
     void createFavoriteRoomDidFailWithError(Room&, const std::optional<std::string>& error) override {
@@ -83,7 +81,7 @@ public:
         platform::logf("createFavoriteRoom didReceiveJsonData: {}", json);
     }
     void createFavoriteRoomDidFinishLoadingWithResult(Room&, const std::optional<std::string>& errorMsg) override {
-        if (auto s = m_owner.lock()) s->side().createFavoriteRoomDidFinishLoadingWithResult(errorMsg);
+        if (m_owner.lock()) m_side.createFavoriteRoomDidFinishLoadingWithResult(errorMsg);
     }
 
     void loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil&, const std::optional<std::string>& error) override {
@@ -97,15 +95,16 @@ public:
     }
 
 private:
-    std::weak_ptr<AnchorView> m_owner;
+    std::weak_ptr<ui::ViewController> m_owner;
+    AnchorSide& m_side;
 };
 
 std::shared_ptr<AnchorSideAdapter> AnchorSide::sideAdapter() {
-    if (!m_sideAdapter) m_sideAdapter = std::make_shared<AnchorSideAdapter>(m_screen.weakScreen());
+    if (!m_sideAdapter) m_sideAdapter = std::make_shared<AnchorSideAdapter>(m_screen.weak(), *this);
     return m_sideAdapter;
 }
 
-AnchorSide::AnchorSide(AnchorView& screen) : m_screen(screen) {}
+AnchorSide::AnchorSide(const ScreenHold& screen) : m_screen(screen) {}
 
 AnchorSide::~AnchorSide() = default;
 
@@ -114,14 +113,15 @@ std::shared_ptr<RoomDelegate> AnchorSide::favouriteDelegate() { return sideAdapt
 void AnchorSide::setUpSideActions() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_shouldShowWorldPropsAnimation = true;
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // Registered for the screen, which removes its observers when it leaves the room.
     platform::NotificationCenter::defaultCenter().addObserver(
-        notification::kPopShareGui, &m_screen, [weak](const platform::Notification&) {
+        notification::kPopShareGui, m_screen.owner(), [this, weak = m_screen.weak()](const platform::Notification&) {
             auto s = weak.lock();
             if (!s) return;
             // Posted by the debate screen on the main thread; moved there should it come from elsewhere.
-            platform::RunLoop::main().perform([s = std::move(s)] { s->side().presentShareGui(); });
+            platform::RunLoop::main().perform([this, s = std::move(s)] {
+                if (s) presentShareGui();
+            });
         });
 }
 
@@ -147,8 +147,7 @@ void AnchorSide::createFavoriteRoomDidFinishLoadingWithResult(const std::optiona
     }
     if (m_favouriteToast) ui::Toast::showText("收藏房间成功!");
     UserStatus::getGlobalUserStatus()->setNeedUpdateFavoriteRoomList(true);
-    if (const auto& collect = m_screen.videoArea().collectButton())
-        collect->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
+    m_calls.favouriteMarked();
 }
 
 // Recharge and VIP pages ----------------------------------------------------------------------
@@ -220,8 +219,8 @@ void loadLater(const std::shared_ptr<ui::ViewController>& screen, std::string ur
 }  // namespace
 
 void AnchorSide::pushTorechargeView(const std::string& url, const std::string& title) {
-    if (!custom::connectedToNetWork(m_screen)) {
-        custom::showMsgBox(m_screen);
+    if (!custom::connectedToNetWork(m_screen.controller())) {
+        custom::showMsgBox(m_screen.controller());
         return;
     }
     if (isTrialAccount()) {
@@ -229,7 +228,7 @@ void AnchorSide::pushTorechargeView(const std::string& url, const std::string& t
         return;
     }
     auto screen = makeRechargeView();
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     if (!screen || !navigation) return;
     navigation->pushViewControllerAnimated(screen, true);
     std::dynamic_pointer_cast<IRechargeView>(screen)->setCustomTitle(title);
@@ -244,7 +243,7 @@ void AnchorSide::pushTorechargeView(const std::vector<std::string>& page) {
     }
     hideTabBars();
     auto screen = makeRechargeView();
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     if (!screen || !navigation) return;
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewControllerAnimated(screen, true);
@@ -254,7 +253,7 @@ void AnchorSide::pushTorechargeView(const std::vector<std::string>& page) {
 
 void AnchorSide::openLoginView() {
     hideTabBars();
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     if (!navigation) return;
     auto login = LoginViewController::initWithNibNameBundle();
     login->setDelegate(sideAdapter());
@@ -270,14 +269,13 @@ void AnchorSide::loginSuccess() {
         page = {payPageAddress(ServiceKeys::kCoinsPage), "充值"};
     else
         page = {payPageAddress(ServiceKeys::kVipPage), "VIP"};
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // Tagged with the screen, which cancels its performs when it goes.
     platform::RunLoop::main().performAfter(
         kAfterLoginDelay,
-        [weak, page = std::move(page)] {
-            if (auto s = weak.lock()) s->side().pushTorechargeView(page);
+        [this, weak = m_screen.weak(), page = std::move(page)] {
+            if (weak.lock()) pushTorechargeView(page);
         },
-        &m_screen, "pushTorechargeView");
+        m_screen.owner(), "pushTorechargeView");
 }
 
 void AnchorSide::loginFailed() {}
@@ -290,13 +288,12 @@ void AnchorSide::showNewAccountChangePwdView() {
     auto popup = ui::Popup::presentView(content, true);
     m_changePwdPopup = popup;
     m_isShowNewAccountChangePwdView = true;
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     std::weak_ptr<ui::Popup> weakPopup = popup;
-    auto close = [weak, weakPopup] {
+    auto close = [this, weak = m_screen.weak(), weakPopup] {
         if (auto p = weakPopup.lock()) p->dismissAnimated(true);
-        if (auto s = weak.lock()) {
-            s->side().m_isShowNewAccountChangePwdView = false;
-            s->side().m_changePwdPopup.reset();
+        if (weak.lock()) {
+            m_isShowNewAccountChangePwdView = false;
+            m_changePwdPopup.reset();
         }
     };
     blocks->setUseAccountBlock(close);
@@ -307,11 +304,11 @@ void AnchorSide::showNewAccountChangePwdView() {
 
 void AnchorSide::showWeb(const std::string& parameter) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (!custom::connectedToNetWork(m_screen)) {
-        custom::showMsgBox(m_screen);
+    if (!custom::connectedToNetWork(m_screen.controller())) {
+        custom::showMsgBox(m_screen.controller());
         return;
     }
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     if (!navigation) return;
     auto web = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
     navigation->pushViewControllerAnimated(web, true);
@@ -320,19 +317,20 @@ void AnchorSide::showWeb(const std::string& parameter) {
 
 void AnchorSide::showReportView() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.input().reportUserId().empty()) {
+    const std::string userId = m_calls.reportUserId();
+    if (userId.empty()) {
         ui::Toast::showText(kNoReportTargetToast);
         return;
     }
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     if (!navigation) return;
     auto report = ReportViewController::make();
-    report->setUserIdText(m_screen.input().reportUserId());
-    report->setScreenName(m_screen.input().reportUserName());
+    report->setUserIdText(userId);
+    report->setScreenName(m_calls.reportUserName());
     navigation->pushViewControllerAnimated(report, true);
 }
 
-void AnchorSide::presentShareGui() { m_screen.debateBridge().briskoChatsControllerHandlerWithTypeUserID(4, 0); }
+void AnchorSide::presentShareGui() { m_calls.shareAsked(); }
 
 void AnchorSide::openOrCloseWorldPropsAnimation() {
     CORVINA_ASSERT_MAIN_THREAD();

@@ -8,12 +8,13 @@
 //
 // Threads: main thread only (checked).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class AnchorView;
+class ScreenHold;
 class AnchorSideAdapter;
 class Room;
 class RoomDelegate;
@@ -23,10 +24,20 @@ class View;
 
 class AnchorSide {
 public:
-    explicit AnchorSide(AnchorView& screen);
+    // What the side actions ask of the parts made after them (wired by the screen): the room
+    // became a favourite (the video area's collect button shows it); the user id and name the
+    // report is about (the input part's); the debate's share screen.
+    struct Calls {
+        std::function<void()> favouriteMarked;
+        std::function<std::string()> reportUserId;
+        std::function<std::string()> reportUserName;
+        std::function<void()> shareAsked;
+    };
+    explicit AnchorSide(const ScreenHold& screen);
     ~AnchorSide();
     AnchorSide(const AnchorSide&) = delete;
     AnchorSide& operator=(const AnchorSide&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The pay page of the signed-in user: the payment root, the page, the user id, name, the
     // password's upper-case MD5 and the in-room master id ("0" for none), each escaped.
@@ -68,7 +79,8 @@ public:
 private:
     std::shared_ptr<AnchorSideAdapter> sideAdapter();
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     std::shared_ptr<AnchorSideAdapter> m_sideAdapter;
     std::shared_ptr<Room> m_favouriteRoom;
     bool m_favouriteToast = false;

@@ -7,8 +7,6 @@
 
 #include "room/stage/AnchorFullScreen.h"
 
-#include "room/AnchorView.h"
-
 #include "core/session/UserStatus.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
@@ -20,6 +18,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "room/ScreenHold.h"
 #include "room/input/AnchorInput.h"
 #include "room/road/RoomTool.h"
 #include "room/screen/AnchorLayout.h"
@@ -74,12 +73,13 @@ std::optional<Turn> turnFor(float angle) {
 // The video area (and the lock button) turn and scale to `turn` in a fifth of a second while the
 // screen lays itself out again; the backdrop goes after a turn back upright.
 void animateTurn(const Turn& turn, float angle, std::shared_ptr<ui::View> video, std::shared_ptr<ui::View> lock,
-                 std::shared_ptr<ui::View> black, std::weak_ptr<AnchorView> weak) {
+                 std::shared_ptr<ui::View> black, std::weak_ptr<ui::ViewController> weak, AnchorLayout& layout,
+                 AnchorFullScreen& full) {
     const double radians = angle * kPi / 180;
     const ui::Size screen = ui::Screen::mainScreen().bounds().size;
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
         0.2, 0, 0,
-        [weak, video, lock, black, turn, radians, screen] {
+        [weak, &layout, video, lock, black, turn, radians, screen] {
             video->setCenter(turn.videoCentre);
             video->setTransform(ui::AffineTransform::makeRotation(radians).scale(turn.scale, turn.scale));
             if (lock) {
@@ -88,20 +88,19 @@ void animateTurn(const Turn& turn, float angle, std::shared_ptr<ui::View> video,
                 lock->setAlpha(0.7);
             }
             if (black) black->setAlpha(turn.backdrop);
-            if (auto s = weak.lock()) s->layout().layOutForRotation(screen.width, screen.height);
+            if (weak.lock()) layout.layOutForRotation(screen.width, screen.height);
         },
-        [weak, angle](bool) {
-            auto s = weak.lock();
-            if (!s) return;
-            s->layout().setIsInRotateAnimation(false);
-            const auto& black = s->fullScreen().blackView();
+        [weak, &layout, &full, angle](bool) {
+            if (!weak.lock()) return;
+            layout.setIsInRotateAnimation(false);
+            const auto& black = full.blackView();
             if (angle == 0 && black) black->removeFromSuperview();
         });
 }
 
 }  // namespace
 
-AnchorFullScreen::AnchorFullScreen(AnchorView& screen, RoomTool& tool, AnchorInput& input, AnchorLayout& layout,
+AnchorFullScreen::AnchorFullScreen(const ScreenHold& screen, RoomTool& tool, AnchorInput& input, AnchorLayout& layout,
                                    AnchorSendRoad& sendRoad, AnchorSeats& seats, AnchorVideoArea& videoArea)
     : m_screen(screen),
       m_tool(tool),
@@ -124,11 +123,10 @@ void AnchorFullScreen::screenDidAppear() {
         m_orientationNotifications = std::shared_ptr<void>(static_cast<void*>(&device), [](void* d) {
             static_cast<ui::Device*>(d)->endGeneratingDeviceOrientationNotifications();
         });
-        std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
         platform::NotificationCenter::defaultCenter().addObserver(
-            ui::Device::OrientationDidChangeNotification, &m_screen, [weak](const platform::Notification&) {
-                if (auto s = weak.lock())
-                    s->fullScreen().orientationChanged(static_cast<int>(ui::Device::currentDevice().orientation()));
+            ui::Device::OrientationDidChangeNotification, m_screen.owner(),
+            [this, weak = m_screen.weak()](const platform::Notification&) {
+                if (weak.lock()) orientationChanged(static_cast<int>(ui::Device::currentDevice().orientation()));
             });
     }
     // A backdrop still laid under the full-screen video stays in use.
@@ -143,7 +141,7 @@ void AnchorFullScreen::screenDidAppear() {
 void AnchorFullScreen::stopOrientationNotifications() {
     CORVINA_ASSERT_MAIN_THREAD();
     // A screen off display (hung up) turns no more: screenDidAppear asks again.
-    platform::NotificationCenter::defaultCenter().removeObserversOf(&m_screen,
+    platform::NotificationCenter::defaultCenter().removeObserversOf(m_screen.owner(),
                                                                     ui::Device::OrientationDidChangeNotification);
     m_orientationNotifications.reset();
 }
@@ -158,11 +156,10 @@ void AnchorFullScreen::makeLockButton() {
     m_lockButton = ui::Button::buttonWithType(ui::Button::Type::Custom);
     m_lockButton->setFrame(ui::Rect{13.5, 13, 37, 33});
     setLockPictures(false);
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_lockButton->addTarget(
         nullptr,
-        [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->fullScreen().lockAction();
+        [this, weak = m_screen.weak()](const std::shared_ptr<ui::Control>&) {
+            if (weak.lock()) lockAction();
         },
         ui::ControlEvent::TouchUpInside);
     m_lockButtonBg->addSubview(m_lockButton);
@@ -183,24 +180,23 @@ void AnchorFullScreen::floatAppear() {
     if (m_layout.isLandscape() || !m_layout.isInRoomView()) return;
     m_isShowFloatView = true;
     ui::Application::sharedApplication().setStatusBarHidden(false, true);
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     auto controls = m_videoArea.floatingControls();
     controls.push_back(m_seats.carousel());
     fadeControls(controls, navigation ? navigation->navigationBar() : nullptr, 1, 0.7);
     auto& loop = platform::RunLoop::main();
     // Held under the screen, which cancels them when it goes off display.
-    loop.cancelPerforms(&m_screen, kFloatWillHidden);
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
+    loop.cancelPerforms(m_screen.owner(), kFloatWillHidden);
     loop.performAfter(
         kFloatHideDelay,
-        [weak] {
-            if (auto s = weak.lock()) s->fullScreen().floatWillHidden();
+        [this, weak = m_screen.weak()] {
+            if (weak.lock()) floatWillHidden();
         },
-        &m_screen, kFloatWillHidden);
+        m_screen.owner(), kFloatWillHidden);
 }
 
 void AnchorFullScreen::floatWillHidden() {
-    m_screen.onMain([](AnchorView& s) { s.fullScreen().floatHidden(); });
+    m_screen.onMain([this] { floatHidden(); });
 }
 
 void AnchorFullScreen::floatHidden() {
@@ -208,20 +204,20 @@ void AnchorFullScreen::floatHidden() {
     if (!m_layout.isInRoomView() || m_layout.isInRightView()) return;
     m_isShowFloatView = false;
     ui::Application::sharedApplication().setStatusBarHidden(true, true);
-    auto navigation = m_screen.navigationController();
+    auto navigation = m_screen.controller().navigationController();
     auto controls = m_videoArea.floatingControls();
     controls.push_back(m_seats.carousel());
     fadeControls(controls, navigation ? navigation->navigationBar() : nullptr, 0, 0);
     if (const auto& bar = m_videoArea.expandingBar()) bar->hideButtonsAnimated(true);
-    platform::RunLoop::main().cancelPerforms(&m_screen, kFloatWillHidden);
+    platform::RunLoop::main().cancelPerforms(m_screen.owner(), kFloatWillHidden);
 }
 
 void AnchorFullScreen::restartLockButtonTimer() {
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    m_lockBtnTimer = platform::Timer::scheduled(kLockButtonTime, false, [weak](platform::Timer&) {
-        if (auto s = weak.lock()) s->fullScreen().lockBtnHidden();
-    });
+    m_lockBtnTimer =
+        platform::Timer::scheduled(kLockButtonTime, false, [this, weak = m_screen.weak()](platform::Timer&) {
+            if (weak.lock()) lockBtnHidden();
+        });
 }
 
 void AnchorFullScreen::lockBtnShow() {
@@ -311,10 +307,10 @@ void AnchorFullScreen::rotation_av(float angle) {
     m_layout.setIsLandscape(turn->landscape);
     m_nowOrientation = turn->orientation;
     if (turn->landscape) {
-        m_screen.onMain([](AnchorView& s) { s.fullScreen().floatHidden(); });
+        m_screen.onMain([this] { floatHidden(); });
         if (m_blackView) m_screen.view()->insertSubviewBelowSubview(m_blackView, video);
     } else {
-        m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
+        m_screen.onMain([this] { floatAppear(); });
     }
     const auto& report = m_input.reportBtn();
     if (UserStatus::getGlobalUserStatus()->isCheck() && report) report->setHidden(turn->landscape);
@@ -325,7 +321,7 @@ void AnchorFullScreen::rotation_av(float angle) {
     m_tool.set(RoomTool::Chat);
     m_layout.setIsInRotateAnimation(true);
 
-    animateTurn(*turn, angle, video, m_lockButtonBg, m_blackView, m_screen.weakScreen());
+    animateTurn(*turn, angle, video, m_lockButtonBg, m_blackView, m_screen.weak(), m_layout, *this);
 }
 
 void AnchorFullScreen::lockAction() {

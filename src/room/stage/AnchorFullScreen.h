@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class AnchorView;
+class ScreenHold;
 class AnchorInput;
 class AnchorLayout;
 class AnchorSendRoad;
@@ -27,7 +27,7 @@ class View;
 
 class AnchorFullScreen {
 public:
-    AnchorFullScreen(AnchorView& screen, RoomTool& tool, AnchorInput& input, AnchorLayout& layout,
+    AnchorFullScreen(const ScreenHold& screen, RoomTool& tool, AnchorInput& input, AnchorLayout& layout,
                      AnchorSendRoad& sendRoad, AnchorSeats& seats, AnchorVideoArea& videoArea);
     ~AnchorFullScreen();
     AnchorFullScreen(const AnchorFullScreen&) = delete;
@@ -69,7 +69,7 @@ private:
     void keepLockedAngle(float angle);
     void layOutCarousel();
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
     RoomTool& m_tool;
     AnchorInput& m_input;
     AnchorLayout& m_layout;

@@ -9,8 +9,6 @@
 
 #include "room/stage/AnchorMedia.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
@@ -24,14 +22,14 @@
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/CUserInfo.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorSeats.h"
-#include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 
 #include <fmt/format.h>
 
@@ -144,7 +142,7 @@ void openShownLocked(const std::shared_ptr<ui::ScrollView>& parent, bool audioOp
 
 }  // namespace
 
-AnchorMedia::AnchorMedia(AnchorView& screen, RoomSession& session, AnchorLayout& layout, AnchorSeats& seats,
+AnchorMedia::AnchorMedia(const ScreenHold& screen, RoomSession& session, AnchorLayout& layout, AnchorSeats& seats,
                          AnchorVideoArea& videoArea)
     : m_screen(screen), m_session(session), m_layout(layout), m_seats(seats), m_videoArea(videoArea) {}
 
@@ -179,7 +177,7 @@ void AnchorMedia::initFirstVideoShow(int userId) {
         }
     }
     if (g_nAnchorUserid == 0) return;  // not on a public microphone
-    m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
+    m_screen.onMain([this] { upAnthorNameAndMic(); });
     openShownLocked(m_videoArea.avScrollView(), session.audioOpen, session.videoOpen);
     m_seats.reloadCarouselOnMain();
 }
@@ -212,10 +210,10 @@ void AnchorMedia::changAVView() {
             else
                 platform::logf("播放私麦 {}, ID {}", slot - 2, user);
             openShownLocked(m_videoArea.avScrollView(), session.audioOpen,
-                            m_screen.stage().isInBackGround() ? false : session.videoOpen.load());
+                            m_calls.isInBackGround() ? false : session.videoOpen.load());
         }
     }
-    m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
+    m_screen.onMain([this] { upAnthorNameAndMic(); });
 }
 
 void AnchorMedia::onChangeAnchor(int slot) {
@@ -281,21 +279,21 @@ void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
         const bool shownSpeaks = shown < 0 || shown > 2 || m_session.micSpeaking[shown];
         if (shownSpeaks) {
             platform::logf("g_nCurrentMicIndex = {}, the host shown speaks", shown);
-            m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
+            m_screen.onMain([this] { upAnthorNameAndMic(); });
         } else {
             platform::logf("g_nCurrentMicIndex = {}, the host shown is silent", shown);
-            m_screen.onMain([index](AnchorView& s) { s.media().onChangeAnchor(index); });
+            m_screen.onMain([this, index] { onChangeAnchor(index); });
         }
         return;
     }
     if (index != shown) return;
     const int previous = (index + 2) % 3, next = (index + 1) % 3;
     if (m_session.micSpeaking[previous])
-        m_screen.onMain([previous](AnchorView& s) { s.media().onChangeAnchor(previous); });
+        m_screen.onMain([this, previous] { onChangeAnchor(previous); });
     else if (m_session.micSpeaking[next])
-        m_screen.onMain([next](AnchorView& s) { s.media().onChangeAnchor(next); });
+        m_screen.onMain([this, next] { onChangeAnchor(next); });
     else
-        m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
+        m_screen.onMain([this] { upAnthorNameAndMic(); });
 }
 
 // Where the stage turns when the host shown in seat `shown` leaves (under g_MicMutex): to a
@@ -325,7 +323,7 @@ void AnchorMedia::onCompereLeave(int userId) {
             turnFromLeavingHost(userId, move, shown);
     }
     if (move == SeatMove::Alone) {
-        m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
+        m_screen.onMain([this] { upAnthorNameAndMic(); });
         return;
     }
     m_seats.reloadCarouselOnMain();
@@ -350,13 +348,13 @@ void AnchorMedia::closeLastHost(int userId) {
 void AnchorMedia::turnFromLeavingHost(int userId, SeatMove move, int shown) {
     if (move == SeatMove::Previous || move == SeatMove::Next) {
         const bool previous = move == SeatMove::Previous;
-        m_screen.onMain([previous, direct = shown == (previous ? 0 : 2)](AnchorView& s) {
+        m_screen.onMain([this, previous, direct = shown == (previous ? 0 : 2)] {
             if (direct)
-                s.media().changAVView();
+                changAVView();
             else if (previous)
-                s.videoArea().leftArrowAction();
+                m_videoArea.leftArrowAction();
             else
-                s.videoArea().rightArrowAction();
+                m_videoArea.rightArrowAction();
         });
     }
     for (int i = 0; i < 3; ++i) {

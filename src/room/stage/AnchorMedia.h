@@ -12,9 +12,10 @@
 
 #include "platform/ui/views/Geometry.h"
 
+#include <functional>
 #include <memory>
 
-class AnchorView;
+class ScreenHold;
 class AnchorLayout;
 class AnchorSeats;
 class AnchorVideoArea;
@@ -25,10 +26,16 @@ class Image;
 
 class AnchorMedia {
 public:
-    AnchorMedia(AnchorView& screen, RoomSession& session, AnchorLayout& layout, AnchorSeats& seats,
+    // What the media part asks of the stage made after it (wired by the screen): whether the
+    // stage is in the background.
+    struct Calls {
+        std::function<bool()> isInBackGround;
+    };
+    AnchorMedia(const ScreenHold& screen, RoomSession& session, AnchorLayout& layout, AnchorSeats& seats,
                 AnchorVideoArea& videoArea);
     AnchorMedia(const AnchorMedia&) = delete;
     AnchorMedia& operator=(const AnchorMedia&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // Draws the image into a bitmap of the given size (an image without pixels stays so).
     static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
@@ -54,7 +61,8 @@ private:
     static SeatMove seatMoveAfterLeave(const RoomSession& session, int shown);
     void closeLastHost(int userId);
     void turnFromLeavingHost(int userId, SeatMove move, int shown);
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomSession& m_session;
     AnchorLayout& m_layout;
     AnchorSeats& m_seats;

@@ -7,8 +7,6 @@
 
 #include "room/stage/AnchorSeats.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
@@ -28,13 +26,11 @@
 #include "protocol/room/CUserInfo.h"
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/screen/AnchorLayout.h"
-#include "room/stage/AnchorFullScreen.h"
-#include "room/stage/AnchorMedia.h"
-#include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 
 #include <fmt/format.h>
 
@@ -108,7 +104,7 @@ ItemViews findItemViews(ui::View& view, ui::Size shine) {
 
 }  // namespace
 
-AnchorSeats::AnchorSeats(AnchorView& screen, AnchorChatLines& chatLines, AnchorLayout& layout)
+AnchorSeats::AnchorSeats(const ScreenHold& screen, AnchorChatLines& chatLines, AnchorLayout& layout)
     : m_screen(screen), m_chatLines(chatLines), m_layout(layout) {}
 
 AnchorSeats::~AnchorSeats() {
@@ -169,7 +165,7 @@ void AnchorSeats::anchorListLoaded(int firstHostId) {
     auto& defaults = platform::UserDefaults::standard();
     for (int user : occupied) {
         const std::string address = showImageAddress(user);
-        m_screen.onMain([address](AnchorView&) { forgetPicture(address); });
+        m_screen.onMain([address] { forgetPicture(address); });
         const std::string key = std::to_string(user);
         const std::string token = makePictureToken();
         setPictureToken(key, token);
@@ -177,7 +173,7 @@ void AnchorSeats::anchorListLoaded(int firstHostId) {
         defaults.synchronize();
     }
     initAnchorList();
-    m_screen.onMain([firstHostId](AnchorView& s) { s.media().initFirstVideoShow(firstHostId); });
+    m_screen.onMain([this, firstHostId] { m_calls.initFirstVideoShow(firstHostId); });
 }
 
 void AnchorSeats::anchorSeated(int seat, int userId) {
@@ -189,18 +185,18 @@ void AnchorSeats::anchorSeated(int seat, int userId) {
         showFirst = g_nAnchorCount == 0 || g_nAnchorUserid < 1;
         ++g_nAnchorCount;
     }
-    if (showFirst) m_screen.onMain([seat](AnchorView& s) { s.media().onChangeAnchor(seat); });
+    if (showFirst) m_screen.onMain([this, seat] { m_calls.onChangeAnchor(seat); });
     const std::string key = std::to_string(userId);
     getShowImage(key);
-    m_screen.onMain([key](AnchorView& s) { s.seats().delayGetShowImage(key); });
+    m_screen.onMain([this, key] { delayGetShowImage(key); });
 }
 
 void AnchorSeats::followShownSlotOnMain() {
     // The switch opens outputs (views): it is made on the main thread, after the table has its
     // new state.
-    m_screen.onMain([](AnchorView& s) {
-        s.media().changAVView();
-        if (const auto& pages = s.videoArea().avScrollView()) s.videoArea().scrollViewWillBeginDragging(*pages);
+    m_screen.onMain([this] {
+        m_calls.changAVView();
+        m_calls.followShownPage();
     });
 }
 
@@ -237,7 +233,7 @@ void AnchorSeats::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info) {
     if (shown) followShownSlotOnMain();
     const std::string key = std::to_string(nUserID);
     getShowImage(key);
-    m_screen.onMain([key](AnchorView& s) { s.seats().delayGetShowImage(key); });
+    m_screen.onMain([this, key] { delayGetShowImage(key); });
 }
 
 void AnchorSeats::getShowImage(const std::string& userId) {
@@ -245,7 +241,7 @@ void AnchorSeats::getShowImage(const std::string& userId) {
     const std::string old = defaults.stringForKey(userId);
     if (!old.empty()) {
         const std::string address = showImageAddress(userId, old);
-        m_screen.onMain([address](AnchorView&) { forgetPicture(address); });
+        m_screen.onMain([address] { forgetPicture(address); });
     }
     const std::string token = makePictureToken();
     setPictureToken(userId, token);
@@ -256,19 +252,18 @@ void AnchorSeats::getShowImage(const std::string& userId) {
 
 void AnchorSeats::delayGetShowImage(const std::string& userId) {
     CORVINA_ASSERT_MAIN_THREAD();
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // Held under the screen, which cancels its delayed calls when it leaves.
     platform::RunLoop::main().performAfter(
         kSecondPictureDelay,
-        [weak, userId] {
-            if (auto s = weak.lock()) s->seats().getShowImage(userId);
+        [this, weak = m_screen.weak(), userId] {
+            if (weak.lock()) getShowImage(userId);
         },
-        &m_screen, "getShowImage");
+        m_screen.owner(), "getShowImage");
 }
 
 void AnchorSeats::reloadCarouselOnMain() {
-    m_screen.onMain([](AnchorView& s) {
-        if (const auto& carousel = s.seats().carousel()) carousel->reloadData();
+    m_screen.onMain([this] {
+        if (m_carousel) m_carousel->reloadData();
     });
 }
 
@@ -283,7 +278,7 @@ void AnchorSeats::initCarouselView(ui::View& parent) {
     m_carousel = ui::Carousel::make(ui::Rect{55, 180, 280, 50});
     m_carousel->setType(ui::CarouselType::Custom);
     // Held weakly by the carousel: while it asks, the screen (and so this part) stays.
-    const auto screen = m_screen.weakScreen().lock();
+    const auto screen = m_screen.lock();
     m_carousel->setDataSource(std::shared_ptr<ui::CarouselDataSource>(screen, this));
     m_carousel->setDelegate(std::shared_ptr<ui::CarouselDelegate>(screen, this));
     parent.addSubview(m_carousel);
@@ -360,22 +355,21 @@ std::shared_ptr<ui::View> AnchorSeats::carouselViewForItemAtIndex(int index, std
 void AnchorSeats::carouselDidSelectItemAtIndex(int index) {
     CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("index = {} selected", index);
-    auto& area = m_screen.videoArea();
-    if (area.refuseWhenElsewhere()) return;
-    if (index > 2 && AnchorVideoArea::vipRefused()) {
-        area.showPrivateAlertView();
+    if (m_calls.refuseWhenElsewhere()) return;
+    if (index > 2 && m_calls.vipRefused()) {
+        m_calls.showPrivateAlertView();
         return;
     }
     if (m_layout.isLandscape())
-        m_screen.fullScreen().lockBtnShow();
+        m_calls.lockBtnShow();
     else
-        m_screen.fullScreen().floatAppear();
+        m_calls.floatAppear();
     {
         CAutoLock lock(&g_MicMutex);
         if (index < 0 || index > 12 || index == g_nCurrentMicIndex || g_AnchorIDList[index] < 1) return;
         g_nCurrentMicIndex = index;
     }
-    m_screen.media().changAVView();
+    m_calls.changAVView();
     reloadCarouselOnMain();
 }
 
@@ -405,11 +399,11 @@ double AnchorSeats::carouselItemAlphaForOffset(ui::Carousel&, double offset) {
 }
 
 void AnchorSeats::carouselDidScroll(ui::Carousel&) {
-    m_screen.onMain([](AnchorView& s) {
-        if (s.layout().isLandscape())
-            s.fullScreen().lockBtnShow();
+    m_screen.onMain([this] {
+        if (m_layout.isLandscape())
+            m_calls.lockBtnShow();
         else
-            s.fullScreen().floatAppear();
+            m_calls.floatAppear();
     });
 }
 

@@ -14,11 +14,12 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/composites/Carousel.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
 class AnchorChatLines;
 class AnchorLayout;
 struct _TPrivateMicInfo;
@@ -29,10 +30,25 @@ class WebImageView;
 
 class AnchorSeats final : public platform::ui::CarouselDataSource, public platform::ui::CarouselDelegate {
 public:
-    AnchorSeats(AnchorView& screen, AnchorChatLines& chatLines, AnchorLayout& layout);
+    // What the seats ask of the stage's parts made after them (wired by the screen): the media
+    // part's video switches, the video area's page following the shown slot and its refusals,
+    // and the full screen's floating controls.
+    struct Calls {
+        std::function<void(int hostId)> initFirstVideoShow;
+        std::function<void(int slot)> onChangeAnchor;
+        std::function<void()> changAVView;
+        std::function<void()> followShownPage;
+        std::function<bool()> refuseWhenElsewhere;
+        std::function<bool()> vipRefused;
+        std::function<void()> showPrivateAlertView;
+        std::function<void()> lockBtnShow;
+        std::function<void()> floatAppear;
+    };
+    AnchorSeats(const ScreenHold& screen, AnchorChatLines& chatLines, AnchorLayout& layout);
     ~AnchorSeats() override;
     AnchorSeats(const AnchorSeats&) = delete;
     AnchorSeats& operator=(const AnchorSeats&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The picture address of a user without token and with one.
     static std::string showImageAddress(int userId);
@@ -85,7 +101,8 @@ private:
     // An item's picture: the host's screenshot with his newest token, or "暂无" for an empty slot.
     void showHostOfSlot(int user, platform::ui::WebImageView& picture, platform::ui::Label& name);
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     AnchorChatLines& m_chatLines;
     AnchorLayout& m_layout;
     // Guards m_randomDic: the seat events renew tokens on the handler's thread, the carousel

@@ -3,8 +3,6 @@
 
 #include "room/stage/AnchorStage.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "core/store/PDataBase.h"
 #include "media/IAVModuleIOS.h"
@@ -17,14 +15,15 @@
 #include "platform/ui/composites/ExpandingButtonBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
+#include "room/ScreenHold.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/life/AnchorEntry.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -46,7 +45,7 @@ void logFlags(const RoomSession& session) {
 
 }  // namespace
 
-AnchorStage::AnchorStage(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorEntry& entry,
+AnchorStage::AnchorStage(const ScreenHold& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorEntry& entry,
                          AnchorVideoArea& videoArea, AnchorMedia& media)
     : m_screen(screen),
       m_session(session),
@@ -178,7 +177,8 @@ void AnchorStage::videoStartBtnClick() {
         return;
     }
     auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        "提示", "您正在非Wifi网络环境下,确定要打开视频吗", m_screen.weakScreen().lock(), "取消", {"确定"});
+        "提示", "您正在非Wifi网络环境下,确定要打开视频吗",
+        std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(m_screen.lock()), "取消", {"确定"});
     alert->setTag(4001);
     alert->show();
 }
@@ -243,19 +243,17 @@ void AnchorStage::endInterruption() {
 void AnchorStage::observeRoomAudioVideo() {
     CORVINA_ASSERT_MAIN_THREAD();
     auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // Posted on any thread; the switches touch the video area's buttons, so they run on main.
     // Registered under the screen, which removes its observers when it leaves.
-    const auto onMain = [weak](std::function<void(AnchorStage&)> work) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (platform::RunLoop::isMainThread())
-            work(s->stage());
-        else
-            s->onMain([work = std::move(work)](AnchorView& v) { work(v.stage()); });
+    const auto onMain = [this, weak = m_screen.weak()](std::function<void(AnchorStage&)> work) {
+        if (platform::RunLoop::isMainThread()) {
+            if (weak.lock()) work(*this);
+            return;
+        }
+        m_screen.onMain([this, work = std::move(work)] { work(*this); });
     };
     const auto observe = [&](const char* name, void (AnchorStage::*operation)()) {
-        center.addObserver(name, &m_screen, [onMain, operation](const platform::Notification&) {
+        center.addObserver(name, m_screen.owner(), [onMain, operation](const platform::Notification&) {
             onMain([operation](AnchorStage& stage) { (stage.*operation)(); });
         });
     };
@@ -265,9 +263,9 @@ void AnchorStage::observeRoomAudioVideo() {
     observe(notification::kOpenRoomVideo, &AnchorStage::openRoomVideo);
     observe(notification::kCloseRoomAudioWhenBkStartPlay, &AnchorStage::closeRoomAudioWhenBkStartPlay);
     observe(notification::kOpenRoomAudioWhenBkStopPlay, &AnchorStage::openRoomAudioWhenBkStopPlay);
-    center.addObserver(notification::kRecorderPlayerAction, &m_screen, [](const platform::Notification&) {});
+    center.addObserver(notification::kRecorderPlayerAction, m_screen.owner(), [](const platform::Notification&) {});
     center.addObserver(
-        platform::media::AudioSession::InterruptionNotification, &m_screen,
+        platform::media::AudioSession::InterruptionNotification, m_screen.owner(),
         [onMain](const platform::Notification& n) { onMain([n](AnchorStage& stage) { stage.interruption(n); }); });
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 struct Notification;
 }
 
-class AnchorView;
+class ScreenHold;
 class RoomSession;
 class AnchorChatLines;
 class AnchorEntry;
@@ -21,7 +21,7 @@ class AnchorMedia;
 
 class AnchorStage {
 public:
-    AnchorStage(AnchorView& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorEntry& entry,
+    AnchorStage(const ScreenHold& screen, RoomSession& session, AnchorChatLines& chatLines, AnchorEntry& entry,
                 AnchorVideoArea& videoArea, AnchorMedia& media);
     AnchorStage(const AnchorStage&) = delete;
     AnchorStage& operator=(const AnchorStage&) = delete;
@@ -60,7 +60,7 @@ private:
     void updateVideoButton();
     void switchAudio(bool open);
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
     RoomSession& m_session;
     AnchorChatLines& m_chatLines;
     AnchorEntry& m_entry;

@@ -7,8 +7,6 @@
 
 #include "room/stage/AnchorVideoArea.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
@@ -29,17 +27,15 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "room/RoomSettingsKeys.h"
+#include "room/ScreenHold.h"
 #include "room/life/AnchorEntry.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
-#include "room/stage/AnchorFullScreen.h"
-#include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
-#include "room/stage/AnchorStage.h"
-#include "room/stage/RoomMediaState.h"
 
 #include <fmt/format.h>
 
@@ -70,7 +66,7 @@ int shownSlot() {
 
 }  // namespace
 
-AnchorVideoArea::AnchorVideoArea(AnchorView& screen, RoomSession& session, AnchorSide& side, AnchorLayout& layout,
+AnchorVideoArea::AnchorVideoArea(const ScreenHold& screen, RoomSession& session, AnchorSide& side, AnchorLayout& layout,
                                  AnchorEntry& entry, AnchorSeats& seats)
     : m_screen(screen), m_session(session), m_side(side), m_layout(layout), m_entry(entry), m_seats(seats) {}
 
@@ -94,14 +90,14 @@ bool AnchorVideoArea::refuseWhenElsewhere() {
 bool AnchorVideoArea::vipRefused() { return !UserStatus::getGlobalUserStatus()->isVIP(); }
 
 std::shared_ptr<ui::Button> AnchorVideoArea::areaButton(const ui::Rect& frame, const char* picture,
-                                                        std::function<void(AnchorView&)> action) {
+                                                        std::function<void()> action) {
     auto button = ui::Button::buttonWithType(ui::Button::Type::Custom);
     button->setFrame(frame);
     if (picture != nullptr) button->setImageForState(image(picture), ui::ControlStates::Normal);
     button->addTarget(
         nullptr,
-        [weak = m_screen.weakScreen(), action = std::move(action)](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) action(*s);
+        [weak = m_screen.weak(), action = std::move(action)](const std::shared_ptr<ui::Control>&) {
+            if (weak.lock()) action();
         },
         ui::ControlEvent::TouchUpInside);
     return button;
@@ -119,8 +115,7 @@ void AnchorVideoArea::initAVPlayerView() {
     m_avplayserView->addSubview(m_liveImageView);
     showHintOnce();
     makeExpandingBar();
-    m_videoStartBtn =
-        areaButton(ui::Rect{110, 90, 100, 100}, nullptr, [](AnchorView& s) { s.stage().videoStartBtnClick(); });
+    m_videoStartBtn = areaButton(ui::Rect{110, 90, 100, 100}, nullptr, [this] { m_calls.videoStartBtnClick(); });
     m_videoStartBtn->setBackgroundImageForState(image("VideoStartBtn.png"), ui::ControlStates::Normal);
     m_videoStartBtn->setAlpha(m_session.videoOpen ? 0 : 1);
     m_avplayserView->addSubview(m_videoStartBtn);
@@ -166,15 +161,15 @@ void AnchorVideoArea::makePages() {
     m_avScrollView->setShowsHorizontalScrollIndicator(false);
     m_avScrollView->setScrollsToTop(false);
     // Held weakly by the view: while it asks, the screen (and so this part) stays.
-    m_avScrollView->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(m_screen.weakScreen().lock(), this));
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    m_avScrollView->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](const auto&) {
-        if (auto s = weak.lock()) s->videoArea().singleTap();
+    m_avScrollView->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(m_screen.lock(), this));
+    const auto weak = m_screen.weak();
+    m_avScrollView->addGestureRecognizer(ui::TapGestureRecognizer::make([this, weak](const auto&) {
+        if (weak.lock()) singleTap();
     }));
     for (const bool up : {true, false})
         m_avScrollView->addGestureRecognizer(ui::SwipeGestureRecognizer::make(
-            up ? ui::SwipeGestureRecognizer::Up : ui::SwipeGestureRecognizer::Down, [weak, up](const auto&) {
-                if (auto s = weak.lock()) s->videoArea().handleSwipeFrom(up);
+            up ? ui::SwipeGestureRecognizer::Up : ui::SwipeGestureRecognizer::Down, [this, weak, up](const auto&) {
+                if (weak.lock()) handleSwipeFrom(up);
             }));
     m_avplayserView->addSubview(m_avScrollView);
 }
@@ -182,11 +177,10 @@ void AnchorVideoArea::makePages() {
 void AnchorVideoArea::makeArrows() {
     m_leftArrow = ui::ImageView::make(ui::Rect{-10, 170, 45, 70});
     m_leftArrow->setImage(image("left_arrow.png"));
-    m_leftbtn = areaButton(ui::Rect{-10, 170, 45, 70}, nullptr, [](AnchorView& s) { s.videoArea().leftArrowAction(); });
+    m_leftbtn = areaButton(ui::Rect{-10, 170, 45, 70}, nullptr, [this] { leftArrowAction(); });
     m_rightArrow = ui::ImageView::make(ui::Rect{285, 170, 45, 70});
     m_rightArrow->setImage(image("right_arrow.png"));
-    m_rightbtn =
-        areaButton(ui::Rect{285, 170, 45, 70}, nullptr, [](AnchorView& s) { s.videoArea().rightArrowAction(); });
+    m_rightbtn = areaButton(ui::Rect{285, 170, 45, 70}, nullptr, [this] { rightArrowAction(); });
     for (const auto& v :
          std::initializer_list<std::shared_ptr<ui::View>>{m_leftArrow, m_leftbtn, m_rightArrow, m_rightbtn})
         m_avplayserView->addSubview(v);
@@ -207,21 +201,20 @@ void AnchorVideoArea::showHintOnce() {
         [hint] {
             if (auto shown = hint.lock()) ui::View::animateWithDurationAnimations(0.3, [shown] { shown->setAlpha(0); });
         },
-        &m_screen, "hideSwitchMicrophone");
+        m_screen.owner(), "hideSwitchMicrophone");
 }
 
 void AnchorVideoArea::makeExpandingBar() {
     m_videoButton = areaButton(ui::Rect{0, 0, 39, 39}, m_session.videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
-                               [](AnchorView& s) { s.stage().videoButtonClick(); });
+                               [this] { m_calls.videoButtonClick(); });
     m_audioButton = areaButton(ui::Rect{0, 0, 39, 39}, m_session.audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
-                               [](AnchorView& s) { s.stage().audioButtonClick(); });
-    m_collectButton = areaButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png",
-                                 [](AnchorView& s) { s.videoArea().collectButtonClick(); });
+                               [this] { m_calls.audioButtonClick(); });
+    m_collectButton = areaButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png", [this] { collectButtonClick(); });
     m_expandingBar = ui::ExpandingButtonBar::make(image("RN_Setting.png"), image("RN_Setting.png"),
                                                   image("RN_Setting_EX.png"), image("RN_Setting_EX.png"),
                                                   {m_videoButton, m_audioButton, m_collectButton}, ui::Point{298, 90});
     m_expandingBar->setSpin(true);
-    m_expandingBar->setDelegate(std::shared_ptr<ui::ExpandingButtonBarDelegate>(m_screen.weakScreen().lock(), this));
+    m_expandingBar->setDelegate(std::shared_ptr<ui::ExpandingButtonBarDelegate>(m_screen.lock(), this));
     m_avplayserView->addSubview(m_expandingBar);
 }
 
@@ -292,7 +285,7 @@ void AnchorVideoArea::avScrollViewSetContentSet() {
             CAutoLock lock(&g_MicMutex);
             g_nCurrentMicIndex = step(g_nCurrentMicIndex);
         }
-        m_screen.media().changAVView();
+        m_calls.changAVView();
         m_seats.reloadCarouselOnMain();
     }
     m_avScrollView->setContentOffset(ui::Point{kPageWidth, 0});
@@ -314,31 +307,30 @@ void AnchorVideoArea::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
         scrollView.scrollRectToVisibleAnimated(ui::Rect{kPageWidth, 0, kPageWidth, kAreaHeight}, true);
         return;
     }
-    m_screen.onMain([](AnchorView& s) { s.videoArea().avScrollViewSetContentSet(); });
+    m_screen.onMain([this] { avScrollViewSetContentSet(); });
 }
 
 void AnchorVideoArea::arrowAction(int direction) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_barOpen) return;
     if (refuseWhenElsewhere()) return;
-    m_screen.fullScreen().floatAppear();
+    m_calls.floatAppear();
     // The last public slot is the edge towards the private ones on the right, the first on the left.
     if (shownSlot() == (direction < 0 ? 0 : 2) && vipRefused()) {
         showPrivateAlertView();
         return;
     }
     if (!m_avScrollView) return;
-    m_screen.onMain([](AnchorView& s) { s.videoArea().scrollViewwill(); });
+    m_screen.onMain([this] { scrollViewwill(); });
     m_avScrollView->scrollRectToVisibleAnimated(ui::Rect{(1 + direction) * kPageWidth, 0, kPageWidth, kAreaHeight},
                                                 true);
     if (direction < 0) platform::logf("acScrollView.contentset.x====={:f}", m_avScrollView->contentOffset().x);
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     platform::RunLoop::main().performAfter(
         std::chrono::milliseconds(400),
-        [weak] {
-            if (auto s = weak.lock()) s->videoArea().avScrollViewSetContentSet();
+        [this, weak = m_screen.weak()] {
+            if (weak.lock()) avScrollViewSetContentSet();
         },
-        &m_screen, "avScrollViewSetContentSet");
+        m_screen.owner(), "avScrollViewSetContentSet");
     if (direction < 0) platform::log("leftArrowAction end.-----------");
 }
 
@@ -349,21 +341,18 @@ void AnchorVideoArea::rightArrowAction() { arrowAction(1); }
 void AnchorVideoArea::showPrivateAlertView() {
     CORVINA_ASSERT_MAIN_THREAD();
     auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        "", "该私麦仅对VIP以上等级用户免费开放", m_screen.weakScreen().lock(), "点击升级", {"确定"});
+        "", "该私麦仅对VIP以上等级用户免费开放", std::dynamic_pointer_cast<ui::AlertViewDelegate>(m_screen.lock()),
+        "点击升级", {"确定"});
     alert->setTag(4002);
     m_privateAlertView = alert;
-    if (m_layout.isLandscape()) m_screen.fullScreen().rotation_av(0);
+    if (m_layout.isLandscape()) m_calls.rotateToPortrait();
     alert->show();
 }
 
 void AnchorVideoArea::singleTap() {
     CORVINA_ASSERT_MAIN_THREAD();
     // A tap shows the controls, or hides them while shown (the carousel in landscape).
-    auto& full = m_screen.fullScreen();
-    if (m_layout.isLandscape())
-        full.isShowFloatView() ? full.lockBtnHidden() : full.lockBtnShow();
-    else
-        full.isShowFloatView() ? full.floatHidden() : full.floatAppear();
+    m_calls.toggleFloatControls();
     int user = 0;
     {
         CAutoLock lock(&g_MicMutex);
@@ -407,7 +396,7 @@ void AnchorVideoArea::collectButtonClick() {
 }
 
 void AnchorVideoArea::expandingBarWillAppear(ui::ExpandingButtonBar&) {
-    m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
+    m_screen.onMain([this] { m_calls.floatAppear(); });
 }
 
 void AnchorVideoArea::expandingBarDidAppear(ui::ExpandingButtonBar&) { m_barOpen = true; }

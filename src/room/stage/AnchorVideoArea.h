@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class AnchorView;
+class ScreenHold;
 class RoomSession;
 class AnchorSide;
 class AnchorLayout;
@@ -33,11 +33,24 @@ class View;
 
 class AnchorVideoArea final : public platform::ui::ScrollViewDelegate, public platform::ui::ExpandingButtonBarDelegate {
 public:
-    AnchorVideoArea(AnchorView& screen, RoomSession& session, AnchorSide& side, AnchorLayout& layout,
+    // What the video area asks of the stage's parts made after it (wired by the screen): the
+    // stage's video and audio buttons, the media part's switch to the shown slot, and the full
+    // screen's floating controls (shown; shown or hidden by a tap) and its turn back upright.
+    struct Calls {
+        std::function<void()> videoStartBtnClick;
+        std::function<void()> videoButtonClick;
+        std::function<void()> audioButtonClick;
+        std::function<void()> changAVView;
+        std::function<void()> floatAppear;
+        std::function<void()> toggleFloatControls;
+        std::function<void()> rotateToPortrait;
+    };
+    AnchorVideoArea(const ScreenHold& screen, RoomSession& session, AnchorSide& side, AnchorLayout& layout,
                     AnchorEntry& entry, AnchorSeats& seats);
     ~AnchorVideoArea() override;
     AnchorVideoArea(const AnchorVideoArea&) = delete;
     AnchorVideoArea& operator=(const AnchorVideoArea&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // The application music player's volume (0 to 1) that the swipes change.
     static double musicPlayerVolume();
@@ -100,13 +113,14 @@ private:
     void makeTitleStrip();
     // A button of the area whose tap runs `action` with the screen while it stands.
     std::shared_ptr<platform::ui::Button> areaButton(const platform::ui::Rect& frame, const char* picture,
-                                                     std::function<void(AnchorView&)> action);
+                                                     std::function<void()> action);
     void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
     // One page to the left (-1) or right (+1) after the scroll's animation; refused at a private
     // slot's edge for users below VIP.
     void arrowAction(int direction);
 
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
+    Calls m_calls;
     RoomSession& m_session;
     AnchorSide& m_side;
     AnchorLayout& m_layout;

@@ -4,8 +4,6 @@
 
 #include "room/users/AnchorUsers.h"
 
-#include "room/AnchorView.h"
-
 #include "base/CAutoLock.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Clock.h"
@@ -18,20 +16,11 @@
 #include "protocol/room/CUserInfo.h"
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
-#include "room/bars/AnchorBars.h"
-#include "room/bars/LoudSpeaker.h"
-#include "room/bars/NoticeView.h"
-#include "room/gifts/AnchorGifts.h"
-#include "room/input/ChatToolView.h"
-#include "room/panels/GiftInfoView.h"
-#include "room/panels/LoudSpeakerView.h"
-#include "room/panels/PrivateChatView.h"
-#include "room/panels/PublicChatView.h"
+#include "room/ScreenHold.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomSession.h"
-#include "room/stage/AnchorMedia.h"
-#include "room/stage/RoomMediaState.h"
 #include "room/users/RoomUserLists.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -52,12 +41,12 @@ std::string countText(size_t n) { return std::to_string(n); }
 
 }  // namespace
 
-AnchorUsers::AnchorUsers(AnchorView& screen, RoomSession& session) : m_screen(screen), m_session(session) {}
+AnchorUsers::AnchorUsers(const ScreenHold& screen, RoomSession& session) : m_screen(screen), m_session(session) {}
 
 void AnchorUsers::observeUserLists() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_screen.observeOnMain(notification::kUpdatePeopleNameArray,
-                           [](AnchorView& s, const platform::Notification& n) { s.users().updatePeopleNumArray(n); });
+                           [this](const platform::Notification& n) { updatePeopleNumArray(n); });
 }
 
 void AnchorUsers::refreshMultiRoomUserInfo() {
@@ -80,7 +69,7 @@ void AnchorUsers::userEnterRoom(int userId) {
                                                        roomusers::enterRecord(*user));
     }
     const std::string count = countText(UserStatus::getGlobalUserStatus()->roomUserCount(Map::OnlineUsers));
-    m_screen.onMain([count](AnchorView& s) { s.users().updateOnlineNumer(count); });
+    m_screen.onMain([this, count] { updateOnlineNumer(count); });
 }
 
 void AnchorUsers::userQuitRoom(int userId) {
@@ -88,7 +77,7 @@ void AnchorUsers::userQuitRoom(int userId) {
     if (userId >= 1) {
         const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
         for (int64_t seat : seats)
-            if (seat == userId) m_screen.media().onCompereLeave(userId);
+            if (seat == userId) m_calls.compereLeft(userId);
     }
     auto status = UserStatus::getGlobalUserStatus();
     status->removeRoomUser(Map::Admins, key);
@@ -106,7 +95,7 @@ void AnchorUsers::userQuitRoom(int userId) {
         }
     }
     const std::string count = countText(status->roomUserCount(Map::OnlineUsers));
-    m_screen.onMain([count](AnchorView& s) { s.users().updateOnlineNumer(count); });
+    m_screen.onMain([this, count] { updateOnlineNumer(count); });
 }
 
 void AnchorUsers::displayAdminsList() {
@@ -155,21 +144,21 @@ void AnchorUsers::displayOnlineUsersList() {
     }
     const std::string count = countText(users.size());
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(std::move(users)));
-    m_screen.onMain([count](AnchorView& s) { s.users().updateOnlineNumer(count); });
+    m_screen.onMain([this, count] { updateOnlineNumer(count); });
 }
 
 void AnchorUsers::updateOnlineNumer(const std::string& count) {
     CORVINA_ASSERT_MAIN_THREAD();
-    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
-    m_screen.navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
-        m_screen, count, nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->bars().actionOnlineNumber();
-        }));
+    m_screen.controller().navigationItem().setRightBarButtonItem(
+        custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
+            m_screen.controller(), count, nullptr, [this, weak = m_screen.weak()](const std::shared_ptr<ui::Control>&) {
+                if (weak.lock()) m_calls.onlineCountTapped();
+            }));
 }
 
 std::string AnchorUsers::onlineNumberTitle() {
     CORVINA_ASSERT_MAIN_THREAD();
-    auto item = m_screen.navigationItem().rightBarButtonItem();
+    auto item = m_screen.controller().navigationItem().rightBarButtonItem();
     if (!item) return {};
     if (auto button = std::dynamic_pointer_cast<ui::Button>(item->customView()))
         return button->titleForState(ui::ControlStates::Normal);

@@ -14,17 +14,25 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 
-class AnchorView;
+class ScreenHold;
 class RoomSession;
 
 class AnchorUsers {
 public:
-    AnchorUsers(AnchorView& screen, RoomSession& session);
+    // What the user lists ask of the parts made after them (wired by the screen): the stage is
+    // told that a host on a seat has left; the online count's button was tapped.
+    struct Calls {
+        std::function<void(int userId)> compereLeft;
+        std::function<void()> onlineCountTapped;
+    };
+    AnchorUsers(const ScreenHold& screen, RoomSession& session);
     AnchorUsers(const AnchorUsers&) = delete;
     AnchorUsers& operator=(const AnchorUsers&) = delete;
+    void wire(Calls calls) { m_calls = std::move(calls); }
 
     // Observer of "UpdatePeopleNameArray" registered (screen load).
     void observeUserLists();
@@ -58,8 +66,9 @@ public:
     platform::Value people_num_array() const;
 
 private:
-    AnchorView& m_screen;
+    const ScreenHold& m_screen;
     RoomSession& m_session;
+    Calls m_calls;
     // Guards m_peopleNumArray (changed by the handler's thread and by any poster).
     mutable std::mutex m_peopleNumMutex;
     platform::Value m_peopleNumArray;

@@ -3,7 +3,7 @@
 #include "base/CAutoLock.h"
 #include "protocol/room/CUserInfo.h"
 #include "room/road/RoomEventRoad.h"
-#include "room/stage/RoomMediaState.h"
+#include "room/road/RoomMediaState.h"
 
 #include <algorithm>
 #include <charconv>

@@ -12,6 +12,7 @@
 #include "platform/ui/views/Screen.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/input/AnchorInput.h"
 #include "room/input/ChatToolView.h"
 #include "room/input/ComboBoxView.h"

@@ -18,12 +18,12 @@
 #include "room/panels/AnchorChatPanels.h"
 #include "room/panels/PublicChatView.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/send/FireItemRecord.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorStage.h"
-#include "room/stage/RoomMediaState.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 

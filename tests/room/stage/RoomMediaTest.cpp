@@ -41,6 +41,7 @@
 #include "room/life/AnchorEntry.h"
 #include "room/life/AnchorLeave.h"
 #include "room/road/RoomEventRoad.h"
+#include "room/road/RoomMediaState.h"
 #include "room/road/RoomSession.h"
 #include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorFullScreen.h"
@@ -48,7 +49,6 @@
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 #include "support/Wait.h"
 
 #include <fmt/format.h>

@@ -6,8 +6,8 @@
 #include "platform/ui/composites/Carousel.h"
 #include "platform/ui/composites/ExpandingButtonBar.h"
 #include "platform/ui/controls/ScrollView.h"
+#include "room/road/RoomMediaState.h"
 #include "room/stage/AnchorVideoArea.h"
-#include "room/stage/RoomMediaState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "room/stage/RoomMediaState.h"
+#include "room/road/RoomMediaState.h"
 
 IAVModuleIOS* g_pAVModule = nullptr;
 int32_t g_AnchorIDList[kMicSlotCount] = {};
