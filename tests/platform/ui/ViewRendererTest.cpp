@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/WebView.h"
@@ -461,4 +462,27 @@ TEST_F(ViewRendererTest, APickerShowsItsChosenRowAcrossTheMiddleAndItsNeighbours
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 320; ++x) above += first->pixelAt(x, y).r < 200;
     EXPECT_EQ(above, 0) << "nothing before the first row";
+}
+
+// A picture is converted for drawing once while its pixels live, and its surface goes with the
+// next picture once they are gone: a video's frames, each new pixels, keep no dead frames.
+TEST_F(ViewRendererTest, ThePicturesDrawnKeepNoSurfaceOfPixelsThatWent) {
+    const auto pixelsOf = [](Rgba colour) {
+        auto pixels = std::make_shared<Image::Pixels>();
+        pixels->width = pixels->height = 4;
+        pixels->data.assign(16, colour);
+        return std::shared_ptr<const Image::Pixels>(pixels);
+    };
+    auto frame = pixelsOf({255, 0, 0, 255});
+    cairo_surface_t* first = drawing::surfaceOf(frame);
+    cairo_surface_t* again = drawing::surfaceOf(frame);
+    EXPECT_EQ(again, first) << "converted once";
+    cairo_surface_destroy(again);
+    EXPECT_EQ(cairo_surface_get_reference_count(first), 2u) << "this test's reference and the cache's";
+    for (int i = 0; i < 3; ++i) {
+        frame = pixelsOf({0, static_cast<uint8_t>(80 * i), 255, 255});
+        cairo_surface_destroy(drawing::surfaceOf(frame));
+    }
+    EXPECT_EQ(cairo_surface_get_reference_count(first), 1u) << "the cache let go of the first frame";
+    cairo_surface_destroy(first);
 }

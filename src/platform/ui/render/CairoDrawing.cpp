@@ -248,7 +248,10 @@ cairo_surface_t* convertedSurface(const Image::Pixels& pixels) {
 }  // namespace
 
 // The surface of an image's pixels, converted once while the pixels live: a screen draws the
-// same pictures again and again. The caller releases its reference. Main thread only.
+// same pictures again and again. A surface goes once its pixels have gone and another picture is
+// converted: a video's frames, each new pixels, would otherwise keep hundreds of dead frames'
+// surfaces (a room's video fills the cache within half a minute). The caller releases its
+// reference. Main thread only.
 cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
     struct Release {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -263,10 +266,8 @@ cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
         if (it->second.pixels.lock() == pixels) return cairo_surface_reference(it->second.surface.get());
         cache.erase(it);
     }
-    if (cache.size() >= kMostEntries) {
-        std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
-        if (cache.size() >= kMostEntries) return convertedSurface(*pixels);
-    }
+    std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
+    if (cache.size() >= kMostEntries) return convertedSurface(*pixels);
     cairo_surface_t* surface = convertedSurface(*pixels);
     cache.emplace(pixels.get(), Entry{pixels, std::unique_ptr<cairo_surface_t, Release>(surface)});
     return cairo_surface_reference(surface);

@@ -47,7 +47,8 @@ void strokeRounded(cairo_t* cr, const Rect& r, double radius, const Color& color
 void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const std::optional<Color>& outline = {});
 
 // The surface of an image's pixels, converted once while the pixels live: a screen draws the
-// same pictures again and again. The caller releases its reference. Main thread only.
+// same pictures again and again. The surfaces of pixels that went are let go when the next
+// picture is converted. The caller releases its reference. Main thread only.
 cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels);
 
 // The names of the pictures the last render drew as crossed boxes (main thread only).
