@@ -152,6 +152,13 @@ void AppDelegate::dealRemoteNotification(const Value& userInfo) {
 }
 
 void AppDelegate::showPushAlert(const std::string& message, std::function<void()> start) {
+    // One push alert at a time, as the phone shows its pushes: the newest replaces one still up
+    // (whose start would otherwise be lost with the alert it belongs to).
+    if (auto previous = m_pushAlert.lock()) {
+        m_pushAlert.reset();
+        m_pushAlertStart = nullptr;
+        previous->dismissWithClickedButtonIndexAnimated(previous->cancelButtonIndex(), false);
+    }
     auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
         "Vemora", message, shared_from_this(), "关闭", {"启动"});
     m_pushAlert = alert;

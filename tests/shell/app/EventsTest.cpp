@@ -113,6 +113,22 @@ TEST_F(EventsTest, StartOfATypeThreePushOpensItsAddress) {
               std::vector<std::string>{"http://x.example/a"});
 }
 
+TEST_F(EventsTest, ANewPushReplacesTheAlertOfOneStillShown) {
+    signIn("77");
+    Value first = typedPush("3", "77", "第一条");
+    Value second = typedPush("3", "77", "第二条");
+    second.set("url", Value("http://x.example/b"));
+    deliver(first);
+    deliver(second);
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->message(), "第二条");
+    shown[0]->tapButtonAtIndex(shown[0]->firstOtherButtonIndex());
+    EXPECT_EQ(platform::ui::Application::sharedApplication().openedURLs(),
+              std::vector<std::string>{"http://x.example/b"});
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(EventsTest, StartOfATypeTwoPushPresentsTheActivityPage) {
     struct Case {
         const char* name;
