@@ -105,6 +105,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         }
         std::vector<room::User> people;
         std::function<void(int)> onEntered;
+        std::shared_ptr<Wallet> wallet;
         {
             std::lock_guard lock(state->mutex);
             // Whoever enters is the room's own user from now on (the account signed in may
@@ -118,9 +119,11 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
             people.back().info = room::levelInfo(state->selfLevel);
             people.insert(people.end(), state->people.begin(), state->people.end());
             onEntered = state->onEntered;
+            wallet = state->wallet;
         }
+        const int64_t coins = wallet->coins();
         peer.send(room::enterReply({}), frame.client);
-        peer.send(room::avHead(kCoins, 500, 0), frame.client);
+        peer.send(room::avHead(coins, 500, 0), frame.client);
         peer.send(room::avServerAddress("127.0.0.1;", std::to_string(mediaPort) + ";", "", ""), frame.client);
         // The room's media: the clip's H.264 pictures and MP3 sound, a play delay of twice "abt".
         peer.send(room::avConfig(
@@ -133,7 +136,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         if (cast.hostOnMicrophone) hosts.push_back({cast.host.from, 0});
         peer.send(room::userList(people, {}, hosts), frame.client);
         // The coins as they stand (a returning user's).
-        peer.send(room::coinChange(4, kCoins, 500), frame.client);
+        peer.send(room::coinChange(4, coins, 500), frame.client);
         for (const ChatLine& line : {cast.host, cast.guest}) peer.send(chatLine(line), frame.client);
         if (onEntered) onEntered(frame.client);
     };
@@ -141,16 +144,16 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
     // coins at 100 each; the result to the sender and the notice to the room.
     m_server.on(ROOM_CMD_GIFT, [state = m_heard](TcpPeer& peer, const Frame& frame) {
         const int32_t index = field(frame.payload, 4), to = field(frame.payload, 24), count = field(frame.payload, 44);
-        int64_t coins = 0;
         int self = 0;
         std::function<void(int, int, int)> onGift;
+        std::shared_ptr<Wallet> wallet;
         {
             std::lock_guard lock(state->mutex);
-            state->coins -= static_cast<int64_t>(count) * 100;
-            coins = state->coins;
             self = state->self;
             onGift = state->onGift;
+            wallet = state->wallet;
         }
+        const int64_t coins = wallet->spend(static_cast<int64_t>(count) * 100);
         // Noted before the answer goes: whoever has the answer finds the note.
         state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice",
                                 ROOM_CMD_GIFT, index, count, to, coins));
@@ -249,9 +252,18 @@ void DemoRoomService::setSelfLevel(int level) {
 }
 
 int64_t DemoRoomService::spend(int64_t amount) {
+    std::shared_ptr<Wallet> wallet;
+    {
+        std::lock_guard lock(m_heard->mutex);
+        wallet = m_heard->wallet;
+    }
+    return wallet->spend(amount);
+}
+
+void DemoRoomService::useWallet(std::shared_ptr<Wallet> wallet) {
+    if (!wallet) return;
     std::lock_guard lock(m_heard->mutex);
-    m_heard->coins -= std::max<int64_t>(amount, 0);
-    return m_heard->coins;
+    m_heard->wallet = std::move(wallet);
 }
 
 void DemoRoomService::setOnEntered(std::function<void(int client)> onEntered) {

@@ -11,6 +11,7 @@
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoDebateScript.h"
+#include "peers/demo/Wallet.h"
 
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,10 @@ public:
     void setSelfLevel(int level);
     // Takes `amount` from that user's coins; the coins left.
     int64_t spend(int64_t amount);
+    // The user's coins are `wallet`'s from now on (a room of its own, kCoins, until then): the
+    // entry gives its balance, gifts and whatever the room sells spend from it. Set before the
+    // client connects.
+    void useWallet(std::shared_ptr<Wallet> wallet);
     // Called on the server's thread after each entry was answered, with its connection (set
     // before the client connects).
     void setOnEntered(std::function<void(int client)> onEntered);
@@ -133,7 +138,7 @@ private:
         std::string firstSelfName;
         int selfLevel = 1;
         std::map<int, int> entered;  // connection → the user who entered the room on it
-        int64_t coins = kCoins;
+        std::shared_ptr<Wallet> wallet = std::make_shared<Wallet>(kCoins);
         std::string nameOf(int id) const;  // under the mutex
         void note(std::string line) {
             std::lock_guard lock(mutex);

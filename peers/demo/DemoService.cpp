@@ -44,68 +44,52 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
-    m_login.on(login::kRequest,
-               [account = m_account, registered = m_register, signIns = m_signIns](TcpPeer& peer, const Frame& frame) {
-                   login::LoginRequest request;
-                   if (!login::readLoginRequest(frame, request)) {
-                       signIns->note("an unreadable login request: refused");
-                       peer.send(login::resultReply(1, ""), frame.client);
-                       return;
-                   }
-                   const auto made = registered.created();
-                   const auto found = made.find(request.user);
-                   const bool isDemo = request.user == account.user && request.password == account.password;
-                   const bool isRegistered = found != made.end() && found->second.first == request.password;
-                   const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
-                   const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
-                   const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
-                   if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
-                       signIns->note(fmt::format("\"{}\": refused (unknown account or wrong password)", request.user));
-                       peer.send(login::resultReply(1, ""), frame.client);
-                       return;
-                   }
-                   const std::string number = isDemo    ? account.number
-                                              : isPaid  ? kPaidNumber
-                                              : isTrial ? kTrialNumber
-                                              : isGuest ? kGuestNumber
-                                                        : kRegisteredNumber;
-                   const std::string nickname = isDemo    ? account.nickname
-                                                : isPaid  ? kPaidNickname
-                                                : isTrial ? kTrialNickname
-                                                : isGuest ? kGuestNickname
-                                                          : request.user;
-                   signIns->note(fmt::format("\"{}\": accepted as {} ({})", request.user, number, nickname));
-                   peer.send(login::resultReply(0, number), frame.client);
-                   peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
-                                                  {"NM", login::gbkBase64(nickname)},
-                                                  {"CP", "127.0.0.1"},
-                                                  {"LP", "127.0.0.1"},
-                                                  {"LT", "2024-05-01 10:00:00"},
-                                                  {"QXCA", std::to_string(isDemo ? account.coins : 0)},
-                                                  {"refRoomID", "0"}}),
-                             frame.client);
-               });
-    // One record of the demo user, whichever page of the service tells of it.
-    UserRoutes::User demo{m_account.number, 1, DemoDebateScript::kDebateLevel, "", m_account.nickname};
-    demo.level = m_account.level;
-    demo.point = 400;
-    demo.ownscore = 9;
-    demo.loginName = m_account.user;
-    demo.birthday = 19900101;
-    demo.province = "广东";
-    demo.city = "深圳";
-    demo.atCount = 3;
-    demo.fansCount = 5;
-    demo.tScore = DemoDebateScript::kDebateScore;
-    m_users.setUser(demo);
-    m_profiles.setProfile(
-        std::stoll(m_account.number), m_account.password,
-        fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
-                    R"("province":"{}","city":"{}","level":{},"point":{},"ownscore":{},)"
-                    R"("atCount":{},"fansCount":{},"tlevel":{},"tScore":{}}})",
-                    demo.uid, demo.loginName, demo.nickname, demo.birthday, demo.gender, demo.province, demo.city,
-                    demo.level, demo.point, demo.ownscore, demo.atCount, demo.fansCount, demo.tlevel, demo.tScore));
-    m_pay.setAccount(400, "VIP1");
+    m_login.on(login::kRequest, [account = m_account, wallet = m_wallet, registered = m_register, signIns = m_signIns](
+                                    TcpPeer& peer, const Frame& frame) {
+        login::LoginRequest request;
+        if (!login::readLoginRequest(frame, request)) {
+            signIns->note("an unreadable login request: refused");
+            peer.send(login::resultReply(1, ""), frame.client);
+            return;
+        }
+        const auto made = registered.created();
+        const auto found = made.find(request.user);
+        const bool isDemo = request.user == account.user && request.password == account.password;
+        const bool isRegistered = found != made.end() && found->second.first == request.password;
+        const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
+        const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
+        const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
+        if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
+            signIns->note(fmt::format("\"{}\": refused (unknown account or wrong password)", request.user));
+            peer.send(login::resultReply(1, ""), frame.client);
+            return;
+        }
+        const std::string number = isDemo    ? account.number
+                                   : isPaid  ? kPaidNumber
+                                   : isTrial ? kTrialNumber
+                                   : isGuest ? kGuestNumber
+                                             : kRegisteredNumber;
+        const std::string nickname = isDemo    ? account.nickname
+                                     : isPaid  ? kPaidNickname
+                                     : isTrial ? kTrialNickname
+                                     : isGuest ? kGuestNickname
+                                               : request.user;
+        signIns->note(fmt::format("\"{}\": accepted as {} ({})", request.user, number, nickname));
+        peer.send(login::resultReply(0, number), frame.client);
+        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
+                                       {"NM", login::gbkBase64(nickname)},
+                                       {"CP", "127.0.0.1"},
+                                       {"LP", "127.0.0.1"},
+                                       {"LT", "2024-05-01 10:00:00"},
+                                       {"QXCA", std::to_string(isDemo ? wallet->coins() : 0)},
+                                       {"refRoomID", "0"}}),
+                  frame.client);
+    });
+    publishUser(m_wallet->coins());
+    // Whatever changes the coins (a gift in a room, a purchase) shows in the user's information.
+    m_wallet->setOnChange([this](int64_t coins) { publishUser(coins); });
+    m_pay.setAccount(0, "VIP1");
+    m_pay.setBalance([wallet = m_wallet](int64_t add) { return wallet->credit(add); });
     m_paymentPages.setResult(kPaymentResult);
     m_paymentPages.setAlipayResult(kAlipayPaymentResult);
     m_passwords.addAccount(m_account.user, m_account.password);
@@ -161,6 +145,31 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_files.setFaceSpecialConfig(ConfigRoutes::faceSpecialConfigXml(
         {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     listDebates();
+}
+
+DemoService::~DemoService() { m_wallet->setOnChange(nullptr); }
+
+void DemoService::publishUser(int64_t coins) {
+    // One record of the demo user, whichever page of the service tells of it.
+    UserRoutes::User demo{m_account.number, 1, DemoDebateScript::kDebateLevel, "", m_account.nickname};
+    demo.level = m_account.level;
+    demo.point = coins;
+    demo.ownscore = 9;
+    demo.loginName = m_account.user;
+    demo.birthday = 19900101;
+    demo.province = "广东";
+    demo.city = "深圳";
+    demo.atCount = 3;
+    demo.fansCount = 5;
+    demo.tScore = DemoDebateScript::kDebateScore;
+    m_users.setUser(demo);
+    m_profiles.setProfile(
+        std::stoll(m_account.number), m_account.password,
+        fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
+                    R"("province":"{}","city":"{}","level":{},"point":{},"ownscore":{},)"
+                    R"("atCount":{},"fansCount":{},"tlevel":{},"tScore":{}}})",
+                    demo.uid, demo.loginName, demo.nickname, demo.birthday, demo.gender, demo.province, demo.city,
+                    demo.level, demo.point, demo.ownscore, demo.atCount, demo.fansCount, demo.tlevel, demo.tScore));
 }
 
 void DemoService::handOutTrialAccounts(bool on) {

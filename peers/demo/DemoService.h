@@ -9,6 +9,7 @@
 #include "peers/base/TcpPeer.h"
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/ServiceClock.h"
+#include "peers/demo/Wallet.h"
 #include "peers/web/AccountRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
@@ -42,8 +43,8 @@ public:
         std::string number = "10086";
         std::string nickname = "演示用户";
         int level = 11;
-        // The coins the login reply gives: enough for a world prop.
-        int64_t coins = 100000;
+        // The coins at the start: enough for a world prop (1,000,000) and gifts.
+        int64_t coins = 2000000;
     };
     // The hall's directory: four categories of three rooms each; the demo room is the second
     // room of the second category.
@@ -110,10 +111,14 @@ public:
 
     // The login server listens at `loginPort` when that port is free (else at any).
     explicit DemoService(uint16_t loginPort = 0);
+    ~DemoService();
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
 
     const Account& account() const { return m_account; }
+    // The demo account's coins: the login reply, the user information, the profile and the
+    // in-app purchases give and change this one balance; a room server given it spends from it.
+    const std::shared_ptr<Wallet>& wallet() const { return m_wallet; }
     const TcpPeer& login() const { return m_login; }
     const TcpPeer& offline() const { return m_offline; }
     const ServiceWebPeer& web() const { return m_web; }
@@ -172,8 +177,11 @@ private:
     void listDebates();
     std::vector<HistoryRoutes::VoiceRecord> pastDebateRecords(const std::string& voiceUrl) const;
     void servePictures();
+    // The demo user's information and profile as the web server answers them, with `coins`.
+    void publishUser(int64_t coins);
 
     Account m_account;
+    std::shared_ptr<Wallet> m_wallet = std::make_shared<Wallet>(m_account.coins);
     TcpPeer m_login;
     TcpPeer m_offline;
     ServiceWebPeer m_web;

@@ -42,6 +42,7 @@ TryService::TryService(uint32_t seed)
         auto& room = *m_quietRooms.emplace_back(std::make_unique<DemoRoomService>(
             m_service.account().number, m_service.account().nickname, m_media.port(), cast));
         room.setSelfLevel(m_service.account().level);
+        room.useWallet(m_service.wallet());
         room.server().setKeepLimit(2000);
         m_service.serveRoom(quiet.roomid, room.host(), room.port());
     }
@@ -54,6 +55,8 @@ TryService::TryService(uint32_t seed)
     m_media.setHost(DemoRoomService::kHostID);
     // The returning user is a member of some standing, as the login server says.
     m_room.setSelfLevel(m_service.account().level);
+    // One balance: what the rooms say the person has is what the account screens say.
+    m_room.useWallet(m_service.wallet());
     // A device without a saved sign-in gets the 7-day trial account, as from the real service.
     m_service.handOutTrialAccounts(true);
 }

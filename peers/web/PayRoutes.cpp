@@ -22,6 +22,7 @@ struct PayRoutes::State {
     std::optional<std::string> checkBody;
     std::deque<std::pair<Verify, std::string>> verifies;
     int64_t coins = 0;
+    std::function<int64_t(int64_t)> balance;  // when set, the coins are kept there
     std::string level = "普通用户";
     int64_t bills = 0;
 };
@@ -35,7 +36,16 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
             {{"code", platform::Value(state->checkCode)}, {"msg", platform::Value(state->checkMsg)}}));
     });
     peer.route(kVerifyPath, [state](const WebRequest& r) {
-        std::lock_guard lock(state->mutex);
+        std::unique_lock lock(state->mutex);
+        // The balance after adding `add`, kept here or where setBalance says (told outside the lock).
+        const auto addCoins = [&](int64_t add) {
+            if (!state->balance) return state->coins += add;
+            const auto balance = state->balance;
+            lock.unlock();
+            const int64_t coins = balance(add);
+            lock.lock();
+            return coins;
+        };
         const auto field = [&](std::string_view name) { return r.formValue(name).value_or(""); };
         const std::string amount = field("amount");
         std::pair<Verify, std::string> next{Verify::Credit, ""};
@@ -53,7 +63,7 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                 return json(platform::Value::dictionary({{"code", platform::Value("A40001")},
                                                          {"billno", platform::Value(billno)},
                                                          {"amount", platform::Value(amount)},
-                                                         {"coin", platform::Value(std::to_string(state->coins))}}));
+                                                         {"coin", platform::Value(std::to_string(addCoins(0)))}}));
             case Verify::Credit: break;
         }
         const std::string expected =
@@ -62,11 +72,11 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
             return json(platform::Value::dictionary(
                 {{"code", platform::Value("A40000")}, {"msg", platform::Value("校验失败")}}));
         }
-        state->coins += platform::leadingInteger(amount) * 10;
+        const int64_t coins = addCoins(platform::leadingInteger(amount) * 10);
         return json(platform::Value::dictionary({{"code", platform::Value("A00006")},
                                                  {"billno", platform::Value(billno)},
                                                  {"amount", platform::Value(amount)},
-                                                 {"lastCoin", platform::Value(std::to_string(state->coins))},
+                                                 {"lastCoin", platform::Value(std::to_string(coins))},
                                                  {"lastLevel", platform::Value(state->level)}}));
     });
 }
@@ -86,6 +96,11 @@ void PayRoutes::setCheckBody(std::string rawBody) {
 void PayRoutes::pushVerify(Verify verify, std::string msg) {
     std::lock_guard lock(m_state->mutex);
     m_state->verifies.emplace_back(verify, std::move(msg));
+}
+
+void PayRoutes::setBalance(std::function<int64_t(int64_t add)> add) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->balance = std::move(add);
 }
 
 void PayRoutes::setAccount(int64_t coins, std::string level) {

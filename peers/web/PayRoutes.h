@@ -15,6 +15,7 @@
 #include "peers/base/WebPeer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,9 @@ public:
     void pushVerify(Verify verify, std::string msg = "x");
     // The balance before the next credit and the account type it reports.
     void setAccount(int64_t coins, std::string level);
+    // A balance kept elsewhere, which setAccount's coins then stand aside for: `add(n)` adds n
+    // coins (0 to read it) and answers the balance. Called on the server's thread.
+    void setBalance(std::function<int64_t(int64_t add)> add);
 
 private:
     struct State;

@@ -324,9 +324,10 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_EQ(namesWithoutClassInSummary(all), namesWithoutClassInSources()) << all;
     // Every picture a screen of the visit asked for is in the bundle: the summary says so.
     EXPECT_NE(r.out.find("\npictures without a file: none\n"), std::string::npos) << r.out;
-    // The in-app purchase of tier 4 is checked and credited.
+    // The in-app purchase of tier 4 is checked and credited: ten coins a yuan on the demo
+    // account's 2,000,000.
     EXPECT_NE(all.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << all;
-    EXPECT_NE(all.find("支付成功 账户余额:1080"), std::string::npos) << all;
+    EXPECT_NE(all.find("支付成功 账户余额:2000680"), std::string::npos) << all;
     // The room's online count tapped: the three lists in their show order (the host seated first).
     EXPECT_NE(all.find("tapped the online count: online users (3): 2001 "), std::string::npos) << all;
     EXPECT_NE(all.find("tapped the online count: microphone queue (0):"), std::string::npos) << all;

@@ -1,0 +1,36 @@
+#include "peers/demo/Wallet.h"
+
+#include <algorithm>
+
+namespace peers::demo {
+
+int64_t Wallet::coins() const {
+    std::lock_guard lock(m_mutex);
+    return m_coins;
+}
+
+int64_t Wallet::spend(int64_t amount) { return change(-std::max<int64_t>(amount, 0)); }
+
+int64_t Wallet::credit(int64_t amount) { return change(std::max<int64_t>(amount, 0)); }
+
+void Wallet::setOnChange(std::function<void(int64_t coins)> onChange) {
+    std::lock_guard lock(m_mutex);
+    m_onChange = std::move(onChange);
+}
+
+int64_t Wallet::change(int64_t by) {
+    // Changes are told in the order they were made.
+    std::lock_guard telling(m_telling);
+    int64_t coins = 0;
+    std::function<void(int64_t)> onChange;
+    {
+        std::lock_guard lock(m_mutex);
+        m_coins += by;
+        coins = m_coins;
+        onChange = m_onChange;
+    }
+    if (onChange && by != 0) onChange(coins);
+    return coins;
+}
+
+}  // namespace peers::demo

@@ -1,0 +1,37 @@
+#pragma once
+// The person's coins at the loopback service: one balance that the login reply, the web
+// server's user information, profile and in-app purchases and every room's server read and
+// change, so that each screen shows what the others show. Any thread.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace peers::demo {
+
+class Wallet {
+public:
+    explicit Wallet(int64_t coins) : m_coins(coins) {}
+    Wallet(const Wallet&) = delete;
+    Wallet& operator=(const Wallet&) = delete;
+
+    int64_t coins() const;
+    // Takes `amount` (nothing for a negative amount); the coins left.
+    int64_t spend(int64_t amount);
+    // Adds `amount` (nothing for a negative amount); the coins then.
+    int64_t credit(int64_t amount);
+    // Told the new balance after each change, on the thread that made it, outside the wallet's
+    // lock, in the order of the changes (it must not change the wallet). Set before the servers
+    // serve; an empty function for none.
+    void setOnChange(std::function<void(int64_t coins)> onChange);
+
+private:
+    int64_t change(int64_t by);
+
+    std::mutex m_telling;
+    mutable std::mutex m_mutex;
+    int64_t m_coins;
+    std::function<void(int64_t)> m_onChange;
+};
+
+}  // namespace peers::demo
