@@ -70,6 +70,13 @@ const std::vector<Known> kKnownFindings = {
     {"FNMyCollectionViewController", "ScrollView: runs 11 below"},
 };
 
+// The bar's title view the screens below carry.
+std::shared_ptr<Label> barTitle() {
+    auto title = Label::make({0, 0, 60, 21});
+    title->setText("标题");
+    return title;
+}
+
 // A screen with one label and one button placed as the test asks, under an opaque bar with a
 // title view.
 std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content, const std::shared_ptr<View>& title) {
@@ -197,8 +204,7 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
             button->setBackgroundImageForState(Image::imageNamed(c.picture), ControlStates::Normal);
         if (c.image != nullptr) button->setImageForState(Image::imageNamed(c.image), ControlStates::Normal);
         holder->addSubview(button);
-        auto title = Label::make({0, 0, 60, 21});
-        title->setText("标题");
+        auto title = barTitle();
         auto window = showScreen(holder, title);
         title->setCenter({title->center().x, title->center().y + c.titleDrop});
         expectOneFinding(c.what, c.expected);
@@ -215,8 +221,7 @@ TEST_F(Gallery, TheInspectorFindsAListRunningPastItsScreen) {
         for (const auto& view : {holder, std::static_pointer_cast<View>(list)})
             if (follows) view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
         holder->addSubview(list);
-        auto title = Label::make({0, 0, 60, 21});
-        title->setText("标题");
+        auto title = barTitle();
         auto window = showScreen(holder, title);
         // An opaque bar: the screen is placed below it.
         std::static_pointer_cast<NavigationController>(window->rootViewController())
@@ -273,8 +278,7 @@ TEST_F(Gallery, TheInspectorFindsABlankScreen) {
         auto holder = View::make(Screen::mainScreen().bounds());
         holder->setBackgroundColor(Color::whiteColor());
         c.fill(*holder);
-        auto title = Label::make({0, 0, 60, 21});
-        title->setText("标题");
+        auto title = barTitle();
         auto window = showScreen(holder, title);
         expectOneFinding(c.what, c.expected);
         window->setHidden(true);
