@@ -1,6 +1,10 @@
 #include "media/CAVModuleIOS.h"
 
+#include "media/socket/IAVSocket.h"
 #include "media/util/AVUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <cstring>
 #include <new>
@@ -9,6 +13,16 @@ namespace {
 template <typename T>
 void Zero(T& record) {
     std::memset(static_cast<void*>(&record), 0, sizeof(T));
+}
+
+// The media modules' worker: one operation at a time, in the order the facades ask.
+struct NamedQueue {
+    NamedQueue() { queue.setName("media module"); }
+    platform::OperationQueue queue{1};
+};
+platform::OperationQueue& ModuleQueue() {
+    static NamedQueue named;
+    return named.queue;
 }
 }  // namespace
 
@@ -26,10 +40,13 @@ CAVModuleIOS::~CAVModuleIOS() {
 }
 
 void CAVModuleIOS::SetDefaultVideoFrame(const uint8_t* pBytes, int nLength) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    const int64_t size = static_cast<int64_t>(m_videoInfo.nWidth) * m_videoInfo.nHeight * 3;
-    if (pBytes == nullptr || size <= 0 || nLength != size) return;
-    m_defaultFrame.assign(pBytes, pBytes + nLength);
+    if (pBytes == nullptr || nLength <= 0) return;
+    Post([this, frame = std::vector<uint8_t>(pBytes, pBytes + nLength)]() mutable {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        const int64_t size = static_cast<int64_t>(m_videoInfo.nWidth) * m_videoInfo.nHeight * 3;
+        if (size <= 0 || static_cast<int64_t>(frame.size()) != size) return;
+        m_defaultFrame = std::move(frame);
+    });
 }
 
 bool CAVModuleIOS::Init(const char* szServerIP, uint32_t nServerPort, int32_t nRoomID, int32_t nUserID,
@@ -37,22 +54,43 @@ bool CAVModuleIOS::Init(const char* szServerIP, uint32_t nServerPort, int32_t nR
                         int32_t nFrameRate, int32_t nVideoRate, bool bVideoOpen, int32_t nAudioCodecType,
                         uint32_t nSampleRate, int32_t nChannels, int32_t nAudioRate, int32_t nBitsPerSample,
                         int nAudioFlag) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    if (m_pModule != nullptr) {
-        m_pModule->Release();
-        m_pModule = nullptr;
-    }
-    IAVManager* module = CreateAVModule();
-    if (module == nullptr) return false;
+    TBASEINFO base;
+    Zero(base);
+    if (szServerIP != nullptr) std::strncpy(base.szServerIP, szServerIP, sizeof(base.szServerIP) - 1);
+    base.nServerPort = nServerPort;
+    base.nRoomID = nRoomID;
+    base.nUserID = nUserID;
+    base.nPlayDelay = nPlayDelay;
+    const bool accepted = AVSocketAccepts(base);
+    Post([=, this] {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        if (m_pModule != nullptr) {
+            m_pModule->Release();
+            m_pModule = nullptr;
+        }
+        if (!accepted) {
+            Uninit();
+            return;
+        }
+        StartLocked(base, nVideoCodecType, nWidth, nHeight, nFrameRate, nVideoRate, bVideoOpen, nAudioCodecType,
+                    nSampleRate, nChannels, nAudioRate, nBitsPerSample, nAudioFlag);
+    });
+    return accepted;
+}
 
+void CAVModuleIOS::StartLocked(const TBASEINFO& base, int32_t nVideoCodecType, int32_t nWidth, int32_t nHeight,
+                               int32_t nFrameRate, int32_t nVideoRate, bool bVideoOpen, int32_t nAudioCodecType,
+                               uint32_t nSampleRate, int32_t nChannels, int32_t nAudioRate, int32_t nBitsPerSample,
+                               int nAudioFlag) {
+    IAVManager* module = CreateAVModule();
+    if (module == nullptr) {
+        Uninit();
+        return;
+    }
     Zero(m_baseInfo);
     Zero(m_videoInfo);
     Zero(m_audioInfo);
-    if (szServerIP != nullptr) std::strncpy(m_baseInfo.szServerIP, szServerIP, sizeof(m_baseInfo.szServerIP) - 1);
-    m_baseInfo.nServerPort = nServerPort;
-    m_baseInfo.nRoomID = nRoomID;
-    m_baseInfo.nUserID = nUserID;
-    m_baseInfo.nPlayDelay = nPlayDelay;
+    m_baseInfo = base;
     m_videoInfo.nCodecType = nVideoCodecType;
     m_videoInfo.nWidth = nWidth;
     m_videoInfo.nHeight = nHeight;
@@ -72,9 +110,10 @@ bool CAVModuleIOS::Init(const char* szServerIP, uint32_t nServerPort, int32_t nR
 
     AVTrace("AVInit AVModule Init...");
     m_pModule = module;
-    if (module->Init(this, &m_baseInfo, &m_videoInfo, &m_audioInfo)) return true;
+    if (module->Init(this, &m_baseInfo, &m_videoInfo, &m_audioInfo)) return;
+    platform::logf("media module: no start for {}:{} (address or socket)", m_baseInfo.szServerIP,
+                   m_baseInfo.nServerPort);
     Uninit();
-    return false;
 }
 
 void CAVModuleIOS::Uninit() {
@@ -97,10 +136,34 @@ void CAVModuleIOS::Uninit() {
     m_defaultFrame = {};
 }
 
-void CAVModuleIOS::Release() { delete this; }
+void CAVModuleIOS::Release() {
+    Post([this] { delete this; });
+}
+
+void CAVModuleIOS::Post(std::function<void()> work) {
+    ModuleQueue().addOperation([this, work = std::move(work)] {
+        m_workThread = std::this_thread::get_id();
+        work();
+    });
+}
+
+void CAVModuleIOS::WaitForModuleWork() { ModuleQueue().waitUntilAllOperationsAreFinished(); }
 
 void CAVModuleIOS::OpenUser(int32_t nUserID, const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y,
                             int32_t nWidth, int32_t nHeight) {
+    // The parent is held weakly meanwhile: the screen may go before the worker gets here.
+    Post([this, nUserID, weak = std::weak_ptr<platform::ui::View>(parent), had = parent != nullptr, x, y, nWidth,
+          nHeight] {
+        std::shared_ptr<platform::ui::View> view = weak.lock();
+        if (had && view == nullptr) return;
+        OpenUserLocked(nUserID, view, x, y, nWidth, nHeight);
+        // The view is let go on the main thread, where views end.
+        if (view != nullptr) platform::RunLoop::main().perform([view = std::move(view)] {});
+    });
+}
+
+void CAVModuleIOS::OpenUserLocked(int32_t nUserID, const std::shared_ptr<platform::ui::View>& parent, int32_t x,
+                                  int32_t y, int32_t nWidth, int32_t nHeight) {
     std::lock_guard<std::recursive_mutex> op(m_opLock);
     if (m_pModule == nullptr) return;
     CloseUserLocked(nUserID);
@@ -115,8 +178,10 @@ void CAVModuleIOS::OpenUser(int32_t nUserID, const std::shared_ptr<platform::ui:
 }
 
 void CAVModuleIOS::CloseUser(int32_t nUserID) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    CloseUserLocked(nUserID);
+    Post([this, nUserID] {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        CloseUserLocked(nUserID);
+    });
 }
 
 void CAVModuleIOS::CloseUserLocked(int32_t nUserID) {
@@ -128,27 +193,35 @@ void CAVModuleIOS::CloseUserLocked(int32_t nUserID) {
 }
 
 void CAVModuleIOS::SetAudioOpen(int32_t nUserID, bool bOpen) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    if (m_pModule != nullptr) m_pModule->SetUserAudioOpen(nUserID, bOpen);
+    Post([this, nUserID, bOpen] {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        if (m_pModule != nullptr) m_pModule->SetUserAudioOpen(nUserID, bOpen);
+    });
 }
 
 void CAVModuleIOS::SetVideoOpen(int32_t nUserID, bool bOpen) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    if (m_pModule != nullptr) m_pModule->SetUserVideoOpen(nUserID, bOpen);
+    Post([this, nUserID, bOpen] {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        if (m_pModule != nullptr) m_pModule->SetUserVideoOpen(nUserID, bOpen);
+    });
 }
 
 void CAVModuleIOS::StopUser(int32_t nUserID) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    StopUserLocked(nUserID);
+    Post([this, nUserID] {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        StopUserLocked(nUserID);
+    });
 }
 
 void CAVModuleIOS::StopUserLocked(int32_t nUserID) {
-    if (std::shared_ptr<CAVOutput> output = GetOutput(nUserID)) output->Stop();
+    if (std::shared_ptr<CAVOutput> output = FindOutput(nUserID)) output->Stop();
 }
 
 void CAVModuleIOS::RemoveOutput(int32_t nUserID) {
-    std::lock_guard<std::recursive_mutex> op(m_opLock);
-    RemoveOutputLocked(nUserID);
+    Post([this, nUserID] {
+        std::lock_guard<std::recursive_mutex> op(m_opLock);
+        RemoveOutputLocked(nUserID);
+    });
 }
 
 void CAVModuleIOS::RemoveOutputLocked(int32_t nUserID) {
@@ -168,11 +241,28 @@ void CAVModuleIOS::RemoveOutputLocked(int32_t nUserID) {
 }
 
 int32_t CAVModuleIOS::GetNetRate() {
+    WaitForModuleWork();
     std::lock_guard<std::recursive_mutex> op(m_opLock);
     return m_pModule != nullptr ? m_pModule->GetNetRate() : 0;
 }
 
+IAVManager* CAVModuleIOS::GetModule() {
+    WaitForModuleWork();
+    std::lock_guard<std::recursive_mutex> op(m_opLock);
+    return m_pModule;
+}
+
+std::thread::id CAVModuleIOS::GetWorkThread() {
+    WaitForModuleWork();
+    return m_workThread;
+}
+
 std::shared_ptr<CAVOutput> CAVModuleIOS::GetOutput(int32_t nUserID) {
+    WaitForModuleWork();
+    return FindOutput(nUserID);
+}
+
+std::shared_ptr<CAVOutput> CAVModuleIOS::FindOutput(int32_t nUserID) {
     std::lock_guard<std::mutex> lock(m_listLock);
     for (const auto& output : m_outputs) {
         if (output->GetUserID() == nUserID) return output;
@@ -181,30 +271,32 @@ std::shared_ptr<CAVOutput> CAVModuleIOS::GetOutput(int32_t nUserID) {
 }
 
 int CAVModuleIOS::GetOutputCount() {
+    WaitForModuleWork();
     std::lock_guard<std::mutex> lock(m_listLock);
     return static_cast<int>(m_outputs.size());
 }
 
 bool CAVModuleIOS::HasDefaultFrame() {
+    WaitForModuleWork();
     std::lock_guard<std::recursive_mutex> op(m_opLock);
     return !m_defaultFrame.empty();
 }
 
 void CAVModuleIOS::OnOutputVideoData(int32_t user, const uint8_t* rgb, int length) {
-    if (std::shared_ptr<CAVOutput> output = GetOutput(user)) output->AddVideo(rgb, length);
+    if (std::shared_ptr<CAVOutput> output = FindOutput(user)) output->AddVideo(rgb, length);
 }
 
 int32_t CAVModuleIOS::GetAudioBufferCount(int32_t user) {
-    std::shared_ptr<CAVOutput> output = GetOutput(user);
+    std::shared_ptr<CAVOutput> output = FindOutput(user);
     return output != nullptr ? output->GetBufferCount() : 0;
 }
 
 int32_t CAVModuleIOS::GetAudioPlayedIn(int32_t user) {
-    std::shared_ptr<CAVOutput> output = GetOutput(user);
+    std::shared_ptr<CAVOutput> output = FindOutput(user);
     return output != nullptr ? output->GetAudioPlayedIn() : -1;
 }
 
 void CAVModuleIOS::OnOutputAudioData(int32_t user, uint32_t, uint32_t, int, int, int, const uint8_t* buffer,
                                      int length) {
-    if (std::shared_ptr<CAVOutput> output = GetOutput(user)) output->AddAudio(buffer, length);
+    if (std::shared_ptr<CAVOutput> output = FindOutput(user)) output->AddAudio(buffer, length);
 }

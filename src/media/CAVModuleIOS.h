@@ -3,19 +3,28 @@
 // engine's three records, owns the media module and one platform output per opened user,
 // and routes the module's decoded pictures and PCM to the matching output.
 //
-// Threads: the operations come from the room screen's threads and are serialized here;
-// the callbacks come from the users' play threads and the UDP thread. The output list has
-// its own lock, held only to look an output up or change the list; outputs are shared, so
-// one that a play thread is feeding outlives its removal until the callback returns. No
-// module call is made under the list lock.
+// Threads: the operations come from the room screen's threads and return at once: what they
+// ask is done in their order on the media module's worker (one serial queue for every facade),
+// because starting the module makes threads and a socket, adding a user waits 50 ms for the
+// transport, and closing joins threads: the room's main thread never waits for any of that.
+// Init still answers at once whether the transport takes the description at all; a start that
+// fails later (an address that does not resolve, no socket) is logged and leaves the facade
+// without a module. Release() hands the facade to the worker, which deletes it after the work
+// queued before. The callbacks come from the users' play threads and the UDP thread. The
+// output list has its own lock, held only to look an output up or change the list; outputs
+// are shared, so one that a play thread is feeding outlives its removal until the callback
+// returns. No module call is made under the list lock.
 
 #include "media/CAVOutput.h"
 #include "media/IAVModuleIOS.h"
 #include "media/manager/IAVManager.h"
 #include "media/manager/IAVStatus.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class CAVModuleIOS : public IAVModuleIOS, public IAVStatus {
@@ -51,13 +60,28 @@ public:
                            int length) override;
     void OnInputAuidoData(const uint8_t*, int) override {}
 
-    // Diagnostics.
+    // Waits until the work queued by every facade so far is done (tests, and a program that
+    // wants the modules ended before it goes). Not from the module's worker.
+    static void WaitForModuleWork();
+
+    // Diagnostics; each first waits for the work queued before it.
     int GetOutputCount();
     std::shared_ptr<CAVOutput> GetOutput(int32_t nUserID);
     bool HasDefaultFrame();
-    IAVManager* GetModule() const { return m_pModule; }
+    IAVManager* GetModule();
+    // The thread that ran the last operation (the module's worker).
+    std::thread::id GetWorkThread();
 
 private:
+    // Runs the work on the module's worker, after the work queued before it.
+    void Post(std::function<void()> work);
+    std::shared_ptr<CAVOutput> FindOutput(int32_t nUserID);
+    void StartLocked(const TBASEINFO& base, int32_t nVideoCodecType, int32_t nWidth, int32_t nHeight,
+                     int32_t nFrameRate, int32_t nVideoRate, bool bVideoOpen, int32_t nAudioCodecType,
+                     uint32_t nSampleRate, int32_t nChannels, int32_t nAudioRate, int32_t nBitsPerSample,
+                     int nAudioFlag);
+    void OpenUserLocked(int32_t nUserID, const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y,
+                        int32_t nWidth, int32_t nHeight);
     void Uninit();
     void CloseUserLocked(int32_t nUserID);
     void StopUserLocked(int32_t nUserID);
@@ -72,4 +96,5 @@ private:
 
     std::mutex m_listLock;          // the output list (callbacks take it)
     std::recursive_mutex m_opLock;  // the operations (callbacks never take it)
+    std::atomic<std::thread::id> m_workThread{};
 };

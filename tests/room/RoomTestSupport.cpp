@@ -4,6 +4,7 @@
 #include "core/config/Gift.h"
 #include "core/config/SensitiveCharacterXmlParser.h"
 #include "core/session/UserStatus.h"
+#include "media/CAVModuleIOS.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controls/BarButtonItem.h"
@@ -192,6 +193,8 @@ RoomScreenTest::~RoomScreenTest() {
     RoomSocket_ForgetSPInfo();
     recorder.reset();
     anchor.reset();
+    // The media module a test left ends before the next one starts.
+    CAVModuleIOS::WaitForModuleWork();
     drain();
     auto status = UserStatus::getGlobalUserStatus();
     status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, platform::Value());

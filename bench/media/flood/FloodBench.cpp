@@ -151,6 +151,7 @@ void BM_StreamUnderFlood(benchmark::State& state) {
         state.counters["engine_cpu_percent_of_core"] = 100.0 * cpu / wall;
         output.reset();
         engine->Release();
+        CAVModuleIOS::WaitForModuleWork();
         platform::media::RecordingAudioDevice::uninstall();
     }
 }

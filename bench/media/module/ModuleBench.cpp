@@ -218,6 +218,7 @@ void BM_StreamThroughModule(benchmark::State& state) {
         state.counters["audio_sent"] = static_cast<double>(audio.size());
         output.reset();
         engine->Release();
+        CAVModuleIOS::WaitForModuleWork();
         platform::media::RecordingAudioDevice::uninstall();
     }
 }

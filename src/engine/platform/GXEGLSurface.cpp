@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace gx {
 
@@ -47,9 +48,12 @@ EGLDisplay initialiseDisplay() {
     return EGL_NO_DISPLAY;
 }
 
-// One display for the process, initialised on first use and never terminated.
+// One display for the process, initialised on first use (on whichever thread comes first) and
+// never terminated.
 EGLDisplay openDisplay() {
+    static std::mutex mutex;
     static EGLDisplay display = EGL_NO_DISPLAY;
+    std::lock_guard<std::mutex> lock(mutex);
     if (display == EGL_NO_DISPLAY) display = initialiseDisplay();
     return display;
 }
@@ -72,6 +76,8 @@ GXEGLSurface* GXEGLSurface::create(int pixelWidth, int pixelHeight, std::string*
 }
 
 GXEGLSurface* GXEGLSurface::current() { return s_current; }
+
+bool GXEGLSurface::openProcessDisplay() { return openDisplay() != EGL_NO_DISPLAY; }
 
 void GXEGLSurface::removeFromSuperview() {
     if (s_current == this) s_current = nullptr;

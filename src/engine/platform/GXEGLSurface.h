@@ -28,6 +28,9 @@ public:
     static GXEGLSurface* create(int pixelWidth, int pixelHeight, std::string* error = nullptr);
     // The surface made by create(), null when none (or after removeFromSuperview()).
     static GXEGLSurface* current();
+    // Opens the process's display now, on the calling thread (any thread): the GL driver is
+    // loaded, which create() would otherwise do. False when there is no display.
+    static bool openProcessDisplay();
 
     // Tears the context and its buffers down and forgets the surface; `this` is gone after.
     void removeFromSuperview();

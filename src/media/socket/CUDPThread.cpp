@@ -15,14 +15,10 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-bool BaseInfoAccepted(const TBASEINFO& info) {
+bool AVSocketAccepts(const TBASEINFO& info) {
     return strnlen(info.szServerIP, sizeof info.szServerIP) > 7 && info.nUserID > 0 && info.nServerPort > 0 &&
            info.nRoomID > 0;
 }
-
-}  // namespace
 
 CUDPThread::CUDPThread() : m_hWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     AVTrace("CUDPThread start... %o\r\n", this);
@@ -76,7 +72,7 @@ void CUDPThread::HookSocket(CUDPSocket& socket) {
 }
 
 bool CUDPThread::Init(IAVSocketMessage* pSink, const TBASEINFO& baseInfo) {
-    if (!BaseInfoAccepted(baseInfo)) return false;
+    if (!AVSocketAccepts(baseInfo)) return false;
     if (!m_pSocket) {
         m_pSocket = std::make_unique<CUDPSocket>();
         HookSocket(*m_pSocket);
@@ -102,7 +98,7 @@ bool CUDPThread::Init(IAVSocketMessage* pSink, const TBASEINFO& baseInfo) {
 }
 
 void CUDPThread::SetBaseInfo(const TBASEINFO& baseInfo) {
-    if (!m_pSocket || !BaseInfoAccepted(baseInfo)) return;
+    if (!m_pSocket || !AVSocketAccepts(baseInfo)) return;
     ApplyBaseInfo(baseInfo);
     if (m_pSocket->GetServerAddress1() != 0 && m_pSocket->GetServerPort() != 0) m_pSocket->SendLogin();
 }

@@ -28,6 +28,10 @@ protected:
     virtual ~IAVSocketMessage() = default;
 };
 
+// Whether a transport takes the record at all: an address text of more than 7 characters, and
+// user, port and room above 0 (what Init refuses before it resolves or opens anything).
+bool AVSocketAccepts(const TBASEINFO& baseInfo);
+
 class IAVSocket {
 public:
     // Starts the transport: deletes an earlier thread, opens the session socket, sends the

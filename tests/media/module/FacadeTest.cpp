@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 using moduletest::Bytes;
@@ -43,6 +44,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void TearDown() override {
         if (engine != nullptr) engine->Release();
+        CAVModuleIOS::WaitForModuleWork();
         RecordingAudioDevice::uninstall();
     }
     bool Start(int codecType = 0, uint32_t rate = 32000, int channels = 1) {
@@ -141,8 +143,9 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
     const Bytes defaultFrame = DefaultFrame();
     engine->SetDefaultVideoFrame(defaultFrame.data(), static_cast<int>(defaultFrame.size()));
     engine->OpenUser(kUser, parent, 320, 0, kWidth, kHeight);
+    // The module's worker makes the output; its view joins the parent on the main loop.
+    ASSERT_TRUE(testsupport::runUntil([&] { return ViewOf(parent) != nullptr; }));
     auto view = ViewOf(parent);
-    ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->frame().origin.x, 320);
     ASSERT_TRUE(testsupport::runUntil([&] { return view->drawCount() >= 1; }));
     EXPECT_EQ(view->drawing(), DefaultDrawing());
@@ -213,6 +216,19 @@ TEST_F(EngineTest, OpeningAUserTwiceLeavesOneOutputShowingTheDefaultFrame) {
     EXPECT_EQ(view->drawing(), DefaultDrawing());
     engine->CloseUser(12);  // never opened
     EXPECT_EQ(engine->GetOutputCount(), 1);
+}
+
+TEST_F(EngineTest, TheModulesWorkRunsOnItsWorkerNotOnTheCallersThread) {
+    ASSERT_TRUE(Start());
+    const std::thread::id started = engine->GetWorkThread();
+    EXPECT_NE(started, std::thread::id());
+    EXPECT_NE(started, std::this_thread::get_id());
+    engine->OpenUser(kUser, parent, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(engine->GetOutputCount(), 1);
+    EXPECT_NE(engine->GetWorkThread(), std::this_thread::get_id());
+    engine->CloseUser(kUser);
+    EXPECT_EQ(engine->GetOutputCount(), 0);
+    EXPECT_NE(engine->GetWorkThread(), std::this_thread::get_id());
 }
 
 TEST_F(EngineTest, ARefusedInitLeavesNoModuleOutputsOrDefaultFrame) {

@@ -150,6 +150,7 @@ protected:
         settle();
         drain();
         AnchorLeave::FreeAVModule(anchor->session());
+        CAVModuleIOS::WaitForModuleWork();
         {
             CAutoLock lock(&g_MicMutex);
             for (auto& id : g_AnchorIDList) id = 0;
