@@ -183,7 +183,7 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     if (!isDelivering()) return;
     // GL's rows go to the sink as they are, into the buffer of the last frame unless the file
     // being written of it still holds it.
-    if (!m_frame || m_frame.use_count() > 1) m_frame = std::make_shared<Frame>();
+    m_frame = freeFrame();
     Frame& frame = *m_frame;
     frame.width = presented.pixelWidth();
     frame.height = presented.pixelHeight();
@@ -218,6 +218,22 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
     platform::BackgroundFiles::write(
         file, [taken = std::shared_ptr<const Frame>(m_frame)] { return imageOf(*taken, 1)->pngData(); });
+}
+
+std::shared_ptr<GXSurfaceView::Frame> GXSurfaceView::freeFrame() {
+    // A few are kept: more are written at once only while the files fall behind.
+    constexpr size_t kFramesKept = 6;
+    // Held by nothing but this view: the list, and m_frame when it is the last frame.
+    const auto free = [this](const std::shared_ptr<Frame>& frame) {
+        return frame.use_count() == (frame == m_frame ? 2 : 1);
+    };
+    if (m_frame && free(m_frame)) return m_frame;
+    for (const auto& frame : m_frames)
+        if (free(frame)) return frame;
+    if (m_frame && m_frame.use_count() == 1) return m_frame;  // one of those beyond the list
+    auto frame = std::make_shared<Frame>();
+    if (m_frames.size() < kFramesKept) m_frames.push_back(frame);
+    return frame;
 }
 
 void GXSurfaceView::feed(Phase phase, const platform::ui::Touches& touches) {

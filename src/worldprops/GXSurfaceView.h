@@ -102,6 +102,7 @@ private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void feed(Phase phase, const platform::ui::Touches& touches);
     void present(GXEGLSurface& surface);
+    std::shared_ptr<Frame> freeFrame();
     bool shownOnScreen() const;
 
     GXEGLSurface* m_surface = nullptr;
@@ -118,6 +119,9 @@ private:
     // The last frame read back, shared with the file being written of it; its buffer is reused
     // for the next frame once nothing else holds it.
     std::shared_ptr<Frame> m_frame;
+    // The frame buffers made so far, taken again once no file being written holds them: a new
+    // buffer for each frame cost the main thread its clearing and page faults (a few ms a frame).
+    std::vector<std::shared_ptr<Frame>> m_frames;
     // Touches of this view the engine holds, by their identifier: the last point in pixels.
     std::map<int, std::pair<float, float>> m_held;
 };

@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -405,6 +406,35 @@ TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {
     const unsigned long delivered = gl->framesDelivered();
     advance(0.1);
     EXPECT_EQ(gl->framesDelivered(), delivered);
+}
+
+// The frame buffers are used again once written: each file still holds its own frame while
+// later frames are drawn (the play moves from frame to frame).
+TEST_F(WorldPropsTest, EachFrameFileHoldsItsOwnFrameWhileLaterFramesAreDrawn) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+    advance(1.2);
+    std::vector<std::vector<unsigned char>> drawn;
+    gl->setFrameCallback([&](const gx::GXSurfaceView::Frame& frame) { drawn.push_back(frame.straightRgba()); });
+    const fs::path folder = m_root / "moving";
+    gl->setFrameFolder(folder);
+    advance(0.2);
+    gl->clearFrameSink();
+    ASSERT_TRUE(platform::BackgroundFiles::flush(std::chrono::seconds(30)));
+    ASSERT_GE(drawn.size(), 3u);
+    bool moved = false;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        moved = moved || (i > 0 && drawn[i] != drawn[i - 1]);
+        auto image = platform::ui::Image::imageWithContentsOfFile(folder / fmt::format("frame-{:06}.png", i + 1));
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(image->hasPixels());
+        const auto& px = image->pixels()->data;
+        ASSERT_EQ(px.size() * 4, drawn[i].size());
+        EXPECT_TRUE(std::memcmp(px.data(), drawn[i].data(), drawn[i].size()) == 0);
+    }
+    EXPECT_TRUE(moved);
 }
 
 // GL's premultiplied rows (bottom row first) come out top row first in straight alpha: clear,

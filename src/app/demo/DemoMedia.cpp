@@ -4,6 +4,7 @@
 #include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/media/AudioQueue.h"
 #include "platform/media/OpenAlSink.h"
 #include "platform/media/RecordingAudioDevice.h"
@@ -83,6 +84,9 @@ private:
 class DemoAudioOutput {
 public:
     DemoAudioOutput() {
+        // The demo's probe of the sound card (loading the sound libraries, opening a device) is
+        // its own, not the program's: the room's players open theirs on their own threads.
+        platform::TurnWatch::Aside demosOwn;
         media::AudioSink::setFactory([heard = m_heard] { return std::make_shared<KeepingSink>(heard); });
         int status = media::AudioQueue::kNoErr;
         auto probe = media::AudioQueue::newOutput(

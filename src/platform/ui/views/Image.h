@@ -65,7 +65,7 @@ public:
     // instead of decoding them on the main thread. Once per process (later calls do nothing);
     // stops at the program's end.
     static void decodeBundleInBackground();
-    static constexpr uint64_t kMostWarmPixels = 512ull * 1024;
+    static constexpr uint64_t kMostWarmPixels = 640ull * 1136;  // a whole screen at scale 2
     // `size` points of one colour (1 × 1 by default) at `scale`.
     static std::shared_ptr<Image> imageWithColor(const Color& color, Size size = {1, 1}, double scale = 1);
     static std::shared_ptr<Image> imageWithPixels(Pixels pixels, double scale = 1, std::string name = {});
