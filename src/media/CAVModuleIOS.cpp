@@ -168,8 +168,7 @@ void CAVModuleIOS::OpenUserLocked(int32_t nUserID, const std::shared_ptr<platfor
     if (m_pModule == nullptr) return;
     CloseUserLocked(nUserID);
     auto output = std::make_shared<CAVOutput>(nUserID);
-    output->Open(parent, x, y, nWidth, nHeight, &m_audioInfo, &m_videoInfo);
-    if (!m_defaultFrame.empty()) output->AddVideo(m_defaultFrame.data(), static_cast<int>(m_defaultFrame.size()));
+    output->Open(parent, x, y, nWidth, nHeight, &m_audioInfo, &m_videoInfo, m_defaultFrame);
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         m_outputs.push_back(output);

@@ -16,12 +16,17 @@ int32_t CAVOutput::AudioBufferSizeFor(const _TAUDIOINFO& audioInfo) {
 }
 
 void CAVOutput::Open(const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y, int32_t width,
-                     int32_t height, _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo) {
+                     int32_t height, _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo,
+                     const std::vector<uint8_t>& firstPicture) {
     std::lock_guard<std::mutex> lock(m_lock);
     CloseLocked();
     m_bStopped = false;
-    m_pVideoPlay = VideoPlay::Create(parent, x, y, width, height, pVideoInfo != nullptr ? pVideoInfo->nWidth : 0,
+    // The view joins its parent with its first picture in it: the parent's thread may draw it
+    // at once.
+    m_pVideoPlay = VideoPlay::Create(nullptr, x, y, width, height, pVideoInfo != nullptr ? pVideoInfo->nWidth : 0,
                                      pVideoInfo != nullptr ? pVideoInfo->nHeight : 0);
+    if (!firstPicture.empty()) m_pVideoPlay->AddBuffer(firstPicture.data(), static_cast<int>(firstPicture.size()));
+    m_pVideoPlay->AttachTo(parent);
     m_pAudioInfo = pAudioInfo;
     m_pVideoInfo = pVideoInfo;
     m_nAudioBufferSize = 0;

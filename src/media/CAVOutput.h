@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CAVOutput {
 public:
@@ -21,9 +22,11 @@ public:
     CAVOutput(const CAVOutput&) = delete;
     CAVOutput& operator=(const CAVOutput&) = delete;
 
-    // Creates the view inside `parent`. Codec types 1 and 5 make the audio record mono.
+    // Creates the view inside `parent`, showing `firstPicture` (an RGB24 picture as AddVideo
+    // takes it; none when empty) from its first drawing. Codec types 1 and 5 make the audio
+    // record mono.
     void Open(const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y, int32_t width, int32_t height,
-              _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo);
+              _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo, const std::vector<uint8_t>& firstPicture = {});
     // An RGB24 picture, bottom row first.
     void AddVideo(const uint8_t* pRGB, int nLength);
     // A buffer from the module: a 32-bit PCM length, then the PCM frame (then anything).

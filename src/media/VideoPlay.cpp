@@ -26,14 +26,17 @@ std::shared_ptr<VideoPlay> VideoPlay::Create(const std::shared_ptr<platform::ui:
     play->m_view = VideoView::make(platform::ui::Rect{static_cast<double>(x), static_cast<double>(y),
                                                       static_cast<double>(width), static_cast<double>(height)});
     play->InitBuffer(pictureWidth, pictureHeight);
-    if (parent != nullptr) {
-        std::weak_ptr<VideoPlay> weak = play;
-        OnMain([weak, parent] {
-            auto self = weak.lock();
-            if (self != nullptr && !self->m_bClosed) parent->addSubview(self->m_view);
-        });
-    }
+    play->AttachTo(parent);
     return play;
+}
+
+void VideoPlay::AttachTo(const std::shared_ptr<platform::ui::View>& parent) {
+    if (parent == nullptr) return;
+    std::weak_ptr<VideoPlay> weak = shared_from_this();
+    OnMain([weak, parent] {
+        auto self = weak.lock();
+        if (self != nullptr && !self->m_bClosed) parent->addSubview(self->m_view);
+    });
 }
 
 VideoPlay::~VideoPlay() { Close(); }

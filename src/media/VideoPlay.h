@@ -21,6 +21,8 @@ public:
     static std::shared_ptr<VideoPlay> Create(const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y,
                                              int32_t width, int32_t height, int32_t pictureWidth,
                                              int32_t pictureHeight);
+    // Adds the view to the parent (on the main thread; nothing for null).
+    void AttachTo(const std::shared_ptr<platform::ui::View>& parent);
     VideoPlay() = default;
     ~VideoPlay();
     VideoPlay(const VideoPlay&) = delete;

@@ -150,6 +150,9 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
     ASSERT_TRUE(testsupport::runUntil([&] { return view->drawCount() >= 1; }));
     EXPECT_EQ(view->drawing(), DefaultDrawing());
 
+    // The module has the user (asking for the output waits for the module's work).
+    auto output = engine->GetOutput(kUser);
+    ASSERT_NE(output, nullptr);
     // The server relays the host's units in time order, with two other bytes on audio.
     peers::media::MediaStream stream(kUser, 99);
     std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
@@ -165,8 +168,6 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
         }
     }
 
-    auto output = engine->GetOutput(kUser);
-    ASSERT_NE(output, nullptr);
     ASSERT_TRUE(testsupport::runUntil(
         [&] { return output->GetVideoPlay()->GetFrameCount() == 1 + static_cast<int>(video.size()); }));
     const Bytes last(reference.end() - kWidth * kHeight * 3, reference.end());
