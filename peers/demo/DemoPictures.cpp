@@ -1,5 +1,6 @@
 // The pictures of the demo's web server: each file drawn from pictures.tsv at build time is
-// served at /demo/pictures/<name>.png, as a service serves its rooms' covers and its ads.
+// served at /demo/pictures/<name>.png, as a service serves its rooms' covers, its ads and its
+// gifts' pictures.
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Log.h"
 
@@ -12,8 +13,6 @@
 namespace peers::demo {
 
 namespace {
-
-constexpr const char* kPicturePath = "/demo/pictures/";
 
 // The pictures are drawn at twice their size in points, for the window's scale: the file
 // "room-50011@2x.png" is served as "room-50011.png".

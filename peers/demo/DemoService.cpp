@@ -133,7 +133,9 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     });
     // The configuration files: the base configuration names our login server.
     const std::vector<ServiceWebPeer::LoginServerEntry> servers = {{m_login.host(), std::to_string(m_login.port())}};
-    m_baseConfig = ServiceWebPeer::baseConfigXml(servers, "1.0", m_web.url(ConfigRoutes::kItemConfigPath));
+    // The gifts' pictures are the demo's own ("gift-<index>.png" among its pictures).
+    m_baseConfig = ServiceWebPeer::baseConfigXml(servers, "1.0", m_web.url(ConfigRoutes::kItemConfigPath),
+                                                 m_web.url(std::string(kPicturePath) + kGiftPicturePrefix));
     m_web.setBaseConfig(m_baseConfig);
     m_web.setFilterList(ServiceWebPeer::filterXml({"坏词"}));
     // The gift catalogue: a flower and a lucky gift (hot), a luxury gift and the world props (luxury).

@@ -160,8 +160,11 @@ public:
     // A long-lived service keeps only the latest frames its servers received.
     void keepOnlyLatestFrames();
 
-    // The address of a picture the web server serves (DemoPictures.cpp), or "" when the build
-    // drew none of that name.
+    // Where the web server serves the pictures the build drew (DemoPictures.cpp); a gift's picture
+    // is "gift-<its index>.png" there, as the catalogue's picture root names it.
+    static constexpr const char* kPicturePath = "/demo/pictures/";
+    static constexpr const char* kGiftPicturePrefix = "gift-";
+    // The address of a picture the web server serves, or "" when the build drew none of that name.
     std::string pictureUrl(const std::string& name) const;
     // The cover picture of a room of the directory.
     std::string roomCover(int64_t roomid) const;

@@ -88,13 +88,13 @@ void ServiceWebPeer::setImage(const std::string& name, std::string jpeg) {
 }
 
 std::string ServiceWebPeer::baseConfigXml(const std::vector<LoginServerEntry>& servers, std::string_view lowestVer,
-                                          std::string_view itemConfigUrl) {
+                                          std::string_view itemConfigUrl, std::string_view itemPictureRoot) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BaseConfig>\n";
     xml += "  <UpdateURL>http://mobile.corvina.cn/download/</UpdateURL>\n";
     xml += "  <RoomListURL>http://mobile.corvina.cn/RoomList/</RoomListURL>\n";
     xml += "  <RegistURL>http://mobile.corvina.cn/user/regist.aspx</RegistURL>\n";
     xml += "  <ItemConfigURL>" + std::string(itemConfigUrl) + "</ItemConfigURL>\n";
-    xml += "  <ItemPicRootURL>http://img.corvina.cn/item/</ItemPicRootURL>\n";
+    xml += "  <ItemPicRootURL>" + std::string(itemPictureRoot) + "</ItemPicRootURL>\n";
     xml += "  <LoginServerList>\n";
     for (const auto& s : servers) xml += "    <Server><IP>" + s.ip + "</IP><Port>" + s.port + "</Port></Server>\n";
     xml += "  </LoginServerList>\n";

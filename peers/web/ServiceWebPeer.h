@@ -25,12 +25,14 @@ public:
     static std::string envelope(std::string_view code, std::string_view msg, std::string_view dataJson = {});
     static std::string success(std::string_view dataJson) { return envelope("A00006", "操作成功", dataJson); }
 
-    // A base configuration document with these login servers and lowest version.
+    // A base configuration document with these login servers and lowest version, naming the gift
+    // catalogue and the root its pictures' names follow.
     struct LoginServerEntry {
         std::string ip, port;
     };
     static std::string baseConfigXml(const std::vector<LoginServerEntry>& servers, std::string_view lowestVer = "1.0",
-                                     std::string_view itemConfigUrl = "http://config.corvina.cn/bkurl/itemconfig.xml");
+                                     std::string_view itemConfigUrl = "http://config.corvina.cn/bkurl/itemconfig.xml",
+                                     std::string_view itemPictureRoot = "http://img.corvina.cn/item/");
     // A word list as GB2312 bytes declaring that encoding (UTF-8 when `gb2312` is false).
     static std::string filterXml(const std::vector<std::string>& words, bool gb2312 = true);
 
