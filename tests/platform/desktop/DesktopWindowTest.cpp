@@ -334,6 +334,36 @@ TEST_F(DesktopWindowTest, ClicksLandThroughTheAlertWindowOnceNothingInItTakesThe
     EXPECT_TRUE(enterAndLeave(3));
 }
 
+// An alert dims the whole screen under it, also where another alert is up already: its dimming
+// is redrawn everywhere when it comes and when it goes, not only where its box is.
+TEST_F(DesktopWindowTest, AnAlertDimsTheWholeScreenWhenAnotherIsUp) {
+    const Point corner = hall->tiles.front()->convertPointToView({10, 10}, nullptr);
+    const Rgba bare = pixelAt(corner);
+    const auto showAndDraw = [&](const std::shared_ptr<AlertView>& alert, bool shown) {
+        const uint64_t before = host->redraws();
+        platform::RunLoop::main().perform([alert, shown] {
+            if (shown)
+                alert->show();
+            else
+                alert->dismissWithClickedButtonIndexAnimated(0, false);
+        });
+        return runUntil([&] { return host->redraws() > before && host->isIdle(); });
+    };
+    auto first =
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "第一条", nullptr, "确定");
+    auto second =
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "第二条", nullptr, "确定");
+    ASSERT_TRUE(showAndDraw(first, true));
+    const Rgba once = pixelAt(corner);
+    EXPECT_LT(once.r, bare.r);
+    ASSERT_TRUE(showAndDraw(second, true));
+    EXPECT_LT(pixelAt(corner).r, once.r) << "the second alert dims the corner too";
+    ASSERT_TRUE(showAndDraw(second, false));
+    EXPECT_EQ(pixelAt(corner), once);
+    ASSERT_TRUE(showAndDraw(first, false));
+    EXPECT_EQ(pixelAt(corner), bare);
+}
+
 // What the input method commits goes into the focused field one character at a time; the count
 // returned is of the characters the field took, not of those its delegate refused.
 TEST(DesktopTextInputTest, InsertCountsOnlyTheCharactersTheFieldTook) {

@@ -1,5 +1,7 @@
 #include "platform/ui/desktop/ScreenDamage.h"
 
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -22,6 +24,11 @@ double reach(const View& view) {
         out +=
             view.shadowRadius() + std::max(std::abs(view.shadowOffset().width), std::abs(view.shadowOffset().height));
     return out;
+}
+
+// An alert or a sheet dims the whole screen under its box.
+bool dimsTheScreen(const View& view) {
+    return dynamic_cast<const AlertView*>(&view) != nullptr || dynamic_cast<const ActionSheet*>(&view) != nullptr;
 }
 
 // What the view draws and where: its own description, its place on the screen as shown now
@@ -99,7 +106,7 @@ void ScreenDamage::visit(const View& view, const AffineTransform& parentToScreen
     const AffineTransform toScreen = placement(shown).concat(parentToScreen);
     Rect rect = toScreen.apply(Rect(shown.bounds.origin, shown.bounds.size));
     const double margin = reach(view);
-    rect = rect.insetBy(-margin, -margin);
+    rect = dimsTheScreen(view) ? Screen::mainScreen().bounds() : rect.insetBy(-margin, -margin);
     std::string signature = signatureOf(view, toScreen, alpha);
     auto [it, added] = m_seen.try_emplace(&view);
     Seen& seen = it->second;

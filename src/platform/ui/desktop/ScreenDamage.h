@@ -3,7 +3,8 @@
 // signature (its own description, where it sits on the screen and how opaque it is as its
 // animations show it now, and the picture it draws for itself, except a layer's: see
 // ViewRenderer); a view whose signature changed, appeared or went away damages the screen where
-// it was and where it is now; the status bar damages its band when what it shows changes (the
+// it was and where it is now (an alert or a sheet, which dims the screen under it: the whole
+// screen); the status bar damages its band when what it shows changes (the
 // minute, its style) or a change reaches up to it. The first look damages the whole screen.
 // Main thread only.
 
