@@ -4,12 +4,12 @@
 // (one with CORVINA_BENCH_QUICK). Every minute: the program's resident memory, threads, open
 // files, and the host's video frames and public chat lines that arrived in that minute. It fails
 // when the memory at the end lies more than 10 % above the memory after the first sixth of the
-// run (5 minutes), when the threads or the open files grew past what they were then, or when a
-// minute brought no frame or no line. The curve goes to standard error, one line a minute. The
-// one-minute run keeps the program from rotting (it must enter the room, stay live and end
-// cleanly) and prints the same figures, but does not judge the growth: its reference lies
-// before the room's first world prop and the pictures it loads once, and its periods of ten
-// seconds need not each bring a chat line, only the whole run.
+// run (5 minutes), when the threads or the open files grew (the fewest of the last sixth above
+// the most of the first), or when a minute brought no frame or no line. The curve goes to
+// standard error, one line a minute. The one-minute run keeps the program from rotting (it must
+// enter the room, stay live and end cleanly) and prints the same figures, but does not judge the
+// growth: its reference lies before the room's first world prop and the pictures it loads once,
+// and its periods of ten seconds need not each bring a chat line, only the whole run.
 
 #include "support/ProgramWindow.h"
 
@@ -108,10 +108,18 @@ void BM_TrySoak(benchmark::State& state) {
         const Sample& reference = samples[samples.size() / 6];
         const Sample& last = samples.back();
         const double growth = 100.0 * (last.rssKb - reference.rssKb) / std::max(1L, reference.rssKb);
-        int maxThreads = 0, maxFiles = 0;
-        for (size_t i = samples.size() / 6; i < samples.size(); ++i) {
-            maxThreads = std::max(maxThreads, samples[i].threads);
-            maxFiles = std::max(maxFiles, samples[i].files);
+        // Threads and files grow when the fewest of the last sixth of the run are more than the
+        // most of the settled first sixth (from its second sample on): a worker that comes and
+        // goes, one more in some minutes than in others, is no growth.
+        int earlyThreads = 0, earlyFiles = 0;
+        for (size_t i = std::min<size_t>(1, samples.size() - 1); i <= samples.size() / 6; ++i) {
+            earlyThreads = std::max(earlyThreads, samples[i].threads);
+            earlyFiles = std::max(earlyFiles, samples[i].files);
+        }
+        int lateThreads = samples.back().threads, lateFiles = samples.back().files;
+        for (size_t i = samples.size() - samples.size() / 6 - 1; i < samples.size(); ++i) {
+            lateThreads = std::min(lateThreads, samples[i].threads);
+            lateFiles = std::min(lateFiles, samples[i].files);
         }
         bool everyPeriod = true;
         for (size_t i = 1; i < samples.size(); ++i)
@@ -120,15 +128,15 @@ void BM_TrySoak(benchmark::State& state) {
         state.counters["rss_ref_MB"] = reference.rssKb / 1024.0;
         state.counters["rss_end_MB"] = last.rssKb / 1024.0;
         state.counters["rss_growth_pct"] = growth;
-        state.counters["threads_ref"] = reference.threads;
-        state.counters["threads_max"] = maxThreads;
-        state.counters["files_ref"] = reference.files;
-        state.counters["files_max"] = maxFiles;
+        state.counters["threads_early_max"] = earlyThreads;
+        state.counters["threads_late_min"] = lateThreads;
+        state.counters["files_early_max"] = earlyFiles;
+        state.counters["files_late_min"] = lateFiles;
         std::fprintf(stderr, "memory at the end ÷ memory after a sixth of the run = %.3f\n",
                      static_cast<double>(last.rssKb) / std::max(1L, reference.rssKb));
         if (!quick() && growth > 10)
             state.SkipWithError("the memory grew by more than 10 %");
-        else if (!quick() && (maxThreads > reference.threads || maxFiles > reference.files))
+        else if (!quick() && (lateThreads > earlyThreads || lateFiles > earlyFiles))
             state.SkipWithError("the threads or the open files grew");
         else if (!everyPeriod)
             state.SkipWithError("a period brought no video frame or no chat line");
