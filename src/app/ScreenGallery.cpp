@@ -116,6 +116,13 @@ bool pageLoading() {
     return false;
 }
 
+// Whether a web view on screen shows a remote page (in a window, its engine draws it).
+bool remotePageShown() {
+    for (const auto& view : UiTesting::findByClass("WebView"))
+        if (view->window() && std::static_pointer_cast<WebView>(view)->remotePage() != nullptr) return true;
+    return false;
+}
+
 // Runs the main loop until the windows stop changing (their description the same over a few
 // turns) and their animations have ended, for at most three seconds: the screens' loads from
 // the service come back by then, and the picture shows where the screen comes to rest. A page
@@ -134,6 +141,7 @@ void settle() {
         same = now == last ? same + 1 : 0;
         last = std::move(now);
     }
+    ScreenGallery::lookAtRemotePages();
 }
 
 // Alerts and sheets a screen put up go with it, unanswered.
@@ -159,6 +167,10 @@ std::string escaped(const std::string& text) {
 }
 
 }  // namespace
+
+void ScreenGallery::lookAtRemotePages() {
+    if (remotePageShown()) platform::RunLoop::main().runFor(std::chrono::seconds(1));
+}
 
 std::vector<std::string> ScreenGallery::names() {
     std::vector<std::string> all = programScreenNames();

@@ -38,6 +38,9 @@ public:
                          const std::function<void()>& then = {});
     // The names run() shows.
     static std::vector<std::string> names();
+    // When a remote page shows in the window (its engine draws it a moment after its load ends),
+    // runs the main loop a second more, as a person looks at it. Nothing without one.
+    static void lookAtRemotePages();
 
 private:
     static void writeIndex(const std::filesystem::path& out, const std::vector<Shot>& shots);

@@ -1,5 +1,6 @@
 #include "app/demo/DemoCamera.h"
 
+#include "app/ScreenGallery.h"
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TurnWatch.h"
@@ -42,6 +43,7 @@ void DemoCamera::settle() {
         return false;
     };
     platform::RunLoop::main().runUntil([&] { return !busy(); }, std::chrono::seconds(10));
+    ScreenGallery::lookAtRemotePages();
 }
 
 std::string DemoCamera::snap(const std::string& name) {
