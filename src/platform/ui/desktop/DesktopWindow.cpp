@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace platform::ui {
 
@@ -127,11 +128,29 @@ struct DesktopWindowSignals {
     }
 };
 
+namespace {
+
+// Without a session bus, GLib's look-up of one forks dbus-launch on the thread that asks and
+// waits for it: GTK asks on the main thread when WebKit's first page is made (seconds on a
+// loaded machine). With no bus address and no bus in the runtime folder, the look-ups are told
+// at once that there is none.
+void noSessionBusLaunch() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime != nullptr && *runtime != 0 && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec))
+        return;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+}  // namespace
+
 bool DesktopWindow::displayAvailable() {
     static const bool available = [] {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return false;
+        noSessionBusLaunch();
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return available;

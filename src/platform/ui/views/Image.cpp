@@ -264,11 +264,14 @@ std::vector<std::filesystem::path> warmPictures(double scale) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(paths::bundle(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path& path = it->path();
-        if (path.extension() != ".png" || !std::filesystem::is_regular_file(path, ec)) continue;
+        // Pictures named .jpg are taken too when they hold PNG bytes (their size is read from them).
+        const std::string extension = path.extension().string();
+        if ((extension != ".png" && extension != ".jpg") || !std::filesystem::is_regular_file(path, ec)) continue;
         const std::string stem = path.stem().string();
         const bool named2x = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
         // On a sharp screen the "@2x" file stands in for its plain one, else the other way round.
-        if (scale >= 2 && !named2x && std::filesystem::exists(path.parent_path() / (stem + "@2x.png"), ec)) continue;
+        if (scale >= 2 && !named2x && std::filesystem::exists(path.parent_path() / (stem + "@2x" + extension), ec))
+            continue;
         if (scale < 2 && named2x) continue;
         const uint64_t pixels = pngPixels(path);
         if (pixels > 0 && pixels <= Image::kMostWarmPixels) files.push_back(path);
