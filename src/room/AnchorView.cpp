@@ -4,6 +4,7 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/composites/Carousel.h"
 #include "platform/ui/composites/PopoutMenu.h"
@@ -242,6 +243,7 @@ void AnchorView::observeOnMain(const char* name,
 }
 
 void AnchorView::HandleMessage(const platform::Notification& notification) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     CAutoLock lock(&g_HandleMessageMutex);
     platform::log("HandleMessage");
     const platform::Value& info = notification.userInfo;

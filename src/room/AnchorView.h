@@ -7,7 +7,7 @@
 // chat panels, lines and input (chat/), the send road (send/), gifts and marquees (gifts/), the
 // stage (stage/), the debate bridge (debate/), side actions (side/), user lists and bars (users/).
 //
-// Threads: the handler runs on the event worker; the life cycle on the main thread; each part
+// Threads: the handler runs on the event worker (checked); the life cycle on the main thread; each part
 // states which thread may touch it. Work queued on the main thread holds the screen weakly, so
 // a released screen receives nothing. The parts know only the screen's hold (ScreenHold.h) and
 // the parts made before them; what they ask of later parts goes through calls wired here.

@@ -58,7 +58,8 @@ void BM_StoreArrivals(benchmark::State& state) {
     for (auto _ : state) {
         record.nFromID = 20000 + next;
         next = (next + 1) % conversations;
-        manager.displayOffMessage(record, AV_TEXT_TALK);
+        // On the event queue, as an arrival is handled.
+        manager.runOnEventQueue([&] { manager.displayOffMessage(record, AV_TEXT_TALK); });
         quiet.clear();
     }
     state.SetItemsProcessed(state.iterations());

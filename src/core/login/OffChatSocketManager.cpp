@@ -17,6 +17,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/Value.h"
@@ -225,7 +226,13 @@ void OffChatSocketManager::OffChatSocketMessageProc(int nMessage, int nArg0, int
 
 void OffChatSocketManager::waitUntilEventsHandled() { m_queue->waitUntilAllOperationsAreFinished(); }
 
+void OffChatSocketManager::runOnEventQueue(std::function<void()> work) {
+    m_queue->addOperation(std::move(work));
+    m_queue->waitUntilAllOperationsAreFinished();
+}
+
 void OffChatSocketManager::handMessage(const platform::Notification& notification) {
+    CORVINA_ASSERT_ON_QUEUE(*m_queue);
     const Value& info = notification.userInfo;
     const auto record = info["object"].object<EventRecord>();
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
@@ -535,6 +542,7 @@ int64_t storeOffMessage(int64_t own, const BriskoChatMessage& m) {
 }  // namespace
 
 void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int nComment) {
+    CORVINA_ASSERT_ON_QUEUE(*m_queue);
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isCheck()) {
         leaveConnectedInReview();
@@ -563,6 +571,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
 }
 
 void OffChatSocketManager::displayHangeRoom(const _THangUpRoom& record, int nComment) {
+    CORVINA_ASSERT_ON_QUEUE(*m_queue);
     auto& defaults = platform::UserDefaults::standard();
     const int64_t own = signedInUid();
     if (record.nUserID != own) {
@@ -592,6 +601,7 @@ void OffChatSocketManager::displayHangeRoom(const _THangUpRoom& record, int nCom
 }
 
 void OffChatSocketManager::displayStausMessage(const std::string& text, int) {
+    CORVINA_ASSERT_ON_QUEUE(*m_queue);
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         leaveConnectedInReview();
         return;

@@ -117,10 +117,12 @@ public:
     // Arms the reconnect timer when the signed-in user has offline messages on.
     void setRecTimer();
 
-    // The event handler (the observer of "OffChatLoginSocketMessage").
+    // The event handler (the observer of "OffChatLoginSocketMessage"), on the event queue's
+    // thread (checked).
     void handMessage(const platform::Notification& notification);
 
-    // Handlers of the events' content (on the queue's thread, under the event mutex).
+    // Handlers of the events' content (on the event queue's thread, checked; under the event
+    // mutex).
     void displayOffMessage(const _TOffChatMessage& record, int nComment);
     static std::string convertMessage(const std::string& text);
     void displayHangeRoom(const _THangUpRoom& record, int nComment);
@@ -138,6 +140,10 @@ public:
     int64_t loginUid() const { return m_loginUid.load(std::memory_order_acquire); }
     // Blocks until every queued event has been handled (tests, shutdown).
     void waitUntilEventsHandled();
+    // Runs `work` on the event queue, after the events queued so far, and blocks until it has
+    // run: how tests and benchmarks call the handlers above, which belong to that queue. Not
+    // from the queue itself.
+    void runOnEventQueue(std::function<void()> work);
     // Stops the heartbeat, reconnect and talk-stamp timers (main thread; shutdown, tests).
     void stopTimers();
 

@@ -220,6 +220,11 @@ size_t OperationQueue::endWorkers(std::chrono::nanoseconds bound) {
     return joined;
 }
 
+bool OperationQueue::isCurrent() const {
+    if (m_state->isMain) return RunLoop::isMainThread();
+    return t_workerOf == m_state.get();
+}
+
 void OperationQueue::setName(std::string name) {
     std::lock_guard<std::mutex> guard(m_state->mutex);
     m_state->name = std::move(name);

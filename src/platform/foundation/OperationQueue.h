@@ -84,6 +84,9 @@ public:
     void waitUntilAllOperationsAreFinished();
     // Operations queued or running.
     size_t operationCount() const;
+    // Whether the calling thread is this queue's: one of its workers (while it runs or waits
+    // for its operations), or the main thread for the main queue.
+    bool isCurrent() const;
 
     void setName(std::string name);
     std::string name() const;

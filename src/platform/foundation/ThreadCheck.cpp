@@ -1,5 +1,6 @@
 #include "platform/foundation/ThreadCheck.h"
 
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -57,6 +58,13 @@ NetworkWaitWatch::~NetworkWaitWatch() {
 std::vector<std::string> NetworkWaitWatch::onMainThread() const {
     std::lock_guard lock(watches().mutex);
     return m_seen;
+}
+
+void assertOnQueue(const OperationQueue& queue, const char* function) {
+    if (queue.isCurrent()) return;
+    std::fprintf(stderr, "%s called off its queue '%s'\n", function, queue.name().c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 }  // namespace platform

@@ -67,6 +67,7 @@ bool isAdvertising(const std::string& content) {
 }  // namespace
 
 void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, int messageType) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const auto status = UserStatus::getGlobalUserStatus();
     const std::string fromId = std::to_string(font.nFromUserID);
     const std::string toId = std::to_string(font.nToUserID);

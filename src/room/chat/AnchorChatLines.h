@@ -6,9 +6,10 @@
 // (AnchorView::chatLines()), which it never outlives.
 //
 // Threads: the line operations and the gift report run on the room event worker under
-// g_HandleMessageMutex (or wherever the screen's own lines come from); they read the screen's
-// panel state through its atomics and queue their screen work on the main thread.
-// updateLoginUserInfo and updateUserRoomInfo belong to the main thread and check it.
+// g_HandleMessageMutex or wherever the screen's own lines come from (a received chat line only on
+// the worker, checked); they read the screen's panel state through its atomics and queue their
+// screen work on the main thread. updateLoginUserInfo and updateUserRoomInfo belong to the main
+// thread and check it.
 
 #include "platform/foundation/Value.h"
 

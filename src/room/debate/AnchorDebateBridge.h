@@ -10,10 +10,10 @@
 // outlives; the debate screen holds it weakly through the room screen.
 //
 // Threads: the debate screen's requests run on the main thread, where it calls (checked). The
-// request functions (sendBriskoMessage to DoGetGangzhuFans) only write to the room client and
-// may run anywhere. The report operations (handleDebateReport and what it calls) run on the
-// room event worker and move their screen work to the main thread; the record accessors are
-// locked and may be used from any thread.
+// request functions (sendBriskoMessage to DoGetGangzhuFans) only write to the room client and may
+// run anywhere. The report operations (handleDebateReport and what it calls) run on the room event
+// worker (checked) and move their screen work to the main thread; the record accessors are locked
+// and may be used from any thread.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/BriskoChatsControllerDelegate.h"

@@ -139,6 +139,7 @@ std::shared_ptr<BriskoChatMessage> messageOfPost(const CVoiceInfo& post) {
 }  // namespace
 
 bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const platform::Value& record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     return handleDebateMessage(code, arg0, record) ||
            handleTalkCommand(static_cast<uint32_t>(code), arg0, arg1, record);
 }
@@ -245,6 +246,7 @@ std::optional<platform::WallTime> AnchorDebateBridge::bkBeginDate() const {
 }
 
 void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::NotificationCenter::defaultCenter().post(notification::kJustComeToBrisko);
     std::shared_ptr<BriskoRoomInfo> info = BriskoRoomInfo::fromBriskoInfo(record);
     const double offset = briskoClockOffset(info->serverTime, platform::Clock::current().wall());
@@ -281,6 +283,7 @@ void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<Br
 }
 
 void AnchorDebateBridge::updateRealTimeBriskoStatus(int status) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     m_bkStatus = status;
     switch (status) {
         case 1: m_screen.onMain([this] { briskowillStarts(); }); break;
@@ -293,6 +296,7 @@ void AnchorDebateBridge::updateRealTimeBriskoStatus(int status) {
 }
 
 void AnchorDebateBridge::setBriskoStatus(int status) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     m_screen.onMain([this, text = fmt::format("{}", status)] { setStatus(text); });
 }
 
@@ -374,6 +378,7 @@ std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMess
 }
 
 void AnchorDebateBridge::displayNewBriskoMessage(const CVoiceInfo& post) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     PDataBase store;
     store.open();
     const auto message = briskoMessageFromPost(post, store);
@@ -383,6 +388,7 @@ void AnchorDebateBridge::displayNewBriskoMessage(const CVoiceInfo& post) {
 }
 
 void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     std::list<CVoiceInfoPtr> posts;
     RoomSocket_GetVoiceList(posts);
     std::vector<CVoiceInfoPtr> sorted(posts.begin(), posts.end());
@@ -402,6 +408,7 @@ void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
 }
 
 void AnchorDebateBridge::gangzhuRes(const _TTalkValues9& res) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const platform::Value dic = platform::Value::dictionary(
         {{"idx", number(res.nValues[0])}, {"giftCount", number(res.nValues[8])}, {"status", number(res.nValues[7])}});
     m_screen.onMain([this, dic] { updateBriskoTableWithDic(dic); });

@@ -25,6 +25,7 @@
 #include "room/html/MessageUtil.h"
 #include "room/input/AnchorInput.h"
 #include "room/panels/AnchorChatPanels.h"
+#include "room/road/RoomEventRoad.h"
 #include "room/road/RoomNotifications.h"
 #include "room/road/RoomTool.h"
 #include "room/side/AnchorSide.h"
@@ -206,6 +207,7 @@ struct AnchorGifts::GiftParties {
 };
 
 void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (!record) return;
     const std::string fromId = std::to_string(record->nFromUserID);
     const std::string toId = std::to_string(record->nToUserID);
@@ -249,6 +251,7 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
 }
 
 void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (!record) return;
     platform::logf(
         "WM_ADD_ITEMMESSAGE_LUXURIOUS: index {}, count {}, from {} ({}), to {} ({}), platforms {} {}, time {}",
@@ -394,6 +397,7 @@ void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_p
 }
 
 void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (!record) return;
     if (!m_chatPanels.isPrivatePanelShown()) m_screen.onMain([this] { m_chatPanels.setNewPrivateMessageCount(); });
     const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
@@ -418,6 +422,7 @@ void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
 }
 
 void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (!record) return;
     const int index = record->nValues1[3];
     const std::string senderId = std::to_string(record->nValues1[4]);

@@ -5,7 +5,7 @@
 //
 // Threads: the display operations (displayGiftMessage, displayGiftMessageOfLuxurious,
 // displayTempPostMessage, displayLuckWinMessage) run on the room event worker under
-// g_HandleMessageMutex; the marquee observers (showGiftMarquee, showBriskoPMarquee,
+// g_HandleMessageMutex (checked); the marquee observers (showGiftMarquee, showBriskoPMarquee,
 // showWorldPropsPMarquee) on any thread, they only queue. Everything else belongs to the main
 // thread and checks it.
 

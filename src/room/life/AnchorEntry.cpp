@@ -12,6 +12,7 @@
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/http/Reachability.h"
@@ -108,6 +109,7 @@ void AnchorEntry::initVideoComponent() {
 }
 
 void AnchorEntry::enterRoomFromRoad() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     initVideoComponent();
     if (!platform::Reachability::shared().connected()) {
         showSystemLine("无网络连接,请检查网络...");
@@ -230,6 +232,7 @@ void AnchorEntry::reconnectRoomServer() {
 }
 
 void AnchorEntry::reconnectFromRoad() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_RECONNECT");
     if (!platform::Reachability::shared().connected()) {
         platform::log("无网络连接,请检查网络...");
@@ -242,6 +245,7 @@ void AnchorEntry::reconnectFromRoad() {
 }
 
 void AnchorEntry::enterRoomSucceeded(int nBlockSysInfo) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_ENTERROOM_SUCCESS");
     CRoomInfo* room = RoomSocket_GetRoomInfo();
     m_session.roomInfo = room;
@@ -297,6 +301,7 @@ void AnchorEntry::getCurrentNet() {
 }
 
 void AnchorEntry::enterRoomFailedParam(int result, int param) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     setIsInRoom(false);
     const auto refuse = [this](const std::string& text) { m_leave.refuse(text); };
     switch (result) {
@@ -331,6 +336,7 @@ void AnchorEntry::enterRoomFailedParam(int result, int param) {
 }
 
 void AnchorEntry::passwordRefused() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_MULTIROOM_PWDERROR");
     if (isShowPswAlertView() || !m_layout.isInRoomView()) return;
     m_screen.onMain([this] { inputSecretToEnterRoom(); });
@@ -427,6 +433,7 @@ void AnchorEntry::reConnect() {
 }
 
 void AnchorEntry::connectRoomLost() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     showSystemLine("与服务器断开连接...");
     m_screen.onMain([this] { setTimer(); });
 }

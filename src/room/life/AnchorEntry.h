@@ -6,10 +6,10 @@
 // screen weakly.
 //
 // Threads: the answers (connectRoomLost, enterRoomSucceeded, enterRoomFailedParam,
-// enterRoomFromRoad, passwordRefused, reconnectFromRoad) run on the room event worker; EnterRoom
-// and reConnectRoomSvr on the connect queue or the event worker; screenWillAppear, the prompt,
-// the timer and reConnect on the main thread (checked). The flags are atomic and the password
-// typed is locked, so any thread may read them.
+// enterRoomFromRoad, passwordRefused, reconnectFromRoad) run on the room event worker (checked);
+// EnterRoom and reConnectRoomSvr on the connect queue or the event worker; screenWillAppear, the
+// prompt, the timer and reConnect on the main thread (checked). The flags are atomic and the
+// password typed is locked, so any thread may read them.
 
 #include "platform/ui/controls/TextField.h"
 

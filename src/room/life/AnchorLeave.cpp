@@ -10,6 +10,7 @@
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -253,9 +254,13 @@ void AnchorLeave::alertAnswered(int tag) {
     if (auto nav = m_screen.controller().navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void AnchorLeave::refuse(const std::string& text) { alertOnMain(text, 100); }
+void AnchorLeave::refuse(const std::string& text) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
+    alertOnMain(text, 100);
+}
 
 void AnchorLeave::roomClosed() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_ROOM_CLOSED");
     m_chatLines.displaySystemInfo("房间关闭,不能进房间");
     m_screen.onMain([this] { quitRoom(); });
@@ -263,6 +268,7 @@ void AnchorLeave::roomClosed() {
 }
 
 void AnchorLeave::kickNotice(const std::optional<std::string>& text) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_NOTIFY_KICKED");
     if (!text) return;
     platform::logf("WM_NOTIFY_KICKED: {}", *text);
@@ -270,6 +276,7 @@ void AnchorLeave::kickNotice(const std::optional<std::string>& text) {
 }
 
 void AnchorLeave::kickedOut(int minutes, const std::optional<std::string>& reason) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_KICKED");
     platform::logf("自己被踢出房间 WM_KICKED: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
     const std::string why = !reason || reason->empty() ? std::string("您被管理员请出房间")
@@ -287,6 +294,7 @@ void AnchorLeave::kickedOut(int minutes, const std::optional<std::string>& reaso
 }
 
 void AnchorLeave::exitApplication(const std::optional<std::string>& reason) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_EXITAPP");
     platform::logf("WM_EXITAPP: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
     const std::string why = !reason || reason->empty() ? std::string("您被管理员要求退出本应用")

@@ -5,8 +5,8 @@
 // kicked, told to quit the program) with their alerts. Owned by the room screen
 // (AnchorView::leave()), which it never outlives; work it queues holds the screen weakly.
 //
-// Threads: the notices (roomClosed, kickNotice, kickedOut, exitApplication, refuse) run on the
-// room event worker and show their alerts on the main thread; the rest is main thread only
+// Threads: the notices (roomClosed, kickNotice, kickedOut, exitApplication, refuse) run on the room
+// event worker (checked) and show their alerts on the main thread; the rest is main thread only
 // (checked). isExitRoom is atomic: the handler reads it on the event worker.
 
 #include <atomic>

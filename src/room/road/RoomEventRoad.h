@@ -4,6 +4,8 @@
 // queues one SendMessageView on g_RoomEventQueue. That queue is serial, so reports are handled
 // one at a time and in the order they arrived; its worker posts "PostMessage", and the room
 // screen's handler (AnchorView::HandleMessage) runs on that worker under g_HandleMessageMutex.
+// The handler and the parts' operations it hands reports to check that they run there
+// (CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue), in debug and sanitizer builds).
 //
 // Locks: g_HandleMessageMutex is the handler's; g_RoomClientMutex is held by each set-up of
 // the room client (entry, reconnection) and by its teardown, so that one runs at a time;

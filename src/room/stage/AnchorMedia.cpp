@@ -259,6 +259,7 @@ void AnchorMedia::onChangeAnchor(int slot) {
 }
 
 void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     CAutoLock lock(&g_MicMutex);
     int index = -1;
     for (int i = 0; i < 3; ++i) {
@@ -308,6 +309,7 @@ AnchorMedia::SeatMove AnchorMedia::seatMoveAfterLeave(const RoomSession& session
 }
 
 void AnchorMedia::onCompereLeave(int userId) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     SeatMove move = SeatMove::None;
     {
         CAutoLock lock(&g_MicMutex);

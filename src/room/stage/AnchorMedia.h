@@ -5,10 +5,10 @@
 // (AnchorView::media()), which it never outlives. The module and the seat table are the room's
 // media state (RoomMediaState.h).
 //
-// Threads: the host events (onChangeAudioStatesStates, onCompereLeave) run on the room event
-// worker under g_HandleMessageMutex and move their screen work to the main thread; everything
-// else belongs to the main thread and checks it. Every module call, and every read or write of
-// the seat table, the shown slot and host and the speaking flags, is made under g_MicMutex.
+// Threads: the host events (onChangeAudioStatesStates, onCompereLeave) run on the room event worker
+// under g_HandleMessageMutex (checked) and move their screen work to the main thread; everything
+// else belongs to the main thread and checks it. Every module call, and every read or write of the
+// seat table, the shown slot and host and the speaking flags, is made under g_MicMutex.
 
 #include "platform/ui/views/Geometry.h"
 

@@ -148,6 +148,7 @@ void AnchorSeats::setPictureToken(const std::string& userId, const std::string& 
 }
 
 void AnchorSeats::anchorListLoaded(int firstHostId) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     int seats[3] = {-1, -1, -1};
     RoomSocket_GetAnchorList(seats);
     std::vector<int> occupied;
@@ -177,6 +178,7 @@ void AnchorSeats::anchorListLoaded(int firstHostId) {
 }
 
 void AnchorSeats::anchorSeated(int seat, int userId) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (RoomSocket_FindUser(userId) == nullptr || seat < 0 || seat > 2) return;
     bool showFirst = false;
     {
@@ -201,6 +203,7 @@ void AnchorSeats::followShownSlotOnMain() {
 }
 
 void AnchorSeats::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (!info) return;
     const int nType = info->nType;
     const int nUserID = info->nUserID;
@@ -410,6 +413,7 @@ void AnchorSeats::carouselDidScroll(ui::Carousel&) {
 void AnchorSeats::carouselDidSelectItemAtIndex(ui::Carousel&, int index) { carouselDidSelectItemAtIndex(index); }
 
 void AnchorSeats::microphoneRefused(int result, int userId) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     if (RoomSocket_FindUser(userId) == nullptr) return;
     const char* line = "上麦失败，未知错误";
     switch (result) {

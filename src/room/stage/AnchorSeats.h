@@ -5,10 +5,10 @@
 // source and delegate). Owned by the room screen (AnchorView::seats()), which it never outlives;
 // the carousel holds it through a pointer that shares the screen's ownership, weakly.
 //
-// Threads: the seat events (anchorListLoaded, anchorSeated, dealPrivatePhone) run on the room
-// event worker under g_HandleMessageMutex and change the seat table under g_MicMutex, which the
-// carousel reads on the main thread; the tokens (pictureToken, getShowImage) and
-// reloadCarouselOnMain may be used on any thread (the token table is locked); the carousel and
+// Threads: the seat events (anchorListLoaded, anchorSeated, dealPrivatePhone, microphoneRefused)
+// run on the room event worker under g_HandleMessageMutex (checked) and change the seat table under
+// g_MicMutex, which the carousel reads on the main thread; the tokens (pictureToken, getShowImage)
+// and reloadCarouselOnMain may be used on any thread (the token table is locked); the carousel and
 // delayGetShowImage belong to the main thread and check it.
 
 #include "platform/foundation/Value.h"

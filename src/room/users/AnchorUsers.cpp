@@ -50,12 +50,14 @@ void AnchorUsers::observeUserLists() {
 }
 
 void AnchorUsers::refreshMultiRoomUserInfo() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     displayAdminsList();
     displayMacList();
     displayOnlineUsersList();
 }
 
 void AnchorUsers::userEnterRoom(int userId) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     {
@@ -73,6 +75,7 @@ void AnchorUsers::userEnterRoom(int userId) {
 }
 
 void AnchorUsers::userQuitRoom(int userId) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const std::string key = std::to_string(userId);
     if (userId >= 1) {
         const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
@@ -99,6 +102,7 @@ void AnchorUsers::userQuitRoom(int userId) {
 }
 
 void AnchorUsers::displayAdminsList() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
@@ -114,6 +118,7 @@ void AnchorUsers::displayAdminsList() {
 }
 
 void AnchorUsers::displayMacList() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     const int64_t now =
@@ -131,6 +136,7 @@ void AnchorUsers::displayMacList() {
 }
 
 void AnchorUsers::displayOnlineUsersList() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const std::shared_ptr<CMutex> roomData = m_session.roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
@@ -233,6 +239,7 @@ Value AnchorUsers::people_num_array() const {
 }
 
 void AnchorUsers::searchUserAnswered(const platform::Value& record) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const auto answer = record.object<_TSearchUserInfo>();
     if (!answer) return;
     const platform::Value info = platform::Value::dictionary({

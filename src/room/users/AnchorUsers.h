@@ -6,10 +6,10 @@
 // which it never outlives.
 //
 // Threads: the handler's operations (refreshMultiRoomUserInfo, userEnterRoom, userQuitRoom,
-// displayAdminsList, displayMacList, displayOnlineUsersList) run on the room event worker
-// under g_HandleMessageMutex and move their screen work to the main thread; the people list
-// (updatePeopleNumArray, people_num_array) may be touched from any thread (it is locked);
-// everything else belongs to the main thread and checks it.
+// displayAdminsList, displayMacList, displayOnlineUsersList, searchUserAnswered) run on the room
+// event worker under g_HandleMessageMutex (checked) and move their screen work to the main thread;
+// the people list (updatePeopleNumArray, people_num_array) may be touched from any thread (it is
+// locked); everything else belongs to the main thread and checks it.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"

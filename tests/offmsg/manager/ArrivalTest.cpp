@@ -78,6 +78,16 @@ struct ArrivalTest : ManagerTest {
         store.close();
         return list;
     }
+    // The handlers, run on the manager's event queue, where they belong.
+    void arrive(const _TOffChatMessage& record, int code) {
+        manager.runOnEventQueue([&] { manager.displayOffMessage(record, code); });
+    }
+    void hangUp(const _THangUpRoom& record) {
+        manager.runOnEventQueue([&] { manager.displayHangeRoom(record, OFFCHAT_MSG_HANGUP); });
+    }
+    void statusReply(const std::string& text) {
+        manager.runOnEventQueue([&] { manager.displayStausMessage(text, OFFCHAT_MSG_STATUS); });
+    }
     std::shared_ptr<BriskoChatMessage> postedMessage(const char* name) {
         for (const auto& [n, info] : posts)
             if (n == name) return info["object"].object<BriskoChatMessage>();
@@ -86,8 +96,8 @@ struct ArrivalTest : ManagerTest {
 };
 
 TEST_F(ArrivalTest, TwoChatsFromOnePartnerMakeOneConversationWithTwoUnread) {
-    manager.displayOffMessage(chat("first", "2024-06-01 12:30:00"), AV_TEXT_TALK);
-    manager.displayOffMessage(chat("second", "2024-06-01 12:31:00"), OFFCHAT_MSG_STORED);
+    arrive(chat("first", "2024-06-01 12:30:00"), AV_TEXT_TALK);
+    arrive(chat("second", "2024-06-01 12:31:00"), OFFCHAT_MSG_STORED);
     const auto list = rows();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].fromUid, 20005);
@@ -138,7 +148,7 @@ class ContentTest : public ArrivalTest, public ::testing::WithParamInterface<std
 TEST_P(ContentTest, StoredOrPostedByStyle) {
     const auto& [c, style] = GetParam();
     manager.setStyle(style);
-    manager.displayOffMessage(c.record, style == 0 ? OFFCHAT_MSG_STORED : AV_TEXT_TALK);
+    arrive(c.record, style == 0 ? OFFCHAT_MSG_STORED : AV_TEXT_TALK);
     const int64_t partner = c.record.nFromID;
     if (style == 0) {
         EXPECT_TRUE(rows().empty());
@@ -178,14 +188,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentTest,
 
 TEST_F(ArrivalTest, StyleZeroPostsLiveChatsUnderTheirOwnName) {
     manager.setStyle(0);
-    manager.displayOffMessage(chat("hi"), AV_TEXT_TALK);
+    arrive(chat("hi"), AV_TEXT_TALK);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].first, "DISPLAY_NEWCHAT_MESSAGE");
     EXPECT_EQ(posts[0].second["command"].stringValue(), "565");
 }
 
 TEST_F(ArrivalTest, ATimeWithoutColonBecomesTheCurrentTime) {
-    manager.displayOffMessage(chat("hi", "1717245000"), AV_TEXT_TALK);
+    arrive(chat("hi", "1717245000"), AV_TEXT_TALK);
     const auto stored = messages();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].date, platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd HH:mm:ss"));
@@ -196,7 +206,7 @@ TEST_F(ArrivalTest, MessagesAreFiledUnderTheSignedInChannelUserNotTheNewestSaved
     store.open();
     store.insertLoginSetNameSetPassWordSetLoginTime(777, "other", "pw", 2000000000);
     store.close();
-    manager.displayOffMessage(chat("hi"), AV_TEXT_TALK);
+    arrive(chat("hi"), AV_TEXT_TALK);
     EXPECT_EQ(messages().size(), 1u);
     EXPECT_TRUE(messages(777).empty());
 }
@@ -204,14 +214,14 @@ TEST_F(ArrivalTest, MessagesAreFiledUnderTheSignedInChannelUserNotTheNewestSaved
 TEST_F(ArrivalTest, WithoutALoginNothingIsStored) {
     manager.disConnect();
     manager.connectToServer();
-    manager.displayOffMessage(chat("hi"), AV_TEXT_TALK);
+    arrive(chat("hi"), AV_TEXT_TALK);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(posts.empty());
 }
 
 TEST_F(ArrivalTest, OwnHangUpNoticeIsKeptAndPostedUnderStyleZero) {
     manager.setStyle(0);
-    manager.displayHangeRoom({1, 0, 7001, static_cast<int32_t>(kUser)}, OFFCHAT_MSG_HANGUP);
+    hangUp({1, 0, 7001, static_cast<int32_t>(kUser)});
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ(defaults.stringForKey("hangeRoom"), "7001");
     EXPECT_EQ(defaults.stringForKey("hangeState"), "1");
@@ -221,7 +231,7 @@ TEST_F(ArrivalTest, OwnHangUpNoticeIsKeptAndPostedUnderStyleZero) {
     EXPECT_EQ(posted->msgType, 1);
     EXPECT_EQ(posts[0].second["command"].stringValue(), "20026212");
     manager.setStyle(1);
-    manager.displayHangeRoom({0, 0, 7002, static_cast<int32_t>(kUser)}, OFFCHAT_MSG_HANGUP);
+    hangUp({0, 0, 7002, static_cast<int32_t>(kUser)});
     EXPECT_EQ(posts.size(), 1u);
     PDataBase store;
     store.open();
@@ -233,7 +243,7 @@ TEST_F(ArrivalTest, OwnHangUpNoticeIsKeptAndPostedUnderStyleZero) {
 
 TEST_F(ArrivalTest, AnotherUsersHangUpNoticeOnlyClearsTheState) {
     manager.setStyle(0);
-    manager.displayHangeRoom({1, 0, 9001, 555}, OFFCHAT_MSG_HANGUP);
+    hangUp({1, 0, 9001, 555});
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ(defaults.stringForKey("hangeRoom"), "9001");
     EXPECT_EQ(defaults.stringForKey("hangeState"), "0");
@@ -253,7 +263,7 @@ struct StatusCase {
 class StatusTest : public ArrivalTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusTest, ElementsBecomeKeyStatePairs) {
-    manager.displayStausMessage(GetParam().text, OFFCHAT_MSG_STATUS);
+    statusReply(GetParam().text);
     if (GetParam().states.empty()) {
         EXPECT_TRUE(posts.empty());
         return;

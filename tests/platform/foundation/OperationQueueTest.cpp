@@ -1,5 +1,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,65 @@ TEST(OperationQueue, MainQueueRunsOnTheMainLoop) {
     main.waitUntilAllOperationsAreFinished();  // runs the main loop meanwhile
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(onMain);
+}
+
+// A queue is current on its own workers only; the main queue on the main thread.
+TEST(OperationQueue, IsCurrentOnlyOnItsOwnThreads) {
+    OperationQueue queue(1);
+    OperationQueue other(2);
+    OperationQueue& main = OperationQueue::mainQueue();
+    EXPECT_TRUE(main.isCurrent());
+    EXPECT_FALSE(queue.isCurrent());
+    struct Seen {
+        bool queue = false, other = false, main = false;
+    };
+    const auto look = [&] { return Seen{queue.isCurrent(), other.isCurrent(), main.isCurrent()}; };
+    Seen onQueue, onOther, onMainQueue, onThread;
+    queue.addOperation([&] { onQueue = look(); });
+    other.addOperation([&] { onOther = look(); });
+    main.addOperation([&] { onMainQueue = look(); });
+    std::thread([&] { onThread = look(); }).join();
+    queue.waitUntilAllOperationsAreFinished();
+    other.waitUntilAllOperationsAreFinished();
+    main.waitUntilAllOperationsAreFinished();
+    const struct {
+        const char* where;
+        Seen seen;
+        Seen expected;
+    } cases[] = {
+        {"an operation of the serial queue", onQueue, {true, false, false}},
+        {"an operation of the other queue", onOther, {false, true, false}},
+        {"an operation of the main queue", onMainQueue, {false, false, true}},
+        {"a thread of no queue", onThread, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(c.seen.queue, c.expected.queue);
+        EXPECT_EQ(c.seen.other, c.expected.other);
+        EXPECT_EQ(c.seen.main, c.expected.main);
+    }
+}
+
+// The worker check (the function behind CORVINA_ASSERT_ON_QUEUE) holds on the queue's worker
+// and stops the program, naming the call and the queue, anywhere else.
+TEST(OperationQueueDeathTest, TheQueueCheckStopsACallOffItsQueue) {
+    OperationQueue queue(1);
+    queue.setName("EventQueue");
+    bool held = false;
+    queue.addOperation([&] {
+        platform::assertOnQueue(queue, "Handler::onEvent");
+        held = true;
+    });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(held);
+    // A fresh process for the dying call: a sanitizer may refuse threads in a forked child.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(platform::assertOnQueue(queue, "Handler::onEvent"),
+                 "Handler::onEvent called off its queue 'EventQueue'");
+    EXPECT_DEATH(std::thread([&] { platform::assertOnQueue(queue, "Handler::onEvent"); }).join(),
+                 "Handler::onEvent called off its queue 'EventQueue'");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(OperationQueue, AddingAnOperationTwiceIsIgnored) {

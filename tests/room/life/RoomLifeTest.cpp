@@ -673,8 +673,10 @@ TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
     screen->leave().backAction();
     EXPECT_FALSE(screen->leave().isExitRoom());
     EXPECT_EQ(nav->topViewController(), screen);
-    // Logged in elsewhere: the debate screen stops its own requests too.
-    screen->entry().enterRoomFailedParam(10, 0);
+    // Logged in elsewhere (the answer, on the road's worker): the debate screen stops its own
+    // requests too.
+    g_RoomEventQueue.addOperation([&] { screen->entry().enterRoomFailedParam(10, 0); });
+    g_RoomEventQueue.waitUntilAllOperationsAreFinished();
     drain();
     EXPECT_TRUE(debate->elsewhere);
     screen->leave().setIsExitRoom(true);
