@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -43,6 +45,27 @@ struct GXSurfaceSettings {
     int samples = 0;
 };
 
+// An allocator whose new bytes are left as they are: a frame's buffer is filled by GL at once,
+// and clearing it first cost the main thread a few milliseconds a frame.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
 class GXSurfaceView : public platform::ui::View {
 public:
     // A frame as GL holds it, handed over without per-pixel work: premultiplied colours,
@@ -52,7 +75,7 @@ public:
         int width = 0;
         int height = 0;
         // width × height RGBA pixels as glReadPixels returns them.
-        std::vector<unsigned char> glPixels;
+        std::vector<unsigned char, UnclearedAllocator<unsigned char>> glPixels;
         unsigned char alphaAt(int x, int y) const { return glPixels[offsetOf(x, y) + 3]; }
         // width × height RGBA pixels, straight alpha, top row first.
         std::vector<unsigned char> straightRgba() const;
