@@ -1,7 +1,9 @@
 // The desktop window host at 640 × 1136 (run with a display: tests/platform/desktop/run-in-xvfb.sh gives one): a whole
 // redraw of the hall (its grid of 300 rooms) and of the room screen, the look for damage when nothing changed, redraws
 // per second while idle, and the time from opening the window to its first frame. The anchor is Cairo alone filling the
-// same picture; each redraw reports its ratio to it.
+// same picture; each redraw reports its ratio to it. And a frame of an animating screen as the window makes it (the
+// room with its host's video playing under the translucent bar and a marquee row passing over it): the main thread's
+// CPU time from the change to the picture on the display, beside the same anchor.
 #include "../../hall/HallBenchRooms.h"
 #include "core/models/Room.h"
 #include "hall/HallViewControl.h"
@@ -10,11 +12,15 @@
 #include "hall/login/HallSignIn.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/VideoView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "room/AnchorView.h"
@@ -25,7 +31,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 using namespace platform::ui;
 
@@ -112,6 +120,76 @@ void BM_DamageLookWhenNothingChanged(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(shown.host->redrawDamage());
 }
 BENCHMARK(BM_DamageLookWhenNothingChanged)->Unit(benchmark::kMicrosecond);
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A video picture of `width` × `height`: colour bars shifted by `phase` columns.
+std::vector<uint8_t> videoPicture(int width, int height, int phase) {
+    static const uint8_t kBars[][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                                       {235, 16, 235},  {235, 16, 16},  {16, 16, 235}};
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* bar = kBars[((x + phase) * 7 / width) % 7];
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+            p[0] = bar[0];
+            p[1] = bar[1];
+            p[2] = bar[2];
+        }
+    return rgb;
+}
+
+// One frame of the room while its host's video plays (a new picture every frame, under the translucent navigation
+// bar) and a marquee row passes over the video a point a frame: from the change to the picture on the display (the
+// frame clock's tick and GTK's drawing), the main thread's CPU time.
+void BM_FrameOfAnimatingRoom(benchmark::State& state) {
+    platform::LogCapture quiet(false);
+    auto room = AnchorView::make();
+    Shown shown(room);
+    if (!shown.host) return state.SkipWithError("no display (run it through run-in-xvfb.sh)");
+    // The host's video in the room's video area (the paging scroll view across its top), as the player shows it.
+    std::shared_ptr<ScrollView> area;
+    for (const auto& view : UiTesting::findByClass("ScrollView"))
+        if (auto scroll = std::static_pointer_cast<ScrollView>(view); scroll->isPagingEnabled()) area = scroll;
+    if (!area) return state.SkipWithError("the room shows no video area");
+    const Rect page(area->contentOffset().x, 0, area->bounds().width(), area->bounds().height());
+    auto video = platform::media::VideoView::make(page);
+    area->addSubview(video);
+    auto marquee = Label::make(Rect(320, 150, 260, 20));
+    marquee->setText("恭喜 张三 送出 豪华游艇 x1，全场沸腾！");
+    marquee->setTextColor(Color::yellowColor());
+    room->view()->addSubview(marquee);
+    const std::vector<std::vector<uint8_t>> pictures{videoPicture(320, 240, 0), videoPicture(320, 240, 23)};
+    const auto frame = [&](size_t i) {
+        const auto& rgb = pictures[i % pictures.size()];
+        video->setPicture(rgb.data(), rgb.size(), 320, 240, 3);
+        video->drawRect();
+        marquee->setFrame(Rect(320 - static_cast<double>(i % 600), 150, 260, 20));
+        const uint64_t shownBefore = shown.host->framesShown();
+        platform::RunLoop::main().runUntil([&] { return shown.host->framesShown() > shownBefore; },
+                                           std::chrono::seconds(2));
+    };
+    for (size_t i = 0; i < 5; ++i) frame(i);  // the first frames draw the whole screen
+    size_t i = 5;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = threadCpuSeconds();
+        frame(i++);
+        const double each = threadCpuSeconds() - before;
+        cpu += each;
+        state.SetIterationTime(each);
+    }
+    state.counters["frame_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    state.counters["display_scale"] = shown.host->displayScale();
+    if (const char* out = std::getenv("CORVINA_BENCH_PNG")) shown.host->writePng(out);
+}
+BENCHMARK(BM_FrameOfAnimatingRoom)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bool kRatio = benchsupport::ratio("BM_FrameOfAnimatingRoom/manual_time", "BM_AnchorCairoFill");
 
 // Redraws per second of an idle hall, over one second of the run loop; and the first frame.
 void BM_IdleRedrawsAndFirstFrame(benchmark::State& state) {

@@ -130,6 +130,8 @@ void VideoView::drawRect() {
 std::shared_ptr<ui::Image> VideoView::drawnContent() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_drawWidth <= 0 || m_drawHeight <= 0) return nullptr;
+    // One picture per drawing, however often it is asked for (a window asks twice a frame).
+    if (m_content && m_contentDraw == m_draws) return m_content;
     ui::Image::Pixels pixels;
     pixels.width = m_drawWidth;
     pixels.height = m_drawHeight;
@@ -140,7 +142,9 @@ std::shared_ptr<ui::Image> VideoView::drawnContent() const {
         p = {in[0], in[1], in[2], 255};
         in += 3;
     }
-    return ui::Image::imageWithPixels(std::move(pixels));
+    m_content = ui::Image::imageWithPixels(std::move(pixels));
+    m_contentDraw = m_draws;
+    return m_content;
 }
 
 std::vector<uint8_t> VideoView::drawing() const {

@@ -58,6 +58,8 @@ private:
     int m_drawWidth = 0;
     int m_drawHeight = 0;
     int m_draws = 0;
+    mutable std::shared_ptr<ui::Image> m_content;  // the last drawing as a picture, made for drawing m_contentDraw
+    mutable int m_contentDraw = 0;
     // Nearest-pixel scaling: byte offsets into m_picture of the source column of each drawn
     // column and of the source row of each drawn row, with the sizes they were made for.
     std::vector<size_t> m_columnOffsets;

@@ -19,6 +19,7 @@
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/desktop/ScreenDamage.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Image.h"
@@ -32,6 +33,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -362,6 +364,70 @@ TEST_F(DesktopWindowTest, AnAlertDimsTheWholeScreenWhenAnotherIsUp) {
     EXPECT_EQ(pixelAt(corner), once);
     ASSERT_TRUE(showAndDraw(first, false));
     EXPECT_EQ(pixelAt(corner), bare);
+}
+
+// Damage past the most rectangles a frame clips to: what lies inside another goes, then the
+// neighbours whose box adds least are merged; every damaged point stays covered, and two far
+// apart parts of the screen never become one box over everything between them.
+TEST(ScreenDamageTest, FewestRectanglesMergeNeighboursFirst) {
+    struct Case {
+        const char* name;
+        std::vector<Rect> damage;
+        size_t most;
+        double areaAtMost;  // of the rectangles returned together
+    };
+    std::vector<Rect> rows;  // a carousel's items at the top, a chat line's pieces at the bottom
+    for (int i = 0; i < 30; ++i) rows.emplace_back(10 + 9 * i, 180, 8, 40);
+    for (int i = 0; i < 30; ++i) rows.emplace_back(10 + 9 * i, 500, 8, 20);
+    const std::vector<Case> cases{
+        {"inside another", {Rect(0, 0, 100, 100), Rect(10, 10, 20, 20), Rect(0, 0, 100, 100)}, 16, 100 * 100},
+        {"two near, one far", {Rect(0, 0, 10, 10), Rect(12, 0, 10, 10), Rect(0, 500, 10, 10)}, 2, 22 * 10 + 100},
+        {"two rows of pieces", rows, 16, 280 * 40 + 280 * 20},
+        {"to one", {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, 1, 110 * 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Rect> merged = ScreenDamage::fewest(c.damage, c.most);
+        EXPECT_LE(merged.size(), c.most);
+        double area = 0;
+        for (const Rect& r : merged) area += r.width() * r.height();
+        EXPECT_LE(area, c.areaAtMost);
+        for (const Rect& d : c.damage)
+            EXPECT_TRUE(
+                std::any_of(merged.begin(), merged.end(), [&](const Rect& r) { return r.intersection(d) == d; }))
+                << toString(d) << " is left uncovered";
+    }
+}
+
+// A view that draws a new picture of the same size as its last one damages the screen, though the
+// new picture may be made where the last one was freed.
+TEST(ScreenDamageTest, ANewPictureOfAViewIsDamageWhereverItIsMade) {
+    struct Drawn : View {
+        using View::View;
+        std::shared_ptr<Image> drawnContent() const override { return picture; }
+        std::shared_ptr<Image> picture;
+    };
+    const auto picture = [](uint8_t red) {
+        Image::Pixels pixels;
+        pixels.width = pixels.height = 8;
+        pixels.data.assign(64, Rgba{red, 0, 0, 255});
+        return Image::imageWithPixels(std::move(pixels));
+    };
+    Application::sharedApplication().reset();
+    auto window = Window::make(Screen::mainScreen().bounds());
+    auto view = std::make_shared<Drawn>(Rect(10, 10, 40, 40));
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    ScreenDamage damage;
+    damage.collect();  // the first look: everything
+    for (uint8_t red = 1; red <= 20; ++red) {
+        view->picture.reset();
+        view->picture = picture(red);
+        EXPECT_FALSE(damage.collect().empty()) << "picture " << int(red);
+    }
+    EXPECT_TRUE(damage.collect().empty());
+    window.reset();
+    Application::sharedApplication().reset();
 }
 
 // What the input method commits goes into the focused field one character at a time; the count

@@ -104,3 +104,24 @@ TEST(VideoView, DrawsThePixelUnderEachCentreAcrossSizeChanges) {
         }
     }
 }
+
+// The window asks for the view's picture twice a frame and a frame may come between two drawings:
+// the picture is made once per drawing, and each drawing gives a new one showing it.
+TEST(VideoView, GivesOnePicturePerDrawing) {
+    auto view = VideoView::make(ui::Rect(0, 0, 2, 1));
+    EXPECT_EQ(view->drawnContent(), nullptr);
+    const std::vector<uint8_t> red = {255, 0, 0, 255, 0, 0}, blue = {0, 0, 255, 0, 0, 255};
+    ASSERT_TRUE(view->setPicture(red.data(), red.size(), 2, 1, 3));
+    view->drawRect();
+    const auto first = view->drawnContent();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(view->drawnContent(), first);
+    EXPECT_EQ(first->pixelAt(1, 0), (ui::Rgba{255, 0, 0, 255}));
+    ASSERT_TRUE(view->setPicture(blue.data(), blue.size(), 2, 1, 3));
+    EXPECT_EQ(view->drawnContent(), first) << "not drawn yet";
+    view->drawRect();
+    const auto second = view->drawnContent();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->pixelAt(1, 0), (ui::Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(first->pixelAt(1, 0), (ui::Rgba{255, 0, 0, 255})) << "a picture handed out stays as it was";
+}

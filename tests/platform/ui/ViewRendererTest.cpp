@@ -16,6 +16,8 @@
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/WebView.h"
 
+#include <cairo.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +276,79 @@ TEST_F(ViewRendererTest, ScreenShowsAlertsOverWindows) {
     const std::filesystem::path path = std::filesystem::path(std::getenv("CORVINA_HOME")) / "screen.png";
     EXPECT_TRUE(UiTesting::writePng(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+// A window redraws only the parts of the screen that changed, clipped to them: there it must show
+// what the whole screen drawn shows, though what draws there belongs to a view whose box lies
+// outside them (a label's text running past its box, a shadow, a picture filling past its view, a
+// translucent view's subview outside it).
+TEST_F(ViewRendererTest, APartOfTheScreenDrawnAloneShowsWhatTheWholeScreenShowsThere) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setBackgroundColor(Color::blueColor());
+    auto label = Label::make({100, 40, 20, 20});
+    label->setText("恭喜张三送出豪华游艇一艘全场沸腾");
+    label->setTextAlignment(TextAlignment::Center);
+    window->addSubview(label);
+    auto shadowed = View::make({20, 120, 60, 30});
+    shadowed->setBackgroundColor(Color::whiteColor());
+    shadowed->setShadowOpacity(0.8);
+    shadowed->setShadowRadius(6);
+    shadowed->setShadowOffset({0, 12});
+    window->addSubview(shadowed);
+    Image::Pixels pixels;
+    pixels.width = 40;
+    pixels.height = 10;
+    pixels.data.assign(400, Rgba{255, 0, 0, 255});
+    auto filled = ImageView::make({140, 120, 20, 20});
+    filled->setImage(Image::imageWithPixels(std::move(pixels)));
+    filled->setContentMode(ContentMode::ScaleAspectFill);
+    window->addSubview(filled);
+    auto faded = View::make({20, 250, 100, 40});
+    faded->setBackgroundColor(Color::greenColor());
+    faded->setAlpha(0.5);
+    auto outside = View::make({120, 60, 80, 40});
+    outside->setBackgroundColor(Color::redColor());
+    outside->setAlpha(0.7);
+    faded->addSubview(outside);
+    window->addSubview(faded);
+    window->makeKeyAndVisible();
+
+    // The parts redrawn, in points: beside the label, under the shadow, beside the image view, over
+    // the translucent view's subview.
+    const std::vector<Rect> parts{{30, 40, 40, 20}, {20, 152, 60, 10}, {118, 120, 20, 20}, {150, 320, 40, 15}};
+    const auto draw = [&](bool whole) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0, 1);  // what shows where nothing was drawn
+        cairo_paint(cr);
+        cairo_scale(cr, 2, 2);
+        if (!whole) {
+            for (const Rect& r : parts) cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+            cairo_clip(cr);
+        }
+        ViewRenderer::drawScreen(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        return surface;
+    };
+    cairo_surface_t* whole = draw(true);
+    cairo_surface_t* part = draw(false);
+    const int stride = cairo_image_surface_get_stride(whole);
+    const auto pixel = [&](cairo_surface_t* s, int x, int y) {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] & 0xffffff;
+    };
+    for (const Rect& r : parts) {
+        int differing = 0, drawnOver = 0;
+        for (int y = static_cast<int>(r.minY() * 2); y < static_cast<int>(r.maxY() * 2); ++y)
+            for (int x = static_cast<int>(r.minX() * 2); x < static_cast<int>(r.maxX() * 2); ++x) {
+                differing += pixel(whole, x, y) != pixel(part, x, y);
+                drawnOver += pixel(whole, x, y) != 0x0000ff;
+            }
+        EXPECT_EQ(differing, 0) << "in " << toString(r);
+        EXPECT_GT(drawnOver, 0) << "nothing but the window's blue in " << toString(r);
+    }
+    cairo_surface_destroy(whole);
+    cairo_surface_destroy(part);
 }
 
 }  // namespace

@@ -8,10 +8,9 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::ui {
 
@@ -32,15 +31,11 @@ bool dimsTheScreen(const View& view) {
 }
 
 // What the view draws and where: its own description, its place on the screen as shown now
-// (animations included) and the alpha it is drawn with. A layer's new picture is no damage: the
-// window draws its layers over the screen every time.
-std::string signatureOf(const View& view, const AffineTransform& toScreen, double alpha) {
-    std::string out = view.describeSelf();
-    const bool layer = ViewRenderer::isLayer(view);
-    fmt::format_to(std::back_inserter(out), " @{:g},{:g},{:g},{:g},{:g},{:g} a{:g} {}", toScreen.a, toScreen.b,
-                   toScreen.c, toScreen.d, toScreen.tx, toScreen.ty, alpha,
-                   layer ? nullptr : static_cast<const void*>(view.drawnContent().get()));
-    return out;
+// (animations included) and the alpha it is drawn with (their bytes: compared, never read).
+void signatureOf(const View& view, const AffineTransform& toScreen, double alpha, std::string& out) {
+    out = view.describeSelf();
+    const double place[] = {toScreen.a, toScreen.b, toScreen.c, toScreen.d, toScreen.tx, toScreen.ty, alpha};
+    out.append(reinterpret_cast<const char*>(place), sizeof place);
 }
 
 // From the view's own coordinates to its superview's, as the view is shown.
@@ -89,12 +84,62 @@ std::vector<Rect> ScreenDamage::collect() {
     if (statusBarChanged || below) damage.push_back(band);
     for (Rect& r : damage) r = r.intersection(screen);
     std::erase_if(damage, [](const Rect& r) { return r.isEmpty(); });
-    if (damage.size() > kMaxRects) {
-        Rect all = damage.front();
-        for (const Rect& r : damage) all = all.unionWith(r);
-        damage = {all};
+    return fewest(std::move(damage), kMaxRects);
+}
+
+namespace {
+double area(const Rect& r) { return r.width() * r.height(); }
+// What merging two rectangles costs: the area their box adds to theirs.
+double cost(const Rect& a, const Rect& b) { return area(a.unionWith(b)) - area(a) - area(b); }
+}  // namespace
+
+std::vector<Rect> ScreenDamage::fewest(std::vector<Rect> rects, size_t most) {
+    // Those inside another go first (a view's subviews inside it, moved with it).
+    std::sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) { return area(a) > area(b); });
+    std::vector<Rect> kept;
+    for (const Rect& r : rects)
+        if (std::none_of(kept.begin(), kept.end(), [&](const Rect& k) { return k.intersection(r) == r; }))
+            kept.push_back(r);
+    if (kept.size() <= most) return kept;
+    // Then the two whose box adds least are merged, until few enough are left. Each keeps its best partner, found
+    // again when that one was merged away; a merged box may become a better partner for any other.
+    const size_t n = kept.size();
+    std::vector<bool> alive(n, true);
+    std::vector<size_t> partner(n, 0);
+    std::vector<double> best(n, 0);
+    const auto findPartner = [&](size_t i) {
+        best[i] = std::numeric_limits<double>::infinity();
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i || !alive[j]) continue;
+            if (const double c = cost(kept[i], kept[j]); c < best[i]) {
+                best[i] = c;
+                partner[i] = j;
+            }
+        }
+    };
+    for (size_t i = 0; i < n; ++i) findPartner(i);
+    for (size_t left = n; left > most; --left) {
+        size_t i = n;
+        for (size_t k = 0; k < n; ++k)
+            if (alive[k] && (i == n || best[k] < best[i])) i = k;
+        const size_t j = partner[i];
+        kept[i] = kept[i].unionWith(kept[j]);
+        alive[j] = false;
+        findPartner(i);
+        for (size_t k = 0; k < n; ++k) {
+            if (!alive[k] || k == i) continue;
+            if (partner[k] == i || partner[k] == j) {
+                findPartner(k);
+            } else if (const double c = cost(kept[k], kept[i]); c < best[k]) {
+                best[k] = c;
+                partner[k] = i;
+            }
+        }
     }
-    return damage;
+    std::vector<Rect> out;
+    for (size_t i = 0; i < n; ++i)
+        if (alive[i]) out.push_back(kept[i]);
+    return out;
 }
 
 void ScreenDamage::visit(const View& view, const AffineTransform& parentToScreen, double parentAlpha,
@@ -107,16 +152,20 @@ void ScreenDamage::visit(const View& view, const AffineTransform& parentToScreen
     Rect rect = toScreen.apply(Rect(shown.bounds.origin, shown.bounds.size));
     const double margin = reach(view);
     rect = dimsTheScreen(view) ? Screen::mainScreen().bounds() : rect.insetBy(-margin, -margin);
-    std::string signature = signatureOf(view, toScreen, alpha);
+    signatureOf(view, toScreen, alpha, m_signature);
+    // The picture it draws for itself, kept while seen (a picture gone could leave its address to the next one). A
+    // layer's new picture is no damage: the window draws its layers over the screen every time.
+    std::shared_ptr<Image> content = ViewRenderer::isLayer(view) ? nullptr : view.drawnContent();
     auto [it, added] = m_seen.try_emplace(&view);
     Seen& seen = it->second;
     if (added) {
         add(damage, rect);
-    } else if (seen.signature != signature) {
+    } else if (seen.signature != m_signature || seen.content != content) {
         add(damage, seen.rect);
         add(damage, rect);
     }
-    seen.signature = std::move(signature);
+    if (seen.signature != m_signature) seen.signature.swap(m_signature);
+    seen.content = std::move(content);
     seen.rect = rect;
     seen.marked = true;
     for (const auto& sub : view.subviews()) visit(*sub, toScreen, alpha, damage);

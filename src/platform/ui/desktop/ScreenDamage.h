@@ -10,17 +10,20 @@
 
 #include "platform/ui/views/Geometry.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace platform::ui {
 
+class Image;
 class View;
 
 class ScreenDamage {
 public:
-    // Past this many damaged rectangles one rectangle around them all is returned.
+    // At most this many damaged rectangles are returned: past it, those that add least
+    // area when boxed together are merged (fewest()).
     static constexpr size_t kMaxRects = 16;
 
     // The damaged rectangles in screen points (clipped to the screen), none when nothing
@@ -29,9 +32,14 @@ public:
     // Forgets what was seen: the next collect() damages the whole screen.
     void reset();
 
+    // `rects` covered by at most `most` rectangles (at least one): those inside another dropped,
+    // then the two whose box adds least area to theirs merged into it, again and again.
+    static std::vector<Rect> fewest(std::vector<Rect> rects, size_t most);
+
 private:
     struct Seen {
         std::string signature;
+        std::shared_ptr<Image> content;  // what it drew for itself
         Rect rect;
         bool marked = false;
     };
@@ -39,6 +47,7 @@ private:
 
     std::unordered_map<const View*, Seen> m_seen;
     std::string m_statusBar;  // what the status bar showed at the last look
+    std::string m_signature;  // the one being made
     bool m_first = true;
 };
 

@@ -177,6 +177,21 @@ void drawLines(cairo_t* cr, const std::vector<std::string>& lines, const Font& f
     }
 }
 
+Rect linesBox(const std::vector<std::string>& lines, const Font& font, const Rect& rect, TextAlignment alignment,
+              bool centreVertically) {
+    if (lines.empty()) return {};
+    double width = 0;
+    for (const std::string& line : lines) width = std::max(width, TextMetrics::widthOf(line, font));
+    const double height = static_cast<double>(lines.size()) * font.lineHeight();
+    double x = rect.origin.x;
+    if (alignment == TextAlignment::Center) x += (rect.size.width - width) / 2;
+    if (alignment == TextAlignment::Right) x += rect.size.width - width;
+    const double y = rect.origin.y + (centreVertically ? (rect.size.height - height) / 2 : 0);
+    // A squeezed run or a synthesised bold stroke may reach a little past the advances.
+    const double slack = font.pointSize() * 0.25 + 1;
+    return Rect(x, y, width, height).insetBy(-slack, -slack);
+}
+
 // --- Shapes ---
 
 void roundedRect(cairo_t* cr, const Rect& r, double radius) {
@@ -225,9 +240,13 @@ void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const s
 
 namespace {
 
-// An image's pixels as a premultiplied Cairo surface.
-cairo_surface_t* convertedSurface(const Image::Pixels& pixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+// An image's pixels written into a premultiplied Cairo surface of their size (a new one when `surface` is null).
+cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* surface = nullptr) {
+    if (surface == nullptr) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    } else {
+        cairo_surface_flush(surface);
+    }
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const Rgba* from = pixels.data.data();
@@ -249,9 +268,9 @@ cairo_surface_t* convertedSurface(const Image::Pixels& pixels) {
 
 // The surface of an image's pixels, converted once while the pixels live: a screen draws the
 // same pictures again and again. A surface goes once its pixels have gone and another picture is
-// converted: a video's frames, each new pixels, would otherwise keep hundreds of dead frames'
-// surfaces (a room's video fills the cache within half a minute). The caller releases its
-// reference. Main thread only.
+// converted (or takes them, when they are the same size): a video's frames, each new pixels,
+// would otherwise keep hundreds of dead frames' surfaces (a room's video fills the cache within
+// half a minute). The caller releases its reference. Main thread only.
 cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
     struct Release {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -265,6 +284,19 @@ cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
     if (auto it = cache.find(pixels.get()); it != cache.end()) {
         if (it->second.pixels.lock() == pixels) return cairo_surface_reference(it->second.surface.get());
         cache.erase(it);
+    }
+    // A picture that changes every frame (a video's) comes as new pixels of the same size each time: the surface of
+    // pixels gone that no drawing holds any more takes them, rather than a new one faulting its memory in again.
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        cairo_surface_t* kept = it->second.surface.get();
+        if (!it->second.pixels.expired() || cairo_surface_get_reference_count(kept) != 1 ||
+            cairo_image_surface_get_width(kept) != pixels->width ||
+            cairo_image_surface_get_height(kept) != pixels->height)
+            continue;
+        Entry entry{pixels, std::move(it->second.surface)};
+        cache.erase(it);
+        convertedSurface(*pixels, entry.surface.get());
+        return cairo_surface_reference(cache.emplace(pixels.get(), std::move(entry)).first->second.surface.get());
     }
     std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
     if (cache.size() >= kMostEntries) return convertedSurface(*pixels);

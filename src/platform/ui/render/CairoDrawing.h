@@ -38,6 +38,10 @@ void showLine(cairo_t* cr, std::string_view line, const Font& font, double x, do
 void drawLines(cairo_t* cr, const std::vector<std::string>& lines, const Font& font, const Color& color,
                const Rect& rect, TextAlignment alignment, bool centreVertically);
 
+// Where drawLines puts the glyphs of `lines` (each line's box, the glyphs a little beyond it).
+Rect linesBox(const std::vector<std::string>& lines, const Font& font, const Rect& rect, TextAlignment alignment,
+              bool centreVertically);
+
 // A rectangle with rounded corners: its path; filled; outlined with a line of `width`.
 void roundedRect(cairo_t* cr, const Rect& r, double radius);
 void fillRounded(cairo_t* cr, const Rect& r, double radius, const Color& color);

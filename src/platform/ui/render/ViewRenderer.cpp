@@ -154,9 +154,115 @@ const ViewRenderer::LayerPicture* layerOf(const View& view) {
 // What a drawing takes of the views: all of them, all but the layers, or the layers alone.
 enum class Part { All, UnderLayers, LayersOnly };
 
+// Everywhere: what a box that dims the whole screen around it may cover.
+const Rect kEverywhere(-1e7, -1e7, 2e7, 2e7);
+
+// How far a view's own drawing may reach past its bounds: its border and shadow.
+Rect withEdges(const View& view, const Rect& box) {
+    double out = 1 + view.borderWidth();
+    if (view.shadowOpacity() > 0)
+        out +=
+            view.shadowRadius() + std::max(std::abs(view.shadowOffset().width), std::abs(view.shadowOffset().height));
+    return box.insetBy(-out, -out);
+}
+
+// From a subview's own coordinates (its box at the origin, as drawLocal draws it) to its superview's, as shown
+// now (the superview's bounds origin taken off, as drawLocal does before its subviews).
+AffineTransform placedIn(const MotionState& shown, Point superviewOrigin) {
+    return AffineTransform::makeTranslation(-shown.bounds.size.width / 2, -shown.bounds.size.height / 2)
+        .concat(shown.transform)
+        .concat(
+            AffineTransform::makeTranslation(shown.center.x - superviewOrigin.x, shown.center.y - superviewOrigin.y));
+}
+
+// Where the view's own drawing (not its subviews') may fall, in its coordinates with its box at the origin: the box
+// with its border and shadow, the text of a text view where it runs past the box, an image placed past it, a bar's
+// background behind the status bar, and anywhere for the boxes that dim the screen around them.
+Rect ownReach(View& view, const Rect& box) {
+    Rect reach = withEdges(view, box);
+    if (dynamic_cast<AlertView*>(&view) || dynamic_cast<ActionSheet*>(&view) || dynamic_cast<ProgressHUD*>(&view) ||
+        dynamic_cast<Toast*>(&view) || dynamic_cast<PageControl*>(&view))
+        return kEverywhere;
+    if (dynamic_cast<NavigationBar*>(&view)) return reach.unionWith(reach.offsetBy(0, -kStatusBarHeight));
+    if (auto* label = dynamic_cast<Label*>(&view))
+        return reach.unionWith(linesBox(label->displayedLines(), label->font(), box, label->textAlignment(), true));
+    if (auto* field = dynamic_cast<TextField*>(&view)) {
+        const std::string& text = field->text().empty() ? field->placeholder() : field->text();
+        // A secure text's dots are as wide as its widest characters at most.
+        const double width = TextMetrics::widthOf(text, field->font()) * (field->isSecureTextEntry() ? 2 : 1);
+        const double slack = std::max(0.0, width - box.size.width) + field->font().lineHeight();
+        return reach.insetBy(-slack, -slack);
+    }
+    if (auto* textView = dynamic_cast<TextView*>(&view)) {
+        const Rect inside = box.insetBy(8, 8);
+        return reach.unionWith(linesBox(TextMetrics::lines(textView->text(), textView->font(), inside.size.width),
+                                        textView->font(), inside, textView->textAlignment(), false));
+    }
+    if (auto* imageView = dynamic_cast<ImageView*>(&view))
+        if (std::shared_ptr<Image> image = imageView->currentImage())
+            return reach.unionWith(placedImage(image->size(), box, imageView->contentMode()));
+    return reach;
+}
+
+// Where the view and its subviews may draw, in its coordinates (as ownReach), as shown now; stops widening once it
+// covers `wanted`.
+Rect drawnReach(View& view, const MotionState& shown, const Rect& wanted) {
+    const Rect box(0, 0, shown.bounds.size.width, shown.bounds.size.height);
+    Rect reach = ownReach(view, box);
+    const auto covers = [&] { return reach.intersection(wanted) == wanted; };
+    if (view.clipsToBounds() || covers()) return reach;
+    for (const std::shared_ptr<View>& subview : view.subviews()) {
+        if (subview->isHidden()) continue;
+        const MotionState sub = subview->presentation();
+        if (sub.alpha <= 0) continue;
+        const AffineTransform toView = placedIn(sub, shown.bounds.origin);
+        const Rect wantedThere = toView.invert().apply(wanted);
+        reach = reach.unionWith(toView.apply(drawnReach(*subview, sub, wantedThere)));
+        if (covers()) break;
+    }
+    return reach;
+}
+
+// The part of the user space `cr` may still draw into: its clip's box.
+Rect clipBox(cairo_t* cr) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    return Rect(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+}
+
+// A rectangle of the user space in device pixels: the box around it.
+Rect onDevice(cairo_t* cr, const Rect& rect) {
+    double xs[] = {rect.minX(), rect.maxX(), rect.minX(), rect.maxX()};
+    double ys[] = {rect.minY(), rect.minY(), rect.maxY(), rect.maxY()};
+    for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+    const double x0 = *std::min_element(xs, xs + 4), y0 = *std::min_element(ys, ys + 4);
+    return Rect(x0, y0, *std::max_element(xs, xs + 4) - x0, *std::max_element(ys, ys + 4) - y0);
+}
+
+// The rectangles of device pixels `cr` draws into (its clip as set by the caller), or one around them all when its
+// clip is no set of rectangles.
+std::vector<Rect> drawnPixels(cairo_t* cr) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_identity_matrix(cr);
+    std::vector<Rect> out;
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    if (list->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < list->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            out.emplace_back(r.x, r.y, r.width, r.height);
+        }
+    } else {
+        out.push_back(clipBox(cr));
+    }
+    cairo_rectangle_list_destroy(list);
+    cairo_set_matrix(cr, &matrix);
+    return out;
+}
+
 class Painter {
 public:
-    explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part) {}
+    explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part), m_pixels(drawnPixels(cr)) {}
 
     // A view placed in its superview's coordinates, where its animations show it now.
     void drawPlaced(View& view) {
@@ -185,13 +291,34 @@ public:
         if (view.isHidden() || shown.alpha <= 0) return;
         const LayerPicture* layer = layerOf(view);
         if (layer != nullptr && m_part == Part::UnderLayers) return;
-        // Drawing the layers alone, the other views only place and clip them.
-        const bool own = m_part != Part::LayersOnly || layer != nullptr;
         cairo_t* cr = m_cr;
         const Rect box(0, 0, shown.bounds.size.width, shown.bounds.size.height);
+        // Drawing the layers alone, the other views only place and clip them. Nothing is drawn of a view whose
+        // drawing falls outside the pixels being drawn (most views draw inside their box, tried first).
+        const bool own = (m_part != Part::LayersOnly || layer != nullptr) &&
+                         (drawsInto(withEdges(view, box)) || drawsInto(ownReach(view, box)));
+        if (view.clipsToBounds() && !own && !drawsInto(box)) return;
         const bool translucent = shown.alpha < 1;
         cairo_save(cr);
-        if (translucent) cairo_push_group(cr);
+        if (translucent) {
+            // The group covers the pixels drawn of what the view and its subviews draw, not the whole clip.
+            const Rect reach = onDevice(cr, drawnReach(view, shown, clipBox(cr)));
+            Rect group;
+            for (const Rect& pixels : m_pixels) group = group.unionWith(pixels.intersection(reach));
+            if (group.isEmpty()) {
+                cairo_restore(cr);
+                return;
+            }
+            cairo_matrix_t matrix;
+            cairo_get_matrix(cr, &matrix);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, std::floor(group.minX()), std::floor(group.minY()),
+                            std::ceil(group.maxX()) - std::floor(group.minX()),
+                            std::ceil(group.maxY()) - std::floor(group.minY()));
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &matrix);
+            cairo_push_group(cr);
+        }
 
         if (own) drawShadow(view, box);
         if (const auto& background = view.backgroundColor(); own && background)
@@ -201,7 +328,7 @@ public:
             cairo_clip(cr);
         }
         if (layer != nullptr) {
-            drawLayer(*layer, box);
+            if (own) drawLayer(*layer, box);
         } else if (own) {
             drawContent(view, box);
         }
@@ -220,6 +347,12 @@ public:
     }
 
 private:
+    // Whether `rect` (user space) covers any of the pixels being drawn.
+    bool drawsInto(const Rect& rect) const {
+        const Rect pixels = onDevice(m_cr, rect);
+        return std::any_of(m_pixels.begin(), m_pixels.end(), [&](const Rect& p) { return p.intersects(pixels); });
+    }
+
     // A layer's picture over its box.
     void drawLayer(const LayerPicture& layer, const Rect& box) {
         cairo_surface_t* picture = layer ? layer() : nullptr;
@@ -598,6 +731,7 @@ private:
 
     cairo_t* m_cr;
     Part m_part;
+    std::vector<Rect> m_pixels;  // the device pixels being drawn, as rectangles
 };
 
 // Draws the windows' views (those `part` takes) into `cr`, in points; the status bar with all of

@@ -42,7 +42,9 @@ public:
     // recorder does it off the main thread). Null when nothing could be drawn.
     static std::function<std::shared_ptr<Image>()> drawScreenForLater();
     // Every visible window, lowest level first, drawn into `cr` (in points: the caller scales
-    // it and may clip it to the part to redraw) over black.
+    // it and may clip it to the part to redraw) over black. A view whose drawing falls outside
+    // the clip is not drawn at all, and a translucent view is composed over its own part of the
+    // clip only.
     static void drawScreen(cairo_t* cr);
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
