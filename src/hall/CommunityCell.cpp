@@ -4,6 +4,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
+#include "protocol/ProtocolTexts.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -41,8 +43,8 @@ std::shared_ptr<CommunityCell> CommunityCell::make() {
 std::string CommunityCell::titleOfType(int type) {
     switch (type) {
         case 0: return "活动中心";
-        case 2: return "系统消息";
-        case 100: return "邀请消息";
+        case 2: return texts::kSystemMessage;
+        case 100: return texts::kInvitations;
         default: return "";
     }
 }

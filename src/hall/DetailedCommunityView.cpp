@@ -14,8 +14,10 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/Image.h"
+#include "protocol/ProtocolTexts.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/tabbar/SSCustomTabBarItemView.h"
@@ -51,8 +53,8 @@ std::shared_ptr<DetailedCommunityView> DetailedCommunityView::make(int32_t type)
 }
 
 std::string DetailedCommunityView::titleOfType(int type) {
-    if (type == 2) return "系统消息";
-    if (type == kInvitationType) return "邀请消息";
+    if (type == 2) return texts::kSystemMessage;
+    if (type == kInvitationType) return texts::kInvitations;
     return "活动消息";
 }
 

@@ -9,6 +9,7 @@
 #include "core/store/PDataBase.h"
 #include "hall/GiftCatalogueReload.h"
 #include "hall/HallSettingsKeys.h"
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -21,6 +22,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -166,7 +168,7 @@ void HallViewControl::onQuitHangupRoom(const platform::Notification& n) { m_room
 // Configuration -----------------------------------------------------------------------------
 
 void HallViewControl::loadBaseConfigData() {
-    custom::addProgressingViewToNavigationViewWithMessage(*this, "加载中...");
+    custom::addProgressingViewToNavigationViewWithMessage(*this, texts::kLoading);
     auto self = std::dynamic_pointer_cast<HallViewControl>(shared_from_this());
     status()->setDelegate(self);
     status()->loadConfigXmlData();
@@ -179,7 +181,7 @@ void HallViewControl::loadItemXmlVersionError(const std::string& error) { platfo
 void HallViewControl::loadBaseDataFromConfigXmlError(const std::optional<std::string>& error) {
     platform::logf("loadBaseDataFromConfigXmlError: {}", error.value_or(""));
     custom::removeProgressingView1(*this);
-    Toast::showText("初始化数据失败...");
+    Toast::showText(texts::kInitialDataFailed);
     m_directory->loadScrollButtons();
 }
 

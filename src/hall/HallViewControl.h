@@ -67,8 +67,6 @@ public:
     static constexpr const char* kRechargeTypePath = "bkurl/baseconfig.aspx?p=RechargeType";
     static constexpr const char* kGamePattern = "guest/login?platform=3&openid={}&verify={}";
     static constexpr const char* kAdUnitId = "corvina-hall-banner";
-    static constexpr const char* kSignInFirst = " 请先登录";
-    static constexpr const char* kGuestSignInFirst = "尚未登录，请先登录！";
     static constexpr double kBannerHeight = 60;
     static constexpr double kServiceTimeoutSeconds = 5;
 

@@ -8,6 +8,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/Image.h"
+#include "shell/ShellTexts.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/HallViewItem.h"
 
@@ -23,8 +24,8 @@ constexpr int kFirstTileTag = 2001;
 std::shared_ptr<SearchRoom> SearchRoom::make() { return std::make_shared<SearchRoom>(); }
 
 SearchRoom::SearchRoom()
-    : KeywordSearchController(
-          {kTitle, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight, "SearchHistoryCell", true}) {}
+    : KeywordSearchController({texts::kSearchRooms, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight,
+                               "SearchHistoryCell", true}) {}
 
 SearchRoom::~SearchRoom() {
     // The loader goes first: its request is detached, so no reply reaches this screen.

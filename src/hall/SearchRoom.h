@@ -20,7 +20,6 @@ class RoomList;
 
 class SearchRoom : public KeywordSearchController, public RoomListDelegate, public HallViewItemDelegate {
 public:
-    static constexpr const char* kTitle = "搜索房间";
     static constexpr const char* kPlaceholder = "房间号/房间名(至少3字)";
     static constexpr const char* kTooShort = "房间号/房间名至少3个字";
     static constexpr int kMinimumLength = 3;

@@ -1,5 +1,6 @@
 #include "personal/AboutMe.h"
 
+#include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/util/Additions.h"
 #include "core/web/CheckVersion.h"
@@ -15,7 +16,10 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
+
+#include <fmt/format.h>
 
 using namespace platform::ui;
 
@@ -53,7 +57,7 @@ void AboutMe::loadView() {
 
 void AboutMe::viewDidLoad() {
     custom::SetSubViewExternNone(*this);
-    custom::customTitle(*this, "关于我们");
+    custom::customTitle(*this, texts::kAboutUs);
     m_logoImage->setImage(Image::imageNamed("about_corvina_logo.png"));
     m_appNameText->setText(bundleText("CFBundleDisplayName") + " iphone版");
     m_curVer = bundleText("CFBundleShortVersionString");
@@ -103,13 +107,14 @@ void AboutMe::checkNewVersion() {
 bool AboutMe::isNewVersion(const std::optional<std::string>& latest) {
     if (!latest) return true;
     if (CheckVersion::compareNumerically(m_curVer, *latest) >= 0) {
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("更新提示", "已经是最新版本了",
-                                                                                  nullptr, "确定")
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(texts::kUpdateTitle,
+                                                                                  "已经是最新版本了", nullptr, "确定")
             ->show();
         return false;
     }
     auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        "更新提示", "有新的版本V" + *latest + "，是否要立即升级？", self(), "下次再说", {"立即升级"});
+        texts::kUpdateTitle, fmt::format(texts::kNewVersionPattern, *latest), self(), texts::kUpdateLater,
+        {texts::kUpdateNow});
     alert->setTag(kUpdateAlertTag);
     alert->show();
     return true;

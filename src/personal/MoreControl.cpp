@@ -24,6 +24,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ISetView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -38,7 +39,9 @@ struct Row {
     const char* title;
 };
 constexpr std::array<std::array<Row, 3>, 3> kRows = {{
-    {{{"more_menu_set.png", "系统设置"}, {"more_informa.png", "个人资料"}, {"more_6.png", "帐号管理"}}},
+    {{{"more_menu_set.png", texts::kSettings},
+      {"more_informa.png", "个人资料"},
+      {"more_6.png", texts::kAccountManagement}}},
     {{{"more_5.png", "使用说明"}, {"more_3.png", "反馈意见"}, {"more_4.png", "关于"}}},
     {{{"more_2.png", "给我打分"}, {"more_micro.png", "我要唱歌"}, {nullptr, nullptr}}},
 }};
@@ -148,8 +151,8 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
         }
         case 1: {
             if (!status->isLogin()) {
-                AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", self(),
-                                                                                          "取消", {"登录"})
+                AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", texts::kNotSignedIn,
+                                                                                          self(), "取消", {"登录"})
                     ->show();
                 break;
             }

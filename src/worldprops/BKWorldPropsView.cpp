@@ -13,6 +13,7 @@
 #include "platform/ui/text/Utf16.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/views/LGUIPlaceHolderTextView.h"
 
 #include <fmt/format.h>
@@ -177,10 +178,10 @@ void BKWorldPropsView::layOutMessage(const std::shared_ptr<BKWorldPropsView>& se
 // The props and the tick.
 void BKWorldPropsView::layOutProps() {
     m_shipButton = addButton({50, 170, 90, 45}, "worldPropsShip.png", &BKWorldPropsView::worldPropsShipBtnAction);
-    m_popView->addSubview(label({70, 220, 60, 15}, "宇宙飞船", "#000000", TextAlignment::Center));
+    m_popView->addSubview(label({70, 220, 60, 15}, texts::kSpacecraft, "#000000", TextAlignment::Center));
     m_missilesButton =
         addButton({150, 170, 90, 45}, "worldPropsMissiles.png", &BKWorldPropsView::worldPropsMissilesBtnAction);
-    m_popView->addSubview(label({170, 220, 60, 15}, "巡航导弹", "#000000", TextAlignment::Center));
+    m_popView->addSubview(label({170, 220, 60, 15}, texts::kMissile, "#000000", TextAlignment::Center));
     m_chosenIconImageView = imageView({55, 218, 15, 15}, "agreeRegistRule_selecte.png");
     m_popView->addSubview(m_chosenIconImageView);
 }

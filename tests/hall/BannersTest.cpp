@@ -4,6 +4,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "HallTestSupport.h"
 #include "core/CoreSettingsKeys.h"
+#include "core/CoreTexts.h"
 #include "platform/ui/lists/TableView.h"
 
 #include "core/login/EventCount.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/web/WebView.h"
 #include "shell/IHPlatformLibrary.h"
 #include "shell/INewAccountChangePwdView.h"
+#include "shell/ShellTexts.h"
 #include "shell/views/BriskoSwitchView.h"
 #include "support/ReferenceDes.h"
 
@@ -234,7 +236,7 @@ TEST_F(BannersTest, SignedOutTheActivityButtonAsksToSignInAndAGuestCannotOpenThe
     services.setBanner(web.baseUrl() + "banner.png");
     open();
     ASSERT_TRUE(UiTesting::tap(hall->banners().activityBtn()));
-    EXPECT_TRUE(toasted(HallViewControl::kSignInFirst));
+    EXPECT_TRUE(toasted(texts::kSignInFirstToast));
     EXPECT_EQ(topScreen(), hall);
 
     signIn("10055", true);
@@ -243,7 +245,7 @@ TEST_F(BannersTest, SignedOutTheActivityButtonAsksToSignInAndAGuestCannotOpenThe
     auto carousel = hall->banners().bannerCarousel();
     ASSERT_NE(carousel->delegate(), nullptr);
     carousel->delegate()->carouselDidSelectItemAtIndex(*carousel, 0);
-    EXPECT_TRUE(toasted(HallViewControl::kGuestSignInFirst));
+    EXPECT_TRUE(toasted(texts::kNotYetSignedIn));
     EXPECT_TRUE(games->urls.empty());
 }
 

@@ -2,12 +2,14 @@
 
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -35,7 +37,7 @@ void ShowAccountViewController::loadView() {
 }
 
 void ShowAccountViewController::viewDidLoad() {
-    custom::customTitle(*this, "我的账户");
+    custom::customTitle(*this, texts::kMyAccount);
     std::weak_ptr<ShowAccountViewController> weak =
         std::static_pointer_cast<ShowAccountViewController>(shared_from_this());
     navigationItem().setLeftBarButtonItem(
@@ -58,8 +60,8 @@ void ShowAccountViewController::viewWillAppear(bool) { updateView(); }
 void ShowAccountViewController::updateView() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin()) {
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", nullptr, "取消",
-                                                                                  {"登录"})
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", texts::kNotSignedIn, nullptr,
+                                                                                  "取消", {"登录"})
             ->show();
         return;
     }
@@ -73,7 +75,7 @@ void ShowAccountViewController::loadUserAccountDataPsw(int64_t userId, const std
         return;
     }
     m_currentUserId = userId;
-    custom::addProgressingViewWithMessage(*this, "加载中...");
+    custom::addProgressingViewWithMessage(*this, texts::kLoading);
     if (!m_currentUser) {
         m_currentUser = std::make_shared<BKUser>();
         m_currentUser->setDelegate(std::static_pointer_cast<ShowAccountViewController>(shared_from_this()));
@@ -115,7 +117,7 @@ std::string ShowAccountViewController::getStatusGender(int level, int) {
 
 void ShowAccountViewController::loadUserDidFailWithError(BKUser&, const std::optional<std::string>&) {
     custom::removeProgressingView(*this);
-    Toast::showText(kLoadFailed);
+    Toast::showText(texts::kAccountInfoFailed);
 }
 
 void ShowAccountViewController::loadUserDidReceiveJsonData(BKUser&, const std::string&) {

@@ -17,7 +17,6 @@ class ShowAccountViewController : public platform::ui::ViewController, public BK
 public:
     static constexpr const char* kCaptionColor = "#a5a5a5";
     static constexpr const char* kValueColor = "#474747";
-    static constexpr const char* kLoadFailed = "获取用户信息失败";
 
     static std::shared_ptr<ShowAccountViewController> make();
 

@@ -13,6 +13,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
@@ -36,14 +37,14 @@ void NewAccountManageViewController::loadView() { setView(View::make(Screen::mai
 
 void NewAccountManageViewController::viewDidLoad() {
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
-    custom::customTitle(*this, "帐号管理");
+    custom::customTitle(*this, texts::kAccountManagement);
     std::weak_ptr<NewAccountManageViewController> weak = self();
     navigationItem().setLeftBarButtonItem(
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->backAction();
         }));
     navigationItem().setRightBarButtonItem(
-        custom::leftLoginSyleButtonWithTitleTargetAction(*this, "返回大厅", nullptr, [weak](const auto&) {
+        custom::leftLoginSyleButtonWithTitleTargetAction(*this, texts::kBackToHall, nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->rightBtnAction();
         }));
     // Below the navigation bar (status bar and bar, 64 points), where every row takes its tap.
@@ -72,7 +73,7 @@ void NewAccountManageViewController::backAction() { custom::backAction(*this); }
 
 namespace {
 // The rows: the password change, the account switch and the binding to Sina Weibo.
-constexpr const char* kRowTitles[] = {"修改密码", "帐号切换", "帐号绑定"};
+constexpr const char* kRowTitles[] = {texts::kChangePassword, "帐号切换", "帐号绑定"};
 }  // namespace
 
 int NewAccountManageViewController::tableViewNumberOfRowsInSection(TableView&, int) {
@@ -97,9 +98,9 @@ void NewAccountManageViewController::tableViewDidSelectRowAtIndexPath(TableView&
     if (indexPath.row == 0) {
         const std::string name = status->username().value_or("");
         if (!status->isLogin() || status->isGuest()) {
-            Toast::showText("请先登录...");
+            Toast::showText(texts::kSignInFirst);
         } else if (name.find("Sina") != std::string::npos || name.find("QQ") != std::string::npos) {
-            Toast::showText("新浪微博与QQ帐号无法修改密码...");
+            Toast::showText(texts::kNoPasswordForWeiboOrQq);
         } else if (navigation) {
             navigation->pushViewControllerAnimated(ChangePasswordViewController::make(), true);
         }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 
 using namespace platform::ui;
 
@@ -44,7 +45,7 @@ void ChangePasswordViewController::makeSureAction() {
     const std::string again = m_againNewPasswordTextField->text();
     const char* refusal = nullptr;
     if (!status->isLogin() || status->isGuest())
-        refusal = "请先登录...";
+        refusal = texts::kSignInFirst;
     else if (oldPassword.empty() || newPassword.empty() || again.empty())
         refusal = " 密码不能为空";
     else if (!lengthAllowed(newPassword))

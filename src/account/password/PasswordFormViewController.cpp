@@ -6,6 +6,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ void PasswordFormViewController::viewDidLoad() {
     // The fields are laid out from the top of the view: it goes below the bar.
     custom::SetSubViewExternNone(*this);
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
-    custom::customTitle(*this, "修改密码");
+    custom::customTitle(*this, texts::kChangePassword);
     std::weak_ptr<PasswordFormViewController> weak = self();
     navigationItem().setLeftBarButtonItem(
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {

@@ -6,6 +6,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -39,7 +40,7 @@ void RechargChangePswViewController::makeSureAction() {
     const std::string again = m_againNewPasswordTextField->text();
     const char* refusal = nullptr;
     if (!status->isLogin() || status->isGuest())
-        refusal = "请先登录...";
+        refusal = texts::kSignInFirst;
     else if (newPassword.empty() || again.empty())
         refusal = "密码不能为空...";
     else if (!ChangePasswordViewController::lengthAllowed(newPassword))

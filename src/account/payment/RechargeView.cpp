@@ -1,8 +1,10 @@
 #include "account/payment/RechargeView.h"
 
+#include "account/AccountTexts.h"
 #include "account/displays/ShowAccountViewController.h"
 #include "account/password/RechargChangePswViewController.h"
 #include "account/register/RegisterSupport.h"
+#include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ServiceKeys.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/views/PopupViewController.h"
@@ -229,18 +232,20 @@ void RechargeView::watchResult(const std::string& address) {
             if (m_rechargeOrVIP == "VIP") session->setIsVIP(true);
             m_myNewUserID = value("newuid");
             m_myNewUserPwd = value("newpwd");
-            showPopup("支付成功", message, "继续充值", pairs->count("newuid") ? "马上登录" : "返回大厅");
+            showPopup(texts::kPaymentSucceeded, message, texts::kRechargeAgain,
+                      pairs->count("newuid") ? "马上登录" : texts::kBackToHall);
         } else {
-            showPopup("支付失败", message, "重新支付", "联系客服");
+            showPopup(texts::kPaymentFailed, message, texts::kPayAgain, "联系客服");
         }
         return;
     }
     platform::logf("recharge: result of user {} at {}", value("uid"), value("SuccTime"));
     if (m_isRechargeSuccess) {
         if (m_rechargeOrVIP == "VIP") session->setIsVIP(true);
-        showPopup("支付成功", fmt::format("成功充值{}元", value("amount")), "查看账户", "返回大厅");
+        showPopup(texts::kPaymentSucceeded, fmt::format("成功充值{}元", value("amount")), "查看账户",
+                  texts::kBackToHall);
     } else {
-        showPopup("支付失败", "充值失败", "重新充值", "返回大厅");
+        showPopup(texts::kPaymentFailed, "充值失败", "重新充值", texts::kBackToHall);
     }
 }
 
@@ -261,14 +266,14 @@ void RechargeView::webViewDidStartLoad(WebView&) {
     // after opening it) keeps one indicator: the load's end takes one away, and a second would
     // stay over the loaded page.
     custom::removeProgressingView(*this);
-    custom::addProgressingViewWithMessage(*this, "加载中，请稍后....");
+    custom::addProgressingViewWithMessage(*this, texts::kPageLoading);
 }
 
 void RechargeView::webViewDidFailLoadWithError(WebView&, const std::string& error) {
     platform::logf("recharge: the page did not load: {}", error);
     custom::removeProgressingView(*this);
-    Toast::showText("加载页面失败，请稍候再试。");
-    custom::customTitle(*this, "加载页面失败");
+    Toast::showText(texts::kPageFailedToast);
+    custom::customTitle(*this, texts::kPageFailedTitle);
 }
 
 void RechargeView::webViewDidFinishLoad(WebView& webView) {
@@ -302,11 +307,11 @@ void RechargeView::buttonClick(const std::shared_ptr<Button>& button) {
         closePopup();
         if (auto navigation = navigationController())
             navigation->pushViewControllerAnimated(ShowAccountViewController::make(), true);
-    } else if (name == "重新支付" || name == "继续充值" || name == "重新充值") {
+    } else if (name == texts::kPayAgain || name == texts::kRechargeAgain || name == "重新充值") {
         replaceWebView();
         closePopup();
         loadRechargeWeb(pageURL(m_customTitle == "VIP" ? ServiceKeys::kVipPage : ServiceKeys::kCoinsPage));
-    } else if (name == "返回大厅") {
+    } else if (name == texts::kBackToHall) {
         closePopup();
         if (m_isFromMenuView) {
             auto app = AppDelegate::shared();
@@ -345,11 +350,11 @@ void RechargeView::doLoginResult(int code) {
                 navigation->pushViewControllerAnimated(RechargChangePswViewController::make(), true);
             break;
         case 1:
-            Toast::showText("您的帐号或密码有误，请重试");
+            Toast::showText(texts::kWrongAccountOrPassword);
             custom::backAction(*this);
             break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
+        case 3: Toast::showText(texts::kIpBlocked); break;
+        case 5: Toast::showText(texts::kSignInFailed); break;
         default: break;
     }
 }

@@ -1,11 +1,13 @@
 #include "account/purchase/AppleIAPViewController.h"
 
 #include "account/AccountSettingsKeys.h"
+#include "account/AccountTexts.h"
 #include "account/purchase/CBiOSStoreManager.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ReplyEnvelope.h"
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/views/PopupViewController.h"
@@ -184,7 +187,7 @@ void AppleIAPViewController::rechangeButton(const std::shared_ptr<Button>& butto
     const int tier = button ? button->tag() : 0;
     const std::string amount = CBiOSStoreManager::amountForTier(tier);
     if (amount.empty()) return;
-    custom::addProgressingViewToNavigationViewWithMessage(*this, "加载中...");
+    custom::addProgressingViewToNavigationViewWithMessage(*this, texts::kLoading);
     auto request = platform::http::get(checkURL(UserStatus::getGlobalUserStatus()->username().value_or(""), amount));
     request.timeout = std::chrono::seconds(5);
     std::weak_ptr<AppleIAPViewController> weak = self();
@@ -310,11 +313,11 @@ void AppleIAPViewController::verifyreceiptSuccessed(const Value& reply) {
     platform::services::AdTracking::onPay(UserStatus::getGlobalUserStatus()->userid().value_or(""),
                                           reply.get("billno").stringValue(), reply.get("amount").longLongValue(),
                                           "CNY");
-    showPopup("支付成功",
+    showPopup(texts::kPaymentSucceeded,
               formatted("订单号:%@ 支付成功\n账户余额:%@ 账户类型:%@",
                         {reply.get("billno").stringValue(), reply.get("lastCoin").stringValue(),
                          reply.get("lastLevel").stringValue()}),
-              "继续充值", "返回");
+              texts::kRechargeAgain, "返回");
 }
 
 void AppleIAPViewController::verifyreceiptFailed(const Value& reply) {
@@ -330,7 +333,7 @@ void AppleIAPViewController::verifyreceiptFailed(const Value& reply) {
     } else {
         return;
     }
-    showPopup("支付失败", message, "重新支付", "联系客服");
+    showPopup(texts::kPaymentFailed, message, texts::kPayAgain, "联系客服");
 }
 
 void AppleIAPViewController::requestFailWithError(const std::string& error) {
@@ -339,7 +342,7 @@ void AppleIAPViewController::requestFailWithError(const std::string& error) {
 }
 
 void AppleIAPViewController::loadUserDidFailWithError(BKUser&, const std::optional<std::string>&) {
-    Toast::showText(kProfileFailed);
+    Toast::showText(texts::kProfileFailed);
 }
 
 void AppleIAPViewController::loadUserDidReceiveJsonData(BKUser&, const std::string& json) {

@@ -38,7 +38,6 @@ public:
     static constexpr const char* kPendingOffer = "您有一笔订单尚未成功充值，现在去验证？";
     static constexpr const char* kRequestFailed = "请求失败...";
     static constexpr const char* kCannotVerify = " 网络或其它原因导致无法验证合法性...";
-    static constexpr const char* kProfileFailed = "个人资料数据读取失败，请稍后再试";
 
     static std::shared_ptr<AppleIAPViewController> make();
 

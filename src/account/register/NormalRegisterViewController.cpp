@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -59,7 +60,7 @@ void NormalRegisterViewController::viewDidLoad() {
         field->setDelegate(self());
     }
     m_userName->setPlaceholder("请输入用户名");
-    m_password->setPlaceholder("请输入密码");
+    m_password->setPlaceholder(texts::kEnterPassword);
     m_password->setSecureTextEntry(true);
     // The sex buttons' titles sit on the page, the register button's on its own blue picture (a
     // grey one while the terms are not accepted), as the phone-number screen's next button.
@@ -138,7 +139,7 @@ void NormalRegisterViewController::registerAction() {
         return;
     }
     if (m_password->text().empty()) {
-        Toast::showText("请输入密码");
+        Toast::showText(texts::kEnterPassword);
         return;
     }
     if (!validatePassword(m_password->text())) {
@@ -183,7 +184,7 @@ void NormalRegisterViewController::normalRegister() {
                 Toast::showText("注册失败");
                 return;
             }
-            custom::addProgressingViewWithMessage(*screen, "正在登录中，请稍后....");
+            custom::addProgressingViewWithMessage(*screen, texts::kSigningIn);
             RegisterSupport::startLogin(std::static_pointer_cast<AutoLoginDelegate>(screen), name, password);
         },
         [weak] {

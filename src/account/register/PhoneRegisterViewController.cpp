@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -34,7 +35,7 @@ void PhoneRegisterViewController::loadView() {
 }
 
 void PhoneRegisterViewController::viewDidLoad() {
-    custom::customTitle(*this, "手机号注册");
+    custom::customTitle(*this, texts::kPhoneRegistration);
     std::weak_ptr<PhoneRegisterViewController> weak = self();
     auto on = [weak](void (PhoneRegisterViewController::*action)()) {
         return [weak, action](const auto&) {

@@ -17,6 +17,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -107,15 +108,15 @@ void RegisterSupport::doLoginResult(ViewController& screen, int code, size_t dep
         }
         case 1:
             custom::removeProgressingView(screen);
-            Toast::showText("您的帐号或密码有误，请重试");
+            Toast::showText(texts::kWrongAccountOrPassword);
             break;
         case 3:
             custom::removeProgressingView(screen);
-            Toast::showText(" 您的IP被封...");
+            Toast::showText(texts::kIpBlocked);
             break;
         case 5:
             custom::removeProgressingView(screen);
-            Toast::showText(" 登录失败...");
+            Toast::showText(texts::kSignInFailed);
             break;
         default: break;
     }

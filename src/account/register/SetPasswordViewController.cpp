@@ -7,6 +7,7 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -30,7 +31,7 @@ void SetPasswordViewController::loadView() {
 }
 
 void SetPasswordViewController::viewDidLoad() {
-    custom::customTitle(*this, "手机号注册");
+    custom::customTitle(*this, texts::kPhoneRegistration);
     std::weak_ptr<SetPasswordViewController> weak = self();
     auto on = [weak](void (SetPasswordViewController::*action)()) {
         return [weak, action](const auto&) {
@@ -40,7 +41,7 @@ void SetPasswordViewController::viewDidLoad() {
     navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
         *this, "", nullptr, on(&SetPasswordViewController::backAction)));
     view()->setBackgroundColor(*Color::fromHexString(RegisterSupport::kBackground));
-    m_enterPassword->setPlaceholder("请输入密码");
+    m_enterPassword->setPlaceholder(texts::kEnterPassword);
     m_enterPassword->setKeyboardType(KeyboardType::Default);
     m_enterPassword->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_enterPassword->setDelegate(self());
@@ -63,7 +64,7 @@ bool SetPasswordViewController::validateCharacter(const std::string& text) {
 void SetPasswordViewController::finishRegisterAction() {
     const std::string password = m_enterPassword->text();
     if (password.empty()) {
-        Toast::showText("请输入密码");
+        Toast::showText(texts::kEnterPassword);
         return;
     }
     if (!validatePassword(password)) {
@@ -85,7 +86,7 @@ void SetPasswordViewController::phoneNumberRegister() {
             const std::string status = reply["nStatus"].stringValue();
             if (status == "0") {
                 platform::services::MobClick::eventLabel("register_success", screen->m_phoneNumber);
-                custom::addProgressingViewWithMessage(*screen, "正在登录中，请稍后....");
+                custom::addProgressingViewWithMessage(*screen, texts::kSigningIn);
                 RegisterSupport::startLogin(std::static_pointer_cast<AutoLoginDelegate>(screen), screen->m_phoneNumber,
                                             password);
             } else if (status == "1") {

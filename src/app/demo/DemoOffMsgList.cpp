@@ -9,8 +9,10 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/lists/TableView.h"
+#include "protocol/ProtocolTexts.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
+#include "shell/ShellTexts.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <fmt/format.h>
@@ -32,7 +34,7 @@ void chooseTab(IRootViewController& root, int index) {
 }
 
 std::string rowText(const OffMsgListItem& row) {
-    const std::string name = row.fromUid == 0 ? std::string("系统消息") : row.strFromNickName;
+    const std::string name = row.fromUid == 0 ? std::string(texts::kSystemMessage) : row.strFromNickName;
     return fmt::format("{} ({}): {} unread, \"{}\" at {}, {}", name, row.fromUid, row.unReadCount, row.content,
                        row.strTime, row.state == 1 ? "online" : "offline");
 }
@@ -82,7 +84,7 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
         list->viewWillAppear(false);
     }
     std::vector<std::string> lines;
-    lines.push_back(fmt::format("offline-message tab: \"{}\", {} conversations", OffMsgViewController::kTitle,
+    lines.push_back(fmt::format("offline-message tab: \"{}\", {} conversations", texts::kOfflineMessages,
                                 list->listArray().size()));
     for (const auto& row : list->listArray()) lines.push_back("  " + rowText(*row));
     DemoCamera::snap(list->className());

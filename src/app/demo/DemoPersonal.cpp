@@ -20,6 +20,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
@@ -81,7 +82,7 @@ bool readLists(const Tab& tab) {
                                  findAll(tab.body, "ProgressHUD").size(), tiles(tab.body));
         return false;
     }
-    tab.say(fmt::format("{} (the title bar: {}): {}", "我的收藏",
+    tab.say(fmt::format("{} (the title bar: {}): {}", texts::kMyFavourites,
                         shownTexts(tab.personal->navigationItem().titleView()), tiles(tab.child(kFavoritesTag))));
     DemoCamera::snap(tab.personal->className());
     const std::string toastBefore = lastToast();

@@ -13,6 +13,7 @@
 #include "room/AnchorView.h"
 #include "room/gifts/GiftHeadView.h"
 #include "room/gifts/GiftView.h"
+#include "shell/ShellTexts.h"
 #include "shell/views/LGUIPlaceHolderTextView.h"
 #include "worldprops/BKWorldPropsView.h"
 #include "worldprops/GXSurfaceView.h"
@@ -175,7 +176,7 @@ bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::functio
     m_spacecraftFrames = frames;
     const auto& anchor = m_room.anchor();
     lines.push_back("张三's spacecraft (world prop 2001), broadcast by the room's server:");
-    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "宇宙飞船");
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), texts::kSpacecraft);
     if (!line.empty()) lines.push_back("  gift-record panel: " + line);
     lines.push_back(
         fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
@@ -248,11 +249,12 @@ bool DemoWorldProps::fillSendDialog(BKWorldPropsView& dialog, std::chrono::secon
     message->becomeFirstResponder();
     message->insertText(kMessage);
     message->pressReturn();
-    lines.push_back(fmt::format(
-        "world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
-        "\"{}\"; chose {}, message \"{}\" ({})",
-        prefilled, kReceiver, dialog.toUserShowLabel()->text(), dialog.worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船",
-        message->text(), dialog.leftNumerLabel()->text()));
+    lines.push_back(
+        fmt::format("world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
+                    "\"{}\"; chose {}, message \"{}\" ({})",
+                    prefilled, kReceiver, dialog.toUserShowLabel()->text(),
+                    dialog.worldPropsType() == 1 ? texts::kMissile : texts::kSpacecraft, message->text(),
+                    dialog.leftNumerLabel()->text()));
     return true;
 }
 
@@ -275,7 +277,7 @@ bool DemoWorldProps::sendMissile(BKWorldPropsView& dialog, std::chrono::seconds 
     lines.push_back(fmt::format("  the room server received {} look-ups: {}", service.received(ROOM_CMD_SEARCH_USER),
                                 answeredLine(m_room, ROOM_CMD_SEARCH_USER)));
     lines.push_back("  the room server received " + answeredLine(m_room, ROOM_CMD_LUXURY_GIFT));
-    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*m_room.anchor()), "巡航导弹");
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*m_room.anchor()), texts::kMissile);
     if (!line.empty()) lines.push_back("  gift-record panel: " + line);
     lines.push_back(
         fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "

@@ -1,5 +1,6 @@
 #include "core/config/ItemXmlVersion.h"
 
+#include "core/CoreTexts.h"
 #include "core/config/ItemConfigUtil.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/web/ReplyEnvelope.h"
@@ -63,7 +64,7 @@ void ItemXmlVersion::parserJsonData(const std::string& text) {
             m_newVersion = ver.longLongValue();
             platform::logf("current version: {}", ver.stringValue());
         } else {
-            m_error = "服务器返回数据错误";
+            m_error = texts::kServerDataError;
         }
     } else {
         m_error = (*reply)["msg"].isNull() ? std::nullopt : std::optional<std::string>((*reply)["msg"].stringValue());

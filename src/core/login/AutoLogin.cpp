@@ -2,6 +2,7 @@
 
 #include "core/CoreNotifications.h"
 #include "core/CoreSettingsKeys.h"
+#include "core/CoreTexts.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/EventCount.h"
 #include "core/login/LoginSocketMessage.h"
@@ -538,7 +539,7 @@ void AutoLogin::showActivity() {
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isCheck()) return;
     if (!status->isLogin()) {
-        platform::ui::Toast::showText(" 请先登录");
+        platform::ui::Toast::showText(texts::kSignInFirstToast);
         return;
     }
     if (isTrialAccountOnFirstPassword()) return;

@@ -22,6 +22,7 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Reachability.h"
+#include "protocol/ProtocolTexts.h"
 #include "protocol/offline/COffChatSocket.h"
 #include "protocol/offline/OffChatSocket.h"
 
@@ -34,7 +35,6 @@ using platform::Value;
 
 namespace {
 
-constexpr const char* kSystemName = "系统消息";
 constexpr int kSystemNoticeType = 2;
 
 struct Address {
@@ -482,7 +482,7 @@ std::shared_ptr<BriskoChatMessage> messageFromRecord(const _TOffChatMessage& rec
     auto message = std::make_shared<BriskoChatMessage>();
     message->fromType = 1;
     message->messageContent = validText(record.sMsg);
-    const bool systemNotice = record.sRoomName == kSystemName;
+    const bool systemNotice = record.sRoomName == texts::kSystemMessage;
     if (!systemNotice) message->messageContent = OffChatSocketManager::convertMessage(message->messageContent);
     for (const char* phrase : {"点击就能加我QQ了", "遇到确认窗口的话点击下允许，我等你哦~", "[!↑]"})
         if (message->messageContent.find(phrase) != std::string::npos) return nullptr;

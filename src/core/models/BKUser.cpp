@@ -1,5 +1,6 @@
 #include "core/models/BKUser.h"
 
+#include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Base64.h"
@@ -119,7 +120,7 @@ void BKUser::parseLoad(const ReplyEnvelope& reply) {
         if (reply.data().isDictionary()) {
             initWithJsonData(reply.data());
         } else {
-            message = ReplyEnvelope::kServerDataError;
+            message = texts::kServerDataError;
         }
     } else {
         message = reply.msg();
@@ -140,7 +141,7 @@ void BKUser::parseUpdate(const ReplyEnvelope& reply) {
     if (reply.isSuccess() || code == ReplyEnvelope::kRefusedA40001) {
         const platform::Value& data = reply.data();
         if (!data.isDictionary()) {
-            message = ReplyEnvelope::kServerDataError;
+            message = texts::kServerDataError;
         } else if (!(data.get("result").isString() && data.get("result").stringValue() == "true")) {
             const platform::Value& reason = data.get("reason");
             message = reason.isNull() ? std::string(kUpdateFailed) : reason.stringValue();

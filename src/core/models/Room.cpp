@@ -1,5 +1,6 @@
 #include "core/models/Room.h"
 
+#include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
@@ -172,7 +173,7 @@ void Room::parserJsonData(const ReplyEnvelope& reply) {
             if (reply.hasData()) {
                 if (reply.data().get("result").stringValue() != "true") m_errorMsg = kFavoriteFailed;
             } else {
-                m_errorMsg = ReplyEnvelope::kServerDataError;
+                m_errorMsg = texts::kServerDataError;
             }
         } else {
             m_errorMsg = reply.msg();

@@ -1,5 +1,6 @@
 #include "core/store/ClientRecord.h"
 
+#include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
@@ -47,7 +48,7 @@ void ClientRecord::requestDidFinishLoadingWithResult(PRequest& request, const st
         platform::logf("update result: {}", result);
         if (result != "true") error = kUpdateFailed;
     } else if (reply.isSuccess()) {
-        error = ReplyEnvelope::kServerDataError;
+        error = texts::kServerDataError;
     } else {
         error = kUpdateFailed;
     }

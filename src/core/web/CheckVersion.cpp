@@ -1,12 +1,15 @@
 #include "core/web/CheckVersion.h"
 
 #include "core/CoreSettingsKeys.h"
+#include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/util/Additions.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Application.h"
+
+#include <fmt/format.h>
 
 #include <cctype>
 #include <mutex>
@@ -81,7 +84,8 @@ std::string CheckVersion::runningVersion() {
 void CheckVersion::compareVersion(const std::string& version) {
     if (compareNumerically(runningVersion(), version) >= 0) return;
     auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        "更新提示", "有新的版本V" + version + "，是否要立即升级？", sharedCheckVersion(), "下次再说", {"立即升级"});
+        texts::kUpdateTitle, fmt::format(texts::kNewVersionPattern, version), sharedCheckVersion(), texts::kUpdateLater,
+        {texts::kUpdateNow});
     alert->show();
 }
 

@@ -1,5 +1,6 @@
 #include "core/web/InterWebView.h"
 
+#include "core/CoreTexts.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/MobClick.h"
@@ -122,7 +123,7 @@ bool InterWebView::webViewShouldStartLoadWithRequestNavigationType(WebView&, con
 void InterWebView::webViewDidStartLoad(WebView&) {
     if (view()->viewWithTag(kProgressViewTag)) return;
     auto hud = std::make_shared<ProgressHUD>(view()->bounds());
-    hud->setLabelText(kLoadingText);
+    hud->setLabelText(texts::kPageLoading);
     hud->setTag(kProgressViewTag);
     view()->addSubview(hud);
 }
@@ -136,6 +137,6 @@ void InterWebView::webViewDidFinishLoad(WebView& webView) {
 void InterWebView::webViewDidFailLoadWithError(WebView&, const std::string& error) {
     platform::logf("web page failed: {}", error);
     removeIndicator();
-    Toast::showText(kFailedToast);
-    navigationItem().setTitle(kFailedTitle);
+    Toast::showText(texts::kPageFailedToast);
+    navigationItem().setTitle(texts::kPageFailedTitle);
 }

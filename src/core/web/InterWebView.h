@@ -15,9 +15,6 @@ class InterWebView : public platform::ui::ViewController, public platform::ui::W
 public:
     static constexpr const char* kNibName = "InterWebView";
     static constexpr int kProgressViewTag = 111110;
-    static constexpr const char* kLoadingText = "加载中，请稍后....";
-    static constexpr const char* kFailedToast = "加载页面失败，请稍候再试。";
-    static constexpr const char* kFailedTitle = "加载页面失败";
 
     static std::shared_ptr<InterWebView> initWithNibNameBundle(const std::string& nibName = kNibName);
     // A page to be presented (the activity page): with its back button, closing as presented,

@@ -1,5 +1,6 @@
 #include "core/web/ReplyEnvelope.h"
 
+#include "core/CoreTexts.h"
 #include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
 
@@ -52,7 +53,7 @@ void ReplyEnvelope::handle(const ReplyEnvelope& reply,
         if (reply.hasData()) {
             onData(reply.data());
         } else {
-            error = kServerDataError;
+            error = texts::kServerDataError;
         }
     } else {
         error = reply.msg();

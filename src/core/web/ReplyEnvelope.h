@@ -7,9 +7,10 @@
 //   auto reply = ReplyEnvelope::parse(body);  // or of() a reply read off the main thread
 //   if (!reply.isJson()) { fail once with reply.parseError(); return; }
 //   if (!reply.isObject()) { fail; return; }
-//   if (reply.isSuccess()) { if (!reply.hasData()) error = ReplyEnvelope::kServerDataError; ... }
+//   if (reply.isSuccess()) { if (!reply.hasData()) error = texts::kServerDataError; ... }
 //   else error = reply.msg();
 
+#include "core/CoreTexts.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 
@@ -25,7 +26,6 @@ public:
     static constexpr const char* kRefusedA40001 = "A40001";
     static constexpr const char* kRefusedA40006 = "A40006";
     // A success without "data".
-    static constexpr const char* kServerDataError = "服务器返回数据错误";
 
     // Reads the reply bytes as UTF-8 JSON.
     static ReplyEnvelope parse(std::string_view body);
@@ -35,7 +35,7 @@ public:
     // The handling of a loader whose reply carries its payload in "data": a body that is no
     // JSON calls fail(parseError()), JSON other than an object fail(std::nullopt). Otherwise
     // finish(error) follows, the error none after onData(data()) took a success's data,
-    // kServerDataError for a success without data, or the refusal's msg (logged).
+    // texts::kServerDataError for a success without data, or the refusal's msg (logged).
     static void handle(std::string_view body, const std::function<void(const std::optional<std::string>&)>& fail,
                        const std::function<void(const platform::Value&)>& onData,
                        const std::function<void(std::optional<std::string>)>& finish);

@@ -6,6 +6,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "debate/DebateTexts.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoChatsLists.h"
 #include "debate/chats/BriskoChatsSession.h"
@@ -34,6 +35,7 @@
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAppearViewController.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ColorHex.h"
 
 #include <charconv>
@@ -45,8 +47,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kLoggedInElsewhere = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
-constexpr const char* kEnded = "Brisko已经结束了！";
 constexpr double kSlideWidth = 250;
 
 // VIP, or a debate level above `above`.
@@ -211,7 +211,7 @@ void BriskoChatsInput::expandingBarDidDisappear(ExpandingButtonBar& /*bar*/) { m
 void BriskoChatsInput::menuShareAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.isLoginInOtherPlace()) {
-        Toast::showText(kLoggedInElsewhere);
+        Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (!m_screen.lists().wholeChatEntries().empty()) {
@@ -227,7 +227,7 @@ void BriskoChatsInput::menuShareAction() {
 void BriskoChatsInput::menuImageAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.isLoginInOtherPlace()) {
-        Toast::showText(kLoggedInElsewhere);
+        Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (!levelAbove(3)) {
@@ -238,7 +238,7 @@ void BriskoChatsInput::menuImageAction() {
     m_currentAtName.clear();
     m_currentAtUid.clear();
     if (m_screen.briskoStatus() == 3) {
-        Toast::showText(kEnded);
+        Toast::showText(texts::kDebateOver);
         closeMenu(true);
         return;
     }
@@ -250,7 +250,7 @@ void BriskoChatsInput::menuImageAction() {
 void BriskoChatsInput::menuAtAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.isLoginInOtherPlace()) {
-        Toast::showText(kLoggedInElsewhere);
+        Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (!levelAbove(2)) {
@@ -259,7 +259,7 @@ void BriskoChatsInput::menuAtAction() {
         return;
     }
     if (m_screen.briskoStatus() == 3) {
-        Toast::showText(kEnded);
+        Toast::showText(texts::kDebateOver);
         closeMenu(true);
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/CoreNotifications.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
+#include "debate/DebateTexts.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsPaging.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/ShellTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,7 +35,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kWidth = 320;
-constexpr const char* kDeletedText = "该条信息已被杠主删除!";
 // Replies with a parent number above this do not count as replies when a text or picture
 // reply looks for the end of its parent's group.
 constexpr int32_t kReplyParentLimit = 1000;
@@ -61,7 +62,7 @@ std::string_view timeText(std::string_view date) {
 
 void markDeleted(BriskoChatMessage& message) {
     message.showType = 3;
-    message.messageContent = kDeletedText;
+    message.messageContent = texts::kPostDeleted;
 }
 
 std::optional<size_t> findIndex(const BriskoEntryList& list, int32_t index) {
@@ -542,7 +543,7 @@ void BriskoChatsLists::cellSelectAction(int tag, const std::string& userIdx, con
     CORVINA_ASSERT_MAIN_THREAD();
     if (tag == 1) {
         if (m_screen.briskoStatus() == 3) {
-            Toast::showText("Brisko已经结束了！");
+            Toast::showText(texts::kDebateOver);
             return;
         }
         m_screen.input().setCurrentAt(userIdx, userName);

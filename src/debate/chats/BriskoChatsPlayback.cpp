@@ -2,6 +2,7 @@
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/store/PDataBase.h"
+#include "debate/DebateTexts.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoChatsLists.h"
 #include "debate/chats/BriskoChatsSession.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kBadNetwork = "网络状况不好，请检查网络";
-
 void postRoomAudio(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
 }  // namespace
@@ -29,8 +28,8 @@ std::shared_ptr<VoiceBubblePlayer> BriskoChatsPlayback::makeVoicePlayer() {
         if (why != VoiceBubblePlayer::Stop::DownloadFailed) postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
     };
     return VoiceBubblePlayer::make({.name = "BriskoChatsController",
-                                    .refusedToast = kBadNetwork,
-                                    .failedToast = kBadNetwork,
+                                    .refusedToast = texts::kPoorNetwork,
+                                    .failedToast = texts::kPoorNetwork,
                                     .keepsCurrent = false},
                                    std::move(hooks));
 }

@@ -1,12 +1,14 @@
 #include "debate/chats/BriskoChatsVoiceRoad.h"
 
 #include "core/CoreNotifications.h"
+#include "core/CoreTexts.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/util/Additions.h"
 #include "debate/DebateNotifications.h"
+#include "debate/DebateTexts.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsLists.h"
@@ -34,6 +36,7 @@
 #include "platform/ui/views/Image.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -146,7 +149,7 @@ int BriskoChatsVoiceRoad::levelForPower(float p, int previous) {
 bool BriskoChatsVoiceRoad::pressAllowed(int tag) {
     BriskoChatsInput& input = m_screen.input();
     if (m_screen.isLoginInOtherPlace()) {
-        Toast::showText(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间");
+        Toast::showText(texts::kLoggedInElsewhere);
         return false;
     }
     bool allowed = true;
@@ -190,7 +193,7 @@ void BriskoChatsVoiceRoad::onSpeakDown(int tag) {
     BriskoVoiceRecording::activateSession();
 
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
-        showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
+        showAlert(texts::kSystemNotice, texts::kRecordingUnsupported, "确定");
         // Nothing will be recorded: the press ends here and the next one tries again.
         endPress();
         return;
@@ -201,7 +204,7 @@ void BriskoChatsVoiceRoad::onSpeakDown(int tag) {
         m_voiceRecording->startRecording([weak](bool started) {
             auto self = weak.lock();
             if (started || !self || !self->m_isPlaying) return;
-            self->showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
+            self->showAlert(texts::kSystemNotice, texts::kRecordingUnsupported, "确定");
             self->endPress();
         });
         m_screen.queueOnMain([](BriskoChatsController& s) { s.voiceRoad().loadNotiView(); });
@@ -294,7 +297,7 @@ void BriskoChatsVoiceRoad::convertMp3Finish(bool ok) {
         sendMassage("");
     } else {
         // Nothing usable was made: nothing is uploaded.
-        showAlert("", "录音失败", "确定");
+        showAlert("", texts::kRecordingFailed, "确定");
         m_screen.setIsSendIng(false);
     }
     m_voiceRecording->setRecordTime(0);
@@ -354,7 +357,7 @@ void BriskoChatsVoiceRoad::upSoundToWebServer() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_tempVoice->showType = 0;
     if (!platform::Reachability::shared().connected()) {
-        showAlert("", "系统提示:您当前网络不可用", "确定");
+        showAlert("", texts::kNoNetwork, "确定");
         m_screen.setIsSendIng(false);
         return;
     }
@@ -364,7 +367,7 @@ void BriskoChatsVoiceRoad::upSoundToWebServer() {
         if (in) data.assign(std::istreambuf_iterator<char>(in), {});
     }
     if (m_tempVoice->recordFilePath.empty() || data.empty()) {
-        showAlert("", "录音失败", "确定");
+        showAlert("", texts::kRecordingFailed, "确定");
         m_screen.setIsSendIng(false);
         return;
     }
@@ -492,7 +495,7 @@ void BriskoChatsVoiceRoad::requestDidSuccess(int status, const platform::http::J
     if (status == 200) {
         parserJsonData(reply);
     } else {
-        showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.", "好的");
+        showAlert(texts::kPoorNetwork, "发布声音失败, 请稍后重试.", "好的");
         m_screen.setIsSendIng(false);
     }
     Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
@@ -524,12 +527,12 @@ void BriskoChatsVoiceRoad::parserJsonData(const platform::http::JsonReply& json)
     } else if (ret < 1) {
         didFinishUploadFileFailWithError((*reply)["msg"].stringValue());
     } else {
-        didFinishUploadFileFailWithError("服务器返回数据错误");
+        didFinishUploadFileFailWithError(texts::kServerDataError);
     }
 }
 
 void BriskoChatsVoiceRoad::didFinishUploadFileFailWithError(const std::string& failure) {
-    showAlert("网络状况不好，请检查网络", failure, "好的");
+    showAlert(texts::kPoorNetwork, failure, "好的");
     m_screen.setIsSendIng(false);
 }
 
@@ -544,7 +547,7 @@ void BriskoChatsVoiceRoad::didFinishUploadFileSuccess() {
     showLog("语音发送开始：");
     if (auto d = m_screen.delegate()) {
         const auto answer = d->BriskoChatsSendVoiceMessage(m_screen, m_tempVoice);
-        if (answer && *answer == -1) showAlert("网络状况不好，请检查网络", "发送失败", "好的");
+        if (answer && *answer == -1) showAlert(texts::kPoorNetwork, texts::kSendFailed, "好的");
     }
     m_screen.setIsSendIng(false);
 }

@@ -5,6 +5,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "debate/DebateSettingsKeys.h"
+#include "debate/DebateTexts.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsLists.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/views/Image.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <chrono>
 
@@ -157,11 +159,11 @@ void BriskoChatsVotes::setFollowDefault(bool follow) {
 void BriskoChatsVotes::supportBarSelected() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.isLoginInOtherPlace()) {
-        Toast::showText(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间");
+        Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (m_screen.briskoStatus() == 3) {
-        Toast::showText("Brisko已经结束了！");
+        Toast::showText(texts::kDebateOver);
         return;
     }
     if (!m_screen.briRoomInfo()) return;

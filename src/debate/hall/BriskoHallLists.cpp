@@ -14,6 +14,7 @@
 #include "debate/models/BKRoomListPage.h"
 #include "debate/models/Brisko.h"
 #include "debate/models/BriskoAd.h"
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -187,7 +188,7 @@ void BriskoHallLists::loadRoomList() {
     if (m_bkSwitchInfoArray.empty()) return;
     m_currentRadioTypeID = m_bkSwitchInfoArray.front()["typeid"].stringValue();
     m_needRemoveRoomListData = true;
-    custom::addProgressingViewWithMessage(m_screen, "加载中...");
+    custom::addProgressingViewWithMessage(m_screen, texts::kLoading);
     ensureLoader();
     m_roomlist->loadTotalBKRoomListRadioType(m_currentPage, m_currentRadioTypeID);
 }

@@ -4,6 +4,7 @@
 #include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
+#include "debate/DebateTexts.h"
 #include "debate/IBriskoHistoryController.h"
 #include "debate/hall/BriskoHallLists.h"
 #include "debate/models/BKRoomListPage.h"
@@ -33,6 +34,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -189,7 +191,7 @@ void BriskoViewController::loadItemXmlVersionError(const std::string& error) { p
 void BriskoViewController::loadBaseDataFromConfigXmlError(const std::optional<std::string>& error) {
     platform::logf("loadBaseDataFromConfigXmlError...{}", error.value_or(""));
     custom::removeProgressingView1(*this);
-    Toast::showText("初始化数据失败...");
+    Toast::showText(texts::kInitialDataFailed);
 }
 
 void BriskoViewController::loadBaseDataFromConfigXmlFinish(bool finished) {
@@ -205,7 +207,7 @@ void BriskoViewController::searchAction() { hallscreen::pushScreenNamed(*this, "
 void BriskoViewController::search() { hallscreen::pushScreenNamed(*this, "SearchRoom"); }
 
 void BriskoViewController::showNetInfo() {
-    hallscreen::showNetworkNotice(std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), kNoNetwork,
+    hallscreen::showNetworkNotice(std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), texts::kNoNetwork,
                                   kMobileNetwork);
 }
 

@@ -44,7 +44,6 @@ public:
     static constexpr const char* kTabListPath = "v2/room/getTalkRadioTab.aspx";
     static constexpr const char* kAdPath = "v2/Room/getTalkAd.aspx?type=2";
     static constexpr double kServiceTimeoutSeconds = 5;
-    static constexpr const char* kNoNetwork = "系统提示:您当前网络不可用";
     static constexpr const char* kMobileNetwork =
         "友情提示:您正在使用3G或GPRS网络,本软件将产生一定的流量费用,建议在WIFI环境下使用本软件!";
     static constexpr const char* kLoadFailed = "  数据加载失败...";

@@ -6,12 +6,14 @@
 #include "debate/history/BriskoHisCommentViewController.h"
 
 #include "core/CoreNotifications.h"
+#include "core/CoreTexts.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ReplyEnvelope.h"
 #include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
+#include "debate/DebateTexts.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
@@ -37,6 +39,7 @@
 #include "platform/ui/text/Utf16.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fstream>
@@ -251,7 +254,7 @@ void BriskoHisCommentInput::sendMessageClick() {
     const std::string text = m_inputTextView->text();
     if (text.empty()) return;
     if (!UserStatus::getGlobalUserStatus()->isLogin()) {
-        Toast::showText(" 请先登录");
+        Toast::showText(texts::kSignInFirstToast);
         return;
     }
     if (Utf16::length(text) > Page::kMaxTextUnits) {
@@ -363,7 +366,7 @@ void BriskoHisCommentInput::onSpeakDown() {
     m_pressed = true;
     BriskoVoiceRecording::activateSession();
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
-        showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
+        showAlert(texts::kSystemNotice, texts::kRecordingUnsupported);
         m_pressed = false;
         post(notification::kBkHisStopPlay);
         return;
@@ -378,7 +381,7 @@ void BriskoHisCommentInput::startRecordingWithMeter() {
     m_voiceRecording->startRecording([weak](bool started) {
         auto s = weak.lock();
         if (started || !s || !s->m_pressed) return;
-        s->showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
+        s->showAlert(texts::kSystemNotice, texts::kRecordingUnsupported);
         s->m_pressed = false;
         s->m_voiceRecording->setRecording(false);
         s->stopMeter();
@@ -454,7 +457,7 @@ void BriskoHisCommentInput::convertMp3Finish(bool ok) {
     if (ok)
         sendVoice();
     else
-        showAlert("", "录音失败");
+        showAlert("", texts::kRecordingFailed);
     m_voiceRecording->setRecordTime(0);
     m_voiceRecording->setHasMp3File(false);
     m_speakButton->setEnabled(true);
@@ -484,14 +487,14 @@ void BriskoHisCommentInput::sendVoice() {
 
 void BriskoHisCommentInput::upSoundToWebServer() {
     if (!platform::Reachability::shared().connected()) {
-        showAlert("", "系统提示:您当前网络不可用");
+        showAlert("", texts::kNoNetwork);
         return;
     }
     std::string data;
     if (std::ifstream in{m_tempVoice->recordFilePath, std::ios::binary})
         data.assign(std::istreambuf_iterator<char>(in), {});
     if (data.empty()) {
-        showAlert("", "录音失败");
+        showAlert("", texts::kRecordingFailed);
         return;
     }
     showLog("语音上传开始：");
@@ -545,17 +548,17 @@ platform::http::Callbacks BriskoHisCommentInput::uploadCallbacks(
 
 void BriskoHisCommentInput::uploadFinished(int status, const std::optional<platform::Value>& reply) {
     if (status != 200) {
-        showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.");
+        showAlert(texts::kPoorNetwork, "发布声音失败, 请稍后重试.");
         return;
     }
     showLog("语音上传结束：");
     if (!reply || !reply->isDictionary()) {
-        showAlert("网络状况不好，请检查网络", "");
+        showAlert(texts::kPoorNetwork, "");
         return;
     }
     const int ret = (*reply)["ret"].intValue();
     if (ret != 1) {
-        showAlert("网络状况不好，请检查网络", ret < 1 ? (*reply)["msg"].stringValue() : "服务器返回数据错误");
+        showAlert(texts::kPoorNetwork, ret < 1 ? (*reply)["msg"].stringValue() : texts::kServerDataError);
         return;
     }
     m_tempVoice->voiceURL = ServiceRoots::fileRoot() + (*reply)["url"].stringValue();

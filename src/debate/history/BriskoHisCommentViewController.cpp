@@ -12,6 +12,7 @@
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
 #include "debate/DebateNotifications.h"
+#include "debate/DebateTexts.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -337,8 +338,8 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlay
             post(notification::kBkHisStopPlay);
     };
     return VoiceBubblePlayer::make({.name = "BriskoHisCommentViewController",
-                                    .refusedToast = "网络状况不好，请检查网络",
-                                    .failedToast = "网络状况不好，请检查网络"},
+                                    .refusedToast = texts::kPoorNetwork,
+                                    .failedToast = texts::kPoorNetwork},
                                    std::move(hooks));
 }
 

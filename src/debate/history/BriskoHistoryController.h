@@ -50,7 +50,6 @@ public:
     static constexpr const char* kNoMoreText = "亲没有更多了奥...";
     static constexpr const char* kListFailedText = "数据下载失败, 请稍后重试.";
     static constexpr const char* kVoiceFailedText = "读取声音失败, 请稍后重试.";
-    static constexpr const char* kLoadFailedText = "加载失败";
     static constexpr const char* kLoginFirstText = " 请先登录...";
     static constexpr double kCoverHeight = 175;
     static constexpr double kListTop = 205;

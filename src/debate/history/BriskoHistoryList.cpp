@@ -28,6 +28,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/TableView.h"
+#include "shell/ShellTexts.h"
 
 #include <cmath>
 
@@ -359,7 +360,7 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHistoryList::makeVoicePlayer() {
     hooks.takesDownloads = [this] { return !m_screen.isPoped(); };
     return VoiceBubblePlayer::make({.name = "BriskoHistoryController",
                                     .refusedToast = HistoryScreen::kVoiceFailedText,
-                                    .failedToast = HistoryScreen::kLoadFailedText},
+                                    .failedToast = texts::kLoadFailed},
                                    std::move(hooks));
 }
 

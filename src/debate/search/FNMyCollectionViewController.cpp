@@ -13,6 +13,7 @@
 #include "platform/ui/views/View.h"
 #include "shell/IRecentVisitView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -77,7 +78,7 @@ void FNMyCollectionViewController::viewDidLoad() {
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [me](const std::shared_ptr<Control>&) {
             if (auto self = me()) self->backAction();
         }));
-    auto recent = custom::leftLoginSyleButtonWithTitleTargetAction(*this, kRecentVisits, nullptr,
+    auto recent = custom::leftLoginSyleButtonWithTitleTargetAction(*this, texts::kRecentVisits, nullptr,
                                                                    [me](const std::shared_ptr<Control>&) {
                                                                        if (auto self = me()) self->rightBtnAction();
                                                                    });
@@ -199,7 +200,7 @@ void FNMyCollectionViewController::SingleTap() { takeKeyboards(); }
 void FNMyCollectionViewController::rightBtnAction() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin()) {
-        Toast::showText(kNotSignedIn);
+        Toast::showText(texts::kNotSignedIn);
         return;
     }
     status->setIsGotoLastVistView(true);

@@ -22,8 +22,6 @@ class SearchTitleViewController;
 class FNMyCollectionViewController : public platform::ui::ViewController, public platform::ui::ScrollViewDelegate {
 public:
     static constexpr const char* kTitle = "搜索";
-    static constexpr const char* kRecentVisits = "最近访问";
-    static constexpr const char* kNotSignedIn = "您未登录！";
     static constexpr const char* kRoomPageTitle = "搜房间";
     static constexpr const char* kTopicPageTitle = "搜杠题";
     static constexpr const char* kMarkColor = "#47b0ed";

@@ -14,6 +14,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/room/RoomEntry.h"
 
@@ -37,7 +38,7 @@ std::shared_ptr<SearchTitleViewController> SearchTitleViewController::make() {
 }
 
 SearchTitleViewController::SearchTitleViewController()
-    : KeywordSearchController({kTitle, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight,
+    : KeywordSearchController({texts::kSearchRooms, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight,
                                "TitleSearchHistoryCell", false}) {}
 
 SearchTitleViewController::~SearchTitleViewController() {

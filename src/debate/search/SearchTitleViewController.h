@@ -22,7 +22,6 @@ class SearchTitleViewController : public KeywordSearchController,
                                   public BKRoomListDelegate,
                                   public BriskoCellViewDelegate {
 public:
-    static constexpr const char* kTitle = "搜索房间";
     static constexpr const char* kPlaceholder = "输入您感兴趣的杠题名称";
     static constexpr const char* kTooShort = "杠题至少2个字";
     static constexpr const char* kNothingFound = "未获取到信息";

@@ -8,6 +8,7 @@
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ColorHex.h"
 
 #include <algorithm>
@@ -178,7 +179,7 @@ void BriskoSupportView::updateSupportInfoRedTitleBlueTitle(const std::optional<s
 void BriskoSupportView::btnAction(int tag) {
     if (tag != 3 && tag != 4) {
         if (!platform::Reachability::shared().connected()) {
-            Toast::showText("无网络连接,请检查网络...");
+            Toast::showText(texts::kNoConnection);
             return;
         }
         if (m_propCount < 1) {

@@ -12,6 +12,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ColorHex.h"
 
 #include <chrono>
@@ -174,8 +175,8 @@ void BriskoVoteView::becomefirst() {
 void BriskoVoteView::supportBlueOrRed(int tag) {
     if (m_timeOut) {
         m_timeOutAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "温馨提示", "投票已经结束，您不能再进行投票", std::dynamic_pointer_cast<BriskoVoteView>(shared_from_this()),
-            "知道了");
+            texts::kKindReminder, "投票已经结束，您不能再进行投票",
+            std::dynamic_pointer_cast<BriskoVoteView>(shared_from_this()), "知道了");
         m_timeOutAlert->show();
         return;
     }

@@ -3,6 +3,7 @@
 #include "hall/banners/HallBanners.h"
 
 #include "core/CoreSettingsKeys.h"
+#include "core/CoreTexts.h"
 #include "hall/HallViewControl.h"
 #include "hall/directory/HallDirectory.h"
 #include "hall/login/HallSignIn.h"
@@ -39,6 +40,7 @@
 #include "shell/INewAccountChangePwdView.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/views/BriskoSwitchView.h"
 
@@ -232,7 +234,7 @@ void HallBanners::activityBtnClickAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto session = status()->snapshot();
     if (!session.isLogin) {
-        Toast::showText(Hall::kSignInFirst);
+        Toast::showText(texts::kSignInFirstToast);
         return;
     }
     if (offerTrialPasswordChange()) return;
@@ -367,7 +369,7 @@ void HallBanners::HPlatformClickAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto session = status()->snapshot();
     if (session.isGuest || !session.isLogin) {
-        Toast::showText(Hall::kGuestSignInFirst);
+        Toast::showText(texts::kNotYetSignedIn);
         return;
     }
     if (offerTrialPasswordChange()) return;

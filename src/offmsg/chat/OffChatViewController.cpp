@@ -6,6 +6,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "offmsg/OffMsgNotifications.h"
+#include "offmsg/OffMsgTexts.h"
 #include "offmsg/chat/sending/OffChatSending.h"
 #include "offmsg/notices/RecommandViewController.h"
 #include "offmsg/notices/SystemViewController.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Keyboard.h"
+#include "protocol/ProtocolTexts.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -36,7 +38,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kSystemName = "系统消息";
 constexpr int kSeparatorTag = 7301;
 constexpr double kBubbleY = 35;
 constexpr double kNoticeHeight = 61;
@@ -61,9 +62,9 @@ double estimatedRowHeight(const BriskoChatMessage& message) {
 
 std::string noticeKind(int tosex) {
     switch (tosex) {
-        case 10: return "推广奖励";
-        case 11: return "系统通知";
-        case 12: return "获奖通知";
+        case 10: return texts::kReferralAwards;
+        case 11: return texts::kSystemNotices;
+        case 12: return texts::kAwardNotices;
         default: return {};
     }
 }
@@ -389,7 +390,7 @@ void OffChatViewController::editChatMsg() { setEditingMode(!m_isEditing); }
 void OffChatViewController::onArrival(const std::shared_ptr<BriskoChatMessage>& message) {
     if (!m_buddy) return;
     m_buddy->state = 1;
-    if (m_anthorName) m_anthorName->setText(message->roomName == kSystemName ? "" : "在线");
+    if (m_anthorName) m_anthorName->setText(message->roomName == texts::kSystemMessage ? "" : "在线");
     m_sending->setSendEnabled(true);
     if (message->msgType != 2) message->fromsex = 3;
     if (message->fromId != m_buddy->fromUid) return;
@@ -512,7 +513,7 @@ void OffChatViewController::openNotice(int row) {
     auto navigation = navigationController();
     if (!navigation) return;
     auto& center = platform::NotificationCenter::defaultCenter();
-    if (kind == "推广奖励") {
+    if (kind == texts::kReferralAwards) {
         PDataBase store;
         store.open();
         const int scratched = store.getScratchType(row);
@@ -523,12 +524,12 @@ void OffChatViewController::openNotice(int row) {
         m_recommandView->setCellRow(row);
         navigation->pushViewControllerAnimated(m_recommandView, true);
         center.post(notification::kDrawScratchComponent);
-    } else if (kind == "系统通知") {
+    } else if (kind == texts::kSystemNotices) {
         m_systemView->setViewTitle(kind);
         // A notice that carries no text shows the welcome text.
         m_systemView->setTextContent(message.imageUrl.empty() ? std::nullopt : std::optional(message.imageUrl));
         navigation->pushViewControllerAnimated(m_systemView, true);
-    } else if (kind == "获奖通知") {
+    } else if (kind == texts::kAwardNotices) {
         if (m_webCon)
             m_webCon->setLoadUrl(message.imageUrl);
         else

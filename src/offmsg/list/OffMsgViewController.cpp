@@ -24,10 +24,12 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
+#include "protocol/ProtocolTexts.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -152,10 +154,10 @@ void OffMsgViewController::viewDidLoad() {
 
 // The title with the connection mark and its spinner.
 void OffMsgViewController::buildTitleView() {
-    custom::customTitle(*this, kTitle);
+    custom::customTitle(*this, texts::kOfflineMessages);
     auto titleView = View::make(Rect{0, 0, 120, 44});
     auto titleLabel = Label::make(Rect{0, 0, 90, 44});
-    titleLabel->setText(kTitle);
+    titleLabel->setText(texts::kOfflineMessages);
     // As the shell's titles: white and bold on the blue bar.
     titleLabel->setFont(Font::boldSystemFontOfSize(17));
     titleLabel->setTextColor(Color::whiteColor());
@@ -457,7 +459,7 @@ void OffMsgViewController::reloadUIWithMessageStatus(BriskoChatMessage message, 
             own, message.fromId, 0, message.fromsex, message.tosex, message.messageContent, message.date,
             static_cast<int32_t>(message.roomidx), message.imageUrl, message.userName, toName);
     };
-    const bool notice = message.roomName == "系统消息";
+    const bool notice = message.roomName == texts::kSystemMessage;
     if (notice) writeMessage();
 
     auto found = std::find_if(m_listArray.begin(), m_listArray.end(),

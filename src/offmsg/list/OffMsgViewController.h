@@ -42,7 +42,6 @@ class OffMsgViewController : public platform::ui::ViewController,
                              public LoginViewControllerDelegate,
                              public RegToolBarVCDelegate {
 public:
-    static constexpr const char* kTitle = "离线消息";
     static constexpr const char* kCellIdentifier = "MessageCell";
     static constexpr double kRowHeight = 61;
     static constexpr double kStatusInterval = 60.0;

@@ -3,6 +3,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "offmsg/OffMsgNotifications.h"
+#include "offmsg/OffMsgTexts.h"
 #include "offmsg/notices/ScratchCoverView.h"
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,7 +32,7 @@ RecommandViewController::~RecommandViewController() {
 }
 
 void RecommandViewController::viewDidLoad() {
-    custom::customTitle(*this, "推广奖励");
+    custom::customTitle(*this, texts::kReferralAwards);
     std::weak_ptr<ViewController> weak = shared_from_this();
     navigationItem().setLeftBarButtonItem(
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", shared_from_this(), [weak](const auto&) {

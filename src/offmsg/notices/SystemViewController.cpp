@@ -1,6 +1,7 @@
 #include "offmsg/notices/SystemViewController.h"
 
 #include "core/session/UserStatus.h"
+#include "offmsg/OffMsgTexts.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/text/Font.h"
 #include "shell/common/ColorHex.h"
@@ -27,7 +28,7 @@ std::string SystemViewController::shownText(const std::optional<std::string>& te
 }
 
 void SystemViewController::viewDidLoad() {
-    custom::customTitle(*this, "系统通知");
+    custom::customTitle(*this, texts::kSystemNotices);
     std::weak_ptr<ViewController> weak = shared_from_this();
     navigationItem().setLeftBarButtonItem(
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", shared_from_this(), [weak](const auto&) {

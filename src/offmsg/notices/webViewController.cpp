@@ -1,6 +1,7 @@
 #include "offmsg/notices/webViewController.h"
 
 #include "offmsg/OffMsgNotifications.h"
+#include "offmsg/OffMsgTexts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
@@ -47,7 +48,7 @@ std::shared_ptr<webViewController> webViewController::init(const std::string& ur
 }
 
 void webViewController::viewDidLoad() {
-    custom::customTitle(*this, "获奖通知");
+    custom::customTitle(*this, texts::kAwardNotices);
     std::weak_ptr<ViewController> weak = shared_from_this();
     navigationItem().setLeftBarButtonItem(
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", shared_from_this(), [weak](const auto&) {

@@ -5,6 +5,7 @@
 #include "core/store/PDataBase.h"
 #include "core/web/PRequest.h"
 #include "core/web/PRequestDeletegate.h"
+#include "offmsg/OffMsgTexts.h"
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
@@ -31,9 +32,9 @@ std::string firstCharacters(const std::string& text, size_t count) {
 }
 
 std::string noticePicture(const std::string& kind) {
-    if (kind == "推广奖励") return "recommandAward";
-    if (kind == "系统通知") return "systemNotify";
-    if (kind == "获奖通知") return "awardNotify";
+    if (kind == texts::kReferralAwards) return "recommandAward";
+    if (kind == texts::kSystemNotices) return "systemNotify";
+    if (kind == texts::kAwardNotices) return "awardNotify";
     return "offSystem";
 }
 

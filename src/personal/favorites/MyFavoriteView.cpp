@@ -4,8 +4,10 @@
 #include "core/models/RoomList.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/alerts/Toast.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -14,10 +16,11 @@ using namespace platform::ui;
 void MyFavoriteView::viewDidLoad() {
     RoomTileList::viewDidLoad();
     std::weak_ptr<MyFavoriteView> weak = std::static_pointer_cast<MyFavoriteView>(shared_from_this());
-    auto button =
-        custom::leftLoginSyleButtonWithTitleTargetAction(*this, kBackToHall, shared_from_this(), [weak](const auto&) {
-            if (auto list = weak.lock()) list->rightBtnAction();
-        });
+    auto button = custom::leftLoginSyleButtonWithTitleTargetAction(*this, texts::kBackToHall, shared_from_this(),
+                                                                   [weak](const auto&) {
+                                                                       if (auto list = weak.lock())
+                                                                           list->rightBtnAction();
+                                                                   });
     margin::setRightBarButtonItem(navigationItem(), button);
 }
 
@@ -26,15 +29,15 @@ void MyFavoriteView::updateView() { loadMyFavoriteRooms(sessionUserId()); }
 void MyFavoriteView::loadMyFavoriteRooms(int64_t userId) {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin()) {
-        Toast::showText(kNotSignedIn);
-        sayWhyEmpty(kNotSignedIn);
+        Toast::showText(texts::kNotSignedIn);
+        sayWhyEmpty(texts::kNotSignedIn);
         return;
     }
     if (!custom::connectedToNetWork(*this)) {
         custom::showMsgBox(*this);
         return;
     }
-    custom::addProgressingViewWithMessage(*this, kLoading);
+    custom::addProgressingViewWithMessage(*this, texts::kLoading);
     m_currentUserId = userId;
     if (!m_favoriteRoomlist) {
         m_favoriteRoomlist = std::make_shared<RoomList>();

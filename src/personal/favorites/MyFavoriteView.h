@@ -9,6 +9,7 @@
 #include "personal/favorites/MyFavoriteViewDelegate.h"
 #include "personal/favorites/RoomTileList.h"
 #include "shell/IMyFavoriteView.h"
+#include "shell/ShellTexts.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,6 @@ class RoomList;
 
 class MyFavoriteView : public RoomTileList, public IMyFavoriteView, public RoomListDelegate, public RoomDelegate {
 public:
-    static constexpr const char* kTitle = "我的收藏";
     static constexpr const char* kLoadFailed = "获取收藏的房间信息失败";
     static constexpr const char* kNoFavorites = "您还未收藏房间,快去收藏吧";
 
@@ -48,7 +48,7 @@ public:
     void createFavoriteRoomDidFinishLoadingWithResult(Room& room, const std::optional<std::string>& errorMsg) override;
 
 protected:
-    std::string listTitle() const override { return kTitle; }
+    std::string listTitle() const override { return texts::kMyFavourites; }
     std::string emptyText() const override { return kNoFavorites; }
 
 private:

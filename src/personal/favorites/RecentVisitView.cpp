@@ -5,6 +5,7 @@
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/alerts/Toast.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <exception>
@@ -16,8 +17,8 @@ void RecentVisitView::updateView() { loadVisitRooms(sessionUserId()); }
 void RecentVisitView::loadVisitRooms(int64_t userId) {
     try {
         if (!UserStatus::getGlobalUserStatus()->isLogin()) {
-            Toast::showText(kNotSignedIn);
-            sayWhyEmpty(kNotSignedIn);
+            Toast::showText(texts::kNotSignedIn);
+            sayWhyEmpty(texts::kNotSignedIn);
             return;
         }
         if (!custom::connectedToNetWork(*this)) {

@@ -8,13 +8,13 @@
 #include "personal/favorites/RecentVisitViewDelegate.h"
 #include "personal/favorites/RoomTileList.h"
 #include "shell/IRecentVisitView.h"
+#include "shell/ShellTexts.h"
 
 #include <cstdint>
 #include <memory>
 
 class RecentVisitView : public RoomTileList, public IRecentVisitView, public RoomListDelegate, public RoomDelegate {
 public:
-    static constexpr const char* kTitle = "最近访问";
     static constexpr const char* kNoVisits = "您最近未访问过房间";
     static constexpr int32_t kVisitCount = 10;
 
@@ -42,7 +42,7 @@ public:
     void createFavoriteRoomDidFinishLoadingWithResult(Room& room, const std::optional<std::string>& errorMsg) override;
 
 protected:
-    std::string listTitle() const override { return kTitle; }
+    std::string listTitle() const override { return texts::kRecentVisits; }
     std::string emptyText() const override { return kNoVisits; }
 
 private:

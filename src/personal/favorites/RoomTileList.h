@@ -36,9 +36,6 @@ public:
     static constexpr const char* kDividerImage = "divider_horizontal_timeline.png";
     static constexpr int kDividerTag = 1000;
     static constexpr std::array<int, kTilesPerRow> kTileTags = {1001, 1002, 1004};
-    static constexpr const char* kNotSignedIn = "您未登录！";
-    static constexpr const char* kLoading = "加载中...";
-    static constexpr const char* kBackToHall = "返回大厅";
 
     ~RoomTileList() override;
 

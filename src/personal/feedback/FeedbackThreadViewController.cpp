@@ -22,6 +22,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <chrono>
@@ -72,7 +73,7 @@ void FeedbackThreadViewController::loadView() {
 void FeedbackThreadViewController::viewDidLoad() {
     // The table is placed below the bar here, and the pull to refresh starts from offset 0.
     setAutomaticallyAdjustsScrollViewInsets(false);
-    custom::customTitle(*this, "用户反馈");
+    custom::customTitle(*this, texts::kFeedback);
     std::weak_ptr<FeedbackThreadViewController> weak = self();
     navigationItem().setLeftBarButtonItem(
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {

@@ -24,6 +24,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <charconv>
@@ -75,7 +76,7 @@ void PersonalInfo::viewDidLoad() {
     m_dataList = {{"昵称"}, {"性别", "生日", "地区"}};
     if (m_isSelfPersonInfo) {
         m_dataList.push_back({"帐号", "IDX", "等级", "币", "积分"});
-        if (m_isFromMenuView) m_dataList.push_back({"修改密码", "切换帐号"});
+        if (m_isFromMenuView) m_dataList.push_back({texts::kChangePassword, texts::kSwitchAccount});
     }
 
     m_header->build();
@@ -224,7 +225,7 @@ void PersonalInfo::loadUserDidFailWithError(BKUser& user, const std::optional<st
     if (&user != m_user.get()) return;
     platform::logf("PersonalInfo: profile load failed: {}", error.value_or(""));
     custom::removeProgressingView1(*this);
-    Toast::showText(kLoadFailed);
+    Toast::showText(texts::kProfileFailed);
 }
 
 void PersonalInfo::loadUserDidReceiveJsonData(BKUser&, const std::string& json) {

@@ -53,7 +53,6 @@ class PersonalInfo : public platform::ui::ViewController,
 public:
     static constexpr const char* kTitle = "管理";
     static constexpr const char* kLoading = "个人资料数据加载中...";
-    static constexpr const char* kLoadFailed = "个人资料数据读取失败，请稍后再试";
     static constexpr const char* kSaving = "保存中..";
     static constexpr const char* kEmptyName = "用户昵称不能为空";
     static constexpr const char* kBlankFirst = "用户昵称首字符不能为空格";
@@ -67,8 +66,6 @@ public:
     static constexpr const char* kFollowFailed = " 关注失败...";
     static constexpr const char* kAlreadyFollowing = " 已关注对方...";
     static constexpr const char* kFollowingEachOther = " 已互相关注...";
-    static constexpr const char* kSignInFirst = "请先登录...";
-    static constexpr const char* kNoPasswordChange = "新浪微博与QQ帐号无法修改密码...";
     static constexpr const char* kAvatarSaveFailed = "头像保存失败...";
     static constexpr const char* kNoPhotoAccess = "不能访问用户相册!";
     static constexpr int kSourceSheetTag = 1223;

@@ -20,6 +20,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -89,7 +90,7 @@ void SetView::viewDidLoad() {
     m_tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(self()));
     m_tableView->setSectionHeaderHeight(kHeaderHeight);
     m_tableView->setSectionFooterHeight(0);
-    custom::customTitle(*this, kTitle);
+    custom::customTitle(*this, texts::kSettings);
     if (!m_isFromMenuView) {
         std::weak_ptr<SetView> weak = self();
         margin::setLeftBarButtonItem(navigationItem(), custom::leftBarItemSyleButtonWithTitleTargetAction(

@@ -37,7 +37,6 @@ class SetView : public platform::ui::ViewController,
                 public ClientRecordDelegate,
                 public ISetView {
 public:
-    static constexpr const char* kTitle = "系统设置";
     static constexpr int kOffMessageTag = 30;
     static constexpr int kReceiveMsgTag = 31;
     static constexpr int kSoundTag = 32;

@@ -21,6 +21,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -196,7 +197,7 @@ void AppearViewController::endEditing() {
 
 bool AppearViewController::reachable() {
     if (platform::Reachability::shared().connected()) return true;
-    alert("温馨提示", "您当前的网络不可用！", "我知道了");
+    alert(texts::kKindReminder, "您当前的网络不可用！", "我知道了");
     return false;
 }
 
@@ -301,7 +302,7 @@ void AppearViewController::sendWbContent(const std::shared_ptr<Button>&) {
 
     auto app = AppDelegate::shared();
     if (m_lastContent == m_wbContent && m_lastPlatType == m_platType && app && app->isShareSuc()) {
-        alert("温馨提示", "对不起，您输入的内容重复!", "确定");
+        alert(texts::kKindReminder, "对不起，您输入的内容重复!", "确定");
         return;
     }
     m_lastContent = m_wbContent;
@@ -410,7 +411,7 @@ void AppearViewController::sendLinkContent() {
     fetchPicture([weak, req](std::string picture) mutable {
         if (!weak.lock()) return;
         req.message.thumbData = std::move(picture);
-        if (!services::WXApi::sendReq(req)) alert("温馨提示", "发送请求失败！", "确定");
+        if (!services::WXApi::sendReq(req)) alert(texts::kKindReminder, "发送请求失败！", "确定");
     });
 }
 

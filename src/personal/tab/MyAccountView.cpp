@@ -4,6 +4,7 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ServiceKeys.h"
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Screen.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
@@ -95,8 +97,8 @@ void MyAccountView::updateView() {
     try {
         auto status = UserStatus::getGlobalUserStatus();
         if (!status->isLogin()) {
-            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", nullptr,
-                                                                                      "取消", {"登录"})
+            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", texts::kNotSignedIn,
+                                                                                      nullptr, "取消", {"登录"})
                 ->show();
             return;
         }
@@ -117,7 +119,7 @@ void MyAccountView::loadUserAccountDataPsw(int64_t userId, const std::string& ps
         return;
     }
     m_currentUserId = userId;
-    custom::addProgressingViewWithMessage(*this, kLoading);
+    custom::addProgressingViewWithMessage(*this, texts::kLoading);
     if (!m_currentUser) {
         m_currentUser = std::make_shared<BKUser>();
         m_currentUser->setDelegate(std::static_pointer_cast<BKUserDelegate>(self()));
@@ -128,7 +130,7 @@ void MyAccountView::loadUserAccountDataPsw(int64_t userId, const std::string& ps
 void MyAccountView::loadUserDidFailWithError(BKUser&, const std::optional<std::string>& error) {
     platform::logf("MyAccountView: account load failed: {}", error.value_or(""));
     custom::removeProgressingView(*this);
-    Toast::showText(kLoadFailed);
+    Toast::showText(texts::kAccountInfoFailed);
 }
 
 void MyAccountView::loadUserDidReceiveJsonData(BKUser&, const std::string&) {
@@ -172,7 +174,7 @@ void MyAccountView::btn_Recharge() { openPayment(kRechargeButton, true); }
 void MyAccountView::btn_InAppRecharge() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin() || status->isGuest()) {
-        Toast::showText("尚未登录，请先登录！");
+        Toast::showText(texts::kNotYetSignedIn);
         return;
     }
     if (auto delegate = m_delegate.lock()) delegate->pushToInAppRecharge();

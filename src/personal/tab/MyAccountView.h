@@ -22,8 +22,6 @@ struct BKUser;
 
 class MyAccountView : public platform::ui::ViewController, public BKUserDelegate {
 public:
-    static constexpr const char* kLoading = "加载中...";
-    static constexpr const char* kLoadFailed = "获取用户信息失败";
     static constexpr const char* kUpgradeVip = "升级VIP";
     static constexpr const char* kOpenVip = "开通VIP";
     static constexpr const char* kRechargeButton = "Recharge";

@@ -17,6 +17,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -146,7 +147,7 @@ void PerInformationControl::showInformationView(int index) {
 
     if (!UserStatus::getGlobalUserStatus()->isLogin()) {
         auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "提示", "您未登录！", self(), "取消", {"登录"});
+            "提示", texts::kNotSignedIn, self(), "取消", {"登录"});
         alert->setTag(kLoginAlertTag);
         alert->show();
         // The body is built again at the next showing.

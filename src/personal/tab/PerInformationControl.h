@@ -12,6 +12,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "shell/LoginViewControllerDelegate.h"
+#include "shell/ShellTexts.h"
 
 #include <array>
 #include <map>
@@ -33,7 +34,8 @@ public:
     static constexpr int kLoginAlertTag = 100;
     static constexpr int kChildTagBase = 10;
     static constexpr double kLoginPageDelay = 0.7;
-    static constexpr std::array<const char*, 3> kSegmentTitles = {"我的收藏", "最近访问", "我的账户"};
+    static constexpr std::array<const char*, 3> kSegmentTitles = {texts::kMyFavourites, texts::kRecentVisits,
+                                                                  texts::kMyAccount};
     static constexpr std::array<const char*, 3> kSelectedImages = {"segment11.png", "segment21.png", "segment31.png"};
     static constexpr std::array<const char*, 3> kNormalImages = {"segment10.png", "segment20.png", "segment30.png"};
     static constexpr const char* kSelectedColor = "#e7feff";

@@ -3,6 +3,7 @@
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
 #include "platform/foundation/Log.h"
+#include "protocol/ProtocolTexts.h"
 #include "protocol/base/Base64.h"
 #include "protocol/base/CMyXml.h"
 #include "protocol/base/CodeConvert.h"
@@ -206,8 +207,8 @@ int COffChatSocket::OnSystemNotice(const unsigned char* pData, uint32_t nLength)
     message->sTime = fixedText(pData + 24, 50);
     message->sMsg = fixedText(pData + 74, 256);
     message->sGiftName = fixedText(pData + kNoticeAddressStart, nLength - kNoticeAddressStart);
-    message->sRoomName = "系统消息";
-    message->sFromName = "系统消息";
+    message->sRoomName = texts::kSystemMessage;
+    message->sFromName = texts::kSystemMessage;
     message->nMsgType = 2;
     message->nType = 2;
     platform::logf("timer = {} ,msg = {} tyep = {} URL:{}", message->sTime, message->sMsg, message->nToSex,

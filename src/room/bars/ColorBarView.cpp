@@ -15,6 +15,7 @@
 #include "platform/ui/views/Screen.h"
 #include "room/input/InputBarParts.h"
 #include "room/road/RoomNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -221,7 +222,7 @@ void ColorBarView::selectedColorBar(int position) {
 void ColorBarView::sendNotificationOfSelectedColourBarOnThread(const std::string& position, int targetTag,
                                                                const std::string& targetName) {
     const auto status = UserStatus::getGlobalUserStatus();
-    if (!status->isLogin()) return postColourBar(platform::Value::dictionary({{"DESC", "您未登录！"}}));
+    if (!status->isLogin()) return postColourBar(platform::Value::dictionary({{"DESC", texts::kNotSignedIn}}));
     const std::string me = status->userid().value_or("");
     const int level = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, me)["USER_POPEDOM_LEVEL"].intValue();
     const long interval = intervalForLevel(level);

@@ -34,6 +34,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -46,7 +47,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr double kPhotoWidth = 280;
 constexpr double kPhotoHeight = 200;
 constexpr double kWideRatio = 1.4;
@@ -105,7 +105,7 @@ std::optional<int> AnchorDebateBridge::BriskoChatsSendVoiceMessage(IBriskoChatsC
                                                                    const std::shared_ptr<BriskoChatMessage>& message) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_entry.isLoginInOtherPlace()) {
-        ui::Toast::showText(kElsewhereToast);
+        ui::Toast::showText(texts::kLoggedInElsewhere);
         // Refused: the debate screen must not count the post as sent.
         return -1;
     }

@@ -58,6 +58,7 @@
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -109,7 +110,7 @@ std::shared_ptr<BriskoChatMessage> messageOfPost(const CVoiceInfo& post) {
         case 3: m->showType = 2; break;
         case 1000:
             m->showType = 3;
-            m->messageContent = "该条信息已被杠主删除!";
+            m->messageContent = texts::kPostDeleted;
             break;
         default: m->showType = post.m_sTxt.empty() ? 0 : 1; break;
     }

@@ -30,6 +30,7 @@
 #include "room/road/RoomTool.h"
 #include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -325,7 +326,7 @@ void AnchorGifts::showWorldProp(const GiftParties& parties, bool missile, int fr
     const auto& [fromId, toId, shownSender, shownReceiver, senderHtml, receiverHtml, shown, mine] = parties;
     const int index = missile ? 2002 : 2001;
     const std::string root = pictureRoot();
-    const char* propName = missile ? "巡航导弹" : "宇宙飞船";
+    const char* propName = missile ? texts::kMissile : texts::kSpacecraft;
     const char* counter = missile ? "枚" : "艘";
     const std::string fromPlatformName = platformName(fromPlatform);
     const std::string toPlatformName = platformName(toPlatform);

@@ -18,6 +18,7 @@
 #include "room/input/InputBarParts.h"
 #include "room/road/RoomNotifications.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellTexts.h"
 #include "shell/views/WDActionSheet.h"
 
 #include <fmt/format.h>
@@ -235,7 +236,7 @@ void GiftView::selectedGift(int position) {
         const std::string positionText = std::to_string(position);
         if (!status->isLogin()) {
             shouldSend->store(true);
-            post(notification::kSendGift, platform::Value::dictionary({{"DESC", "您未登录！"}}));
+            post(notification::kSendGift, platform::Value::dictionary({{"DESC", texts::kNotSignedIn}}));
             return;
         }
         const std::string target = std::to_string(targetId);

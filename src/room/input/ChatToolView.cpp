@@ -16,6 +16,7 @@
 #include "room/input/InputBarParts.h"
 #include "room/road/RoomNotifications.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -195,7 +196,7 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
         return;
     }
     const auto status = UserStatus::getGlobalUserStatus();
-    if (!status->isLogin()) return refuse("您未登录！");
+    if (!status->isLogin()) return refuse(texts::kNotSignedIn);
     if (blank(text)) return refuse(fmt::format(kGrey, "不能发送空消息..."));
     if (text == "111") return refuse(fmt::format(kGrey, "前后两句的聊天内容不能相同..."));
 

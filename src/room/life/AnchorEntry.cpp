@@ -35,6 +35,7 @@
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 #include "shell/views/MAlertView.h"
 
 #include <fmt/format.h>
@@ -44,7 +45,6 @@
 
 namespace {
 
-constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr size_t kPasswordLimit = 15;
 
 struct Account {
@@ -112,7 +112,7 @@ void AnchorEntry::enterRoomFromRoad() {
     CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     initVideoComponent();
     if (!platform::Reachability::shared().connected()) {
-        showSystemLine("无网络连接,请检查网络...");
+        showSystemLine(texts::kNoConnection);
         return;
     }
     enterOrRetry(std::string());
@@ -176,7 +176,7 @@ bool AnchorEntry::EnterRoom(const std::optional<std::string>& roomPassword) {
 
 bool AnchorEntry::reConnectRoomSvr(const std::optional<std::string>& roomPassword) {
     if (isLoginInOtherPlace()) {
-        m_screen.onMain([] { platform::ui::Toast::showText(kElsewhereToast); });
+        m_screen.onMain([] { platform::ui::Toast::showText(texts::kLoggedInElsewhere); });
         return false;
     }
     std::lock_guard clientLock(g_RoomClientMutex);
@@ -235,8 +235,8 @@ void AnchorEntry::reconnectFromRoad() {
     CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     platform::log("WM_RECONNECT");
     if (!platform::Reachability::shared().connected()) {
-        platform::log("无网络连接,请检查网络...");
-        showSystemLine("无网络连接,请检查网络...");
+        platform::log(texts::kNoConnection);
+        showSystemLine(texts::kNoConnection);
         return;
     }
     platform::log("正在重新建立连接...");
@@ -352,7 +352,7 @@ void AnchorEntry::inputSecretToEnterRoom() {
     // The field's delegate answers while the screen lives (it holds the screen's share).
     m_accountField->setDelegate(std::shared_ptr<platform::ui::TextFieldDelegate>(m_screen.lock(), this));
     m_mAlert = MAlertView::initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField(
-        "请输入密码", std::nullopt, "确定", "取消", m_accountField);
+        texts::kEnterPassword, std::nullopt, "确定", "取消", m_accountField);
     const auto weak = m_screen.weak();
     m_mAlert->setLeftBlock([this, weak] {
         if (weak.lock()) passwordTyped();
@@ -425,7 +425,7 @@ void AnchorEntry::stopTimer() {
 void AnchorEntry::reConnect() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (isLoginInOtherPlace()) {
-        platform::ui::Toast::showText(kElsewhereToast);
+        platform::ui::Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     platform::log("reConnect");

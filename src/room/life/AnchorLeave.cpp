@@ -29,6 +29,7 @@
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -233,7 +234,8 @@ void AnchorLeave::alertOnMain(std::string message, int tag) {
     // Alerts are views: made and shown on the main thread.
     m_screen.onMain([this, message = std::move(message), tag] {
         auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "系统提示", message, std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(m_screen.lock()), "确定");
+            texts::kSystemNotice, message, std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(m_screen.lock()),
+            "确定");
         alert->setTag(tag);
         alert->show();
     });

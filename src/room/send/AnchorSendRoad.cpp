@@ -40,6 +40,7 @@
 #include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -49,7 +50,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kLoggedInElsewhere = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr const char* kTargetLeft = "聊天对象离开了房间!";
 constexpr const char* kFireworksNoCoins =
     "<font style=\"color:7d899f;font-size:12px;\">发送烟花财神失败,您的币不足，请充值!</font>";
@@ -120,7 +120,7 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
     const bool loud = m_loudSpeakerShouldSend->exchange(false);
     if (!chat && !gift && !notice && !loud) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(texts::kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
@@ -209,7 +209,7 @@ bool AnchorSendRoad::showRefusal(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification& notification) {
     if (!m_giftShouldSend->exchange(false)) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(texts::kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
@@ -314,7 +314,7 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
     if (!m_noticeShouldSend->exchange(false)) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(texts::kLoggedInElsewhere); });
         return;
     }
     m_screen.onMain([this, info = notification.userInfo] { sendTempPostOnThread(info); });
@@ -330,7 +330,7 @@ void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
 void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
     if (!m_loudSpeakerShouldSend->exchange(false)) return;
     if (m_entry.isLoginInOtherPlace()) {
-        m_screen.onMain([] { ui::Toast::showText(kLoggedInElsewhere); });
+        m_screen.onMain([] { ui::Toast::showText(texts::kLoggedInElsewhere); });
         return;
     }
     if (UserStatus::getGlobalUserStatus()->userCash() < kLoudSpeakerPrice) {

@@ -25,6 +25,7 @@
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -34,7 +35,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr double kStartButtonSeconds = 0.15;
 
 const char* yesNo(bool b) { return b ? "YES" : "NO"; }
@@ -141,7 +141,7 @@ void AnchorStage::openRoomVideo() {
 void AnchorStage::audioButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_entry.isLoginInOtherPlace()) {
-        ui::Toast::showText(kElsewhereToast);
+        ui::Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (m_session.audioOpen)
@@ -155,7 +155,7 @@ void AnchorStage::audioButtonClick() {
 void AnchorStage::videoButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_entry.isLoginInOtherPlace()) {
-        ui::Toast::showText(kElsewhereToast);
+        ui::Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (m_session.videoOpen)
@@ -169,7 +169,7 @@ void AnchorStage::videoButtonClick() {
 void AnchorStage::videoStartBtnClick() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_entry.isLoginInOtherPlace()) {
-        ui::Toast::showText(kElsewhereToast);
+        ui::Toast::showText(texts::kLoggedInElsewhere);
         return;
     }
     if (isInWifi()) {

@@ -36,6 +36,7 @@
 #include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorSeats.h"
+#include "shell/ShellTexts.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +48,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr int kPages = kMicSlotCount;
 constexpr double kPageWidth = 320;
 constexpr double kAreaHeight = 240;
@@ -83,7 +83,7 @@ void AnchorVideoArea::setMusicPlayerVolume(double v) { volume().store(std::clamp
 
 bool AnchorVideoArea::refuseWhenElsewhere() {
     if (!m_entry.isLoginInOtherPlace()) return false;
-    ui::Toast::showText(kElsewhereToast);
+    ui::Toast::showText(texts::kLoggedInElsewhere);
     return true;
 }
 

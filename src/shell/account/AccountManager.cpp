@@ -20,6 +20,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginResultDelivery.h"
@@ -59,7 +60,7 @@ void AccountManager::loadView() {
 }
 
 void AccountManager::viewDidLoad() {
-    custom::customTitle(*this, kTitle);
+    custom::customTitle(*this, texts::kSwitchAccount);
     std::weak_ptr<AccountManager> weak = self();
     margin::setLeftBarButtonItem(navigationItem(), custom::leftBarItemSyleButtonWithTitleTargetAction(
                                                        *this, "返回", self(), [weak](const auto&) {
@@ -192,7 +193,7 @@ void AccountManager::tableViewDidSelectRowAtIndexPath(TableView& tableView, cons
         custom::showMsgBox(*this);
         return;
     }
-    custom::addProgressingViewWithMessage(*this, kLoggingIn);
+    custom::addProgressingViewWithMessage(*this, texts::kSigningIn);
     doChangeLogin(indexPath.row);
 }
 

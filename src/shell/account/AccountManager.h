@@ -27,8 +27,6 @@ class AccountManager : public platform::ui::ViewController,
                        public AutoLoginDelegate,
                        public LoginViewControllerDelegate {
 public:
-    static constexpr const char* kTitle = "切换帐号";
-    static constexpr const char* kLoggingIn = "正在登录中，请稍后....";
     static constexpr const char* kCellIdentifier = "AccountCell";
     // How long after a successful switch the hall comes back.
     static constexpr double kBackToHallDelay = 0.05;

@@ -18,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBarManager.h"
 
 using namespace platform::ui;
@@ -93,9 +94,9 @@ void postUnreadOfflineMessages(const UserStatus::Session& session) {
 
 void toastAutoLoginFailure(int code) {
     switch (code) {
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
+        case 1: Toast::showText(texts::kWrongAccountOrPassword); break;
+        case 3: Toast::showText(texts::kIpBlocked); break;
+        case 5: Toast::showText(texts::kSignInFailed); break;
         default: break;
     }
 }

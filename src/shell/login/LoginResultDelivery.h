@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/Toast.h"
+#include "shell/ShellTexts.h"
 
 #include <memory>
 #include <optional>
@@ -39,9 +40,9 @@ void deliverLoginResult(const std::shared_ptr<Screen>& screen, int code) {
 inline void showLoginRefusal(int code) {
     using platform::ui::Toast;
     switch (code) {
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
+        case 1: Toast::showText(texts::kWrongAccountOrPassword); break;
+        case 3: Toast::showText(texts::kIpBlocked); break;
+        case 5: Toast::showText(texts::kSignInFailed); break;
         default: platform::logf("login refused with code {}", code); break;
     }
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginResultDelivery.h"
 #include "shell/login/RegisterViewController.h"
@@ -157,7 +158,7 @@ void LoginViewController::loadView() {
     m_welCome->setTextColor(*Color::fromHexString("#333333"));
     m_username = boxedField({20, 120, 280, 40}, "请输入帐号");
     m_username->setReturnKeyType(ReturnKeyType::Next);
-    m_password = boxedField({20, 170, 280, 40}, "请输入密码");
+    m_password = boxedField({20, 170, 280, 40}, texts::kEnterPassword);
     m_password->setReturnKeyType(ReturnKeyType::Go);
     m_loginButton = textButton({20, 230, 280, 44}, "登录", Look::Filled);
     m_loginButton->addAction(on(&LoginViewController::login), ControlEvent::TouchUpInside);
@@ -298,10 +299,10 @@ void LoginViewController::login() {
         return;
     }
     if (Utf16::length(user) >= kMaxAccountLength) {
-        Toast::showText("您的帐号或密码有误，请重试");
+        Toast::showText(texts::kWrongAccountOrPassword);
         return;
     }
-    custom::addProgressingViewWithMessage(*this, "正在登录中，请稍后....");
+    custom::addProgressingViewWithMessage(*this, texts::kSigningIn);
     startAutoLogin(user, password);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellTexts.h"
 
 using namespace platform::ui;
 
@@ -30,7 +31,7 @@ void RegisterViewController::loadView() {
     m_textLabel = Label::make({20, 80, 280, 40});
     m_textLabel->setText("请选择注册方式");
     m_textLabel->setNumberOfLines(0);
-    m_phoneRegister = button({20, 140, 280, 44}, "手机号注册");
+    m_phoneRegister = button({20, 140, 280, 44}, texts::kPhoneRegistration);
     m_normalRegister = button({20, 200, 280, 44}, "普通注册");
     for (const std::shared_ptr<View>& v :
          std::initializer_list<std::shared_ptr<View>>{m_cancelButton, m_textLabel, m_phoneRegister, m_normalRegister})

@@ -38,6 +38,7 @@
 #include "shell/ISetView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -77,7 +78,9 @@ std::shared_ptr<MeunViewController> MeunViewController::self() {
 
 void MeunViewController::viewDidLoad() {
     Application::sharedApplication().setStatusBarStyle(1);
-    m_dataList = {{"直播大厅", "我的收藏", "最近访问"}, {"充值"}, {"系统设置", "用户反馈", "关于我们"}};
+    m_dataList = {{"直播大厅", texts::kMyFavourites, texts::kRecentVisits},
+                  {"充值"},
+                  {texts::kSettings, texts::kFeedback, texts::kAboutUs}};
     m_selectedImageNameArray = {{"main_icon_hall.png", "main_icon_favority.png", "main_icon_recent.png"},
                                 {"main_icon_recharge.png"},
                                 {"main_icon_setting.png", "main_icon_feedback.png", "main_icon_aboutme.png"}};
@@ -328,10 +331,11 @@ void MeunViewController::showRecentVisits() {
     recent->setIsFromMenuView(true);
     recent->updateView();
     std::weak_ptr<ViewController> weak = screen;
-    auto button = custom::leftLoginSyleButtonWithTitleTargetAction(*screen, "返回大厅", screen, [weak](const auto&) {
-        if (auto s = weak.lock())
-            if (auto r = std::dynamic_pointer_cast<IRecentVisitView>(s)) r->rightBtnAction();
-    });
+    auto button =
+        custom::leftLoginSyleButtonWithTitleTargetAction(*screen, texts::kBackToHall, screen, [weak](const auto&) {
+            if (auto s = weak.lock())
+                if (auto r = std::dynamic_pointer_cast<IRecentVisitView>(s)) r->rightBtnAction();
+        });
     margin::setRightBarButtonItem(screen->navigationItem(), button);
     putInCentre(screen);
 }
@@ -366,7 +370,7 @@ void MeunViewController::loadRechargeWebLater(const std::shared_ptr<ViewControll
 void MeunViewController::showRecharge() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin() || status->isGuest()) {
-        Toast::showText(kNotSignedIn);
+        Toast::showText(texts::kNotYetSignedIn);
         return;
     }
     if (AutoLogin::isTrialAccountOnFirstPassword()) {

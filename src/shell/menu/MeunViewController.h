@@ -35,7 +35,6 @@ public:
     static constexpr int kTitleLabelTag = 1010;
     static constexpr double kRowHeight = 40;
     static constexpr const char* kPlaceholderImage = "main_head_profile.png";
-    static constexpr const char* kNotSignedIn = "尚未登录，请先登录！";
     static constexpr const char* kFacePath = "user/getUserPhotoBuyidx.aspx";
     // The second load of a recharge page and the favourites' update come this much later.
     static constexpr double kLateCall = 0.3;

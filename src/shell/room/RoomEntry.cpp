@@ -1,5 +1,6 @@
 #include "shell/room/RoomEntry.h"
 
+#include "core/CoreTexts.h"
 #include "core/login/EventCount.h"
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
@@ -23,6 +24,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSettingsKeys.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -59,7 +61,7 @@ RoomEntry::Options RoomEntry::roomSearchOptions() {
     Options o;
     o.logAndHideInfoBar = false;
     o.blocking = Blocking::Never;
-    o.signInToast = " 请先登录";
+    o.signInToast = texts::kSignInFirstToast;
     o.reviewAgreement = false;
     o.panel = Panel::NewUntagged;
     o.storeBeforePanel = true;
@@ -99,7 +101,7 @@ RoomEntry::Options RoomEntry::favoriteListOptions() {
     Options o;
     o.logAndHideInfoBar = false;
     o.blocking = Blocking::Always;
-    o.signInToast = "您未登录！";
+    o.signInToast = texts::kNotSignedIn;
     o.reviewAgreement = false;
     o.hideHangupBarForKeptScreen = false;
     o.panel = Panel::KeptUntagged;

@@ -15,6 +15,7 @@
 #include "platform/ui/views/Image.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -57,7 +58,7 @@ std::shared_ptr<RootViewController> RootViewController::make() {
 RootViewController::~RootViewController() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
 
 void RootViewController::viewDidLoad() {
-    m_theTitleList = {"直播大厅", "辩论", "离线消息", "我的", "设置"};
+    m_theTitleList = {"直播大厅", "辩论", texts::kOfflineMessages, "我的", "设置"};
     m_theIconList = {"tab_hall_unselect.png", "tab_debate_unselect.png", "tab_community_unselect.png",
                      "tab_personal_unselect.png", "tab_more_unselect.png"};
     m_theSelectedIconList = {"tab_hall_select.png", "tab_debate_select.png", "tab_community_select.png",
@@ -252,7 +253,7 @@ void RootViewController::newInviteMessage(const platform::Value& info) {
     PDataBase store;
     store.open();
     store.insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
-        -1, nextInviteMessageId(), kInviteTitle, text, time, kInviteMessageType, room, head, "");
+        -1, nextInviteMessageId(), texts::kInvitations, text, time, kInviteMessageType, room, head, "");
     store.close();
     if (selectedIndex() == kOffMsgTab)
         JBInfoBarManager::sharedManager().showInfoBarWithMessageIconURLRoomID(

@@ -29,7 +29,6 @@ class RootViewController : public platform::ui::TabBarController,
 public:
     // The stored invitation rows.
     static constexpr int kInviteMessageType = 100;
-    static constexpr const char* kInviteTitle = "邀请消息";
 
     // The screens of the tabs, by registry name, in the bar's order.
     static constexpr const char* kTabScreens[kTabCount] = {

@@ -16,6 +16,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 
@@ -212,7 +213,7 @@ void KeywordSearchController::endSearching() {
 // The replies --------------------------------------------------------------------------------
 
 void KeywordSearchController::searchFailed(const char* what, const std::optional<std::string>& error) {
-    Toast::showText(kLoadFailed);
+    Toast::showText(texts::kLoadFailed);
     platform::logf("{} failed: {}", what, error.value_or(""));
     endSearching();
 }

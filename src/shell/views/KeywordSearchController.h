@@ -35,7 +35,6 @@ class KeywordSearchController : public platform::ui::ViewController,
 public:
     static constexpr const char* kBlank = "请输入正确的搜索字符";
     static constexpr const char* kSearching = "正在搜索中....";
-    static constexpr const char* kLoadFailed = "加载失败";
     static constexpr const char* kHistoryTitle = "最近搜索历史";
     static constexpr const char* kFieldColor = "#ecedef";
     static constexpr int kHistoryCount = 10;

@@ -15,7 +15,7 @@ using platform::media::MoviePlayerController;
 
 namespace {
 
-std::vector<Record> texts(size_t count) {
+std::vector<Record> textRecords(size_t count) {
     std::vector<Record> records;
     for (size_t i = 0; i < count; ++i)
         records.push_back({.useridx = 3000, .type = 2, .txt = "第" + std::to_string(i) + "条"});
@@ -27,7 +27,7 @@ std::vector<Record> texts(size_t count) {
 TEST_F(HistoryTest, FooterAsksForTheNextPageOnlyBelowTheTotal) {
     for (int64_t total : {41, 40}) {
         SCOPED_TRACE(total);
-        history.setVoices(texts(25), total);
+        history.setVoices(textRecords(25), total);
         open(topic("000"));
         ASSERT_TRUE(waitForList());
         screen->list().refreshFooter()->beginRefreshing();
@@ -125,7 +125,7 @@ TEST_F(HistoryTest, EmptyFirstPageAndFailedPages) {
     ASSERT_TRUE(waitForList());
     EXPECT_TRUE(screen->list().wholeChatArray().empty());
 
-    history.setVoices(texts(20), 30);
+    history.setVoices(textRecords(20), 30);
     window.reset();
     open(topic("000"));
     ASSERT_TRUE(waitForList());

@@ -22,6 +22,7 @@
 #include "shell/IOnlineUsers.h"
 #include "shell/RoomScreenStandIns.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/room/RoomEntry.h"
@@ -231,7 +232,7 @@ TEST_F(RoomTileListsTest, EmptySignedOutAndOfflineLists) {
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
     favorites->updateView();
     recent->updateView();
-    EXPECT_EQ(toastTexts(), (std::vector<std::string>{RoomTileList::kNotSignedIn, RoomTileList::kNotSignedIn}));
+    EXPECT_EQ(toastTexts(), (std::vector<std::string>{texts::kNotSignedIn, texts::kNotSignedIn}));
     EXPECT_TRUE(recent->visitArray().empty());
     drain();
     EXPECT_EQ(web.requestCount(RoomListRoutes::kFavoriteListPath), 0u);
@@ -278,7 +279,7 @@ TEST_F(RoomTileListsTest, SignedOutTapSelectsNothingSoAnotherRoomEntersAfterTheS
     auto list = loadedFavorites(2);
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
     tap(*list, 0, 0);
-    EXPECT_EQ(toastTexts(), std::vector<std::string>{RoomTileList::kNotSignedIn});
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{texts::kNotSignedIn});
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->selRoom());
     drain();
     EXPECT_EQ(anchorCount(), 0u);

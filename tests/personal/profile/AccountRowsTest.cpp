@@ -13,6 +13,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/composites/Popup.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 
 #include <atomic>
 #include <mutex>
@@ -67,13 +68,13 @@ TEST_F(AccountRowsTest, TrialAccountGetsThePasswordPopupFromBothRows) {
 TEST_F(AccountRowsTest, PasswordRowRefusals) {
     openOwn("QQ8812345");
     tapLow(screen->valueButton(3, 0));
-    EXPECT_TRUE(toastShown(PersonalInfo::kNoPasswordChange));
+    EXPECT_TRUE(toastShown(texts::kNoPasswordForWeiboOrQq));
     UserStatus::getGlobalUserStatus()->setUsername("Sina_bob");
     screen->account().changePswAction();
-    EXPECT_EQ(toastShown(PersonalInfo::kNoPasswordChange), true);
+    EXPECT_EQ(toastShown(texts::kNoPasswordForWeiboOrQq), true);
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
     screen->account().changePswAction();
-    EXPECT_TRUE(toastShown(PersonalInfo::kSignInFirst));
+    EXPECT_TRUE(toastShown(texts::kSignInFirst));
     EXPECT_EQ(navigation->topViewController(), screen);
 }
 

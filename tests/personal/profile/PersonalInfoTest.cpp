@@ -12,6 +12,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controls/DatePicker.h"
+#include "shell/ShellTexts.h"
 #include "shell/views/WDActionSheet.h"
 #include "support/ScopedTimeZone.h"
 
@@ -161,7 +162,7 @@ TEST_F(PersonalInfoTest, LoadFailuresToast) {
 
     profiles.setLoadReply("<html>busy</html>");
     openLoaded("10086", "10086", true);
-    EXPECT_TRUE(toastShown(PersonalInfo::kLoadFailed));
+    EXPECT_TRUE(toastShown(texts::kProfileFailed));
 
     // Without network: the standard alert, nothing sent.
     platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);

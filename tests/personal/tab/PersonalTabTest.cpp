@@ -21,6 +21,7 @@
 #include "core/util/Additions.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRechargeView.h"
+#include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/tabbar/RootViewController.h"
@@ -241,7 +242,7 @@ TEST_F(PersonalTabTest, AccountLoadFailures) {
         const char* toast;
     };
     for (const Case c : {Case{R"({"code":"A40000","msg":"用户名或密码错误"})", "用户名或密码错误"},
-                         Case{"<html>busy</html>", MyAccountView::kLoadFailed}, Case{nullptr, nullptr}}) {
+                         Case{"<html>busy</html>", texts::kAccountInfoFailed}, Case{nullptr, nullptr}}) {
         SCOPED_TRACE(c.toast ? c.toast : "offline");
         for (const auto& t : UiTesting::findByClass("Toast")) t->removeFromSuperview();
         if (c.reply) {

@@ -1,6 +1,7 @@
 // The in-app web page against pages of the loopback web peer: back through the history,
 // close at any depth, the title from the page, the analytics count and a failed load.
 
+#include "core/CoreTexts.h"
 #include "core/web/InterWebView.h"
 #include "peers/base/WebPeer.h"
 #include "platform/services/ServiceScript.h"
@@ -115,8 +116,8 @@ TEST_F(InterWebViewTest, EachLoadCountsOneOpen) {
 TEST_F(InterWebViewTest, FailedLoadShowsTheToastAndTitle) {
     present(false);
     load(std::string(kNowhere) + "missing.html");
-    EXPECT_EQ(title(), InterWebView::kFailedTitle);
-    EXPECT_FALSE(UiTesting::findByText(InterWebView::kFailedToast).empty());
+    EXPECT_EQ(title(), texts::kPageFailedTitle);
+    EXPECT_FALSE(UiTesting::findByText(texts::kPageFailedToast).empty());
     EXPECT_TRUE(UiTesting::findByTag(InterWebView::kProgressViewTag).empty());
     EXPECT_NE(presented(), nullptr);
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "shell/LoginServerPeer.h"
+#include "shell/ShellTexts.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -198,7 +199,7 @@ TEST_F(AccountManagerTest, RefusalKeepsTheSessionUser) {
         EXPECT_EQ(UserStatus::getGlobalUserStatus()->userid(), "10086");
     }
     // A code outside the table takes the indicator away too, without a text.
-    custom::addProgressingViewWithMessage(*accounts, AccountManager::kLoggingIn);
+    custom::addProgressingViewWithMessage(*accounts, texts::kSigningIn);
     ASSERT_TRUE(indicatorShown());
     const size_t toastsBefore = toastTexts().size();
     accounts->doLoginResult(7);

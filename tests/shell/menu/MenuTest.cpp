@@ -13,6 +13,7 @@
 #include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/login/LoginViewController.h"
 
 using namespace platform::ui;
@@ -197,8 +198,8 @@ TEST_F(MenuTest, RechargeFollowsTheAccount) {
         std::string page, title;
     };
     const std::vector<Case> cases = {
-        {"nobody", false, false, false, "", "", MeunViewController::kNotSignedIn, "", ""},
-        {"guest", true, true, false, "900001", "guest", MeunViewController::kNotSignedIn, "", ""},
+        {"nobody", false, false, false, "", "", texts::kNotYetSignedIn, "", ""},
+        {"guest", true, true, false, "900001", "guest", texts::kNotYetSignedIn, "", ""},
         {"vip", true, false, true, "10086", "alice", "", "MobilePay/Alipayway.aspx", "充值"},
         {"member", true, false, false, "10087", "a&b c", "", "MobilePay/AlipayVip.aspx", "VIP"},
     };

@@ -22,6 +22,7 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
+#include "shell/ShellTexts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -216,7 +217,7 @@ void OffChatSending::sendMessage_Click() {
     sendMassage(text);
 }
 
-void OffChatSending::showOfflineAlert() { alert("发送失败", "您已经离线", "取消"); }
+void OffChatSending::showOfflineAlert() { alert(texts::kSendFailed, "您已经离线", "取消"); }
 
 void OffChatSending::storeSendState(BriskoChatMessage& message, int stored) {
     PDataBase store;

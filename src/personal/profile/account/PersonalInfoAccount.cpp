@@ -25,6 +25,7 @@
 #include "shell/IRechargeView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/ShellTexts.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
@@ -79,12 +80,12 @@ void PersonalInfoAccount::changePswAction() {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto status = UserStatus::getGlobalUserStatus();
     if (status->isGuest() || !status->isLogin()) {
-        Toast::showText(PersonalInfo::kSignInFirst);
+        Toast::showText(texts::kSignInFirst);
         return;
     }
     const std::string username = status->username().value_or("");
     if (username.find("Sina") != std::string::npos || username.find("QQ") != std::string::npos) {
-        Toast::showText(PersonalInfo::kNoPasswordChange);
+        Toast::showText(texts::kNoPasswordForWeiboOrQq);
         return;
     }
     if (AutoLogin::isTrialAccountOnFirstPassword()) {

@@ -1,5 +1,6 @@
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 
+#include "platform/PlatformTexts.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/ScrollView.h"
@@ -36,7 +37,7 @@ void RefreshTableHeaderView::setState(State state) {
     switch (state) {
         case State::Normal: m_statusLabel->setText(kPullText); break;
         case State::Pulling: m_statusLabel->setText(kReleaseText); break;
-        case State::Loading: m_statusLabel->setText(kLoadingText); break;
+        case State::Loading: m_statusLabel->setText(texts::kLoading); break;
     }
 }
 

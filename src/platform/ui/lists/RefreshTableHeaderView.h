@@ -22,7 +22,6 @@ public:
 
     static constexpr const char* kPullText = "下拉刷新";
     static constexpr const char* kReleaseText = "松开即可刷新";
-    static constexpr const char* kLoadingText = "加载中...";
 
     static std::shared_ptr<RefreshTableHeaderView> make(const Rect& frame);
     explicit RefreshTableHeaderView(const Rect& frame);
