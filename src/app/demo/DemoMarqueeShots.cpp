@@ -1,7 +1,9 @@
 #include "app/demo/DemoMarqueeShots.h"
 
-#include "platform/foundation/Log.h"
+#include "platform/foundation/BackgroundFiles.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/desktop/DesktopWindow.h"
@@ -64,6 +66,8 @@ void DemoMarqueeShots::follow(const std::shared_ptr<PMarquee>& marquee, const st
 }
 
 bool DemoMarqueeShots::pending(const std::string& kind) const {
+    for (size_t i = 0; i < m_looks->looks.size(); ++i)
+        if (m_looks->looks[i].kind == kind && !m_looks->finished[i]) return true;
     return std::any_of(m_planned.begin(), m_planned.end(),
                        [&](const Planned& p) { return p.kind == kind && p.timer->isValid(); });
 }
@@ -72,8 +76,6 @@ void DemoMarqueeShots::take(const std::weak_ptr<PMarquee>& weak, const std::stri
     ui::DesktopWindow* host = ui::DesktopWindow::current();
     const auto marquee = weak.lock();
     if (host == nullptr || !marquee || !marquee->window()) return;
-    // The picture as the window shows it now: the damage since the last frame drawn first.
-    host->redrawDamage();
     Look look;
     look.kind = kind;
     look.percent = percent;
@@ -82,23 +84,34 @@ void DemoMarqueeShots::take(const std::weak_ptr<PMarquee>& weak, const std::stri
         onScreen(*marquee, {shown.center.x - shown.bounds.width() / 2, shown.center.y - shown.bounds.height() / 2});
     look.shownX = row.x;
     look.file = fmt::format("window-marquee-{}-{}.png", kind, percent);
-    std::error_code ec;
-    std::filesystem::create_directories(m_out, ec);
-    const auto path = m_out / look.file;
-    if (!host->writePng(path)) {
-        platform::logf("marquee look: cannot write {}", path.string());
-        return;
+    // The picture as the window shows it now (the damage since the last frame drawn first), copied,
+    // and the texts to look for.
+    std::function<std::shared_ptr<ui::Image>()> picture;
+    std::vector<Ink> inks;
+    {
+        const platform::TurnWatch::Aside demosOwn;
+        host->redrawDamage();
+        picture = host->pictureForLater();
+        inks = inksOf(*marquee);
     }
-    if (const auto picture = ui::Image::imageWithContentsOfFile(path)) look.foundX = locate(*picture, *marquee, row.y);
-    m_looks.push_back(std::move(look));
+    const size_t index = m_looks->looks.size();
+    m_looks->looks.push_back(std::move(look));
+    m_looks->finished.push_back(false);
+    const int reach = marquee->moveWidth() * kScale + 20;
+    platform::dispatch::async(platform::dispatch::globalQueue(),
+                              [looks = m_looks, index, picture = std::move(picture), inks = std::move(inks),
+                               rowY = row.y, reach, path = m_out / m_looks->looks.back().file] {
+                                  const std::shared_ptr<ui::Image> image = picture();
+                                  platform::BackgroundFiles::write(path, [image] { return image->pngData(); });
+                                  const std::optional<double> found = locate(*image, inks, rowY, reach);
+                                  platform::dispatch::async(platform::dispatch::mainQueue(), [looks, index, found] {
+                                      looks->looks[index].foundX = found;
+                                      looks->finished[index] = true;
+                                  });
+                              });
 }
 
-std::optional<double> DemoMarqueeShots::locate(const ui::Image& picture, PMarquee& marquee, double rowY) {
-    // The opaque pixels of the texts, in pixels from the row's top left corner.
-    struct Ink {
-        int dx, dy;
-        ui::Rgba colour;
-    };
+std::vector<DemoMarqueeShots::Ink> DemoMarqueeShots::inksOf(PMarquee& marquee) {
     std::vector<Ink> inks;
     for (const auto& sub : marquee.subviews()) {
         const auto label = std::dynamic_pointer_cast<ui::Label>(sub);
@@ -113,11 +126,15 @@ std::optional<double> DemoMarqueeShots::locate(const ui::Image& picture, PMarque
                     inks.push_back({static_cast<int>(std::lround(at.x * kScale)) + x,
                                     static_cast<int>(std::lround(at.y * kScale)) + y, p});
     }
+    return inks;
+}
+
+std::optional<double> DemoMarqueeShots::locate(const ui::Image& picture, const std::vector<Ink>& inks, double rowY,
+                                               int reach) {
     if (inks.size() < kFewestPixels) return std::nullopt;
     const int width = static_cast<int>(picture.size().width * picture.scale());
     const int height = static_cast<int>(picture.size().height * picture.scale());
     const int top = static_cast<int>(std::lround(rowY * kScale));
-    const int reach = marquee.moveWidth() * kScale + 20;
     std::optional<double> best;
     double bestShare = kFoundShare;
     for (int left = -reach; left <= width + 20; ++left) {

@@ -3,11 +3,15 @@
 // marquee's first pass the window's picture is taken (written as
 // window-marquee-<kind>-<percent>.png) and the marquee's texts are looked for in it along their
 // row; each look tells where it found them beside where the animation shows the row then. Does
-// nothing without a window. Main thread.
+// nothing without a window. Main thread; the picture is only copied there (the demo's own time,
+// left out of the main loop's turns): it is made, written and searched on a worker, and the
+// look's finding comes back to the main loop.
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/views/Image.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +21,6 @@ class PMarquee;
 
 namespace platform {
 class Timer;
-}
-namespace platform::ui {
-class Image;
 }
 
 class DemoMarqueeShots {
@@ -43,18 +44,33 @@ public:
     void follow(const std::shared_ptr<PMarquee>& marquee, const std::string& kind);
     // Whether a planned look at a marquee of `kind` is still to come.
     bool pending(const std::string& kind) const;
-    const std::vector<Look>& looks() const { return m_looks; }
+    const std::vector<Look>& looks() const { return m_looks->looks; }
     static std::string describe(const Look& look);
 
-    // The screen x of the marquee's row whose texts `picture` (the screen at 2 pixels per point)
-    // shows best along the row at screen y `rowY`; nothing when no place shows them well.
-    static std::optional<double> locate(const platform::ui::Image& picture, PMarquee& marquee, double rowY);
+    // An opaque pixel of the marquee's texts, in pixels from the row's top left corner.
+    struct Ink {
+        int dx, dy;
+        platform::ui::Rgba colour;
+    };
+    // The marquee's texts drawn alone, as inks (main thread).
+    static std::vector<Ink> inksOf(PMarquee& marquee);
+    // The screen x of the row whose `inks` `picture` (the screen at 2 pixels per point) shows best
+    // along the row at screen y `rowY`, the row's left edge tried from `reach` pixels left of the
+    // screen; nothing when no place shows them well. Any thread.
+    static std::optional<double> locate(const platform::ui::Image& picture, const std::vector<Ink>& inks, double rowY,
+                                        int reach);
 
 private:
     void take(const std::weak_ptr<PMarquee>& marquee, const std::string& kind, int percent);
 
     std::filesystem::path m_out;
-    std::vector<Look> m_looks;
+    // The looks, each finished once its picture has been searched (the workers hand their
+    // findings back to the main loop, which may come after this is gone).
+    struct Looks {
+        std::vector<Look> looks;
+        std::vector<bool> finished;
+    };
+    std::shared_ptr<Looks> m_looks = std::make_shared<Looks>();
     struct Planned {
         std::string kind;
         std::shared_ptr<platform::Timer> timer;

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::ui;
@@ -209,6 +210,22 @@ TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
     ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
     EXPECT_EQ(pixelAt(centre), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(host->redraws(), before + 1);
+}
+
+// The picture copied for later is the one shown when it was copied, made into an image on another
+// thread while the window goes on drawing.
+TEST_F(DesktopWindowTest, APictureCopiedForLaterIsMadeElsewhereAsItWasShown) {
+    const auto& tile = hall->tiles.front();
+    const Point centre = tile->convertPointToView({10, 10}, nullptr);
+    const auto later = host->pictureForLater();
+    const uint64_t before = host->redraws();
+    platform::RunLoop::main().perform([&] { tile->setBackgroundColor(Color(0, 0, 1, 1)); });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+    std::shared_ptr<Image> picture;
+    std::thread([&] { picture = later(); }).join();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelAt(static_cast<int>(centre.x * 2), static_cast<int>(centre.y * 2)), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(centre), (Rgba{0, 0, 255, 255}));
 }
 
 // A block animation plays in the window: its frames show the view at places in between its

@@ -14,6 +14,7 @@
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Animator.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 
 #include <gtk/gtk.h>
@@ -518,6 +519,28 @@ bool DesktopWindow::onKey(const GdkEvent& event) {
 }
 
 const std::string& DesktopWindow::preedit() const { return m_text->preedit(); }
+
+std::function<std::shared_ptr<Image>()> DesktopWindow::pictureForLater() const {
+    cairo_surface_flush(m_image);
+    const int width = cairo_image_surface_get_width(m_image);
+    const int height = cairo_image_surface_get_height(m_image);
+    const int stride = cairo_image_surface_get_stride(m_image);
+    const unsigned char* data = cairo_image_surface_get_data(m_image);
+    auto rows = std::make_shared<const std::vector<unsigned char>>(data, data + static_cast<size_t>(stride) * height);
+    return [rows, width, height, stride] {
+        Image::Pixels pixels;
+        pixels.width = width;
+        pixels.height = height;
+        pixels.data.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(rows->data() + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < width; ++x)
+                pixels.data.push_back(Rgba{static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8),
+                                           static_cast<uint8_t>(row[x]), 255});
+        }
+        return Image::imageWithPixels(std::move(pixels), kPixelsPerPoint);
+    };
+}
 
 bool DesktopWindow::writePng(const std::filesystem::path& path) const {
     cairo_surface_flush(m_image);

@@ -42,6 +42,7 @@ namespace platform::ui {
 
 class DesktopTextInput;
 class GlibWaitHook;
+class Image;
 class WebKitPages;
 class Window;
 
@@ -85,6 +86,9 @@ public:
     bool redrawDamage();
     // The picture as it is on the display, as a PNG file.
     bool writePng(const std::filesystem::path& path) const;
+    // The picture as it is on the display, copied now; the call returned makes it an image (of the
+    // screen at kPixelsPerPoint) on any thread.
+    std::function<std::shared_ptr<Image>()> pictureForLater() const;
 
     // What closing the window does (the program ends itself); until set, closing hides it.
     void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
