@@ -62,6 +62,7 @@ build: configure
 # time bound missed beside many busy programs does not.
 test: build
 	@cd $(BUILD) && GTEST_RANDOM_SEED=$(TEST_SEED) TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" \
+	  UBSAN_OPTIONS="print_stacktrace=1$${UBSAN_OPTIONS:+:$$UBSAN_OPTIONS}" \
 	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 demo: configure

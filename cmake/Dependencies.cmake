@@ -28,6 +28,16 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT2GTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+# GModule's flags ask every executable to export all its symbols, for GtkBuilder's look-up of
+# signal handlers by name, which nothing here uses: the executables export only what the
+# libraries they load need of them (and keep their standard library code, cmake/executable.map).
+foreach(target PkgConfig::GTK3 PkgConfig::WEBKIT2GTK)
+  get_target_property(options ${target} INTERFACE_LINK_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options "-Wl,--export-dynamic")
+    set_target_properties(${target} PROPERTIES INTERFACE_LINK_OPTIONS "${options}")
+  endif()
+endforeach()
 
 # Duktape runs the scripts of the pages the program lays out itself. Debian's library is built
 # without an execution time-out, so the engine is compiled here from the source duktape-dev
