@@ -307,6 +307,67 @@ TEST_F(DesktopWindowTest, InputMethodPreeditIsShownThenCommitted) {
     ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "你" && host->preedit().empty(); }));
 }
 
+// The input method knows where the caret is as soon as a field takes the keyboard (its candidate window
+// opens beside the field from the first key on) and as the caret moves; while it composes, the field's
+// placeholder gives way to the preedit.
+TEST_F(DesktopWindowTest, TheInputMethodHasTheCaretFromTheFocusOnAndThePreeditHidesThePlaceholder) {
+    ASSERT_TRUE(click(hall->tiles[0]));
+    ASSERT_TRUE(runUntil([&] { return top() == hall->room; }));
+    auto room = hall->room;
+    room->chatBar->setPlaceholder("说点什么吧，按回车发送给大家看");
+    EXPECT_TRUE(host->caretForInputMethod().isEmpty());
+    // The caret's place in the window's pixels, as the input method is told it.
+    const auto caretInWindow = [&] {
+        const Rect caret = DesktopTextInput::caretRect(*room->chatBar);
+        const Point origin = host->windowPointOf(caret.origin);
+        return Rect(static_cast<int>(origin.x), static_cast<int>(origin.y), 1,
+                    static_cast<int>(caret.height() * 2 * host->displayScale()));
+    };
+    ASSERT_TRUE(click(room->chatBar));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->isFirstResponder(); }));
+    EXPECT_EQ(host->caretForInputMethod(), caretInWindow());
+    EXPECT_FALSE(host->caretForInputMethod().isEmpty());
+
+    // The field's right part, past where the preedit is drawn: the placeholder's ink, then the field's own
+    // colour alone while the input method composes.
+    const auto placeholderShown = [&] {
+        const auto file = std::filesystem::temp_directory_path() / fmt::format("desktop-ime-{}.png", ::getpid());
+        EXPECT_TRUE(host->writePng(file));
+        auto image = Image::imageWithContentsOfFile(file);
+        std::filesystem::remove(file);
+        const Rect box = room->chatBar->convertRectToView(room->chatBar->bounds(), nullptr);
+        const Rgba field =
+            image ? image->pixelAt(static_cast<int>(box.maxX() * 2) - 4, static_cast<int>(box.y() * 2) + 4) : Rgba{};
+        for (int y = static_cast<int>(box.y() * 2); image && y < static_cast<int>(box.maxY() * 2); ++y)
+            for (int x = static_cast<int>((box.x() + 120) * 2); x < static_cast<int>(box.maxX() * 2) - 4; ++x)
+                if (image->pixelAt(x, y) != field) return true;
+        return false;
+    };
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    EXPECT_TRUE(placeholderShown());
+    ASSERT_TRUE(keys({"ctrl+shift+u", "4", "f", "6", "0"}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->markedText().find("4f60") != std::string::npos; }))
+        << room->chatBar->markedText();
+    EXPECT_FALSE(room->chatBar->isPlaceholderShown());
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    EXPECT_FALSE(placeholderShown());
+
+    // Committed: the caret moved past the character, and the input method was told.
+    const Rect empty = host->caretForInputMethod();
+    ASSERT_TRUE(keys({"space"}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "你" && room->chatBar->markedText().empty(); }));
+    EXPECT_EQ(host->caretForInputMethod(), caretInWindow());
+    EXPECT_GT(host->caretForInputMethod().x(), empty.x());
+
+    // Composing again, then the field gives the keyboard up: what was composed is dropped.
+    ASSERT_TRUE(keys({"ctrl+shift+u", "5", "9", "7", "d"}));
+    ASSERT_TRUE(runUntil([&] { return !host->preedit().empty(); }));
+    ASSERT_TRUE(room->chatBar->resignFirstResponder());
+    EXPECT_TRUE(host->preedit().empty());
+    EXPECT_TRUE(room->chatBar->markedText().empty());
+    EXPECT_EQ(room->chatBar->text(), "你");
+}
+
 TEST_F(DesktopWindowTest, WheelAndDragScroll) {
     const auto& tile = hall->tiles.front();
     const Point p = host->windowPointOf(tile->convertPointToView(tile->bounds().center(), nullptr));

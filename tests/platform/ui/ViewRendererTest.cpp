@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
@@ -210,6 +211,43 @@ TEST_F(ViewRendererTest, AlphaHiddenAndPlaceholders) {
     EXPECT_GT(diagonal.r, 150);
     EXPECT_LT(diagonal.g, 120);
     EXPECT_TRUE(near(picture->pixelAt(20, 60), Rgba{219, 219, 219, 255}, 3));
+}
+
+// A field's placeholder shows while there is no text, typed or being composed by an input method (the
+// composed text is drawn over the field by the window host): it gives way to the preedit as to typed text, and
+// comes back when editing ends and drops the preedit. Composed text is only kept while editing.
+TEST_F(ViewRendererTest, AFieldsPlaceholderGivesWayToTextBeingComposed) {
+    auto tree = root({200, 40});
+    auto field = TextField::make({0, 0, 200, 40});
+    field->setPlaceholder("房间号/房间名(至少3字)");
+    tree->addSubview(field);
+    const auto inked = [&] {
+        const auto picture = ViewRenderer::renderView(*tree, 1);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (picture->pixelAt(x, y) != kWhite) return true;
+        return false;
+    };
+    field->setMarkedText("xing");  // not editing: dropped
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_TRUE(inked());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(field->isPlaceholderShown());
+    EXPECT_TRUE(inked());
+    const std::string before = field->describeSelf();
+    field->setMarkedText("xing guang");
+    EXPECT_FALSE(field->isPlaceholderShown());
+    EXPECT_FALSE(inked());
+    EXPECT_NE(field->describeSelf(), before);  // the change is seen as damage
+    EXPECT_EQ(field->texts(), std::vector<std::string>{""});
+    field->setMarkedText("");
+    EXPECT_TRUE(inked());
+    field->setMarkedText("xing");
+    ASSERT_TRUE(field->resignFirstResponder());
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_TRUE(field->isPlaceholderShown());
+    EXPECT_TRUE(inked());
+    EXPECT_EQ(field->texts(), std::vector<std::string>{"房间号/房间名(至少3字)"});
 }
 
 TEST_F(ViewRendererTest, ViewsDrawWhatTheyDrawForThemselves) {

@@ -51,6 +51,7 @@ void TextField::endEditing(bool hideKeyboard) {
     if (isFirstResponder()) setFirstResponder(nullptr);
     if (!m_editing) return;
     m_editing = false;
+    m_marked.clear();
     if (hideKeyboard) Keyboard::hide(this);
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEvent::EditingDidEnd);
@@ -123,7 +124,7 @@ void TextField::touchesEnded(const Touches& touches) {
 }
 
 std::vector<std::string> TextField::texts() const {
-    if (m_text.empty()) return {m_placeholder};
+    if (isPlaceholderShown()) return {m_placeholder};
     return {m_text};
 }
 
@@ -134,6 +135,9 @@ void TextField::describeProperties(std::string& out) const {
     else
         out += fmt::format(" text=\"{}\"", m_text);
     if (!m_placeholder.empty()) out += fmt::format(" placeholder=\"{}\"", m_placeholder);
+    if (!m_marked.empty())
+        out += m_traits.secureTextEntry ? fmt::format(" marked=<{} hidden>", Utf16::length(m_marked))
+                                        : fmt::format(" marked=\"{}\"", m_marked);
     if (m_editing) out += " editing";
 }
 

@@ -38,6 +38,15 @@ public:
         CORVINA_ASSERT_MAIN_THREAD();
         m_placeholder = std::move(placeholder);
     }
+    // The text an input method is composing at the caret (its preedit), not yet part of the text:
+    // kept only while editing (set outside it, it is dropped), cleared when editing ends.
+    const std::string& markedText() const { return m_marked; }
+    void setMarkedText(std::string text) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_marked = m_editing ? std::move(text) : std::string();
+    }
+    // The placeholder shows while there is no text, typed or being composed.
+    bool isPlaceholderShown() const { return m_text.empty() && m_marked.empty(); }
     const Font& font() const { return m_font; }
     void setFont(const Font& font) {
         CORVINA_ASSERT_MAIN_THREAD();
@@ -137,6 +146,7 @@ private:
 
     std::string m_text;
     std::string m_placeholder;
+    std::string m_marked;
     Font m_font = Font::systemFontOfSize(17);
     Color m_textColor = Color::blackColor();
     TextAlignment m_alignment = TextAlignment::Left;

@@ -1,5 +1,6 @@
 #include "platform/ui/desktop/DesktopTextInput.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/text/TextMetrics.h"
@@ -16,9 +17,18 @@ DesktopTextInput::DesktopTextInput(GtkWidget* widget, std::function<void()> chan
     : m_widget(widget), m_context(gtk_im_multicontext_new()), m_changed(std::move(changed)) {
     g_signal_connect(m_context, "commit", G_CALLBACK(&DesktopTextInput::onCommit), this);
     g_signal_connect(m_context, "preedit-changed", G_CALLBACK(&DesktopTextInput::onPreeditChanged), this);
+    // The caret's place goes to the context as an input takes the keyboard and as its text
+    // changes; an input that ends editing drops what was being composed for it.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : {TextField::TextDidBeginEditingNotification, TextField::TextDidChangeNotification,
+                             TextView::TextDidBeginEditingNotification, TextView::TextDidChangeNotification})
+        center.addObserver(name, this, [this](const platform::Notification&) { placeCandidates(); });
+    for (const char* name : {TextField::TextDidEndEditingNotification, TextView::TextDidEndEditingNotification})
+        center.addObserver(name, this, [this](const platform::Notification&) { editingEnded(); });
 }
 
 DesktopTextInput::~DesktopTextInput() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     g_signal_handlers_disconnect_by_data(m_context, this);
     gtk_im_context_set_client_window(m_context, nullptr);
     g_object_unref(m_context);
@@ -29,9 +39,24 @@ void DesktopTextInput::realized() { gtk_im_context_set_client_window(m_context, 
 void DesktopTextInput::focusChanged(bool in) {
     if (in) {
         gtk_im_context_focus_in(m_context);
+        placeCandidates();
     } else {
         gtk_im_context_focus_out(m_context);
     }
+}
+
+void DesktopTextInput::setPlacement(double pixelsPerPoint, Point offset) {
+    m_pixelsPerPoint = pixelsPerPoint;
+    m_offset = offset;
+    placeCandidates();
+}
+
+void DesktopTextInput::editingEnded() {
+    // What was composed for the input that let the keyboard go is dropped, not carried to the next.
+    if (m_preedit.empty()) return;
+    gtk_im_context_reset(m_context);
+    m_preedit.clear();
+    if (m_changed) m_changed();
 }
 
 View* DesktopTextInput::focused() {
@@ -102,6 +127,7 @@ void DesktopTextInput::placeCandidates() {
     const double scale = m_pixelsPerPoint;
     GdkRectangle area{static_cast<int>(m_offset.x + caret.x() * scale),
                       static_cast<int>(m_offset.y + caret.y() * scale), 1, static_cast<int>(caret.height() * scale)};
+    m_caretHanded = Rect(area.x, area.y, area.width, area.height);
     gtk_im_context_set_cursor_location(m_context, &area);
 }
 
@@ -118,6 +144,7 @@ void DesktopTextInput::onPreeditChanged(GtkIMContext* context, void* self) {
     gtk_im_context_get_preedit_string(context, &text, nullptr, nullptr);
     input->m_preedit = text != nullptr ? text : "";
     g_free(text);
+    if (auto* field = dynamic_cast<TextField*>(focused())) field->setMarkedText(input->m_preedit);
     if (input->m_changed) input->m_changed();
 }
 

@@ -519,6 +519,7 @@ bool DesktopWindow::onKey(const GdkEvent& event) {
 }
 
 const std::string& DesktopWindow::preedit() const { return m_text->preedit(); }
+Rect DesktopWindow::caretForInputMethod() const { return m_text->caretHanded(); }
 
 std::function<std::shared_ptr<Image>()> DesktopWindow::pictureForLater() const {
     cairo_surface_flush(m_image);

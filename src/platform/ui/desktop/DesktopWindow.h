@@ -70,6 +70,9 @@ public:
     bool isIdle() const { return m_tickId == 0; }
     // The text the input method is composing (shown at the focused input).
     const std::string& preedit() const;
+    // Where the input method was last told the caret is (the window's own coordinates, display
+    // pixels; empty before any input took the keyboard).
+    Rect caretForInputMethod() const;
     // Display pixels per image pixel (1 when the display fits the whole picture).
     double displayScale() const { return m_displayScale; }
     // A point of the screen in the window's own coordinates (display pixels), for input.

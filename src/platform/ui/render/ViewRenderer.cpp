@@ -187,7 +187,7 @@ Rect ownReach(View& view, const Rect& box) {
     if (auto* label = dynamic_cast<Label*>(&view))
         return reach.unionWith(linesBox(label->displayedLines(), label->font(), box, label->textAlignment(), true));
     if (auto* field = dynamic_cast<TextField*>(&view)) {
-        const std::string& text = field->text().empty() ? field->placeholder() : field->text();
+        const std::string& text = field->isPlaceholderShown() ? field->placeholder() : field->text();
         // A secure text's dots are as wide as its widest characters at most.
         const double width = TextMetrics::widthOf(text, field->font()) * (field->isSecureTextEntry() ? 2 : 1);
         const double slack = std::max(0.0, width - box.size.width) + field->font().lineHeight();
@@ -553,11 +553,12 @@ private:
                 break;
             case TextField::BorderStyle::None: break;
         }
-        const bool empty = field.text().empty();
-        const std::string text = empty                       ? field.placeholder()
+        // The placeholder gives way to text being composed as to typed text.
+        const bool placeholder = field.isPlaceholderShown();
+        const std::string text = placeholder                 ? field.placeholder()
                                  : field.isSecureTextEntry() ? secureText(field.text())
                                                              : field.text();
-        const Color color = empty ? Color(0.7, 0.7, 0.75, 1) : field.textColor();
+        const Color color = placeholder ? Color(0.7, 0.7, 0.75, 1) : field.textColor();
         drawLines(cr, {text}, field.font(), color, box.insetBy(inset, 0), field.textAlignment(), true);
     }
 
