@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace peers::demo {
 
 namespace {
+
+// The kind of coin change that sets the balance alone.
+constexpr int64_t kCashChange = 5;
 
 Bytes chatLine(const DemoRoomService::ChatLine& line) {
     return DemoRoomService::chatFrom(line.from, line.name, line.text);
@@ -169,23 +173,37 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
                                 platformCode, nick));
         peer.send(room::searchAnswer(0, id, 0, room::base64Gbk(nick), platformCode, 1), frame.client);
     });
-    // A world prop of the user: broadcast back to the room as sent.
+    // A world prop of the user: paid from the coins at kWorldPropPrice, the new balance to the
+    // sender, then broadcast back to the room as sent; one the coins do not cover is refused
+    // to the sender alone (result -1) and costs nothing.
     m_server.on(ROOM_CMD_LUXURY_GIFT, [state = m_heard](TcpPeer& peer, const Frame& frame) {
         room::Luxury prop;
         prop.index = field(frame.payload, 0);
         prop.to = field(frame.payload, 16);
+        std::shared_ptr<Wallet> wallet;
         {
             std::lock_guard lock(state->mutex);
             prop.from = state->self;
             prop.fromName = state->selfName;
             prop.toName = state->nameOf(prop.to);
+            wallet = state->wallet;
         }
         prop.time = sendTime();
         prop.advice = platform::gbkToUtf8(text(frame.payload, 156, 50)).value_or("");
         prop.toPlatform = field(frame.payload, 260);
         prop.fromPlatform = field(frame.payload, 272);
-        state->note(fmt::format("0x{:x} world prop {} to {} (platform {}), message \"{}\": broadcast to the room",
-                                ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, prop.toPlatform, prop.advice));
+        const std::optional<int64_t> coins = wallet->spendIfCovered(kWorldPropPrice);
+        if (!coins) {
+            state->note(fmt::format("0x{:x} world prop {} to {}: refused, the coins ({}) do not cover {}",
+                                    ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, wallet->coins(), kWorldPropPrice));
+            prop.result = -1;
+            peer.send(room::luxury(prop), frame.client);
+            return;
+        }
+        state->note(fmt::format(
+            "0x{:x} world prop {} to {} (platform {}), message \"{}\": broadcast to the room, {} coins paid ({} left)",
+            ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, prop.toPlatform, prop.advice, kWorldPropPrice, *coins));
+        peer.send(room::coinChange(kCashChange, *coins, 0), frame.client);
         peer.sendToAll(room::luxury(prop));
     });
     // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's

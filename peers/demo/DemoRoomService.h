@@ -46,9 +46,10 @@ public:
     // The gifts of the demo's catalogue the room plays: a luxury gift and a lucky gift.
     static constexpr int kLuxuryGift = 10;
     static constexpr int kLuckyGift = 3;
-    // The world props.
+    // The world props, and what one costs the user (the price the world-prop dialog shows).
     static constexpr int kSpacecraft = 2001;
     static constexpr int kMissile = 2002;
+    static constexpr int64_t kWorldPropPrice = 1000000;
 
     // Who a room has and what they say to an entering user: the demo room's host on the first
     // microphone and 张三, unless another room's are given.

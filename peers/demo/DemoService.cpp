@@ -4,6 +4,7 @@
 #include "peers/chat/OffChatPeer.h"
 #include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoFault.h"
+#include "peers/demo/DemoRoomService.h"
 #include "platform/foundation/Charset.h"
 
 #include <fmt/format.h>
@@ -90,6 +91,7 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_wallet->setOnChange([this](int64_t coins) { publishUser(coins); });
     m_pay.setAccount(0, "VIP1");
     m_pay.setBalance([wallet = m_wallet](int64_t add) { return wallet->credit(add); });
+    m_paymentPages.setBalance([wallet = m_wallet](int64_t add) { wallet->credit(add); });
     m_paymentPages.setResult(kPaymentResult);
     m_paymentPages.setAlipayResult(kAlipayPaymentResult);
     m_passwords.addAccount(m_account.user, m_account.password);
@@ -139,11 +141,12 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_web.setBaseConfig(m_baseConfig);
     m_web.setFilterList(ServiceWebPeer::filterXml({"坏词"}));
     // The gift catalogue: a flower and a lucky gift (hot), a luxury gift and the world props (luxury).
-    m_files.setItemConfig(ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"},
-                                                       {"3", "幸运草", "1", "2", "10"},
-                                                       {"10", "跑车", "2", "1", "10000"},
-                                                       {"2000", "世界道具", "2", "2", "1000000"}},
-                                                      "2"));
+    m_files.setItemConfig(
+        ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"},
+                                     {"3", "幸运草", "1", "2", "10"},
+                                     {"10", "跑车", "2", "1", "10000"},
+                                     {"2000", "世界道具", "2", "2", std::to_string(DemoRoomService::kWorldPropPrice)}},
+                                    "2"));
     m_files.setFaceSpecialConfig(ConfigRoutes::faceSpecialConfigXml(
         {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     listDebates();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace peers::demo {
 
@@ -18,6 +19,8 @@ public:
     int64_t coins() const;
     // Takes `amount` (nothing for a negative amount); the coins left.
     int64_t spend(int64_t amount);
+    // Takes `amount` only when the coins cover it; the coins left, none when they did not.
+    std::optional<int64_t> spendIfCovered(int64_t amount);
     // Adds `amount` (nothing for a negative amount); the coins then.
     int64_t credit(int64_t amount);
     // Told the new balance after each change, on the thread that made it, outside the wallet's
@@ -26,7 +29,8 @@ public:
     void setOnChange(std::function<void(int64_t coins)> onChange);
 
 private:
-    int64_t change(int64_t by);
+    // Adds `by` when the coins are at least `atLeast` (always when none); the coins then.
+    std::optional<int64_t> change(int64_t by, std::optional<int64_t> atLeast = std::nullopt);
 
     std::mutex m_telling;
     mutable std::mutex m_mutex;

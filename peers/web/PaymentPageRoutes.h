@@ -9,11 +9,20 @@
 // (setAlipayResult), else to the same result. The result pages say whether it was paid
 // (nStatus=1).
 //
+// The coins page offers its amounts (yuan, with the coins each buys); a tap on one makes it
+// the one "支付" pays ("pay.aspx?amount=<yuan>"; with no amount, the one marked at first,
+// 30). Its payment, when the result says paid, adds that amount's coins to the balance
+// setBalance gives; an amount asked for is told in the result (its "amount" pair set), one
+// the page does not offer is a failed payment (nStatus=0), nothing added. The VIP page's
+// payments ("item=vip") and payments through Alipay buy no coins.
+//
 //   peers::PaymentPageRoutes pages(peer);
 //   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");
 
 #include "peers/base/WebPeer.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +37,22 @@ public:
     static constexpr const char* kAlipayResultPath = "/MobilePay/AlipayResult.aspx";
     static constexpr const char* kResultPath = "/MobilePay/PayResult.aspx";
 
+    // The coins page's amounts: yuan and the coins each buys; the second is marked at first.
+    struct Amount {
+        int64_t yuan;
+        int64_t coins;
+    };
+    static const std::vector<Amount>& coinAmounts();
+
     explicit PaymentPageRoutes(WebPeer& peer);
 
     // Where "pay.aspx" redirects ("PayResult.aspx?nStatus=1&uid=5&amount=30" by default).
     void setResult(std::string address);
     // Where a payment through Alipay redirects instead (until set, the result above).
     void setAlipayResult(std::string address);
+    // Where the coins a payment bought go: `add(n)` adds n coins. Called on the server's
+    // thread; none set: they go nowhere.
+    void setBalance(std::function<void(int64_t add)> add);
 
 private:
     struct State;

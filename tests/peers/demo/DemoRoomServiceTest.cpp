@@ -93,12 +93,25 @@ void expectSendTime(const Frame& record) {
         EXPECT_TRUE(i == 2 || i == 5 ? shown[i] == ':' : std::isdigit(static_cast<unsigned char>(shown[i]))) << shown;
 }
 
-TEST_F(DemoRoomServiceTest, AWorldPropIsBroadcastBackFromTheUser) {
-    const std::string advice = platform::utf8ToGbk("接招吧").value_or("");
+// A world prop request of the user to 2002 with a message.
+Bytes worldProp(const std::string& advice) {
     Bytes sent =
         request(ROOM_CMD_LUXURY_GIFT, 364, {{0, 2002}, {12, 10086}, {16, 2002}, {260, 1}, {272, 1}}, 156, advice);
     sent.replace(kHeaderSize + 144, 12, "Mon Dec 14 0");  // what the client's own clock said
-    client.send(sent);
+    return sent;
+}
+
+TEST_F(DemoRoomServiceTest, AWorldPropIsPaidThenBroadcastBackFromTheUser) {
+    const std::string advice = platform::utf8ToGbk("接招吧").value_or("");
+    client.send(worldProp(advice));
+    // The sender's new balance first (a change of the balance alone), the price taken.
+    const Frame paid = client.next();
+    ASSERT_EQ(paid.command, ROOM_CMD_COIN_CHANGE);
+    const auto wide = [&](size_t at) {
+        return static_cast<int64_t>(readU32(paid.payload, at) | uint64_t{readU32(paid.payload, at + 4)} << 32);
+    };
+    EXPECT_EQ(wide(0), 5);
+    EXPECT_EQ(wide(8), demo::DemoRoomService::kCoins - demo::DemoRoomService::kWorldPropPrice);
     const Frame prop = client.next();
     ASSERT_EQ(prop.command, ROOM_CMD_LUXURY_GIFT);
     ASSERT_EQ(prop.payload.size(), 364u - kHeaderSize);
@@ -113,6 +126,30 @@ TEST_F(DemoRoomServiceTest, AWorldPropIsBroadcastBackFromTheUser) {
     EXPECT_EQ(from.substr(0, from.find('\0')), room::base64Gbk("演示用户"));
     expectSendTime(prop);
     EXPECT_EQ(service.received(ROOM_CMD_LUXURY_GIFT), 1u);
+}
+
+// A world prop the coins do not cover is refused to the sender alone and costs nothing; the
+// others in the room see nothing of it.
+TEST_F(DemoRoomServiceTest, AWorldPropTheCoinsDoNotCoverIsRefusedToTheSenderAlone) {
+    const auto wallet = std::make_shared<demo::Wallet>(demo::DemoRoomService::kWorldPropPrice - 1);
+    service.useWallet(wallet);
+    Client other{service.port()};
+    ASSERT_TRUE(other.connected);
+    ASSERT_EQ(other.next().command, ROOM_CMD_ROOM_KEY);
+    client.send(worldProp("x"));
+    const Frame refused = client.next();
+    ASSERT_EQ(refused.command, ROOM_CMD_LUXURY_GIFT);
+    EXPECT_EQ(field(refused, 8), -1);
+    EXPECT_EQ(field(refused, 12), 10086);
+    EXPECT_EQ(wallet->coins(), demo::DemoRoomService::kWorldPropPrice - 1);
+    ASSERT_EQ(service.answered().size(), 1u);
+    EXPECT_NE(service.answered()[0].find("refused"), std::string::npos) << service.answered()[0];
+    // The next thing the room hears is the next broadcast, not the refused prop.
+    service.playSpacecraft();
+    const Frame next = other.next();
+    ASSERT_EQ(next.command, ROOM_CMD_LUXURY_GIFT);
+    EXPECT_EQ(field(next, 0), demo::DemoRoomService::kSpacecraft);
+    EXPECT_EQ(field(next, 8), 1);
 }
 
 TEST_F(DemoRoomServiceTest, OnCueItPlaysALuxuryGiftALuckyWinAndASpacecraft) {
