@@ -157,11 +157,22 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
             onGift = state->onGift;
             wallet = state->wallet;
         }
-        const int64_t coins = wallet->spend(static_cast<int64_t>(count) * 100);
+        // A count of none or less gives nothing (result -2); one the coins do not cover is refused
+        // (result -1, with the balance as it stands); neither costs anything nor reaches the room.
+        const std::optional<int64_t> coins =
+            count > 0 ? wallet->spendIfCovered(static_cast<int64_t>(count) * 100) : std::nullopt;
+        if (!coins) {
+            const int32_t result = count > 0 ? -1 : -2;
+            const int64_t left = wallet->coins();
+            state->note(fmt::format("0x{:x} gift {} × {} to {}: result {} (coins {}), nothing given", ROOM_CMD_GIFT,
+                                    index, count, to, result, left));
+            peer.send(room::giftResult(index, result, self, to, static_cast<int32_t>(left), 500), frame.client);
+            return;
+        }
         // Noted before the answer goes: whoever has the answer finds the note.
         state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice",
-                                ROOM_CMD_GIFT, index, count, to, coins));
-        peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
+                                ROOM_CMD_GIFT, index, count, to, *coins));
+        peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(*coins), 500), frame.client);
         peer.sendToAll(room::giftNotice(index, self, to, count, count));
         if (onGift) onGift(index, to, count);
     });

@@ -67,6 +67,32 @@ TEST_F(DemoRoomServiceTest, AGiftIsPaidAnsweredAndNoticedToTheRoom) {
     EXPECT_EQ(service.answered()[0].rfind("0x102301 gift 1 × 18 to 2001", 0), 0u) << service.answered()[0];
 }
 
+// A gift the coins do not cover is refused with the balance as it stands, and a count of none
+// or less gives nothing; neither costs anything nor is noticed to the room.
+TEST_F(DemoRoomServiceTest, AGiftTheCoinsDoNotCoverOrOfNoCountIsRefused) {
+    const auto wallet = std::make_shared<demo::Wallet>(1799);
+    service.useWallet(wallet);
+    struct Case {
+        int32_t count;
+        int32_t result;
+    };
+    for (const Case& c : {Case{18, -1}, Case{0, -2}, Case{-5, -2}}) {
+        client.send(request(ROOM_CMD_GIFT, 92, {{0, 1}, {4, 1}, {24, 2001}, {44, c.count}}));
+        const Frame result = client.next();
+        ASSERT_EQ(result.command, ROOM_CMD_GIFT) << c.count;
+        EXPECT_EQ(field(result, 16), c.result) << c.count;
+        EXPECT_EQ(field(result, 32), 1799) << c.count;
+        EXPECT_EQ(wallet->coins(), 1799) << c.count;
+    }
+    // The next thing the client hears is the next gift's, which the coins cover.
+    client.send(request(ROOM_CMD_GIFT, 92, {{0, 1}, {4, 1}, {24, 2001}, {44, 17}}));
+    const Frame paid = client.next();
+    ASSERT_EQ(paid.command, ROOM_CMD_GIFT);
+    EXPECT_EQ(field(paid, 16), 1);
+    EXPECT_EQ(field(paid, 32), 99);
+    EXPECT_EQ(client.next().command, ROOM_CMD_GIFT_NOTICE);
+}
+
 TEST_F(DemoRoomServiceTest, ALookUpFindsTheRoomsPeopleAndNamesOthersByNumber) {
     struct Case {
         int32_t id;
