@@ -36,10 +36,11 @@ public:
     static const char* name(int signal);
 
     // How long the program may take to wind down before it quits at once, after SIGINT or
-    // SIGTERM alike: a second, stretched by the build's slowdown, and twice that with
-    // AddressSanitizer, whose every thread's end and every freed block cost more.
+    // SIGTERM alike: a second, stretched by the build's slowdown, and six times that with
+    // AddressSanitizer, whose every thread's end and every freed block cost more (leaving a room
+    // takes it about 0.8 s of a quiet machine, and three times that on two busy cores).
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr int kWindDownStretch = 2;
+    static constexpr int kWindDownStretch = 6;
 #else
     static constexpr int kWindDownStretch = 1;
 #endif

@@ -2,6 +2,7 @@
 // printed as it appears, ended by a signal through its terminate with exit status 0.
 #include "ProgramRun.h"
 
+#include "app/Interrupts.h"
 #include "peers/web/ServiceWebPeer.h"
 
 #include <fmt/format.h>
@@ -334,8 +335,9 @@ TEST(Application, SigtermEndsABusyProgramWithinASecond) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.out << r.err;
     EXPECT_NE(r.out.find("did not wind down in time; quitting at once"), std::string::npos) << r.out;
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - sentAt);
-    EXPECT_GE(took.count(), 900);  // the wind-down had its second
-    EXPECT_LT(took.count(), 1500 * apptest::kSlowdown + apptest::kExitScan.count());
+    EXPECT_GE(took, Interrupts::kWindDownBound * 9 / 10);  // the wind-down had its time
+    EXPECT_LT(took,
+              Interrupts::kWindDownBound + std::chrono::milliseconds(500 * apptest::kSlowdown) + apptest::kExitScan);
 }
 
 }  // namespace
