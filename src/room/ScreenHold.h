@@ -5,11 +5,13 @@
 // so work queued through the hold may use the part itself: it runs only while the screen lives,
 // and the screen is let go on the main thread, never on a posting worker.
 //
-// Threads: onMain and observeOnMain may be called on any thread; controller() and view() belong
-// to the main thread; the debate screen is set once, when the screen's view loads.
+// Threads: onMain and observeOnMain may be called on any thread; controller(), view() and the
+// debate screen belong to the main thread (the debate screen is set when the screen's view loads
+// and let go with the screen): a worker hands what it has for the debate screen over by onMain.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <atomic>
@@ -50,8 +52,14 @@ public:
     void setIsFromMenuView(bool fromMenu) const { m_fromMenu.store(fromMenu); }
 
     // The debate screen inside the room (made with the screen's view; null before).
-    const std::shared_ptr<platform::ui::ViewController>& debateScreen() const { return m_debateScreen; }
-    void setDebateScreen(std::shared_ptr<platform::ui::ViewController> screen) { m_debateScreen = std::move(screen); }
+    const std::shared_ptr<platform::ui::ViewController>& debateScreen() const {
+        CORVINA_ASSERT_MAIN_THREAD();
+        return m_debateScreen;
+    }
+    void setDebateScreen(std::shared_ptr<platform::ui::ViewController> screen) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_debateScreen = std::move(screen);
+    }
 
 private:
     platform::ui::ViewController& m_screen;

@@ -12,7 +12,8 @@
 // Threads: the debate screen's requests run on the main thread, where it calls (checked). The
 // request functions (sendBriskoMessage to DoGetGangzhuFans) only write to the room client and may
 // run anywhere. The report operations (handleDebateReport and what it calls) run on the room event
-// worker (checked) and move their screen work to the main thread; the record accessors are locked
+// worker (checked) and move their screen work to the main thread, every call to the debate screen
+// among it (the room screen sets it and lets it go there); the record accessors are locked
 // and may be used from any thread.
 
 #include "platform/foundation/NotificationCenter.h"

@@ -251,8 +251,10 @@ void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
     platform::NotificationCenter::defaultCenter().post(notification::kJustComeToBrisko);
     std::shared_ptr<BriskoRoomInfo> info = BriskoRoomInfo::fromBriskoInfo(record);
     const double offset = briskoClockOffset(info->serverTime, platform::Clock::current().wall());
-    if (auto debate = debateOf(m_screen.debateScreen())) debate->setTimestamp(offset);
-    m_screen.onMain([this, info] { updateBriskoCurrentBriskoTitle(info); });
+    m_screen.onMain([this, info, offset] {
+        if (auto debate = debateOf(m_screen.debateScreen())) debate->setTimestamp(offset);
+        updateBriskoCurrentBriskoTitle(info);
+    });
 }
 
 void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
@@ -385,7 +387,9 @@ void AnchorDebateBridge::displayNewBriskoMessage(const CVoiceInfo& post) {
     const auto message = briskoMessageFromPost(post, store);
     store.close();
     if (!message) return;
-    if (auto debate = debateOf(m_screen.debateScreen())) debate->addNewBriskoMsg(*message);
+    m_screen.onMain([this, message = *message] {
+        if (auto debate = debateOf(m_screen.debateScreen())) debate->addNewBriskoMsg(message);
+    });
 }
 
 void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
@@ -396,24 +400,32 @@ void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
     std::stable_sort(sorted.begin(), sorted.end(), [](const CVoiceInfoPtr& a, const CVoiceInfoPtr& b) {
         return a->m_nVoiceIndex < b->m_nVoiceIndex;
     });
-    auto debate = debateOf(m_screen.debateScreen());
+    // The store is read here; the list goes to the debate screen on the main thread, whose
+    // screen it is (the room screen sets and lets it go there).
+    std::vector<std::shared_ptr<BriskoChatMessage>> messages;
     PDataBase store;
     store.open();
     for (const auto& post : sorted) {
         if (!post) continue;
-        const auto message = briskoMessageFromPost(*post, store);
-        if (message && debate) debate->startAddBriskoMsg(*message);
+        if (auto message = briskoMessageFromPost(*post, store)) messages.push_back(std::move(*message));
     }
     store.close();
-    if (debate) debate->didEndAddBriskoMsg();
+    m_screen.onMain([this, messages = std::move(messages)] {
+        auto debate = debateOf(m_screen.debateScreen());
+        if (!debate) return;
+        for (const auto& message : messages) debate->startAddBriskoMsg(message);
+        debate->didEndAddBriskoMsg();
+    });
 }
 
 void AnchorDebateBridge::gangzhuRes(const _TTalkValues9& res) {
     CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const platform::Value dic = platform::Value::dictionary(
         {{"idx", number(res.nValues[0])}, {"giftCount", number(res.nValues[8])}, {"status", number(res.nValues[7])}});
-    m_screen.onMain([this, dic] { updateBriskoTableWithDic(dic); });
-    if (auto debate = debateOf(m_screen.debateScreen())) debate->reloadBriskoData();
+    m_screen.onMain([this, dic] {
+        updateBriskoTableWithDic(dic);
+        if (auto debate = debateOf(m_screen.debateScreen())) debate->reloadBriskoData();
+    });
 }
 
 void AnchorDebateBridge::updateBriskoTableWithDic(const platform::Value& dic) {

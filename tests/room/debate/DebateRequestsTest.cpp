@@ -66,9 +66,15 @@ class DebateStandIn : public ui::ViewController, public IBriskoChatsController {
 public:
     void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> d) override { delegate = std::move(d); }
     void setVFrame(const ui::Rect&) override {}
-    void setTimestamp(double t) override { m_timestamp = t; }
+    void setTimestamp(double t) override {
+        onThread("setTimestamp");
+        m_timestamp = t;
+    }
     double timestamp() const override { return m_timestamp; }
-    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) override { m_info = std::move(info); }
+    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) override {
+        onThread("setBriRoomInfo");
+        m_info = std::move(info);
+    }
     const std::shared_ptr<BriskoRoomInfo>& briRoomInfo() const override { return m_info; }
     void setMasterID(int64_t id) override { m_master = id; }
     int64_t masterID() const override { return m_master; }
@@ -81,23 +87,39 @@ public:
     void roomWillDisappear() override {}
     // Any thread.
     void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
+        onThread("addNewBriskoMsg");
         std::lock_guard lock(mutex);
         added.push_back(std::move(m));
     }
     void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
+        onThread("startAddBriskoMsg");
         std::lock_guard lock(mutex);
         batch.push_back(std::move(m));
     }
     void didEndAddBriskoMsg() override {
+        onThread("didEndAddBriskoMsg");
         std::lock_guard lock(mutex);
         ++batches;
     }
     void reloadBriskoData() override {
+        onThread("reloadBriskoData");
         std::lock_guard lock(mutex);
         ++reloads;
     }
-    void updateBriskoTableWithDic(const platform::Value& dic) override { tables.push_back(dic); }
-    void updateEndVotePrizes(const platform::Value& dic) override { prizes.push_back(dic); }
+    void updateBriskoTableWithDic(const platform::Value& dic) override {
+        onThread("updateBriskoTableWithDic");
+        tables.push_back(dic);
+    }
+    void updateEndVotePrizes(const platform::Value& dic) override {
+        onThread("updateEndVotePrizes");
+        prizes.push_back(dic);
+    }
+    // The calls that came on another thread than the main thread, whose screen the debate screen
+    // is: the room screen sets it and lets it go there, so a worker that reached it raced them.
+    std::string offMain() const {
+        std::lock_guard lock(m_threadsMutex);
+        return m_offMain;
+    }
 
     std::vector<std::string> calls;  // main thread
     std::vector<platform::Value> tables, prizes;
@@ -121,6 +143,13 @@ public:
     std::weak_ptr<BriskoChatsControllerDelegate> delegate;
 
 private:
+    void onThread(const char* call) {
+        if (platform::RunLoop::isMainThread()) return;
+        std::lock_guard lock(m_threadsMutex);
+        m_offMain += std::string(m_offMain.empty() ? "" : ", ") + call;
+    }
+    mutable std::mutex m_threadsMutex;
+    std::string m_offMain;
     std::atomic<double> m_timestamp{0};
     std::shared_ptr<BriskoRoomInfo> m_info;
     int64_t m_master = 0;
@@ -603,6 +632,10 @@ _TBriskoInfo* topicRecord(const std::string& time1, const std::string& serverTim
 }
 
 struct DebateStateTest : DebateRequestsTest {
+    // Whatever a report of the room's server brought the debate screen came on the main thread.
+    void TearDown() override {
+        EXPECT_EQ(debate ? debate->offMain() : std::string(), "") << "the debate screen was called on a worker";
+    }
     std::string serverTime(int secondsBehind) {
         return platform::formatDate(platform::Clock::current().wall() - std::chrono::seconds(secondsBehind),
                                     "yyyy-MM-dd HH:mm:ss");
@@ -877,6 +910,7 @@ TEST_F(DebateStateTest, ThePostListArrivesOldestFirst) {
     room->peer().send(peers::room::debateXml(ROOM_CMD_TALK_POST_LIST, 0, xml));
     ASSERT_TRUE(recorder->waitHandled(ROOM_MSG_DEBATE_POSTS));
     settle();
+    drain();
     std::lock_guard lock(debate->mutex);
     ASSERT_EQ(debate->batch.size(), 3u);
     EXPECT_EQ(debate->batch[0]->index, 2);
