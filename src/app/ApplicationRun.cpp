@@ -11,8 +11,12 @@ bool launchApplication(const std::shared_ptr<AppDelegate>& delegate, const platf
     application.setDelegate(delegate);
     const auto starting = delegate->window();
     const bool launched = application.launchWithOptions(options);
-    // The launch builds the main window of its own; the window the program started with, now
-    // empty, goes as nothing holds it any more.
-    if (starting && delegate->window() != starting) starting->setVisible(false);
+    // The launch builds the main window of its own (once the review flag is known); the window
+    // the program started with, now empty, goes then as nothing holds it any more.
+    if (starting)
+        delegate->whenLaunched([starting, weak = std::weak_ptr<AppDelegate>(delegate)] {
+            auto app = weak.lock();
+            if (app && app->window() != starting) starting->setVisible(false);
+        });
     return launched;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's launch: the application delegate installed on the platform's application,
 // the engine application's pause and resume handed to it, then the launch with `options`;
-// the window the program started with goes when the launch has built its own.
+// the window the program started with goes when the launch has built its own. The launch
+// goes through on the main loop once the review flag is known (AppDelegate::launchFinished).
 
 #include "platform/foundation/Value.h"
 

@@ -5,12 +5,15 @@
 // through AppDelegate::shared() (the platform application's delegate).
 //
 // The program makes it, hands it the tab bar controller (with its two tabs), the first
-// window and the engine's pause and resume hooks, installs it on the
-// application and launches: the start-up (review mode, store and referrer ids, analytics,
-// push registration, the bars over the tab bar, launch counting, the sharing clients and the
-// main window) runs in applicationDidFinishLaunchingWithOptions, the steps of its own (the
-// window and its bars, the launch count, the sharing clients) in the part it owns,
-// AppStartup. The push, address, WeChat and life-cycle entries follow.
+// window and the engine's pause and resume hooks, installs it on the application and
+// launches: applicationDidFinishLaunchingWithOptions asks the web root whether the program
+// runs in review mode (on the HTTP worker), settles the store and referrer ids, starts
+// analytics and registers for pushes; when the answer (or its failure) is back on the main
+// loop, the launch goes on with the bars over the tab bar, launch counting, the sharing
+// clients, the main window and the push the program was launched by (launchFinished() holds
+// from the window on). The steps of its own (the window and its bars, the launch count, the
+// sharing clients) are in the part it owns, AppStartup. The push, address, WeChat and
+// life-cycle entries follow.
 //
 // Main thread, but for currentBriskoId, allowRotation and isShareSuc, which any thread may
 // read and set.
@@ -22,6 +25,7 @@
 #include "shell/AppStartup.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +40,9 @@ class TabBarController;
 class ViewController;
 class Window;
 }  // namespace platform::ui
+namespace platform::http {
+class Call;
+}  // namespace platform::http
 namespace platform::services {
 class SinaWeibo;
 class TencentWeibo;
@@ -59,6 +66,10 @@ public:
         kOrientationMaskPortrait | kOrientationMaskLandscapeLeft | kOrientationMaskLandscapeRight;
 
     static std::shared_ptr<AppDelegate> make() { return std::make_shared<AppDelegate>(); }
+    AppDelegate() = default;
+    ~AppDelegate() override;  // a review-mode question still open is cancelled
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
     // The platform application's delegate when it is an AppDelegate, else nullptr.
     static std::shared_ptr<AppDelegate> shared();
 
@@ -127,8 +138,17 @@ public:
     // ---- start-up -------------------------------------------------------------------------
     bool applicationDidFinishLaunchingWithOptions(platform::ui::Application& app,
                                                   const platform::Value& options) override;
-    void loadChcekInfo();
+    // The longest the review-mode question waits for its answer.
+    static constexpr auto kCheckInfoTimeout = std::chrono::seconds(5);
+    // Asks the web root whether the program runs in review mode; the answer (or, when the
+    // question fails or the answer is not understood, the stored flag) sets the flag, then
+    // `then` runs on the main loop. The exchange runs on the HTTP worker.
+    void loadChcekInfo(std::function<void()> then);
     void readCheckInfoFromLocal();
+    // The launch has gone through: the review flag is known and the main window made.
+    bool launchFinished() const { return m_launchFinished; }
+    // Runs `done` once the launch has gone through (at once when it has).
+    void whenLaunched(std::function<void()> done);
     // Settles the store and referrer ids; the store id.
     std::string readReferrer();
 
@@ -167,6 +187,9 @@ public:
     static constexpr const char* kLaunchRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 private:
+    // The launch's part that reads the review flag, once it is known.
+    void finishLaunching(const platform::Value& options);
+    void applyCheckInfo(const std::string& body);
     void showPushAlert(const std::string& message, std::function<void()> start);
 
     // The start-up's own steps: the window and its bars, the launch count, the sharing clients.
@@ -188,6 +211,9 @@ private:
     std::shared_ptr<platform::services::SinaWeibo> m_sinaweibo;
     std::shared_ptr<platform::services::TencentWeibo> m_tenXWb;
     std::shared_ptr<ClientRecord> m_clientRecord;
+    std::shared_ptr<platform::http::Call> m_checkCall;
+    bool m_launchFinished = false;
+    std::vector<std::function<void()>> m_whenLaunched;
     mutable std::mutex m_mutex;
     std::string m_currentBriskoId;
     std::atomic<bool> m_allowRotation{false};

@@ -24,7 +24,6 @@
 #include "shell/ShellSettingsKeys.h"
 #include "shell/menu/MeunViewController.h"
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -35,7 +34,6 @@ namespace services = platform::services;
 namespace {
 
 constexpr const char* kCheckInfoPath = "bkurl/baseconfig.aspx?p=IsCheck10";
-constexpr auto kCheckInfoTimeout = std::chrono::seconds(5);
 constexpr const char* kAdTrackingAppId = "5C2A7F04D9E81B63A0F5C7D24E9B1A06";
 constexpr const char* kAdTrackingChannel = "app store";
 constexpr unsigned kRemoteNotificationTypes = 7;  // alert, badge and sound
@@ -72,9 +70,15 @@ void AppDelegate::setExecutablePath(std::optional<std::string> path) {
     g_executablePath = std::move(path);
 }
 
+AppDelegate::~AppDelegate() {
+    if (m_checkCall) m_checkCall->cancel();
+}
+
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app, const Value& options) {
     setIsShareSuc(false);
-    loadChcekInfo();
+    // Nothing before the window reads the review flag: the rest of the launch waits for it on
+    // the main loop, which goes on meanwhile.
+    loadChcekInfo([this, options] { finishLaunching(options); });
     const std::string storeId = readReferrer();
 
     app.setStatusBarHidden(false);
@@ -87,7 +91,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
 
     app.setApplicationIconBadgeNumber(0);
     app.registerForRemoteNotificationTypes(kRemoteNotificationTypes);
+    return true;
+}
 
+void AppDelegate::finishLaunching(const Value& options) {
     m_startup->layOutMainWindow();
     m_startup->countLaunch();
     m_startup->makeSharingClients();
@@ -102,28 +109,51 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     window->setWindowLevel(1.0);
     window->makeKeyAndVisible();
 
+    m_launchFinished = true;
+    auto waiting = std::move(m_whenLaunched);
+    m_whenLaunched.clear();
+    for (auto& done : waiting) done();
+
     const Value& push = options[kLaunchRemoteNotificationKey];
-    if (push.isNull()) return true;
+    if (push.isNull()) return;
     platform::logf("launched by a push: {}", push.toJson());
     if (push.contains("type"))
         dealRemoteNotification(push);
     else
         signInOfflineForAlertPush(push);
-    return true;
 }
 
-void AppDelegate::loadChcekInfo() {
+void AppDelegate::whenLaunched(std::function<void()> done) {
+    if (!done) return;
+    if (m_launchFinished)
+        done();
+    else
+        m_whenLaunched.push_back(std::move(done));
+}
+
+void AppDelegate::loadChcekInfo(std::function<void()> then) {
+    if (m_checkCall) m_checkCall->cancel();
+    auto request = platform::http::get(ServiceRoots::webRoot() + kCheckInfoPath);
+    request.timeout = kCheckInfoTimeout;
+    // The delegate cancels the exchange when it goes, so no callback outlives it.
+    m_checkCall = platform::http::start(std::move(request),
+                                        {.onFailure =
+                                             [this, then](const std::string& error) {
+                                                 platform::logf("loadChcekInfo: {}", error);
+                                                 readCheckInfoFromLocal();
+                                                 if (then) then();
+                                             },
+                                         .onFinish =
+                                             [this, then](const platform::http::Response&, const std::string& body) {
+                                                 applyCheckInfo(body);
+                                                 if (then) then();
+                                             }});
+}
+
+void AppDelegate::applyCheckInfo(const std::string& body) {
     try {
-        auto request = platform::http::get(ServiceRoots::webRoot() + kCheckInfoPath);
-        request.timeout = kCheckInfoTimeout;
-        const auto result = platform::http::send(std::move(request));
-        if (!result.ok) {
-            platform::logf("loadChcekInfo: {}", result.error);
-            readCheckInfoFromLocal();
-            return;
-        }
-        platform::logf("loadChcekInfo: {}", result.body);
-        const auto json = Value::fromJson(result.body);
+        platform::logf("loadChcekInfo: {}", body);
+        const auto json = Value::fromJson(body);
         if (!json || !json->isDictionary()) {
             readCheckInfoFromLocal();
             return;

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -294,14 +295,18 @@ TEST(Application, SaysOnceThatTheServiceCannotBeReached) {
 }
 
 // SIGTERM ends the program within a second whatever it does: here its main thread waits on
-// the launch's check of the service (answered only after 30 s). The wind-down cannot run
-// there, so the program quits at once when the second has passed.
+// the disk (its stored settings are a pipe nobody writes into, read at the launch while the
+// launch's check of the service is out). The wind-down cannot run there, so the program quits
+// at once when the second has passed.
 TEST(Application, SigtermEndsABusyProgramWithinASecond) {
     const fs::path box = freshFolder("busy");
     peers::ServiceWebPeer web;
     web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
     const std::string check = "/bkurl/baseconfig.aspx";
     web.injectDelay(check, std::chrono::seconds(30));
+    const fs::path settings = box / "root" / "Library" / "Preferences";
+    fs::create_directories(settings);
+    ASSERT_EQ(::mkfifo((settings / "corvina.plist").c_str(), 0600), 0);
     std::chrono::steady_clock::time_point sentAt;
     std::promise<int> started;
     bool told = false;

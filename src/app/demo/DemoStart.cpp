@@ -1,6 +1,7 @@
 #include "app/demo/DemoStart.h"
 
 #include "app/ApplicationRun.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
@@ -12,6 +13,8 @@
 #include "shell/tabbar/RootViewController.h"
 
 #include <fmt/format.h>
+
+#include <chrono>
 
 using namespace platform::ui;
 using platform::Value;
@@ -38,6 +41,10 @@ std::vector<std::string> launch() {
     app->setWindow(first);
     std::vector<std::string> lines;
     if (!launchApplication(app)) return lines;
+    // The launch goes through once the review flag is known (its question bounded by a time-out).
+    platform::RunLoop::main().runUntil([&] { return app->launchFinished(); },
+                                       AppDelegate::kCheckInfoTimeout + std::chrono::seconds(5));
+    if (!app->launchFinished()) return lines;
     auto window = app->window();
     auto container = app->menuController();
     if (!window || !container) return lines;

@@ -77,9 +77,17 @@ struct AppDelegateTest : ScreenTest {
         gx::GXDirector::sharedDirector()->resume();
     }
 
-    // The program's part: the first window, the tab bar controller and the engine and director
-    // hooks handed over, then the launch.
+    // The program's part (see startLaunch), and the launch gone through: the main loop runs
+    // until the review flag's answer (or failure) has let the launch build the main window.
     bool launch(const platform::Value& options = platform::Value()) {
+        const bool launched = startLaunch(options);
+        EXPECT_TRUE(runUntil([this] { return app->launchFinished(); })) << "the launch did not go through";
+        return launched;
+    }
+
+    // The program's part: the first window, the tab bar controller and the engine and director
+    // hooks handed over, then the launch, which returns while the review flag is still asked.
+    bool startLaunch(const platform::Value& options = platform::Value()) {
         auto& application = platform::ui::Application::sharedApplication();
         application.setDelegate(app);
         firstWindow = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());

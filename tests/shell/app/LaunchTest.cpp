@@ -5,7 +5,13 @@
 #include "platform/services/TencentWeibo.h"
 #include "platform/ui/controllers/TabBar.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 using platform::Value;
 using namespace std::chrono_literals;
@@ -58,17 +64,81 @@ TEST_F(LaunchTest, ReviewModeComesFromTheServerOrTheStoredFlag) {
     }
 }
 
-TEST_F(LaunchTest, ASlowServerEndsTheLaunchWithinTheTimeOut) {
+// The review question runs on the HTTP worker: the launch returns while the peer still holds
+// its answer, the main loop goes on meanwhile, and the launch goes through with the answer.
+TEST_F(LaunchTest, TheReviewQuestionDoesNotHoldTheMainThread) {
+    platform::UserDefaults::standard().setObjectForKey(Value("0"), "checkInfo");
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        std::atomic<bool> asked{false};
+        ~Gate() { release(); }
+        void release() {
+            if (!released.exchange(true)) open.set_value();
+        }
+        std::atomic<bool> released{false};
+    };
+    auto gate = std::make_shared<Gate>();
+    web.route(kCheckPath, [gate](const peers::WebRequest&) {
+        gate->asked = true;
+        gate->opened.wait_for(60s);
+        return peers::WebReply::json(R"({"ischeck":"1"})");
+    });
+    EXPECT_TRUE(startLaunch());
+    EXPECT_FALSE(app->launchFinished());
+    bool ran = false;
+    platform::RunLoop::main().perform([&ran] { ran = true; });
+    ASSERT_TRUE(runUntil([&] { return ran && gate->asked.load(); }));
+    // The peer holds its answer: nothing has read the flag, the main window waits.
+    EXPECT_FALSE(app->launchFinished());
+    EXPECT_EQ(app->window(), firstWindow);
+    EXPECT_FALSE(app->menuController());
+
+    gate->release();
+    ASSERT_TRUE(runUntil([&] { return app->launchFinished(); }));
+    EXPECT_TRUE(UserStatus::getGlobalUserStatus()->isCheck());
+    EXPECT_EQ(defaultText("checkInfo"), "1");
+    EXPECT_NE(app->window(), firstWindow);
+    EXPECT_TRUE(app->menuController());
+}
+
+// A server that never answers: the launch goes on with the stored flag once the question's
+// time-out ends it.
+TEST_F(LaunchTest, ASlowServerLetsTheLaunchGoOnWithTheStoredFlag) {
     platform::UserDefaults::standard().setObjectForKey(Value("0"), "checkInfo");
     peers::WebReply slow = peers::WebReply::json(R"({"ischeck":"1"})");
-    slow.delay = 10s;
+    slow.delay = 60s;
     web.route(kCheckPath, slow);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(launch());
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, 8s);
-    EXPECT_GE(took, 4s);
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    EXPECT_TRUE(startLaunch());
+    EXPECT_FALSE(app->launchFinished());
+    ASSERT_TRUE(runUntil([&] { return app->launchFinished(); }));
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->isCheck());
+    EXPECT_EQ(defaultText("checkInfo"), "0");
+    EXPECT_NE(app->window(), firstWindow);
+}
+
+// A refused question fails on the HTTP worker, not on the main thread; the stored flag holds.
+TEST_F(LaunchTest, ARefusedQuestionFailsOffTheMainThread) {
+    freshStart(false);
+    platform::UserDefaults::standard().setObjectForKey(Value("0"), "checkInfo");
+    std::mutex mutex;
+    std::vector<std::thread::id> failedOn;
+    platform::http::setUnreachableObserver([&](const std::string& url, const std::string&) {
+        std::lock_guard lock(mutex);
+        if (url.find(kCheckPath) != std::string::npos) failedOn.push_back(std::this_thread::get_id());
+    });
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    EXPECT_TRUE(startLaunch());
+    const bool finishedAtOnce = app->launchFinished();
+    const bool finished = runUntil([&] { return app->launchFinished(); });
+    platform::http::setUnreachableObserver(nullptr);
+    EXPECT_FALSE(finishedAtOnce);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(UserStatus::getGlobalUserStatus()->isCheck());
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(failedOn.size(), 1u);
+    EXPECT_NE(failedOn[0], std::this_thread::get_id());
 }
 
 TEST_F(LaunchTest, StoreAndReferrerIds) {
