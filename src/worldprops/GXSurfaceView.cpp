@@ -80,9 +80,8 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::adopt(const platform::ui::Rect& fr
     view->m_surface = &surface;
     view->m_settings = settings;
     GXSurfaceView* raw = view.get();
-    platform::ui::ViewRenderer::setLayer(*view, [raw]() -> cairo_surface_t* {
-        return s_showsFramesOnScreen && raw->m_layerCurrent ? raw->m_layer : nullptr;
-    });
+    platform::ui::ViewRenderer::setLayer(
+        *view, [raw]() -> cairo_surface_t* { return s_showsFramesOnScreen ? raw->shownLayer() : nullptr; });
     std::weak_ptr<GXSurfaceView> weak = view;
     surface.setPresentHandler([weak](GXEGLSurface& presented) {
         if (auto self = weak.lock()) self->present(presented);
@@ -98,6 +97,19 @@ std::vector<unsigned char> GXSurfaceView::Frame::straightRgba() const {
     std::vector<unsigned char> rgba(pixels.size() * 4);
     if (!pixels.empty()) std::memcpy(rgba.data(), pixels.data(), rgba.size());
     return rgba;
+}
+
+void GXSurfaceView::Frame::writeCairoRows(unsigned char* to, int stride) const {
+    // Only the rows' order and the bytes' change. A pixel is taken as one little-endian word
+    // (A B G R from the high byte) and its red and blue swapped, which the compiler does for
+    // many pixels at once.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(row.data(), glPixels.data() + offsetOf(0, y), rowBytes);
+        for (uint32_t& v : row) v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        std::memcpy(to + static_cast<ptrdiff_t>(y) * stride, row.data(), rowBytes);
+    }
 }
 
 GXSurfaceView::~GXSurfaceView() {
@@ -126,18 +138,10 @@ void GXSurfaceView::clearFrameSink() {
 
 namespace {
 
-// A GL frame (premultiplied RGBA, bottom row first) into `to`, a Cairo surface of its size:
-// premultiplied too, so only the rows' order and the bytes' do change.
+// A GL frame (premultiplied RGBA, bottom row first) into `to`, a Cairo surface of its size.
 void writeLayer(const GXSurfaceView::Frame& frame, cairo_surface_t* to) {
     cairo_surface_flush(to);
-    unsigned char* data = cairo_image_surface_get_data(to);
-    const int stride = cairo_image_surface_get_stride(to);
-    for (int y = 0; y < frame.height; ++y) {
-        const unsigned char* from = frame.glPixels.data() + frame.offsetOf(0, y);
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < frame.width; ++x, from += 4)
-            row[x] = uint32_t{from[3]} << 24 | uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
-    }
+    frame.writeCairoRows(cairo_image_surface_get_data(to), cairo_image_surface_get_stride(to));
     cairo_surface_mark_dirty(to);
 }
 }  // namespace
@@ -190,21 +194,11 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     frame.glPixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.glPixels.data());
-    // The picture shown on the screen: the frame as the renderer draws it, and a picture of it
-    // when one is asked for.
+    // The pictures shown on the screen, the frame as the renderer draws it and a picture of it,
+    // are made from it when first asked for: the renderer draws fewer frames than are presented.
     m_shownFrame = nullptr;
     m_layerCurrent = false;
-    if (s_showsFramesOnScreen) {
-        if (m_layer != nullptr && (cairo_image_surface_get_width(m_layer) != frame.width ||
-                                   cairo_image_surface_get_height(m_layer) != frame.height)) {
-            cairo_surface_destroy(m_layer);
-            m_layer = nullptr;
-        }
-        if (m_layer == nullptr) m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
-        writeLayer(frame, m_layer);
-        m_layerCurrent = true;
-        platform::ui::ViewRenderer::layerChanged();
-    }
+    if (s_showsFramesOnScreen) platform::ui::ViewRenderer::layerChanged();
     if (!m_callback && m_folder.empty()) return;
     ++m_framesDelivered;
     if (m_callback) {
@@ -218,6 +212,21 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
     platform::BackgroundFiles::write(
         file, [taken = std::shared_ptr<const Frame>(m_frame)] { return imageOf(*taken, 1)->pngData(); });
+}
+
+cairo_surface_t* GXSurfaceView::shownLayer() {
+    if (m_layerCurrent) return m_layer;
+    if (!m_frame || m_frame->glPixels.empty()) return nullptr;
+    const Frame& frame = *m_frame;
+    if (m_layer != nullptr && (cairo_image_surface_get_width(m_layer) != frame.width ||
+                               cairo_image_surface_get_height(m_layer) != frame.height)) {
+        cairo_surface_destroy(m_layer);
+        m_layer = nullptr;
+    }
+    if (m_layer == nullptr) m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    writeLayer(frame, m_layer);
+    m_layerCurrent = true;
+    return m_layer;
 }
 
 std::shared_ptr<GXSurfaceView::Frame> GXSurfaceView::freeFrame() {

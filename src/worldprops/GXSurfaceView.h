@@ -10,7 +10,8 @@
 // back while the view (or a view above it) is hidden, or while no sink is set. In a desktop
 // window (setShowsFramesOnScreen) the last frame is also what the view draws, so the screen's
 // renderer composites the overlay over the screens: the view is a layer (ViewRenderer) whose
-// picture is the frame as Cairo takes it; drawnContent() makes a picture of it when asked.
+// picture is the frame as Cairo takes it, made when the renderer first asks for it;
+// drawnContent() makes a picture of it when asked.
 //
 // Touches on the view reach the surface in pixels. cancelHeldTouches() cancels every touch
 // the engine still holds (the host calls it when the overlay hides and when the app enters
@@ -79,6 +80,9 @@ public:
         unsigned char alphaAt(int x, int y) const { return glPixels[offsetOf(x, y) + 3]; }
         // width × height RGBA pixels, straight alpha, top row first.
         std::vector<unsigned char> straightRgba() const;
+        // The rows top first into Cairo's ARGB32 (premultiplied too, one native word a pixel),
+        // `stride` bytes apart from `to`.
+        void writeCairoRows(unsigned char* to, int stride) const;
         size_t offsetOf(int x, int y) const {
             return (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
         }
@@ -127,6 +131,8 @@ private:
     void present(GXEGLSurface& surface);
     std::shared_ptr<Frame> freeFrame();
     bool shownOnScreen() const;
+    // The last frame as the renderer draws it, converted when first asked for; null when none.
+    cairo_surface_t* shownLayer();
 
     GXEGLSurface* m_surface = nullptr;
     GXSurfaceSettings m_settings;
@@ -136,7 +142,7 @@ private:
     // The picture of the last frame shown on the screen, made from it when first asked for.
     mutable std::shared_ptr<platform::ui::Image> m_shownFrame;
     // The last frame shown on the screen as the window's renderer draws it (premultiplied
-    // ARGB32, top row first); null when none.
+    // ARGB32, top row first), current once made from the last frame; null when none.
     cairo_surface_t* m_layer = nullptr;
     bool m_layerCurrent = false;
     // The last frame read back, shared with the file being written of it; its buffer is reused

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -30,20 +31,26 @@ void PropFrameCheck::attach(gx::GXSurfaceView& view) {
 PropFrameCheck::Sample PropFrameCheck::measure(float percent, gx::GXSurfaceView::Frame frame) {
     Sample sample;
     sample.percent = percent;
-    double count = 0.0, sumX = 0.0, sumY = 0.0;
+    // Whole numbers, a row of alpha bytes at a time: the compiler takes many pixels at once,
+    // and the look costs the main thread little beside the frame's copy.
+    uint64_t count = 0, sumX = 0, sumY = 0;
     for (int y = 0; y < frame.height; ++y) {
+        const unsigned char* alpha = frame.glPixels.data() + frame.offsetOf(0, y) + 3;
+        uint64_t rowCount = 0, rowX = 0;
         for (int x = 0; x < frame.width; ++x) {
-            if (frame.alphaAt(x, y) < kPropAlpha) continue;
-            count += 1.0;
-            sumX += x;
-            sumY += y;
+            const uint64_t prop = alpha[static_cast<size_t>(x) * 4] >= kPropAlpha ? 1 : 0;
+            rowCount += prop;
+            rowX += prop * static_cast<uint64_t>(x);
         }
+        count += rowCount;
+        sumX += rowX;
+        sumY += rowCount * static_cast<uint64_t>(y);
     }
     const double pixels = static_cast<double>(frame.width) * static_cast<double>(frame.height);
-    sample.coverage = pixels > 0.0 ? count / pixels : 0.0;
-    if (count > 0.0) {
-        sample.middleX = sumX / count;
-        sample.middleY = sumY / count;
+    sample.coverage = pixels > 0.0 ? static_cast<double>(count) / pixels : 0.0;
+    if (count > 0) {
+        sample.middleX = static_cast<double>(sumX) / static_cast<double>(count);
+        sample.middleY = static_cast<double>(sumY) / static_cast<double>(count);
     }
     sample.frame = std::move(frame);
     return sample;

@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
@@ -26,6 +27,7 @@
 #include "worldprops/PropFrameCheck.h"
 #include "worldprops/WorldPropsScene.h"
 
+#include <cairo.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -450,6 +452,19 @@ TEST(GXSurfaceViewFrame, StraightRgbaFlipsTheRowsAndUndoesThePremultipliedAlpha)
     EXPECT_EQ(frame.straightRgba(), expected);
 }
 
+// GL's premultiplied rows (bottom row first) come out for Cairo top row first, each pixel one
+// native word, alpha, red, green, blue from the high byte.
+TEST(GXSurfaceViewFrame, CairoRowsFlipTheRowsAndKeepThePremultipliedColours) {
+    gx::GXSurfaceView::Frame frame;
+    frame.width = 2;
+    frame.height = 2;
+    frame.glPixels = {64, 32, 0, 128, 200, 10, 0, 200, 9, 8, 7, 10, 10, 20, 30, 255};
+    std::vector<uint32_t> rows(6, 0xDEADBEEF);  // a stride of three pixels
+    frame.writeCairoRows(reinterpret_cast<unsigned char*>(rows.data()), 12);
+    const std::vector<uint32_t> expected = {0x0A090807, 0xFF0A141E, 0xDEADBEEF, 0x80402000, 0xC8C80A00, 0xDEADBEEF};
+    EXPECT_EQ(rows, expected);
+}
+
 // In a desktop window the view draws its last frame, so the screen's renderer composites the
 // overlay over the screens; no sink is needed and none is fed.
 TEST_F(WorldPropsTest, InADesktopWindowTheLastFrameIsWhatTheViewDraws) {
@@ -460,12 +475,35 @@ TEST_F(WorldPropsTest, InADesktopWindowTheLastFrameIsWhatTheViewDraws) {
     gx::GXSurfaceView::setShowsFramesOnScreen(true);
     advance(0.05);
     const auto drawn = gl->drawnContent();
+    // The renderer's layer, made from the same frame when the renderer asks for it: the rows top
+    // first, each pixel premultiplied in Cairo's byte order.
+    cairo_surface_t* layers = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
+    cairo_t* cr = cairo_create(layers);
+    cairo_scale(cr, 2, 2);
+    platform::ui::ViewRenderer::drawLayers(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(layers);
     gx::GXSurfaceView::setShowsFramesOnScreen(false);
     ASSERT_NE(drawn, nullptr);
     ASSERT_TRUE(drawn->hasPixels());
     EXPECT_EQ(drawn->pixels()->width, 640);
     EXPECT_EQ(drawn->size().width, 320);  // at the screen's scale: it covers the view
     EXPECT_NEAR(drawn->pixelAt(320, 20).a, 77, 1);
+    const unsigned char* data = cairo_image_surface_get_data(layers);
+    const int stride = cairo_image_surface_get_stride(layers);
+    for (int y = 0; y < 1136; y += 8) {
+        for (int x = 0; x < 640; x += 8) {
+            const platform::ui::Rgba p = drawn->pixelAt(x, y);
+            uint32_t word = 0;
+            std::memcpy(&word, data + static_cast<ptrdiff_t>(y) * stride + x * 4, sizeof word);
+            const auto premultiplied = [&p](uint8_t v) { return v * p.a / 255.0; };
+            ASSERT_NEAR(word >> 24, p.a, 1) << x << ", " << y;
+            ASSERT_NEAR((word >> 16) & 0xFF, premultiplied(p.r), 2) << x << ", " << y;
+            ASSERT_NEAR((word >> 8) & 0xFF, premultiplied(p.g), 2) << x << ", " << y;
+            ASSERT_NEAR(word & 0xFF, premultiplied(p.b), 2) << x << ", " << y;
+        }
+    }
+    cairo_surface_destroy(layers);
     EXPECT_EQ(gl->framesDelivered(), 0u);
     EXPECT_EQ(gl->drawnContent(), nullptr);
 }
@@ -563,6 +601,28 @@ TEST_F(WorldPropsTest, AProcessThatPlayedAPropExitsCleanly) {
         ASSERT_TRUE(WIFEXITED(status)) << type;
         EXPECT_EQ(WEXITSTATUS(status), 0) << type;
     }
+}
+
+// A frame's measures: the share of prop pixels (alpha 160 and more; the veil's 77 is not one)
+// and their middle, counted top row first.
+TEST(PropFrameCheckMeasure, CoverageAndMiddleOfThePropPixels) {
+    gx::GXSurfaceView::Frame frame;
+    frame.width = 4;
+    frame.height = 3;
+    frame.glPixels.assign(4 * 3 * 4, 0);
+    const auto set = [&frame](int x, int y, unsigned char a) { frame.glPixels[frame.offsetOf(x, y) + 3] = a; };
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y) set(x, y, 77);
+    set(1, 0, 160);
+    set(3, 0, 255);
+    set(3, 2, 200);
+    set(0, 2, 159);
+    const PropFrameCheck::Sample sample = PropFrameCheck::measure(0.5f, frame);
+    EXPECT_EQ(sample.percent, 0.5f);
+    EXPECT_DOUBLE_EQ(sample.coverage, 3.0 / 12.0);
+    EXPECT_DOUBLE_EQ(sample.middleX, 7.0 / 3.0);
+    EXPECT_DOUBLE_EQ(sample.middleY, 2.0 / 3.0);
+    EXPECT_EQ(sample.frame.glPixels, frame.glPixels);
 }
 
 // Each shipped prop, played as the overlay places it, looked at in its frames: seen, on the
