@@ -116,10 +116,12 @@ bool pageLoading() {
     return false;
 }
 
-// Whether a web view on screen shows a remote page (in a window, its engine draws it).
-bool remotePageShown() {
-    for (const auto& view : UiTesting::findByClass("WebView"))
-        if (view->window() && std::static_pointer_cast<WebView>(view)->remotePage() != nullptr) return true;
+// Whether a web view on screen has a remote page loaded that its engine is still drawing.
+bool remotePageDrawing() {
+    for (const auto& view : UiTesting::findByClass("WebView")) {
+        const RemotePage* page = std::static_pointer_cast<WebView>(view)->remotePage();
+        if (view->window() && page != nullptr && page->drawingContent()) return true;
+    }
     return false;
 }
 
@@ -141,7 +143,7 @@ void settle() {
         same = now == last ? same + 1 : 0;
         last = std::move(now);
     }
-    ScreenGallery::lookAtRemotePages();
+    ScreenGallery::waitForRemotePages();
 }
 
 // Alerts and sheets a screen put up go with it, unanswered.
@@ -168,8 +170,8 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-void ScreenGallery::lookAtRemotePages() {
-    if (remotePageShown()) platform::RunLoop::main().runFor(std::chrono::seconds(1));
+void ScreenGallery::waitForRemotePages() {
+    platform::RunLoop::main().runUntil([] { return !remotePageDrawing(); }, std::chrono::seconds(10));
 }
 
 std::vector<std::string> ScreenGallery::names() {

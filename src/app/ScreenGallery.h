@@ -38,9 +38,9 @@ public:
                          const std::function<void()>& then = {});
     // The names run() shows.
     static std::vector<std::string> names();
-    // When a remote page shows in the window (its engine draws it a moment after its load ends),
-    // runs the main loop a second more, as a person looks at it. Nothing without one.
-    static void lookAtRemotePages();
+    // Runs the main loop until every remote page on screen whose load has finished is drawn
+    // by its engine (in the window, a moment after the load ends), for at most ten seconds.
+    static void waitForRemotePages();
 
 private:
     static void writeIndex(const std::filesystem::path& out, const std::vector<Shot>& shots);

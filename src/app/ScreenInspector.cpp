@@ -184,14 +184,18 @@ void ScreenInspector::checkBlank(const std::vector<std::shared_ptr<View>>& windo
     }
     const Rect content(0, top, screen.width(), bottom - top);
     if (content.size.height <= 0) return;
-    // A loading indicator is drawn away to see what else shows; a remote page loaded in the
-    // window is WebKit's to show, not in the picture.
+    // A loading indicator is drawn away to see what else shows; a remote page the window's
+    // engine has drawn is its to show, not in the picture (until then the web view's
+    // placeholder shows: its loading line, and nothing of the page).
     std::vector<std::shared_ptr<View>> indicators;
     bool remotePage = false;
+    bool placeholder = false;
     std::function<void(const std::shared_ptr<View>&)> find = [&](const std::shared_ptr<View>& view) {
         if (view->isHidden() || view->alpha() <= 0.01) return;
-        if (const auto* page = dynamic_cast<WebView*>(view.get()))
-            remotePage = remotePage || (page->remotePage() != nullptr && !page->isLoading());
+        if (const auto* page = dynamic_cast<WebView*>(view.get()); page && page->remotePage()) {
+            remotePage = remotePage || page->remotePage()->hasContent();
+            placeholder = placeholder || !page->remotePage()->hasContent();
+        }
         if (dynamic_cast<ActivityIndicatorView*>(view.get()) != nullptr ||
             dynamic_cast<ProgressHUD*>(view.get()) != nullptr) {
             indicators.push_back(view);
@@ -200,7 +204,8 @@ void ScreenInspector::checkBlank(const std::vector<std::shared_ptr<View>>& windo
         for (const auto& sub : view->subviews()) find(sub);
     };
     for (const auto& window : windows) find(window);
-    if (remotePage) return;
+    if (placeholder) m_findings.push_back("a web page its engine has not drawn: only its loading placeholder shows");
+    if (remotePage || placeholder) return;
     m_blank.area = content;
     if (indicators.empty()) return;
     m_blank.indicator = nameOf(*indicators.front());

@@ -1,7 +1,8 @@
 // The web recharge page in the window (an Xvfb server of its own): opened as the side menu's
 // 充值 opens it, against the demo's loopback service, its page loads in WebKit, its progress
 // box goes once the page has loaded, and WebKit shows the page's content, not the blank page
-// under the box.
+// under the box: WebKit's view is on the display only once it has drawn the page, and the display
+// shows the page's heading.
 
 #include "app/ProgramScreens.h"
 #include "app/demo/DemoPeers.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/web/WebView.h"
 #include "shell/IRechargeView.h"
@@ -87,10 +89,30 @@ TEST_F(RechargeWindow, TheCoinsPageShowsItsContentOnceLoaded) {
     for (const auto& view : UiTesting::findByClass("WebView"))
         if (view->isDescendantOfView(screen->view().get())) page = std::static_pointer_cast<WebView>(view);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(runUntil([&] { return page->remotePage() != nullptr && !page->isLoading() && !busy(screen->view()); }))
-        << "the page did not load, or its progress box stayed";
-    // WebKit shows the page where the box was, and the page is the coins page.
-    EXPECT_TRUE(runUntil([&] { return m_host->webPagesShown() == 1; })) << "the page stays hidden";
+    // Every turn until WebKit shows the page: WebKit's view (white until its web process has
+    // drawn the page) is not on the display before the page has content.
+    const Point header = page->convertPointToView({160, 30}, nullptr);  // the page's own heading
+    int shownEarly = 0;
+    ASSERT_TRUE(runUntil([&] {
+        RemotePage* remote = page->remotePage();
+        const bool content = remote != nullptr && remote->hasContent();
+        if (!content && m_host->webPagesShown() != 0) ++shownEarly;
+        return content && !page->isLoading() && !busy(screen->view()) && m_host->webPagesShown() == 1;
+    })) << "the page did not load, its progress box stayed, or the page stays hidden";
+    EXPECT_EQ(shownEarly, 0) << "turns on which WebKit showed the page before drawing it";
+    // The display shows the page's heading as WebKit drew it (its snapshot, in the drawn
+    // picture beneath), not a blank page.
+    const auto drawn = [&] {
+        const auto file = m_root / "drawn.png";
+        EXPECT_TRUE(m_host->writePng(file));
+        auto image = Image::imageWithContentsOfFile(file);
+        return image ? image->pixelAt(static_cast<int>(header.x * 2), static_cast<int>(header.y * 2)) : Rgba{};
+    };
+    const Rgba heading = drawn();
+    EXPECT_NE(heading, (Rgba{255, 255, 255, 255})) << "the page's heading is blank";
+    EXPECT_TRUE(runUntil([&] { return m_host->displayedPixelAt(header) == heading; }))
+        << "the display does not show the page's heading";
+    // The page is the coins page.
     EXPECT_EQ(page->title(), "充值");
     const std::string text = page->stringByEvaluatingJavaScriptFromString("document.body.innerText");
     for (const char* part : {"充值中心", "10元 = 1000币", "支付宝支付"})

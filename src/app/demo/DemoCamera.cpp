@@ -43,7 +43,7 @@ void DemoCamera::settle() {
         return false;
     };
     platform::RunLoop::main().runUntil([&] { return !busy(); }, std::chrono::seconds(10));
-    ScreenGallery::lookAtRemotePages();
+    ScreenGallery::waitForRemotePages();
 }
 
 std::string DemoCamera::snap(const std::string& name) {

@@ -3,8 +3,9 @@
 // address should-start-load catches and refuses; the game page's script calls the program
 // through the bridge and is called back with "connectSocketSuccess();"; a drawn view over a
 // page hides WebKit's view behind a snapshot of the page, and a page covered while it loads
-// shows when the cover goes on its load's end; synchronous script calls are answered within
-// their bound.
+// shows when the cover goes on its load's end; a new page shows its web view's placeholder, never
+// WebKit's white, until WebKit has drawn it; synchronous script calls are answered within their
+// bound.
 #include "game/HPlatformViewController.h"
 #include "peers/base/WebPeer.h"
 #include "peers/game/GamePeer.h"
@@ -210,14 +211,61 @@ TEST_F(WebPagesTest, PageUnderAProgressBoxShowsWhenItHasLoaded) {
     EXPECT_TRUE(runUntil([&] { return host->webPagesShown() == 1; }));
 }
 
+// A new page: until WebKit has drawn it, its web view shows its placeholder and WebKit's view
+// (white until then) is kept off the display; then WebKit shows the page, with its snapshot
+// drawn beneath. What the display shows is looked at every turn: never white.
+TEST_F(WebPagesTest, NewPageShowsItsPlaceholderUntilWebKitHasDrawnIt) {
+    web.route("red.html", peers::WebReply::text("<html><body style=\"margin:0;background:#ff0000\"></body></html>",
+                                                "text/html; charset=utf-8"));
+    const Point inside(100, 150);
+    const Rgba red{255, 0, 0, 255}, white{255, 255, 255, 255};
+    // Under the page, a blue ground (shown by a queued call, as screens change): white on the
+    // display is WebKit's.
+    auto ground = View::make(Screen::mainScreen().bounds());
+    ground->setBackgroundColor(Color(0, 0, 1, 1));
+    platform::RunLoop::main().perform([&] { root->view()->addSubview(ground); });
+    ASSERT_TRUE(runUntil([&] {
+        return host->displayedPixelAt(inside) == (Rgba{0, 0, 255, 255});
+    })) <<
+        [&] {
+            std::string o;
+            for (Point p : {Point{1, 1}, Point{100, 150}, Point{300, 500}}) {
+                auto c = host->displayedPixelAt(p);
+                auto w = host->windowPointOf(p);
+                o += fmt::format("{},{} at {},{}: {} {} {}\n", p.x, p.y, w.x, w.y, c.r, c.g, c.b);
+            }
+            return o;
+        }();
+    auto page = webView();
+    page->loadRequest(platform::http::get(web.url("red.html")));
+    std::vector<std::string> seen;
+    Rgba last;
+    ASSERT_TRUE(runUntil([&] {
+        RemotePage* remote = page->remotePage();
+        const bool content = remote != nullptr && remote->hasContent();
+        if (!content && host->webPagesShown() != 0) seen.push_back("WebKit's view shown before the page has content");
+        const Rgba shown = host->displayedPixelAt(inside);
+        if (shown == white) seen.push_back("white on the display");
+        if (!(shown == last)) seen.push_back(fmt::format("{},{},{}", shown.r, shown.g, shown.b));
+        last = shown;
+        return content && host->webPagesShown() == 1 && shown == red;
+    })) << fmt::format("{}", fmt::join(seen, " | "));
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](const std::string& s) { return s.find(' ') != std::string::npos; }),
+        0)
+        << fmt::format("{}", fmt::join(seen, " | "));
+    EXPECT_TRUE(recorder->finished());
+    EXPECT_EQ(pixelAt(inside), red);  // the drawn screen has its snapshot beneath WebKit's view
+}
+
 TEST_F(WebPagesTest, DrawnViewOverThePageShowsItsSnapshot) {
     web.route("red.html", peers::WebReply::text("<html><body style=\"margin:0;background:#ff0000\"></body></html>",
                                                 "text/html; charset=utf-8"));
     auto page = webView();
     page->loadRequest(platform::http::get(web.url("red.html")));
-    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished() && host->webPagesShown() == 1; }));
     const Point inside(160, 300);
-    EXPECT_EQ(pixelAt(inside), (Rgba{255, 255, 255, 255}));  // the drawn screen has no page: WebKit shows it
+    const uint64_t before = page->remotePage()->pictures();
 
     // A box over part of the page (shown by a queued call, as screens change): the page
     // beneath it is drawn from its snapshot.
@@ -225,7 +273,8 @@ TEST_F(WebPagesTest, DrawnViewOverThePageShowsItsSnapshot) {
     cover->setBackgroundColor(Color(0, 0, 1, 1));
     platform::RunLoop::main().perform([&] { root->view()->addSubview(cover); });
     ASSERT_TRUE(runUntil([&] {
-        return page->remotePage()->pictures() > 0 && pixelAt(inside) == (Rgba{255, 0, 0, 255});
+        return page->remotePage()->pictures() > before && host->webPagesShown() == 0 &&
+               pixelAt(inside) == (Rgba{255, 0, 0, 255});
     }));
     EXPECT_EQ(pixelAt({60, 120}), (Rgba{0, 0, 255, 255}));
 }

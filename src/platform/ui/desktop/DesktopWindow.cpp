@@ -548,4 +548,15 @@ bool DesktopWindow::writePng(const std::filesystem::path& path) const {
     return cairo_surface_write_to_png(m_image, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+Rgba DesktopWindow::displayedPixelAt(Point screenPoint) const {
+    const Point at = windowPointOf(screenPoint);
+    GdkPixbuf* pixel = gdk_pixbuf_get_from_window(gtk_widget_get_window(m_window), static_cast<int>(at.x),
+                                                  static_cast<int>(at.y), 1, 1);
+    if (pixel == nullptr) return {};
+    const guchar* p = gdk_pixbuf_read_pixels(pixel);
+    const Rgba colour{p[0], p[1], p[2], 255};
+    g_object_unref(pixel);
+    return colour;
+}
+
 }  // namespace platform::ui

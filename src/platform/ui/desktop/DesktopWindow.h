@@ -43,6 +43,7 @@ namespace platform::ui {
 class DesktopTextInput;
 class GlibWaitHook;
 class Image;
+struct Rgba;
 class WebKitPages;
 class Window;
 
@@ -89,6 +90,9 @@ public:
     bool redrawDamage();
     // The picture as it is on the display, as a PNG file.
     bool writePng(const std::filesystem::path& path) const;
+    // The colour the display shows at a point of the screen, read back from the display: the
+    // drawn picture with WebKit's pages over it, as a person sees them.
+    Rgba displayedPixelAt(Point screenPoint) const;
     // The picture as it is on the display, copied now; the call returned makes it an image (of the
     // screen at kPixelsPerPoint) on any thread.
     std::function<std::shared_ptr<Image>()> pictureForLater() const;

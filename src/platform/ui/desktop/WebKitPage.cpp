@@ -15,6 +15,9 @@ namespace platform::ui {
 
 namespace {
 
+// How far outside the window a page without content yet is kept (pixels).
+constexpr int kOutside = 64;
+
 WebViewNavigationType typeOf(WebKitNavigationType type) {
     switch (type) {
         case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
@@ -83,6 +86,7 @@ struct WebKitPageSignals {
             self.m_failed = false;
             self.m_client.remotePageDidStart();
         } else if (event == WEBKIT_LOAD_FINISHED && !self.m_failed) {
+            self.loadFinished();
             const char* uri = webkit_web_view_get_uri(web);
             self.m_client.remotePageDidFinish(uri != nullptr ? uri : "");
         }
@@ -161,21 +165,27 @@ struct WebKitPageSignals {
         if (!call->alive.expired() && call->done) call->done(text);
     }
 
+    // What a snapshot was asked for.
+    struct SnapshotCall {
+        WebKitPage* page;
+        std::weak_ptr<bool> alive;
+        bool forCover;
+        uint64_t finishedBefore;  // the page's finished loads when it was asked for
+    };
     static void snapshotDone(GObject* source, GAsyncResult* result, gpointer data) {
         const TurnWatch::Work work("WebKit signal", std::source_location::current());
-        std::unique_ptr<std::pair<WebKitPage*, std::weak_ptr<bool>>> page(
-            static_cast<std::pair<WebKitPage*, std::weak_ptr<bool>>*>(data));
+        std::unique_ptr<SnapshotCall> call(static_cast<SnapshotCall*>(data));
         GError* error = nullptr;
         cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error != nullptr) {
             logf("WebKitPage: no snapshot of the page: {}", error->message);
             g_error_free(error);
         }
-        if (page->second.expired()) {
+        if (call->alive.expired()) {
             if (surface != nullptr) cairo_surface_destroy(surface);
             return;
         }
-        page->first->snapshotTaken(surface);
+        call->page->snapshotTaken(surface, call->forCover, call->finishedBefore);
     }
 };
 
@@ -293,22 +303,25 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
     if (!placement.covered) m_coverSnapshot = false;
     // Covered: the page stays until a snapshot of it is there to draw in its place.
     const bool waitForSnapshot = placement.shown && placement.covered && m_shown && !m_coverSnapshot;
-    if (waitForSnapshot && !m_snapshotPending) takeSnapshot();
-    if (!placement.shown || (placement.covered && !waitForSnapshot)) {
-        if (m_shown) gtk_widget_hide(m_box);
-        m_shown = false;
+    if (waitForSnapshot && !m_snapshotPending) takeSnapshot(true);
+    // Without content yet, the page is laid out and drawn outside the window.
+    const bool outside = placement.shown && !m_content;
+    if (!placement.shown || (placement.covered && !waitForSnapshot && !outside)) {
+        if (m_mapped) gtk_widget_hide(m_box);
+        m_mapped = m_shown = false;
         return;
     }
     const auto px = [&](double v) { return static_cast<int>(std::lround(v * pixelsPerPoint)); };
     const Rect& visible = placement.visible;
-    const std::array<int, 8> geometry{static_cast<int>(std::lround(offset.x)) + px(visible.x()),
-                                      static_cast<int>(std::lround(offset.y)) + px(visible.y()),
-                                      px(visible.width()),
-                                      px(visible.height()),
-                                      px(placement.frame.x() - visible.x()),
-                                      px(placement.frame.y() - visible.y()),
-                                      px(placement.frame.width()),
-                                      px(placement.frame.height())};
+    std::array<int, 8> geometry{static_cast<int>(std::lround(offset.x)) + px(visible.x()),
+                                static_cast<int>(std::lround(offset.y)) + px(visible.y()),
+                                px(visible.width()),
+                                px(visible.height()),
+                                px(placement.frame.x() - visible.x()),
+                                px(placement.frame.y() - visible.y()),
+                                px(placement.frame.width()),
+                                px(placement.frame.height())};
+    if (outside) geometry[0] = -geometry[2] - kOutside;
     if (geometry != m_geometry) {
         m_geometry = geometry;
         gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(m_box)), m_box, geometry[0], geometry[1]);
@@ -319,25 +332,37 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
     // A CSS pixel is a point.
     if (webkit_web_view_get_zoom_level(m_webView) != pixelsPerPoint)
         webkit_web_view_set_zoom_level(m_webView, pixelsPerPoint);
-    if (!m_shown) gtk_widget_show_all(m_box);
-    m_shown = true;
+    if (!m_mapped) gtk_widget_show_all(m_box);
+    m_mapped = true;
+    m_shown = !outside;
 }
 
-void WebKitPage::takeSnapshot() {
+void WebKitPage::takeSnapshot(bool forCover) {
     m_snapshotPending = true;
     webkit_web_view_get_snapshot(m_webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                  &WebKitPageSignals::snapshotDone,
-                                 new std::pair<WebKitPage*, std::weak_ptr<bool>>(this, m_alive));
+                                 new WebKitPageSignals::SnapshotCall{this, m_alive, forCover, m_finished});
 }
 
-void WebKitPage::snapshotTaken(cairo_surface_t* surface) {
+void WebKitPage::loadFinished() {
+    ++m_finished;
+    if (!m_content && !m_snapshotPending && m_webView != nullptr) takeSnapshot(false);
+}
+
+void WebKitPage::snapshotTaken(cairo_surface_t* surface, bool forCover, uint64_t finishedBefore) {
     m_snapshotPending = false;
-    m_coverSnapshot = true;  // or none to be had: the page hides all the same
-    if (surface == nullptr) return;
-    if (m_snapshot != nullptr) cairo_surface_destroy(m_snapshot);
-    m_snapshot = surface;
-    ++m_pictures;
-    if (m_onPicture) m_onPicture();
+    if (forCover) m_coverSnapshot = true;  // or none to be had: the page hides all the same
+    // Asked for after a load had finished, the snapshot shows the page as WebKit has drawn it
+    // (none to be had: the page shows all the same); asked for before, another is.
+    const bool content = !m_content && finishedBefore > 0;
+    if (content) m_content = true;
+    if (surface != nullptr) {
+        if (m_snapshot != nullptr) cairo_surface_destroy(m_snapshot);
+        m_snapshot = surface;
+        ++m_pictures;
+    }
+    if (!m_content && m_finished > 0 && m_webView != nullptr) takeSnapshot(false);
+    if ((surface != nullptr || content) && m_onPicture) m_onPicture();
 }
 
 bool WebKitPage::draw(cairo_t* cr, const Rect& box) {

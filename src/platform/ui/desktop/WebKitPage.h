@@ -6,6 +6,12 @@
 // point. While a drawn view covers it, the box is hidden and the renderer draws a snapshot of
 // the page taken when the cover came.
 //
+// WebKit's view is white until its web process has drawn the page: a new page is kept off the
+// display (its box mapped outside the window, at its size, so that WebKit lays it out and draws
+// it all the same) until its first load has finished and a snapshot of it, taken then, is there
+// for the renderer to draw beneath it; the drawn screen, with the web view's placeholder, shows
+// until then (a load that fails keeps it).
+//
 // Every navigation the page would start (links, forms, scripts, redirects, history moves)
 // goes to should-start-load (WebKit's navigation policy decisions); loads this page was told
 // to start were allowed already. evaluate() answers synchronously by serving GLib in a nested
@@ -53,11 +59,14 @@ public:
     std::string title() override;
     bool draw(cairo_t* cr, const Rect& box) override;
     uint64_t pictures() const override { return m_pictures; }
+    bool hasContent() const override { return m_content; }
+    bool drawingContent() const override { return !m_content && m_finished > 0; }
 
     // The host's side --------------------------------------------------------------------
     std::shared_ptr<WebView> view() const { return m_view.lock(); }
     GtkWidget* box() const { return m_box; }
-    // Whether WebKit's view of the page is on the display (not hidden behind a snapshot).
+    // Whether WebKit's view of the page is on the display (not hidden behind a snapshot, nor
+    // kept off it until the page has content).
     bool isShown() const { return m_shown; }
     // Shows the page where `placement` says (screen points to window pixels by
     // `pixelsPerPoint` and `offset`), or hides it behind its snapshot.
@@ -75,8 +84,11 @@ public:
 
 private:
     friend struct WebKitPageSignals;
-    void takeSnapshot();
-    void snapshotTaken(cairo_surface_t* surface);
+    // A snapshot of the page for a cover over it (`forCover`) or for its first content.
+    void takeSnapshot(bool forCover);
+    void snapshotTaken(cairo_surface_t* surface, bool forCover, uint64_t finishedBefore);
+    // Its load finished: the page has content once a snapshot taken from now on is there.
+    void loadFinished();
     bool decide(const std::string& address, WebViewNavigationType type, bool redirect);
 
     std::weak_ptr<WebView> m_view;
@@ -85,11 +97,14 @@ private:
     WebKitWebView* m_webView;
     std::string m_allowed;  // the address of the load this page was told to start
     bool m_failed = false;
-    bool m_shown = false;
+    bool m_shown = false;   // on the display
+    bool m_mapped = false;  // the box is shown, on the display or outside the window
     bool m_snapshotPending = false;
-    bool m_coverSnapshot = false;
-    std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)  // a snapshot was
-                                      // taken since the page was last uncovered
+    bool m_coverSnapshot = false;  // a snapshot was taken since the page was last uncovered
+    // The page's first content: loads finished, and whether a snapshot taken after one came.
+    uint64_t m_finished = 0;
+    bool m_content = false;
+    std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)
     cairo_surface_t* m_snapshot = nullptr;
     uint64_t m_pictures = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

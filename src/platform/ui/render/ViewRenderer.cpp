@@ -2,6 +2,8 @@
 
 #include "platform/ui/render/CairoDrawing.h"
 
+#include "platform/PlatformTexts.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheet.h"
@@ -57,6 +59,8 @@ constexpr double kStatusBarHeight = ViewRenderer::kStatusBarHeight;
 
 const Color kTint{0, 0.478, 1, 1};
 const Color kLightGray{0.78, 0.78, 0.8, 1};
+// The ground of a web view whose page its engine has not drawn yet.
+const Color kPagePlaceholder{0.95, 0.95, 0.96, 1};
 
 // --- Views ---
 
@@ -519,10 +523,13 @@ private:
                   font, bar.titleColor().value_or(Color::blackColor()), middle, TextAlignment::Center, true);
     }
 
-    // The laid-out page from the scroll offset down, clipped to the view.
+    // The laid-out page from the scroll offset down, clipped to the view. A remote page is its
+    // engine's: its snapshot is drawn (shown while a view covers the page), and until the engine
+    // has drawn the page's content, a placeholder: a light ground with a spinner and a line
+    // saying that it loads.
     void drawWebPage(WebView& web, const Rect& box) {
         if (RemotePage* remote = web.remotePage()) {
-            remote->draw(m_cr, box);  // its snapshot, shown while a view covers the page
+            if (!remote->draw(m_cr, box) && !remote->hasContent()) drawPagePlaceholder(box);
             return;
         }
         PageDocument& page = web.page();
@@ -532,6 +539,18 @@ private:
         PageDrawing drawing;
         page.draw(m_cr, drawing, web.scrollView()->contentOffset().y, Rect(0, 0, box.size.width, box.size.height));
         cairo_restore(m_cr);
+    }
+
+    void drawPagePlaceholder(const Rect& box) {
+        cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+        setColor(m_cr, kPagePlaceholder);
+        cairo_fill(m_cr);
+        const double middle = std::min(box.size.height / 2, 240.0);
+        drawSpinner(Rect(box.size.width / 2 - 16, middle - 32, 32, 32), Color::grayColor());
+        const Font font = Font::systemFontOfSize(14);
+        const Rect line(0, middle + 8, box.size.width, 20);
+        drawLines(m_cr, TextMetrics::lines(texts::kLoading, font, line.size.width, LineBreakMode::TruncatingTail, 1),
+                  font, Color::grayColor(), line, TextAlignment::Center, true);
     }
 
     void drawTextField(const TextField& field, const Rect& box) {

@@ -70,6 +70,12 @@ public:
     virtual bool draw(cairo_t* cr, const Rect& box) = 0;
     // Changes whenever draw() would draw another picture.
     virtual uint64_t pictures() const = 0;
+    // Whether the engine has drawn the page's content: false from the page's making until its
+    // first load has finished and been drawn (draw() has a picture of it then). Until then the
+    // engine shows nothing and the web view draws its placeholder.
+    virtual bool hasContent() const = 0;
+    // Whether a load has finished that the engine has not drawn yet (hasContent() soon).
+    virtual bool drawingContent() const = 0;
 };
 
 }  // namespace platform::ui
