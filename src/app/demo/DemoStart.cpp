@@ -33,10 +33,10 @@ void describeViews(const std::shared_ptr<View>& view, const std::string& indent,
 
 namespace DemoStart {
 
-std::vector<std::string> launch() {
+std::vector<std::string> launch(std::shared_ptr<Window> first) {
     auto app = AppDelegate::make();
     app->setTabBarController(RootViewController::make());
-    auto first = Window::make(Screen::mainScreen().bounds());
+    if (!first) first = Window::make(Screen::mainScreen().bounds());
     first->makeKeyAndVisible();
     app->setWindow(first);
     std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 // host's frames and sound into the output folder; the log goes to corvina.log in the data root.
 #include "app/demo/DemoVisit.h"
 
+#include "app/ApplicationRun.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DesktopScreen.h"
@@ -50,6 +51,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TurnWatch.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/views/Image.h"
 #include "protocol/room/RoomCommands.h"
@@ -134,6 +136,9 @@ struct Demo {
     const Interrupts& interrupts;
     std::string error;
     DemoSummary summary;
+    // With the window open, the launch screen shown until the start-up's launch builds the
+    // main window (the window the program starts with).
+    std::shared_ptr<platform::ui::Window> launchWindow;
 
     bool stopped() const { return interrupts.requested(); }
 };
@@ -246,7 +251,7 @@ bool signIn(Demo& demo, const DemoPeers& peers, DemoHall& hall, OfflineLines& of
 
 // Before the sign-in: the program starts through the application delegate.
 bool startApplication(Demo& demo) {
-    const auto lines = DemoStart::launch();
+    const auto lines = DemoStart::launch(std::move(demo.launchWindow));
     if (lines.empty()) {
         demo.error = "the application did not launch";
         return false;
@@ -803,7 +808,7 @@ int tellOutcome(Demo& demo, Console& console, const DataRoot& root, const fs::pa
 }  // namespace
 
 int runDemo(const Options& options, const Interrupts& interrupts) {
-    Demo demo{options, interrupts, {}, {}};
+    Demo demo{options, interrupts, {}, {}, {}};
     Console console;
     const std::function<int()> interrupted = [&] {
         Console::say(fmt::format("interrupted by {}: stopped", Interrupts::name(interrupts.signal())));
@@ -818,7 +823,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         // The pilot's own work between the loop's tasks (its looks at the screens) is named so.
         platform::TurnWatch::setOutsideName("the demo's pilot");
         const auto shown = DesktopScreen::open(options);
+        if (shown) demo.launchWindow = makeLaunchWindow();  // in the window's first frame
         const bool ok = runVisit(demo, root, summary);
+        demo.launchWindow.reset();
         status = tellOutcome(demo, console, root, log, ok, summary, interrupted);
     }
     if (demo.stopped() && status == exitcode::kOk) status = interrupted();

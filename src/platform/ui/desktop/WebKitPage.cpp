@@ -355,7 +355,11 @@ void WebKitPage::snapshotTaken(cairo_surface_t* surface, bool forCover, uint64_t
     // Asked for after a load had finished, the snapshot shows the page as WebKit has drawn it
     // (none to be had: the page shows all the same); asked for before, another is.
     const bool content = !m_content && finishedBefore > 0;
-    if (content) m_content = true;
+    if (content) {
+        m_content = true;
+        logf("web pages: a page shown, drawn {} ms after it was made",
+             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_made).count());
+    }
     if (surface != nullptr) {
         if (m_snapshot != nullptr) cairo_surface_destroy(m_snapshot);
         m_snapshot = surface;

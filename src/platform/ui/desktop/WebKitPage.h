@@ -104,6 +104,7 @@ private:
     // The page's first content: loads finished, and whether a snapshot taken after one came.
     uint64_t m_finished = 0;
     bool m_content = false;
+    std::chrono::steady_clock::time_point m_made = std::chrono::steady_clock::now();
     std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)
     cairo_surface_t* m_snapshot = nullptr;
     uint64_t m_pictures = 0;
