@@ -211,8 +211,8 @@ int runLaunchedApplication(const Options& options, const Interrupts& interrupts,
     int status = exitcode::kOk;
     auto delegate = AppDelegate::make();
     delegate->setTabBarController(RootViewController::make());
-    auto first = Window::make(Screen::mainScreen().bounds());
-    first->makeKeyAndVisible();
+    // The launch screen shows until the launch builds the main window.
+    auto first = makeLaunchWindow();
     delegate->setWindow(first);
     ScreenWatch watch;
     if (!launchApplication(delegate)) {
