@@ -91,6 +91,11 @@ void HPlatformViewController::viewDidLoad() {
     m_webView->setBackgroundColor(ui::Color::clearColor());
     m_webView->setScalesPageToFit(true);
     view()->addSubview(m_webView);
+    m_spinner = ui::ActivityIndicatorView::initWithActivityIndicatorStyle(ui::ActivityIndicatorView::Style::Gray);
+    const ui::Rect bounds = view()->bounds();
+    m_spinner->setFrame({bounds.width() / 2 - 20, bounds.height() / 2 - 20, 40, 40});
+    m_spinner->startAnimating();
+    view()->addSubview(m_spinner);
 
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<HPlatformViewController> weak = self();
@@ -481,6 +486,7 @@ bool HPlatformViewController::webViewShouldStartLoadWithRequestNavigationType(ui
 }
 
 void HPlatformViewController::webViewDidFinishLoad(ui::WebView& webView) {
+    if (m_spinner) m_spinner->stopAnimating();
     for (const auto& subview : webView.subviews()) {
         if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(subview)) scroll->flashScrollIndicators();
     }
@@ -525,6 +531,7 @@ void HPlatformViewController::turn(bool landscape) {
 }
 
 void HPlatformViewController::webViewDidFailLoadWithError(ui::WebView&, const std::string& error) {
+    if (m_spinner) m_spinner->stopAnimating();
     platform::logf("HPlatform: the game page did not load: {}", error);
     std::weak_ptr<HPlatformViewController> weak = self();
     platform::dispatch::after(kLoadDelay, platform::dispatch::mainQueue(), [weak] {

@@ -14,6 +14,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/web/WebViewJavascriptBridge.h"
 
 #include <condition_variable>
@@ -117,6 +118,9 @@ private:
     static std::filesystem::path cachePath(const platform::Value& params);
 
     std::shared_ptr<platform::ui::WebView> m_webView;
+    // Shown over the page until its first load has ended (the load starts a moment after the
+    // screen shows, and the page covers the whole screen).
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_spinner;
     std::shared_ptr<platform::ui::WebViewJavascriptBridge> m_bridge;
     std::string m_sState;
     platform::Value m_sockDict;
