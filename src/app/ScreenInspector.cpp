@@ -186,7 +186,7 @@ void ScreenInspector::checkBlank(const std::vector<std::shared_ptr<View>>& windo
     if (content.size.height <= 0) return;
     // A loading indicator is drawn away to see what else shows; a remote page the window's
     // engine has drawn is its to show, not in the picture (until then the web view's
-    // placeholder shows: its loading line, and nothing of the page).
+    // placeholder shows: a spinner, and nothing of the page).
     std::vector<std::shared_ptr<View>> indicators;
     bool remotePage = false;
     bool placeholder = false;

@@ -2,8 +2,6 @@
 
 #include "platform/ui/render/CairoDrawing.h"
 
-#include "platform/PlatformTexts.h"
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheet.h"
@@ -525,8 +523,7 @@ private:
 
     // The laid-out page from the scroll offset down, clipped to the view. A remote page is its
     // engine's: its snapshot is drawn (shown while a view covers the page), and until the engine
-    // has drawn the page's content, a placeholder: a light ground with a spinner and a line
-    // saying that it loads.
+    // has drawn the page's content, a placeholder: a light ground with a spinner.
     void drawWebPage(WebView& web, const Rect& box) {
         if (RemotePage* remote = web.remotePage()) {
             if (!remote->draw(m_cr, box) && !remote->hasContent()) drawPagePlaceholder(box);
@@ -541,16 +538,12 @@ private:
         cairo_restore(m_cr);
     }
 
+    // A spinner in the middle (where a screen's own loading box over the page hides it).
     void drawPagePlaceholder(const Rect& box) {
         cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
         setColor(m_cr, kPagePlaceholder);
         cairo_fill(m_cr);
-        const double middle = std::min(box.size.height / 2, 240.0);
-        drawSpinner(Rect(box.size.width / 2 - 16, middle - 32, 32, 32), Color::grayColor());
-        const Font font = Font::systemFontOfSize(14);
-        const Rect line(0, middle + 8, box.size.width, 20);
-        drawLines(m_cr, TextMetrics::lines(texts::kLoading, font, line.size.width, LineBreakMode::TruncatingTail, 1),
-                  font, Color::grayColor(), line, TextAlignment::Center, true);
+        drawSpinner(Rect(box.size.width / 2 - 16, box.size.height / 2 - 16, 32, 32), Color::grayColor());
     }
 
     void drawTextField(const TextField& field, const Rect& box) {
