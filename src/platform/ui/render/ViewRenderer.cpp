@@ -31,6 +31,7 @@
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PagePainter.h"
 #include "platform/ui/web/WebView.h"
+#include "platform/ui/web/WebViewPlacement.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -526,7 +527,7 @@ private:
     // has drawn the page's content, a placeholder: a light ground with a spinner.
     void drawWebPage(WebView& web, const Rect& box) {
         if (RemotePage* remote = web.remotePage()) {
-            if (!remote->draw(m_cr, box) && !remote->hasContent()) drawPagePlaceholder(box);
+            if (!remote->draw(m_cr, box) && !remote->hasContent()) drawPagePlaceholder(web, box);
             return;
         }
         PageDocument& page = web.page();
@@ -538,11 +539,13 @@ private:
         cairo_restore(m_cr);
     }
 
-    // A spinner in the middle (where a screen's own loading box over the page hides it).
-    void drawPagePlaceholder(const Rect& box) {
+    // The spinner is in the middle of the view, unless a view drawn over the page (a screen's
+    // own loading box) shows instead.
+    void drawPagePlaceholder(WebView& web, const Rect& box) {
         cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
         setColor(m_cr, kPagePlaceholder);
         cairo_fill(m_cr);
+        if (WebViewPlacement::of(web, web.scrollView()->contentInset().top).covered) return;
         drawSpinner(Rect(box.size.width / 2 - 16, box.size.height / 2 - 16, 32, 32), Color::grayColor());
     }
 
