@@ -182,6 +182,12 @@ TEST_F(PackagesTest, PopoutMenuSelectsItemsByIndexAndCloses) {
     below->addAction([&](const std::shared_ptr<Control>&) { ++belowTaps; }, ControlEvent::TouchUpInside);
     root->addSubview(below);
     root->addSubview(menu);
+    // The start button is seen: a filled button with its sign, inside the menu's area.
+    const auto& start = menu->startButton();
+    ASSERT_TRUE(start->backgroundColor().has_value());
+    EXPECT_GT(start->backgroundColor()->alpha(), 0.5);
+    EXPECT_EQ(start->currentTitle(), "+");
+    EXPECT_EQ(menu->bounds().intersection(start->frame()), start->frame());
     // Closed, the menu lets touches through to what lies below.
     EXPECT_TRUE(UiTesting::tap(below));
     EXPECT_EQ(belowTaps, 1);
