@@ -2,6 +2,7 @@
 
 #include "account/password/PasswordChange.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/text/Font.h"
@@ -42,6 +43,24 @@ void PasswordFormViewController::viewDidLoad() {
     m_showPassword->setImage(Image::imageNamed("noShowPassword.png"));
     m_needShow = false;
     textFieldInit();
+    // The form's own confirm button below the eye, as the last field's return key confirms.
+    m_confirm = Button::buttonWithType(Button::Type::Custom);
+    m_confirm->setFrame({20, 210, 280, 40});
+    m_confirm->setBackgroundColor(Color(0.24, 0.52, 0.8, 1));
+    m_confirm->setCornerRadius(6);
+    m_confirm->setTitleForState("确定", ControlStates::Normal);
+    m_confirm->setTitleColorForState(Color::whiteColor(), ControlStates::Normal);
+    m_confirm->titleLabel()->setFont(Font::boldSystemFontOfSize(17));
+    m_confirm->addTarget(
+        nullptr,
+        [weak](const auto&) {
+            if (auto screen = weak.lock()) {
+                screen->SingleTap();
+                screen->makeSureAction();
+            }
+        },
+        ControlEvent::TouchUpInside);
+    view()->addSubview(m_confirm);
 }
 
 void PasswordFormViewController::viewDidAppear(bool) {
@@ -59,6 +78,12 @@ void PasswordFormViewController::addPasswordField(std::shared_ptr<TextField>& fi
     field->setSecureTextEntry(true);
     field->setReturnKeyType(key);
     field->setDelegate(self());
+    // Each field lies on a white row of its own, so that it reads as a field on the grey ground.
+    auto row = View::make({12, y, 296, 40});
+    row->setBackgroundColor(Color::whiteColor());
+    row->setCornerRadius(6);
+    row->setUserInteractionEnabled(false);
+    view()->addSubview(row);
     view()->addSubview(field);
     m_fields.push_back(field);
 }

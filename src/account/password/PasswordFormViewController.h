@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace platform::ui {
+class Button;
 class ImageView;
-}
+}  // namespace platform::ui
 
 class PasswordFormViewController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
 public:
@@ -41,6 +42,8 @@ public:
         return m_againNewPasswordTextField;
     }
     const std::shared_ptr<platform::ui::ImageView>& showPassword() const { return m_showPassword; }
+    // The button that confirms the form (as the last field's return key does).
+    const std::shared_ptr<platform::ui::Button>& confirmButton() const { return m_confirm; }
     bool needShow() const { return m_needShow; }
 
 protected:
@@ -61,6 +64,7 @@ private:
 
     std::vector<std::shared_ptr<platform::ui::TextField>> m_fields;  // in return-key order
     std::shared_ptr<platform::ui::ImageView> m_showPassword;
+    std::shared_ptr<platform::ui::Button> m_confirm;
     bool m_needShow = false;
     platform::http::CallPtr m_call;
 };

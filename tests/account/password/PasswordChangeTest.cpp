@@ -73,7 +73,8 @@ protected:
                 screen->oldPasswordTextField()->setText(kOld);
                 screen->newPasswordTextField()->setText(password);
                 screen->againNewPasswordTextField()->setText(password);
-                screen->makeSureAction();
+                // Sent by the form's own button, as a person sends it.
+                EXPECT_TRUE(UiTesting::tap(screen->confirmButton()));
                 kept = screen;
                 break;
             }
@@ -81,7 +82,7 @@ protected:
                 auto screen = pushAfterRecharge();
                 screen->newPasswordTextField()->setText(password);
                 screen->againNewPasswordTextField()->setText(password);
-                screen->makeSureAction();
+                EXPECT_TRUE(UiTesting::tap(screen->confirmButton()));
                 kept = screen;
                 break;
             }
