@@ -45,7 +45,7 @@ void PasswordFormViewController::viewDidLoad() {
     textFieldInit();
     // The form's own confirm button below the eye, as the last field's return key confirms.
     m_confirm = Button::buttonWithType(Button::Type::Custom);
-    m_confirm->setFrame({20, 210, 280, 40});
+    m_confirm->setFrame({12, 210, 296, 40});
     m_confirm->setBackgroundColor(Color(0.24, 0.52, 0.8, 1));
     m_confirm->setCornerRadius(6);
     m_confirm->setTitleForState("确定", ControlStates::Normal);
