@@ -25,10 +25,7 @@ const std::vector<vocabulary::Call> kNameCalls = {
 bool everyFile(const std::string&) { return true; }
 
 TEST(NotificationNames, EachNameAndConstantIsDeclaredOnce) {
-    const vocabulary::Declared declared = vocabulary::declared(kNotificationHeaders);
-    EXPECT_GE(declared.byValue.size(), 50u) << "the module headers were not found below " << CORVINA_SOURCES;
-    const std::vector<std::string> twice = vocabulary::declaredTwice(declared);
-    EXPECT_TRUE(twice.empty()) << "declared more than once:\n" << joined(twice);
+    EXPECT_EQ(vocabulary::declarationFault(kNotificationHeaders, 50u), "");
 }
 
 TEST(NotificationNames, PostAndObserveSitesNameNoLiteral) {

@@ -41,10 +41,7 @@ std::vector<std::string> literalKeysAtSites(const std::string& code) {
 }
 
 TEST(SettingsKeys, EachKeyAndConstantIsDeclaredOnce) {
-    const vocabulary::Declared declared = vocabulary::declared(kSettingsHeaders);
-    EXPECT_GE(declared.byValue.size(), 30u) << "the module headers were not found below " << CORVINA_SOURCES;
-    const std::vector<std::string> twice = vocabulary::declaredTwice(declared);
-    EXPECT_TRUE(twice.empty()) << "declared more than once:\n" << joined(twice);
+    EXPECT_EQ(vocabulary::declarationFault(kSettingsHeaders, 30u), "");
 }
 
 TEST(SettingsKeys, SettingsCallSitesNameNoLiteralKey) {

@@ -14,12 +14,7 @@ namespace {
 
 constexpr const char* kTextHeaders = "Texts.h";
 
-TEST(UserTexts, EachTextAndConstantIsDeclaredOnce) {
-    const vocabulary::Declared declared = vocabulary::declared(kTextHeaders);
-    EXPECT_GE(declared.byValue.size(), 50u) << "the module headers were not found below " << CORVINA_SOURCES;
-    const std::vector<std::string> twice = vocabulary::declaredTwice(declared);
-    EXPECT_TRUE(twice.empty()) << "declared more than once:\n" << joined(twice);
-}
+TEST(UserTexts, EachTextAndConstantIsDeclaredOnce) { EXPECT_EQ(vocabulary::declarationFault(kTextHeaders, 50u), ""); }
 
 TEST(UserTexts, DeclaredTextsAreNotWrittenOutElsewhere) {
     const std::vector<std::string> places =

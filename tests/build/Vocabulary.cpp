@@ -62,6 +62,15 @@ std::vector<std::string> declaredTwice(const Declared& declared) {
     return twice;
 }
 
+std::string declarationFault(std::string_view suffix, size_t fewest) {
+    const Declared found = declared(suffix);
+    if (found.byValue.size() < fewest)
+        return "only " + std::to_string(found.byValue.size()) + " texts in the headers *" + std::string(suffix) +
+               " below " + CORVINA_SOURCES;
+    const std::vector<std::string> twice = declaredTwice(found);
+    return twice.empty() ? std::string() : "declared more than once:\n" + joined(twice);
+}
+
 std::vector<std::string> textsWrittenOutElsewhere(const Declared& declared, std::string_view suffix) {
     std::vector<std::string> places;
     for (const fs::path& path : sourceFiles()) {

@@ -31,6 +31,10 @@ struct Declared {
 Declared declared(std::string_view suffix);
 // The texts and constants declared in more than one place, one line each.
 std::vector<std::string> declaredTwice(const Declared& declared);
+// What is wrong with the vocabulary's declarations, for a failure message: fewer than `fewest`
+// texts found (the headers were not where they belong), or texts and constants declared in more
+// than one place. Empty when nothing is.
+std::string declarationFault(std::string_view suffix, size_t fewest);
 // The literals outside the vocabulary's headers that are one of its texts, one line each.
 std::vector<std::string> textsWrittenOutElsewhere(const Declared& declared, std::string_view suffix);
 
