@@ -660,7 +660,7 @@ bool leftOut(const Tap& tap) {
     return false;
 }
 
-// The breadth-first walk from the launched window, within `budget`: each scene's taps tried in
+// The breadth-first walk from the launched window, within a number of taps: each scene's taps tried in
 // turn, the scene set up again (back to the start, its path replayed) between them. In the room
 // (each scene set up again by entering it, the dearest to set up) a tap that shows something not
 // seen before (a screen, a panel, a button saying something else) is followed at once: that
@@ -673,13 +673,16 @@ public:
 
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
 
-    // Walks from the scene `start` leads to (the launched window by default).
-    void run(std::chrono::steady_clock::time_point budget, const std::vector<Tap>& start = {}) {
+    // Walks from the scene `start` leads to (the launched window by default), trying at most
+    // `taps` taps: a count, not a time, so that what the walk reaches is the same on a busy
+    // machine as on an idle one.
+    void run(size_t taps, const std::vector<Tap>& start = {}) {
         // Scenes inside the room screen (each set up again by entering the room, the dearest
         // to set up) come last.
         m_others = {Item{start, 0, 0, {}}};
         m_rooms.clear();
-        while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget && !foundWanted()) {
+        m_left = taps;
+        while ((!m_others.empty() || !m_rooms.empty()) && m_left > 0 && !foundWanted()) {
             auto& from = m_others.empty() ? m_rooms : m_others;
             const Item item = from.front();
             from.pop_front();
@@ -697,12 +700,16 @@ public:
             Scene here = look();
             note(here, item.path);
             if (item.from == 0 && (!m_expanded.insert(here.signature).second || item.path.size() >= kDepth)) continue;
-            if (auto next = expand(here, item, budget)) {
+            if (auto next = expand(here, item)) {
                 // Something new in the room: its scene next, then the rest of this one.
                 m_rooms.push_front({item.path, next->from, item.retries, {}});
                 m_rooms.push_front({next->path, 0, 0, next->signature});
             }
         }
+        std::printf("%swalk: %zu of %zu taps tried, %s\n", m_prefix.c_str(), taps - m_left, taps,
+                    foundWanted() ? "everything wanted found"
+                    : m_left == 0 ? "its taps spent"
+                                  : "every scene tried");
     }
     // Later walks (after a sign-out) start afresh but keep what was found.
     void forgetScenes() {
@@ -742,7 +749,7 @@ private:
     };
     // Tries the taps of `here` from `item.from` on; the scenes they lead to wait their turn, but
     // for one of the room that shows something new: it is given back at once.
-    std::optional<Found> expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget);
+    std::optional<Found> expand(Scene& here, const Item& item);
     static bool inRoom(const Scene& scene) { return scene.screens.count("AnchorView") > 0; }
     bool foundWanted() const {
         return !m_wanted.empty() && std::all_of(m_wanted.begin(), m_wanted.end(),
@@ -828,19 +835,17 @@ private:
         }
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
-                m_found[name] = fmt::format(
-                    "{}{} (after {} s)", m_prefix, spell(path),
-                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started)
-                        .count());
+                m_found[name] = fmt::format("{}{} (after {} taps)", m_prefix, spell(path), m_taps);
     }
 
     std::set<View*> m_baseline;
     std::set<std::string> m_expanded;
     std::set<std::string> m_seen;
     std::set<std::string> m_tried;  // the taps tried in any scene of the room
-    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
-    std::deque<Item> m_others;  // scenes to try outside the room
-    std::deque<Item> m_rooms;   // and inside it
+    size_t m_left = 0;              // the taps the walk under way may still try
+    size_t m_taps = 0;              // the taps tried by every walk so far
+    std::deque<Item> m_others;      // scenes to try outside the room
+    std::deque<Item> m_rooms;       // and inside it
     std::map<std::string, std::string> m_found;
     std::set<std::string> m_drawn;                      // the signatures of the scenes drawn
     std::map<std::string, std::string> m_crossedBoxes;  // picture name → path
@@ -853,7 +858,7 @@ private:
     Follows m_follows = [](const Scene&, const std::vector<Tap>&, const Tap&) { return true; };
 };
 
-std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget) {
+std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item) {
     const auto& path = item.path;
     // In the room, what it lays over its panels and strip (the count, the bars, the menus)
     // comes last in its views and is tried first, after the ways to its deepest screens: each
@@ -869,8 +874,7 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
     // next control is then not found).
     bool moved = false;
     const Tap* last = nullptr;
-    for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget && !foundWanted();
-         ++i) {
+    for (size_t i = item.from; i < here.taps.size() && m_left > 0 && !foundWanted(); ++i) {
         if (!worthTrying(here, here.taps[i], path, tried)) continue;
         // A scene that cannot be set up again now (a room not entered this time) is tried again
         // later from here, twice at most.
@@ -887,6 +891,8 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
             continue;
         }
         m_tried.insert(key(here.taps[i]));
+        --m_left;
+        ++m_taps;
         last = &here.taps[i];
         settle(here.signature);
         const Scene next = look();
@@ -1314,7 +1320,10 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     // again by entering it, the dearest to set up), from the hall's categories and its tile.
     const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
     walk.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
-    walk.run(std::chrono::steady_clock::now() + 55s);
+    // Each walk ends once it has tried every scene it came to (as the program stands: some 350
+    // taps here, 30 and 110 in the room, 15 signed out); its count of taps only ends a walk
+    // that would run away.
+    walk.run(800);
     // The hall is gone through on the way into the room only (not again once the room is left).
     // In the room, the ways to its deepest screens are taken first, alone; then everything.
     const auto intoRoom = [&](const std::vector<Tap>& path, const Tap& tap) {
@@ -1329,8 +1338,7 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
             if (scene.screens.count("AnchorView")) return !deepFirst || roomRank(tap) < kRoomWays.size();
             return intoRoom(path, tap);
         });
-        walk.run(std::chrono::steady_clock::now() + (deepFirst ? 45s : 50s),
-                 deepFirst ? std::vector<Tap>{} : walk.roomEntry());
+        walk.run(deepFirst ? 80 : 300, deepFirst ? std::vector<Tap>{} : walk.roomEntry());
     }
     // Every screen the walks showed is left again by its way back.
     std::set<std::string> left;
@@ -1348,7 +1356,7 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
                 if (tap.label.find(word) != std::string::npos) return true;
             return !tap.typed.empty();
         });
-        walk.run(std::chrono::steady_clock::now() + 25s);
+        walk.run(60);
         stuck += leaveEach(walk.firstShown(), baseline, left);
         walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a trial account) ");
         takeTrialAccount(walk, peers, baseline);
@@ -1378,7 +1386,7 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         // Everything but the room, as in the first pass (each of its scenes is set up again by
         // entering it, the dearest to set up).
         review.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
-        review.run(std::chrono::steady_clock::now() + 40s);
+        review.run(300);
         found.insert(review.found().begin(), review.found().end());
         crossedBoxes.insert(review.crossedBoxes().begin(), review.crossedBoxes().end());
     }

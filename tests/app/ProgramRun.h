@@ -37,7 +37,9 @@ struct ProgramRun {
     std::vector<std::string> arguments;
     std::filesystem::path workingDir;        // empty: the test's own
     std::map<std::string, std::string> env;  // set (an empty value unsets) over the test's environment
-    std::chrono::seconds bound{90 * kSlowdown};
+    // Only a hang's end: the whole demo under AddressSanitizer beside a full suite on two cores
+    // takes up to a minute and a half.
+    std::chrono::seconds bound{240 * kSlowdown};
     // Called with each complete line of standard output as it arrives, with the child's pid.
     std::function<void(const std::string& line, int pid)> onOutLine;
 
