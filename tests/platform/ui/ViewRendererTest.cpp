@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cairo.h>
@@ -164,6 +167,32 @@ TEST_F(ViewRendererTest, AToastIsOneBoxAroundItsText) {
     }
     EXPECT_GT(ink, 20);
     toast->dismiss();
+}
+
+// The loading box keeps its line on one row: a line wider than the box's narrowest widens it
+// ("加载中，请稍后...." wrapped its last character and the dots onto a second row).
+TEST_F(ViewRendererTest, TheLoadingBoxKeepsItsLineOnOneRow) {
+    for (const char* text : {"正在发送...", "加载中，请稍后....", "正在登录中，请稍后...."}) {
+        auto tree = root({320, 400});
+        const auto hud = ProgressHUD::showHUDAddedTo(tree, true);
+        hud->setLabelText(text);
+        const auto picture = ViewRenderer::renderView(*tree, 1);
+        // The box's middle is the view's: its line is drawn from 60 to 94 points below its top.
+        int top = 400, bottom = -1, left = 320, right = -1;
+        for (int y = 150 + 60; y < 150 + 94; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const Rgba p = picture->pixelAt(x, y);
+                if (p.r < 160 || p.g < 160 || p.b < 160) continue;
+                if (picture->pixelAt(x, 150 + 95).r > 160) continue;  // the white around the box
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+        ASSERT_GE(bottom, 0) << text;
+        EXPECT_LT(bottom - top, 17) << text << ": one row of 14 points";
+        const double wide = TextMetrics::widthOf(text, Font::boldSystemFontOfSize(14));
+        EXPECT_GT(right - left, wide - 10) << text << ": the whole line shows";
+    }
 }
 
 TEST_F(ViewRendererTest, ButtonDrawsItsBackgroundImageAndTitle) {

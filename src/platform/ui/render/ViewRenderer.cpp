@@ -494,11 +494,15 @@ private:
                   TextAlignment::Center, true);
     }
 
+    // The loading box is at least 140 points wide and widens to hold its line on one row (up to
+    // the view's width less 20 points a side); a longer line wraps on a second.
     void drawHUD(ProgressHUD& hud, const Rect& box) {
-        const Rect panel((box.size.width - 140) / 2, (box.size.height - 100) / 2, 140, 100);
-        fillRounded(m_cr, panel, 10, Color(0, 0, 0, 0.8));
-        drawSpinner(Rect(panel.origin.x + 50, panel.origin.y + 14, 40, 40), Color::whiteColor());
         const Font font = Font::boldSystemFontOfSize(14);
+        const double widest = std::max(box.size.width - 40, 140.0);
+        const double width = std::clamp(std::ceil(TextMetrics::widthOf(hud.labelText(), font)) + 24, 140.0, widest);
+        const Rect panel((box.size.width - width) / 2, (box.size.height - 100) / 2, width, 100);
+        fillRounded(m_cr, panel, 10, Color(0, 0, 0, 0.8));
+        drawSpinner(Rect(panel.origin.x + (width - 40) / 2, panel.origin.y + 14, 40, 40), Color::whiteColor());
         drawLines(m_cr,
                   TextMetrics::lines(hud.labelText(), font, panel.size.width - 16, LineBreakMode::WordWrapping, 2),
                   font, Color::whiteColor(), Rect(panel.origin.x + 8, panel.origin.y + 60, panel.size.width - 16, 34),
