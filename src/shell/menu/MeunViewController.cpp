@@ -17,8 +17,10 @@
 #include "platform/ui/composites/Popup.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -286,6 +288,20 @@ std::shared_ptr<NavigationController> MeunViewController::putInCentre(const std:
     auto navigation = NavigationController::initWithRootViewController(controller);
     if (opaque) navigation->navigationBar()->setTranslucent(false);
     custom::applyStandardBarStyle(*navigation);
+    // The container's menu button, on the left of a centre screen that has no button there: a
+    // screen shown from the menu has no back button, and a person found no way to the menu from
+    // the settings or the about page. A screen that sets its own left button later replaces it.
+    if (!controller->navigationItem().leftBarButtonItem()) {
+        auto button = Button::make({0, 0, 44, 44});
+        button->setImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
+        std::weak_ptr<SideMenuController> weakMenu = menu;
+        button->addAction(
+            [weakMenu](const auto&) {
+                if (auto m = weakMenu.lock()) m->showLeftController(true);
+            },
+            ControlEvent::TouchUpInside);
+        margin::setLeftBarButtonItem(controller->navigationItem(), BarButtonItem::initWithCustomView(button));
+    }
     menu->setRootControllerAnimated(navigation, true);
     return navigation;
 }

@@ -145,6 +145,29 @@ TEST_F(MenuTest, EachRowPutsItsScreenInTheCentre) {
     EXPECT_EQ(recent->calls.back(), "rightBtnAction");
 }
 
+// A screen the menu puts in the centre without a left button of its own (the settings, the
+// about page: no back button there) gets the menu's button, which brings the menu back; a screen
+// with its own left button keeps it.
+TEST_F(MenuTest, ACentreScreenWithoutALeftButtonGetsTheMenuButton) {
+    signIn("10086", "alice", true);
+    for (const auto& [section, row] : {std::pair{2, 0}, std::pair{2, 2}, std::pair{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << section << ", " << row);
+        choose(section, row);
+        auto screen = centreScreen();
+        ASSERT_TRUE(screen);
+        ASSERT_FALSE(container->isLeftShown());
+        std::shared_ptr<Button> button;
+        for (const auto& item : screen->navigationItem().leftBarButtonItems())
+            if (auto b = std::dynamic_pointer_cast<Button>(item->customView())) button = b;
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->imageForState(ControlStates::Normal));
+        EXPECT_EQ(button->imageForState(ControlStates::Normal)->name(), "nav_menu_icon.png");
+        button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        EXPECT_TRUE(container->isLeftShown());
+        container->showRootController(false);
+    }
+}
+
 TEST_F(MenuTest, FavouritesUpdateAFractionOfASecondLater) {
     choose(0, 1);
     auto favorites = centreScreen();
