@@ -96,7 +96,11 @@ void ChatToolView::buildAddresseeRow(double width) {
     m_peopleSelectBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ChatToolViewDelegate::creatPeopleView),
                                  ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
-    m_privateBtn = InputBarParts::imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
+    // The switch's circle is its image, at its own size in the middle of the 33-point button: as
+    // the background it was stretched over the first character of "悄悄话" beside it.
+    m_privateBtn = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    m_privateBtn->setFrame(ui::Rect{205, 2, 33, 33});
+    setPrivate(false);
     m_privateBtn->addTarget(nullptr, InputBarParts::barAction(self, &ChatToolView::privatebtnPressed),
                             ui::ControlEvent::TouchUpInside);
     addSubview(m_privateBtn);
@@ -165,8 +169,8 @@ void ChatToolView::upTextFieldText(const platform::Notification& notification) {
 
 void ChatToolView::setPrivate(bool on) {
     m_isPrivateMessage = on;
-    m_privateBtn->setBackgroundImageForState(ui::Image::imageNamed(on ? "select_btn.png" : "unselect_btn.png"),
-                                             ui::ControlStates::Normal);
+    m_privateBtn->setImageForState(ui::Image::imageNamed(on ? "select_btn.png" : "unselect_btn.png"),
+                                   ui::ControlStates::Normal);
 }
 
 void ChatToolView::privatebtnPressed() { setPrivate(!m_isPrivateMessage); }

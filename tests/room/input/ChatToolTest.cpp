@@ -473,3 +473,21 @@ TEST(ComboBoxView, OpensChoosesAndCloses) {
     EXPECT_FALSE(box->isShowComboBox());
     EXPECT_TRUE(box->comboBoxTableView()->isHidden());
 }
+
+// The private switch's circle keeps its own size in the middle of its button: stretched over the
+// whole button it covered the first character of "悄悄话" beside it.
+TEST_F(ChatToolTest, ThePrivateSwitchKeepsClearOfItsLabel) {
+    const auto& button = bar->isPrivateMessage_btn();
+    ASSERT_TRUE(button);
+    for (const bool on : {false, true, false}) {
+        if (on != bar->isPrivateMessage()) bar->privatebtnPressed();
+        const auto image = button->imageForState(ui::ControlStates::Normal);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->name(), on ? "select_btn.png" : "unselect_btn.png");
+        EXPECT_FALSE(button->backgroundImageForState(ui::ControlStates::Normal));
+        button->layoutIfNeeded();
+        const ui::Rect drawn = button->convertRectToView(button->imageView()->frame(), bar.get());
+        EXPECT_GT(drawn.size.width, 0) << on;
+        EXPECT_LE(drawn.maxX(), 235) << on << ": the label \"悄悄话\" starts at 235";
+    }
+}
