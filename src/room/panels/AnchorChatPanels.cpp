@@ -10,6 +10,7 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/composites/PopoutMenu.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Image.h"
@@ -105,6 +106,12 @@ void AnchorChatPanels::createChatView() {
     m_giftInfo = GiftInfoView::make();
     m_giftInfo->setPanelFrame(frame);
     m_giftInfo->setDelegate(std::shared_ptr<GiftInfoViewDelegate>(me, static_cast<GiftInfoViewDelegate*>(this)));
+    // The quick menu's start button lies over the panels' bottom-left corner: their newest line
+    // scrolls up above it.
+    const double covered = ui::PopoutMenu::kStartInset + ui::PopoutMenu::kStartSide / 2 + 5;
+    m_pubchat->setCoveredBottom(covered);
+    m_privatechat->setCoveredBottom(covered);
+    m_giftInfo->setCoveredBottom(covered);
     const auto& screenView = m_screen.view();
     screenView->addSubview(m_pubchat->view());
     screenView->addSubview(m_privatechat->view());

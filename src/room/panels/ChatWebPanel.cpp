@@ -9,6 +9,7 @@
 #include "platform/ui/web/PageScript.h"
 #include "shell/common/ColorHex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -75,6 +76,7 @@ void ChatWebPanel::setPanelFrame(const ui::Rect& frame) {
     view()->setFrame(frame);
     if (!m_webView) return;
     m_webView->setFrame(ui::Rect{0, 0, frame.size.width, frame.size.height});
+    placeBottomInset();
     if (following) m_webView->scrollView()->setContentOffset(ui::Point{0, pageEndOffset()});
 }
 
@@ -82,9 +84,27 @@ void ChatWebPanel::setCoveredTop(double height) {
     if (m_webView) m_webView->scrollView()->setBarInsetTop(height);
 }
 
+void ChatWebPanel::setCoveredBottom(double height) {
+    const bool following = showsPageEnd();
+    m_coveredBottom = std::max(height, 0.0);
+    placeBottomInset();
+    if (following && m_webView) m_webView->scrollView()->setContentOffset(ui::Point{0, pageEndOffset()});
+}
+
+void ChatWebPanel::placeBottomInset() {
+    if (!m_webView) return;
+    // A panel above the chat bar or the keyboard ends above the button too.
+    const double screenBottom = ui::Screen::mainScreen().bounds().size.height;
+    const bool reachesBottom = view()->frame().maxY() >= screenBottom - 1;
+    auto inset = m_webView->scrollView()->contentInset();
+    inset.bottom = reachesBottom ? m_coveredBottom : 0;
+    m_webView->scrollView()->setContentInset(inset);
+}
+
 double ChatWebPanel::pageEndOffset() const {
+    const auto& scroll = *m_webView->scrollView();
     return static_cast<double>(
-        static_cast<long>(m_webView->scrollView()->contentSize().height - m_webView->frame().size.height));
+        static_cast<long>(scroll.contentSize().height + scroll.contentInset().bottom - m_webView->frame().size.height));
 }
 
 bool ChatWebPanel::showsPageEnd() const {
@@ -189,8 +209,9 @@ void ChatWebPanel::scrollToPageEnd() {
     const long height =
         std::atol(m_webView->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight").c_str());
     const double width = ui::Screen::mainScreen().bounds().size.width;
-    m_webView->scrollView()->scrollRectToVisibleAnimated(ui::Rect{0, static_cast<double>(height - 201), width, 201},
-                                                         false);
+    const double below = m_webView->scrollView()->contentInset().bottom;
+    m_webView->scrollView()->scrollRectToVisibleAnimated(
+        ui::Rect{0, static_cast<double>(height - 201), width, 201 + below}, false);
 }
 
 void ChatWebPanel::openPayAddress(const std::string& parameter) {

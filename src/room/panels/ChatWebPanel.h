@@ -47,6 +47,10 @@ public:
     // The height of a bar laid over the top of the page (0: none): the page can be scrolled
     // down until its first line shows below the bar.
     void setCoveredTop(double height);
+    // The height of a button lying over the bottom of the panel while the panel reaches the
+    // screen's bottom edge (0: none): the page's end can be scrolled up above it, so that the
+    // newest line is not under the button.
+    void setCoveredBottom(double height);
     // Resets the buffer, the page script, the counter and the loaded flag.
     void initWebViewJs();
     // Resets and loads the page again.
@@ -89,8 +93,9 @@ protected:
     static void openPayAddress(const std::string& parameter);
     // Writes the waiting lines into the loaded page.
     void writeBuffer();
-    // The content offset that shows the page's end: its height less the web view's, cut to a
-    // whole number (negative for a page shorter than the view: it then sits at the bottom).
+    // The content offset that shows the page's end: its height (and the bottom inset) less the
+    // web view's, cut to a whole number (negative for a page shorter than the view: it then sits
+    // at the bottom).
     double pageEndOffset() const;
     // The page shows its end (it follows its newest line).
     bool showsPageEnd() const;
@@ -103,6 +108,8 @@ protected:
 private:
     void takeLine(const std::string& line);
     std::shared_ptr<ChatWebPanel> self();
+    // The page's bottom inset: the covered height while the panel reaches the screen's bottom.
+    void placeBottomInset();
 
     std::string m_lineName;
     std::shared_ptr<platform::ui::WebView> m_webView;
@@ -111,6 +118,7 @@ private:
     int m_count = 0;
     bool m_loaded = false;
     bool m_scrollPending = false;
+    double m_coveredBottom = 0;
 };
 
 template <typename Work>

@@ -424,3 +424,31 @@ TEST_F(ChatPanelsTest, APayLinkOpensTheDecodedAddress) {
     EXPECT_EQ(ui::Application::sharedApplication().openedURLs().back(), "http://pay.test/mobilepay/paystr?a=中");
     EXPECT_TRUE(delegate->calls.empty());
 }
+
+// The quick menu's start button lies over the bottom of a panel that reaches the screen's bottom:
+// the newest line shows above it, after the next lines' scroll too; a panel above the raised
+// input bar (the button under the bar) has its newest line at its bottom, with no gap.
+TEST_F(ChatPanelsTest, TheNewestLineShowsAboveAButtonOverThePanelsBottom) {
+    auto panel = loaded<PublicChatView>();
+    const auto& web = panel->publicWeb();
+    panel->setPanelFrame(ui::Rect{0, 268, 320, 300});
+    for (int i = 1; i <= 30; ++i) post("PublicMessage", busyLine(i));
+    drain();
+    advance(0.2);
+    panel->setCoveredBottom(60);
+    EXPECT_LE(shownSpan(*web, "第30行").second, 240) << "at once";
+    for (int i = 31; i <= 41; ++i) post("PublicMessage", busyLine(i));
+    drain();
+    for (const bool scrolled : {false, true}) {
+        if (scrolled) advance(0.2);
+        const auto [top, bottom] = shownSpan(*web, "第41行");
+        EXPECT_GE(top, 0) << (scrolled ? "after the scroll" : "at once");
+        EXPECT_LE(bottom, 240) << (scrolled ? "after the scroll" : "at once");
+    }
+    panel->setPanelFrame(ui::Rect{0, 268, 320, 222});
+    const auto [top, bottom] = shownSpan(*web, "第41行");
+    EXPECT_LE(bottom, 222);
+    EXPECT_GT(bottom, 222 - 40) << "no room left for the button above the input bar";
+    panel->setPanelFrame(ui::Rect{0, 268, 320, 300});
+    EXPECT_LE(shownSpan(*web, "第41行").second, 240);
+}

@@ -36,12 +36,12 @@ std::shared_ptr<PopoutMenuItem> PopoutMenuItem::make(std::shared_ptr<Image> imag
 
 std::shared_ptr<PopoutMenu> PopoutMenu::make(const Rect& frame, std::vector<std::shared_ptr<PopoutMenuItem>> items) {
     auto menu = std::make_shared<PopoutMenu>(frame);
-    menu->m_startPoint = {30, frame.height() - 30};
+    menu->m_startPoint = {kStartInset, frame.height() - kStartInset};
     // The start button shows itself: a round blue button with a "+" that a person finds over
     // whatever lies below.
-    menu->m_start = Button::make(Rect(0, 0, 50, 50));
+    menu->m_start = Button::make(Rect(0, 0, kStartSide, kStartSide));
     menu->m_start->setBackgroundColor(Color(0.16, 0.45, 0.76, 0.9));
-    menu->m_start->setCornerRadius(25);
+    menu->m_start->setCornerRadius(kStartSide / 2);
     menu->m_start->setTitleColorForState(Color::whiteColor(), ControlStates::Normal);
     menu->m_start->titleLabel()->setFont(Font::boldSystemFontOfSize(30));
     menu->m_start->setTitleForState("+", ControlStates::Normal);

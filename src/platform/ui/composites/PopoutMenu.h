@@ -38,6 +38,9 @@ private:
 class PopoutMenu : public View {
 public:
     static constexpr double kRadius = 100;
+    // The start button's side, and how far its centre sits from the frame's left and bottom edges.
+    static constexpr double kStartSide = 50;
+    static constexpr double kStartInset = 30;
 
     static std::shared_ptr<PopoutMenu> make(const Rect& frame, std::vector<std::shared_ptr<PopoutMenuItem>> items);
     explicit PopoutMenu(const Rect& frame) : View(frame) {}
