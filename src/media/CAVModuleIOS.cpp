@@ -285,6 +285,14 @@ void CAVModuleIOS::OnOutputVideoData(int32_t user, const uint8_t* rgb, int lengt
     if (std::shared_ptr<CAVOutput> output = FindOutput(user)) output->AddVideo(rgb, length);
 }
 
+bool CAVModuleIOS::OnOutputVideoPicture(int32_t user, int32_t width, int32_t height, PictureWriter write,
+                                        const void* picture) {
+    std::shared_ptr<CAVOutput> output = FindOutput(user);
+    // No output: dropped, as OnOutputVideoData would.
+    if (output != nullptr) output->WriteVideo(width, height, [&](uint8_t* rgb) { write(picture, rgb, false); });
+    return true;
+}
+
 int32_t CAVModuleIOS::GetAudioBufferCount(int32_t user) {
     std::shared_ptr<CAVOutput> output = FindOutput(user);
     return output != nullptr ? output->GetBufferCount() : 0;

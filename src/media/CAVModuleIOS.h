@@ -51,6 +51,8 @@ public:
     void OnUserAVStatus(int32_t, int, int) override {}
     void OnInputVideoData(const uint8_t*, int) override {}
     void OnOutputVideoData(int32_t user, const uint8_t* rgb, int length) override;
+    bool OnOutputVideoPicture(int32_t user, int32_t width, int32_t height, PictureWriter write,
+                              const void* picture) override;
     void OnInputAuidoValue(int, int) override {}
     int32_t GetAudioBufferCount(int32_t user) override;
     int32_t GetAudioPlayedIn(int32_t user) override;

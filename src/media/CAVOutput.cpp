@@ -46,6 +46,13 @@ void CAVOutput::AddVideo(const uint8_t* pRGB, int nLength) {
     m_pVideoPlay->AddBuffer(pRGB, nLength);
 }
 
+void CAVOutput::WriteVideo(int32_t width, int32_t height, const std::function<void(uint8_t*)>& write) {
+    if (m_bStopped) return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_bStopped || m_pVideoPlay == nullptr) return;
+    m_pVideoPlay->WriteBuffer(width, height, write);
+}
+
 void CAVOutput::AddAudio(const uint8_t* pBuffer, int nLength) {
     if (m_bStopped) return;
     std::lock_guard<std::mutex> lock(m_lock);

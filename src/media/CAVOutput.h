@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,9 @@ public:
               _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo, const std::vector<uint8_t>& firstPicture = {});
     // An RGB24 picture, bottom row first.
     void AddVideo(const uint8_t* pRGB, int nLength);
+    // The same picture written by `write` straight into the view's next picture (RGB24, top row
+    // first, width * height * 3 bytes); dropped where AddVideo would drop it.
+    void WriteVideo(int32_t width, int32_t height, const std::function<void(uint8_t*)>& write);
     // A buffer from the module: a 32-bit PCM length, then the PCM frame (then anything).
     void AddAudio(const uint8_t* pBuffer, int nLength);
     void Stop();

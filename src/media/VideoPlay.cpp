@@ -76,6 +76,21 @@ void VideoPlay::AddBuffer(const uint8_t* pRGB, int nLength) {
     RequestDraw();
 }
 
+void VideoPlay::WriteBuffer(int32_t width, int32_t height, const std::function<void(uint8_t*)>& write) {
+    if (m_bStop || m_bClosed || !write) return;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_bClosed || m_spare.empty() || width != m_width || height != m_height) return;
+        const size_t bytes = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 3;
+        m_spare.resize(bytes);  // the view's first picture may have been of another size
+        write(m_spare.data());
+        if (!m_view->takePicture(m_spare, m_width, m_height)) return;
+        m_spare.resize(bytes);
+    }
+    ++m_nFrames;
+    RequestDraw();
+}
+
 void VideoPlay::RequestDraw() {
     {
         std::lock_guard<std::mutex> lock(m_lock);

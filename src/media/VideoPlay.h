@@ -1,15 +1,17 @@
 #pragma once
-// Shows one remote user's RGB24 pictures (bottom row first) in a video view inside the
-// room's parent view. Frames come from the play thread: each is written upright, one row
-// copy at a time, into a spare buffer in the view's own format, which is then handed to the
-// view whole (the view gives back the memory of the picture it held, the next spare). The
-// main thread only redraws the view; it never touches a frame's pixels.
+// Shows one remote user's RGB24 pictures in a video view inside the room's parent view.
+// Frames come from the play thread: the module's decoder writes each upright straight into
+// a spare buffer in the view's own format (WriteBuffer; AddBuffer copies a bottom-first
+// picture into it a row at a time), which is then handed to the view whole (the view gives
+// back the memory of the picture it held, the next spare). The main thread only redraws the
+// view; it never touches a frame's pixels.
 
 #include "platform/media/VideoView.h"
 #include "platform/ui/views/View.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +33,9 @@ public:
     void InitBuffer(int32_t width, int32_t height);
     // Ignored when stopped, closed, or when the length is not width × height × 3.
     void AddBuffer(const uint8_t* pRGB, int nLength);
+    // The same frame written by `write` into the spare buffer (RGB24, top row first, width ×
+    // height × 3 bytes); ignored where AddBuffer would ignore it (another size included).
+    void WriteBuffer(int32_t width, int32_t height, const std::function<void(uint8_t*)>& write);
     // Main thread: draws the front buffer into the view.
     void drawRect();
     void Stop() { m_bStop = true; }

@@ -24,7 +24,10 @@ bool COutput::InitVideo(const _TVIDEOINFO& videoInfo) {
                              ? static_cast<int64_t>(videoInfo.nWidth) * videoInfo.nHeight * 3
                              : 0;
     m_nRgbSize = size <= (1 << 28) ? static_cast<int>(size) : 0;
+    m_nWidth = m_nRgbSize != 0 ? videoInfo.nWidth : 0;
+    m_nHeight = m_nRgbSize != 0 ? videoInfo.nHeight : 0;
     m_rgb.assign(static_cast<size_t>(m_nRgbSize), 0);
+    m_bPicturesTaken = false;
     m_nVideoFrameRate = videoInfo.nFrameRate;
     return m_pVideoOut != nullptr && m_pVideoOut->Open(videoInfo);
 }
@@ -89,8 +92,26 @@ void COutput::WaitUnheld() {
 }
 
 bool COutput::DecodeVideoData(const uint8_t* pBytes, int nLength) {
-    if (m_pVideoOut == nullptr || m_nRgbSize == 0) return false;
-    if (!m_pVideoOut->DecodeData(pBytes, nLength, m_rgb.data(), m_nRgbSize)) return false;
+    if (m_pVideoOut == nullptr || m_nRgbSize == 0 || pBytes == nullptr || nLength <= 0) return false;
+    bool bRGB24 = false;
+    if (!m_pVideoOut->DecodePicture(pBytes, nLength, &bRGB24)) return false;
+    if (bRGB24 && m_pStatus != nullptr) {
+        // Written once, straight into the view's next picture when the sink takes it that way.
+        const IAVStatus::PictureWriter write = [](const void* out, uint8_t* rgb, bool bottomFirst) {
+            static_cast<const IVideoOut*>(out)->WritePicture(rgb, bottomFirst);
+        };
+        if (m_pStatus->OnOutputVideoPicture(m_nUserID, m_nWidth, m_nHeight, write, m_pVideoOut)) {
+            m_bPicturesTaken = true;
+            return true;
+        }
+    }
+    // A unit of another output type has no picture of its own: the last one is handed on
+    // again, which a sink that took the pictures shows already.
+    if (!bRGB24 && m_bPicturesTaken) return true;
+    if (bRGB24) {
+        m_pVideoOut->WritePicture(m_rgb.data(), true);
+        m_bPicturesTaken = false;
+    }
     if (m_pStatus != nullptr) m_pStatus->OnOutputVideoData(m_nUserID, m_rgb.data(), m_nRgbSize);
     return true;
 }

@@ -65,6 +65,9 @@ private:
     IAVStatus* m_pStatus;
     std::vector<uint8_t> m_rgb;
     int m_nRgbSize = 0;
+    int32_t m_nWidth = 0;  // the picture's size, with m_nRgbSize
+    int32_t m_nHeight = 0;
+    bool m_bPicturesTaken = false;  // the sink took the last RGB24 picture (m_rgb is not it)
     CPlayThread* m_pPlayThread = nullptr;
     std::atomic<bool> m_bStopped{false};
     std::atomic<int> m_nHolds{0};

@@ -11,6 +11,16 @@ public:
     virtual void OnInputVideoData(const uint8_t* bytes, int length) = 0;
     // A decoded RGB24 picture (bottom row first), on the user's play thread.
     virtual void OnOutputVideoData(int32_t user, const uint8_t* rgb, int length) = 0;
+    // A decoded picture of width × height, offered before OnOutputVideoData so that it can be
+    // written straight into the memory that shows it: a sink that takes it calls
+    // write(memory, bottomFirst) at most once, with width * height * 3 bytes for RGB24 rows in
+    // the order it asks for, and returns true (also when it drops the picture); false leaves
+    // the picture to OnOutputVideoData. On the user's play thread.
+    using PictureWriter = void (*)(const void* picture, uint8_t* rgb, bool bottomFirst);
+    virtual bool OnOutputVideoPicture(int32_t, int32_t /*width*/, int32_t /*height*/, PictureWriter /*write*/,
+                                      const void* /*picture*/) {
+        return false;
+    }
     virtual void OnInputAuidoValue(int a, int b) = 0;
     // PCM buffers queued in the user's player and not yet played; on the play thread.
     virtual int32_t GetAudioBufferCount(int32_t user) = 0;

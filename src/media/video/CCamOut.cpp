@@ -68,9 +68,26 @@ int CCamOut::decodeOnce(const unsigned char* pInBuffer, int nInBufferLength) {
 
 bool CCamOut::DecodeData(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer,
                          int nOutBufferLength) {
-    AV_ASSERT(pInBuffer != NULL && pOutBuffer != NULL);
-    AV_ASSERT(nInBufferLength > 0);
+    AV_ASSERT(pOutBuffer != NULL);
     AV_ASSERT(nOutBufferLength >= m_nWidth * m_nHeight * 3);  // the size Open accepted
+    bool bRGB24 = false;
+    if (!DecodePicture(pInBuffer, nInBufferLength, &bRGB24)) return false;
+    if (bRGB24) WritePicture(pOutBuffer, true);  // bottom row first, as the view draws it
+    return true;
+}
+
+void CCamOut::WritePicture(unsigned char* pOutBuffer, bool bBottomFirst) const {
+    if (bBottomFirst) {
+        YUV420PToRGB24Flipped(m_workBuffer.data(), m_nWidth, m_nHeight, pOutBuffer);
+    } else {
+        YUV420PToRGB24(m_workBuffer.data(), m_nWidth, m_nHeight, pOutBuffer);
+    }
+}
+
+bool CCamOut::DecodePicture(const unsigned char* pInBuffer, int nInBufferLength, bool* pRGB24) {
+    AV_ASSERT(pInBuffer != NULL && pRGB24 != NULL);
+    AV_ASSERT(nInBufferLength > 0);
+    *pRGB24 = false;
     if (nInBufferLength < kFrameHeaderBytes + kTrailerBytes) return false;
 
     FrameHeader header;
@@ -100,10 +117,7 @@ bool CCamOut::DecodeData(const unsigned char* pInBuffer, int nInBufferLength, un
         return false;
     }
     AVTrace("decode video succ");
-    if (header.dwOutputType == kOutputTypeRGB24) {
-        // YUV420PToRGB24 and FlipRGB24 in one pass.
-        YUV420PToRGB24Flipped(m_workBuffer.data(), m_nWidth, m_nHeight, pOutBuffer);
-    }
+    *pRGB24 = header.dwOutputType == kOutputTypeRGB24;
     return true;
 }
 

@@ -19,6 +19,8 @@ public:
     bool Open(const _TVIDEOINFO& videoInfo) override;
     bool DecodeData(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer,
                     int nOutBufferLength) override;
+    bool DecodePicture(const unsigned char* pInBuffer, int nInBufferLength, bool* pRGB24) override;
+    void WritePicture(unsigned char* pOutBuffer, bool bBottomFirst) const override;
     void Release() override;
 
     // The decoder holder, for inspection.

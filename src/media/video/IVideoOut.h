@@ -11,6 +11,12 @@ public:
     // least nWidth * nHeight * 3 bytes.
     virtual bool DecodeData(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer,
                             int nOutBufferLength) = 0;
+    // DecodeData in two steps, so that the picture can be written straight into the memory that
+    // shows it: decodes the unit (false as DecodeData) and keeps its picture; *pRGB24 tells
+    // whether the unit asks for an RGB24 picture (output type 3), which WritePicture then writes,
+    // width * height * 3 bytes, bottom row first or top row first.
+    virtual bool DecodePicture(const unsigned char* pInBuffer, int nInBufferLength, bool* pRGB24) = 0;
+    virtual void WritePicture(unsigned char* pOutBuffer, bool bBottomFirst) const = 0;
     // Deletes the object.
     virtual void Release() = 0;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -186,6 +187,30 @@ TEST_F(ViewTest, FramesOfTheWrongSizeOrAfterStopChangeNothing) {
     EXPECT_EQ(View()->drawing(), Picture(10, 200));
     output.Close();
     EXPECT_TRUE(parent->subviews().empty());
+}
+
+TEST_F(ViewTest, AFrameWrittenIntoTheViewIsShownAsWrittenWhereAnAddedOneWouldBe) {
+    const auto Write = [&](int32_t width, int32_t height, uint8_t top, uint8_t bottom) {
+        bool called = false;
+        output.WriteVideo(width, height, [&](uint8_t* rgb) {
+            called = true;
+            const Bytes picture = Picture(bottom, top);  // top row first, as the view keeps it
+            std::copy(picture.begin(), picture.end(), rgb);
+        });
+        return called;
+    };
+    ASSERT_TRUE(Drawn(1));
+    EXPECT_TRUE(Write(4, 2, 200, 10));
+    ASSERT_TRUE(Drawn(2));
+    EXPECT_EQ(View()->drawing(), Picture(10, 200));
+    EXPECT_EQ(output.GetVideoPlay()->GetFrameCount(), 1);
+    // Another size (of the same bytes), or after the output stopped: not written, nothing changes.
+    EXPECT_FALSE(Write(2, 4, 50, 50));
+    output.Stop();
+    EXPECT_FALSE(Write(4, 2, 60, 60));
+    EXPECT_EQ(output.GetVideoPlay()->GetFrameCount(), 1);
+    platform::RunLoop::main().runOnce();
+    EXPECT_EQ(View()->drawing(), Picture(10, 200));
 }
 
 TEST_F(ViewTest, FramesFromAnotherThreadAreDrawnOnTheMainThread) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -87,6 +88,25 @@ TEST_F(VideoDecode, EveryUnitGivesAnUprightFrame) {
         EXPECT_LT(diff, 3.0) << "unit " << i;
     }
     EXPECT_EQ(pictureCount(*out), 10);
+}
+
+TEST_F(VideoDecode, APictureWrittenTopRowFirstIsTheBottomFirstOneTurnedOver) {
+    auto whole = openCamOut();
+    auto twoSteps = openCamOut();
+    Bytes bottomFirst(kFrameBytes);
+    Bytes topFirst(kFrameBytes);
+    for (size_t i = 0; i < units_.size(); ++i) {
+        ASSERT_TRUE(decode(*whole, units_[i], bottomFirst)) << "unit " << i;
+        bool rgb24 = false;
+        ASSERT_TRUE(twoSteps->DecodePicture(units_[i].data(), static_cast<int>(units_[i].size()), &rgb24)) << i;
+        ASSERT_TRUE(rgb24);
+        twoSteps->WritePicture(topFirst.data(), false);
+        for (int row = 0; row < kHeight; ++row) {
+            ASSERT_TRUE(std::equal(topFirst.begin() + row * kWidth * 3, topFirst.begin() + (row + 1) * kWidth * 3,
+                                   bottomFirst.begin() + (kHeight - 1 - row) * kWidth * 3))
+                << "unit " << i << ", row " << row;
+        }
+    }
 }
 
 TEST(VideoDecodeSolid, SolidColourWithinTolerance) {
