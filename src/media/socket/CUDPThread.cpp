@@ -152,11 +152,18 @@ uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, ui
     if (!socket->IsRefused()) delay = std::min(delay, until(t10s, 10001));
     // A unit due to play or a request due to repeat may wait up to a period for a pass that
     // a datagram brings anyway (a loop that ran once a period was as late): a steady stream's
-    // due times then mostly ride on its arrivals instead of waking the loop again.
+    // due times then mostly ride on its arrivals instead of waking the loop again. So may a
+    // play pass of the sink (a frame the pacing held for the audio heard, a unit waiting for
+    // its stream's turn): held for the audio, a frame otherwise woke the loop at the end of
+    // nearly every sound buffer.
     uint32_t pipeline = socket->NextWorkDelay(now);
     if (pipeline > 0 && pipeline < CUDPUser::kNoWork) pipeline += period;
     delay = std::min({delay, until(t90, 90000), pipeline});
-    if (IAVSocketMessage* sink = m_pSink) delay = std::min(delay, sink->NextTimedWork());
+    if (IAVSocketMessage* sink = m_pSink) {
+        uint32_t timed = sink->NextTimedWork();
+        if (timed > 0 && timed < IAVSocketMessage::kNoTimedWork) timed += period;
+        delay = std::min(delay, timed);
+    }
     CUDPSocket* input = m_pInputSocket.load();
     // A send that failed is tried again a period later.
     if (socket->GetSendQueueCount() > 0 || (input != nullptr && input->GetSendQueueCount() > 0))

@@ -5,8 +5,8 @@
 // one is queued for sending, a unit is due to play or a request to repeat (the receive
 // pipeline says when), or a timer of the session is due (every second at the least). The
 // period (20 ms unless the record says 1 to 99 ms) paces the retries of a send that failed,
-// is the most a due unit or request waits for a pass that a datagram brings anyway, and, on
-// the manual clock of the tests, bounds every rest.
+// is the most a due unit or request, or a play pass of the sink, waits for a pass that a
+// datagram brings anyway, and, on the manual clock of the tests, bounds every rest.
 
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/IAVSocket.h"
