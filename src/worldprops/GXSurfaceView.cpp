@@ -4,7 +4,9 @@
 #include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXGL.h"
 #include "platform/foundation/BackgroundFiles.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/Image.h"
@@ -59,6 +61,33 @@ void writeStraight(const GXSurfaceView::Frame& frame, platform::ui::Rgba* to) {
     }
 }
 
+// Buffers a view keeps for its frames, those being written included.
+constexpr size_t kFramesKept = 16;
+// Free buffers made ready ahead while frames go to files (each file holds its frame until it has
+// been converted), and while they only go to a callback or the screen (the last frame's buffer
+// takes the next one).
+constexpr size_t kReadyForFiles = 3;
+constexpr size_t kReadyOtherwise = 1;
+
+// A buffer for a frame of `width` × `height` pixels whose every page has been written, so that
+// the main thread's first read-back into it takes no page faults: a fresh frame's 2.9 MB cost the
+// main thread 12-30 ms of faults in a paravirtualised guest, against 0.3 ms for the read itself.
+std::shared_ptr<GXSurfaceView::Frame> touchedFrame(int width, int height) {
+    auto frame = std::make_shared<GXSurfaceView::Frame>();
+    frame->width = width;
+    frame->height = height;
+    frame->glPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!frame->glPixels.empty()) std::memset(frame->glPixels.data(), 0, frame->glPixels.size());
+    return frame;
+}
+
+// Lets buffers go on a worker: giving their pages back is the main thread's time too.
+void dropOffMain(std::vector<std::shared_ptr<GXSurfaceView::Frame>> frames) {
+    if (frames.empty()) return;
+    platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::Low),
+                              [frames = std::move(frames)]() mutable { frames.clear(); });
+}
+
 }  // namespace
 
 std::shared_ptr<GXSurfaceView> GXSurfaceView::make(const platform::ui::Rect& frame, GXSurfaceSettings settings,
@@ -86,6 +115,7 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::adopt(const platform::ui::Rect& fr
     surface.setPresentHandler([weak](GXEGLSurface& presented) {
         if (auto self = weak.lock()) self->present(presented);
     });
+    view->prepareFrames();
     return view;
 }
 
@@ -122,18 +152,30 @@ GXEGLSurface* GXSurfaceView::surface() const {
     return (m_surface != nullptr && GXEGLSurface::current() == m_surface) ? m_surface : nullptr;
 }
 
-void GXSurfaceView::setFrameCallback(FrameCallback callback) { m_callback = std::move(callback); }
+void GXSurfaceView::setFrameCallback(FrameCallback callback) {
+    m_callback = std::move(callback);
+    prepareFrames();
+}
 
 void GXSurfaceView::setFrameFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) platform::logf("GXSurfaceView: cannot create the frame folder {}: {}", folder.string(), ec.message());
     m_folder = folder;
+    prepareFrames();
 }
 
 void GXSurfaceView::clearFrameSink() {
     m_callback = nullptr;
     m_folder.clear();
+    // The spare buffers go (on a worker); the last frame stays, for the screen.
+    std::vector<std::shared_ptr<Frame>> spare;
+    std::erase_if(m_frames, [&](const std::shared_ptr<Frame>& frame) {
+        if (frame == m_frame || !isFree(frame)) return false;
+        spare.push_back(frame);
+        return true;
+    });
+    dropOffMain(std::move(spare));
 }
 
 namespace {
@@ -199,6 +241,7 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     m_shownFrame = nullptr;
     m_layerCurrent = false;
     if (s_showsFramesOnScreen) platform::ui::ViewRenderer::layerChanged();
+    prepareFrames();
     if (!m_callback && m_folder.empty()) return;
     ++m_framesDelivered;
     if (m_callback) {
@@ -208,10 +251,14 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     }
     if (m_folder.empty()) return;
     // Converted and encoded off the main thread, from the frame's buffer, which the file holds
-    // until it is written.
+    // until it is converted.
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
-    platform::BackgroundFiles::write(
-        file, [taken = std::shared_ptr<const Frame>(m_frame)] { return imageOf(*taken, 1)->pngData(); });
+    platform::BackgroundFiles::write(file, [taken = std::shared_ptr<const Frame>(m_frame)]() mutable {
+        const auto image = imageOf(*taken, 1);
+        // The buffer is the view's again while the picture is encoded.
+        taken.reset();
+        return image->pngData();
+    });
 }
 
 cairo_surface_t* GXSurfaceView::shownLayer() {
@@ -229,20 +276,57 @@ cairo_surface_t* GXSurfaceView::shownLayer() {
     return m_layer;
 }
 
-std::shared_ptr<GXSurfaceView::Frame> GXSurfaceView::freeFrame() {
-    // A few are kept: more are written at once only while the files fall behind.
-    constexpr size_t kFramesKept = 6;
+bool GXSurfaceView::isFree(const std::shared_ptr<Frame>& frame) const {
     // Held by nothing but this view: the list, and m_frame when it is the last frame.
-    const auto free = [this](const std::shared_ptr<Frame>& frame) {
-        return frame.use_count() == (frame == m_frame ? 2 : 1);
-    };
-    if (m_frame && free(m_frame)) return m_frame;
+    return frame.use_count() == (frame == m_frame ? 2 : 1);
+}
+
+std::shared_ptr<GXSurfaceView::Frame> GXSurfaceView::freeFrame() {
+    if (m_frame && isFree(m_frame)) return m_frame;
     for (const auto& frame : m_frames)
-        if (free(frame)) return frame;
+        if (isFree(frame)) return frame;
     if (m_frame && m_frame.use_count() == 1) return m_frame;  // one of those beyond the list
+    // None ready: this one's pages are touched here, on the main thread.
+    ++m_buffersMadeHere;
     auto frame = std::make_shared<Frame>();
     if (m_frames.size() < kFramesKept) m_frames.push_back(frame);
     return frame;
+}
+
+size_t GXSurfaceView::framesReady() const {
+    return static_cast<size_t>(std::count_if(m_frames.begin(), m_frames.end(),
+                                             [this](const std::shared_ptr<Frame>& frame) { return isFree(frame); }));
+}
+
+void GXSurfaceView::prepareFrames() {
+    GXEGLSurface* s = surface();
+    if (s == nullptr) return;
+    const bool files = !m_folder.empty();
+    if (!files && !m_callback && !s_showsFramesOnScreen) return;
+    const size_t wanted = files ? kReadyForFiles : kReadyOtherwise;
+    const size_t ready = framesReady();
+    const int width = s->pixelWidth();
+    const int height = s->pixelHeight();
+    std::weak_ptr<View> weak = weak_from_this();
+    for (; ready + m_framesComing < wanted && m_frames.size() + m_framesComing < kFramesKept; ++m_framesComing) {
+        platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::Default),
+                                  [weak, width, height] {
+                                      auto frame = touchedFrame(width, height);
+                                      platform::RunLoop::main().perform([weak, frame = std::move(frame)]() mutable {
+                                          auto self = std::static_pointer_cast<GXSurfaceView>(weak.lock());
+                                          if (!self) {
+                                              dropOffMain({std::move(frame)});
+                                              return;
+                                          }
+                                          --self->m_framesComing;
+                                          if (self->m_frames.size() < kFramesKept) {
+                                              self->m_frames.push_back(std::move(frame));
+                                          } else {
+                                              dropOffMain({std::move(frame)});
+                                          }
+                                      });
+                                  });
+    }
 }
 
 void GXSurfaceView::feed(Phase phase, const platform::ui::Touches& touches) {

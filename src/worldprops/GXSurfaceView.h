@@ -7,11 +7,12 @@
 // Frames go to a frame sink: a callback (the frame as GL holds it, read into one reused
 // buffer), or numbered PNG files in a folder ("frame-000001.png", …, straight alpha; converted,
 // encoded and written off the main thread: platform::BackgroundFiles). Nothing is read
-// back while the view (or a view above it) is hidden, or while no sink is set. In a desktop
-// window (setShowsFramesOnScreen) the last frame is also what the view draws, so the screen's
-// renderer composites the overlay over the screens: the view is a layer (ViewRenderer) whose
-// picture is the frame as Cairo takes it, made when the renderer first asks for it;
-// drawnContent() makes a picture of it when asked.
+// back while the view (or a view above it) is hidden, or while no sink is set. The buffers the
+// frames are read into are kept, and made ready by workers ahead of the frames, so that the main
+// thread takes none of their page faults. In a desktop window (setShowsFramesOnScreen) the last frame is also what the
+// view draws, so the screen's renderer composites the overlay over the screens: the view is a layer (ViewRenderer)
+// whose picture is the frame as Cairo takes it, made when the renderer first asks for it; drawnContent() makes a
+// picture of it when asked.
 //
 // Touches on the view reach the surface in pixels. cancelHeldTouches() cancels every touch
 // the engine still holds (the host calls it when the overlay hides and when the app enters
@@ -111,6 +112,12 @@ public:
     static void setShowsFramesOnScreen(bool shows);
     static bool showsFramesOnScreen();
     std::shared_ptr<platform::ui::Image> drawnContent() const override;
+    // The frame handed to the sinks last (the one a callback is given), shared: null before the first.
+    std::shared_ptr<const Frame> lastFrame() const { return m_frame; }
+    // Free frame buffers kept now: made ready by workers, or given back by the files written.
+    size_t framesReady() const;
+    // Frame buffers the main thread had to make itself (none was ready) since the view was made.
+    unsigned long buffersMadeHere() const { return m_buffersMadeHere; }
     // Frames handed to the sink so far.
     unsigned long framesDelivered() const { return m_framesDelivered; }
     // Whether a presented frame would be read back now.
@@ -130,6 +137,10 @@ private:
     void feed(Phase phase, const platform::ui::Touches& touches);
     void present(GXEGLSurface& surface);
     std::shared_ptr<Frame> freeFrame();
+    bool isFree(const std::shared_ptr<Frame>& frame) const;
+    // Has workers make the spare buffers the sinks will want ready (touched, so that reading a
+    // frame into one takes no page faults here).
+    void prepareFrames();
     bool shownOnScreen() const;
     // The last frame as the renderer draws it, converted when first asked for; null when none.
     cairo_surface_t* shownLayer();
@@ -148,9 +159,14 @@ private:
     // The last frame read back, shared with the file being written of it; its buffer is reused
     // for the next frame once nothing else holds it.
     std::shared_ptr<Frame> m_frame;
-    // The frame buffers made so far, taken again once no file being written holds them: a new
-    // buffer for each frame cost the main thread its clearing and page faults (a few ms a frame).
+    // The frame buffers kept, taken again once no file being written (nor a caller of lastFrame())
+    // holds them: a new buffer for a frame cost the main thread its page faults (12-30 ms for
+    // 2.9 MB in a paravirtualised guest). Workers make them ready ahead (prepareFrames); the
+    // spare ones go when the sinks are cleared.
     std::vector<std::shared_ptr<Frame>> m_frames;
+    // Buffers a worker is making ready for m_frames.
+    size_t m_framesComing = 0;
+    unsigned long m_buffersMadeHere = 0;
     // Touches of this view the engine holds, by their identifier: the last point in pixels.
     std::map<int, std::pair<float, float>> m_held;
 };

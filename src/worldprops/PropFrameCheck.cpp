@@ -19,18 +19,21 @@ constexpr unsigned char kPropAlpha = 160;
 void PropFrameCheck::attach(gx::GXSurfaceView& view) {
     m_samples.clear();
     m_percents.clear();
-    view.setFrameCallback([this, &view](const gx::GXSurfaceView::Frame& frame) {
+    view.setFrameCallback([this, &view](const gx::GXSurfaceView::Frame&) {
         gx::extension::GXArmature* armature = WorldPropsScene::currentArmature();
         if (armature == nullptr) return;
         const float percent = armature->armatureAnimation()->currentPercent();
         m_percents[view.framesDelivered()] = percent;
-        if (!complete() && percent >= kPoints[m_samples.size()]) m_samples.push_back(measure(percent, frame));
+        if (!complete() && percent >= kPoints[m_samples.size()])
+            m_samples.push_back(measure(percent, view.lastFrame()));
     });
 }
 
-PropFrameCheck::Sample PropFrameCheck::measure(float percent, gx::GXSurfaceView::Frame frame) {
+PropFrameCheck::Sample PropFrameCheck::measure(float percent, std::shared_ptr<const gx::GXSurfaceView::Frame> taken) {
     Sample sample;
     sample.percent = percent;
+    if (!taken) return sample;
+    const gx::GXSurfaceView::Frame& frame = *taken;
     // Whole numbers, a row of alpha bytes at a time: the compiler takes many pixels at once,
     // and the look costs the main thread little beside the frame's copy.
     uint64_t count = 0, sumX = 0, sumY = 0;
@@ -52,7 +55,7 @@ PropFrameCheck::Sample PropFrameCheck::measure(float percent, gx::GXSurfaceView:
         sample.middleX = static_cast<double>(sumX) / static_cast<double>(count);
         sample.middleY = static_cast<double>(sumY) / static_cast<double>(count);
     }
-    sample.frame = std::move(frame);
+    sample.frame = std::move(taken);
     return sample;
 }
 
@@ -64,10 +67,11 @@ std::string PropFrameCheck::verdict() const {
             return fmt::format("at {:.0f} % the prop covers {:.2f} % of the frame", s.percent * 100, s.coverage * 100);
         }
         // Within the frame: its middle is in the frame's inner nine tenths.
-        const double marginX = s.frame.width * 0.05;
-        const double marginY = s.frame.height * 0.05;
-        if (s.middleX < marginX || s.middleX > s.frame.width - marginX || s.middleY < marginY ||
-            s.middleY > s.frame.height - marginY) {
+        const double width = s.frame ? s.frame->width : 0;
+        const double height = s.frame ? s.frame->height : 0;
+        const double marginX = width * 0.05;
+        const double marginY = height * 0.05;
+        if (s.middleX < marginX || s.middleX > width - marginX || s.middleY < marginY || s.middleY > height - marginY) {
             return fmt::format("at {:.0f} % the prop's middle ({:.0f}, {:.0f}) is at the frame's edge", s.percent * 100,
                                s.middleX, s.middleY);
         }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ class PropFrameCheck {
 public:
     struct Sample {
         float percent = 0.0f;
-        gx::GXSurfaceView::Frame frame;
+        // The frame itself, shared with the view (a copy of its 2.9 MB cost the main thread
+        // more than a frame's time).
+        std::shared_ptr<const gx::GXSurfaceView::Frame> frame;
         // Share of the frame's pixels the prop covers, and their middle in pixels.
         double coverage = 0.0;
         double middleX = 0.0;
@@ -35,7 +38,7 @@ public:
     std::string verdict() const;
 
     // The measures of one frame.
-    static Sample measure(float percent, gx::GXSurfaceView::Frame frame);
+    static Sample measure(float percent, std::shared_ptr<const gx::GXSurfaceView::Frame> frame);
 
     static constexpr std::array<float, 3> kPoints{0.25f, 0.50f, 0.75f};
     static constexpr double kMinCoverage = 0.02;

@@ -439,6 +439,26 @@ TEST_F(WorldPropsTest, EachFrameFileHoldsItsOwnFrameWhileLaterFramesAreDrawn) {
     EXPECT_TRUE(moved);
 }
 
+// Frames are read into buffers that workers made ready once the folder was set (a fresh buffer's
+// page faults were the main thread's), and the spare ones go with the sink.
+TEST_F(WorldPropsTest, FramesAreReadIntoBuffersMadeReadyByWorkers) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+    gl->setFrameFolder(m_root / "ready");
+    // The workers hand the buffers over through the loop (the test's clock stands still meanwhile).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (gl->framesReady() < 3 && std::chrono::steady_clock::now() < bound)
+        if (!platform::RunLoop::main().runOnce()) std::this_thread::yield();
+    ASSERT_GE(gl->framesReady(), 3u);
+    advance(0.03);
+    ASSERT_TRUE(platform::BackgroundFiles::flush(std::chrono::seconds(30)));
+    EXPECT_GE(gl->framesDelivered(), 1u);
+    EXPECT_EQ(gl->buffersMadeHere(), 0u);
+    gl->clearFrameSink();
+    EXPECT_LE(gl->framesReady(), 1u);
+}
+
 // GL's premultiplied rows (bottom row first) come out top row first in straight alpha: clear,
 // opaque, partly covered, and a colour above its alpha (clamped).
 TEST(GXSurfaceViewFrame, StraightRgbaFlipsTheRowsAndUndoesThePremultipliedAlpha) {
@@ -606,11 +626,11 @@ TEST_F(WorldPropsTest, AProcessThatPlayedAPropExitsCleanly) {
 // A frame's measures: the share of prop pixels (alpha 160 and more; the veil's 77 is not one)
 // and their middle, counted top row first.
 TEST(PropFrameCheckMeasure, CoverageAndMiddleOfThePropPixels) {
-    gx::GXSurfaceView::Frame frame;
-    frame.width = 4;
-    frame.height = 3;
-    frame.glPixels.assign(4 * 3 * 4, 0);
-    const auto set = [&frame](int x, int y, unsigned char a) { frame.glPixels[frame.offsetOf(x, y) + 3] = a; };
+    auto frame = std::make_shared<gx::GXSurfaceView::Frame>();
+    frame->width = 4;
+    frame->height = 3;
+    frame->glPixels.assign(4 * 3 * 4, 0);
+    const auto set = [&frame](int x, int y, unsigned char a) { frame->glPixels[frame->offsetOf(x, y) + 3] = a; };
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 3; ++y) set(x, y, 77);
     set(1, 0, 160);
@@ -622,7 +642,8 @@ TEST(PropFrameCheckMeasure, CoverageAndMiddleOfThePropPixels) {
     EXPECT_DOUBLE_EQ(sample.coverage, 3.0 / 12.0);
     EXPECT_DOUBLE_EQ(sample.middleX, 7.0 / 3.0);
     EXPECT_DOUBLE_EQ(sample.middleY, 2.0 / 3.0);
-    EXPECT_EQ(sample.frame.glPixels, frame.glPixels);
+    // The sample keeps the frame it measured (shared, not copied).
+    EXPECT_EQ(sample.frame, frame);
 }
 
 // Each shipped prop, played as the overlay places it, looked at in its frames: seen, on the
@@ -652,11 +673,17 @@ TEST_F(WorldPropsTest, TheShippedPropsShowOnScreenAndMove) {
         }
         for (const PropFrameCheck::Sample& sample : check.samples()) {
             EXPECT_GT(sample.percent, 0.0f);
+            // The view drew later frames into other buffers: the sampled frame is as measured.
+            ASSERT_NE(sample.frame, nullptr);
+            const PropFrameCheck::Sample again = PropFrameCheck::measure(sample.percent, sample.frame);
+            EXPECT_EQ(again.coverage, sample.coverage);
+            EXPECT_EQ(again.middleX, sample.middleX);
+            EXPECT_EQ(again.middleY, sample.middleY);
             if (shots == nullptr) continue;
             platform::ui::Image::Pixels pixels;
-            pixels.width = sample.frame.width;
-            pixels.height = sample.frame.height;
-            const std::vector<unsigned char> rgba = sample.frame.straightRgba();
+            pixels.width = sample.frame->width;
+            pixels.height = sample.frame->height;
+            const std::vector<unsigned char> rgba = sample.frame->straightRgba();
             for (size_t p = 0; p + 3 < rgba.size(); p += 4)
                 pixels.data.push_back({rgba[p], rgba[p + 1], rgba[p + 2], rgba[p + 3]});
             const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
