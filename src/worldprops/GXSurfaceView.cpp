@@ -21,7 +21,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace gx {
 
@@ -89,6 +93,25 @@ void dropOffMain(std::vector<std::shared_ptr<GXSurfaceView::Frame>> frames) {
 }
 
 }  // namespace
+
+void* allocateFrameBytes(size_t bytes) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes < (size_t{1} << 20)) return ::operator new(bytes);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* place = std::aligned_alloc(kHugePage, rounded);
+    if (place == nullptr) throw std::bad_alloc();
+    // Only advice: without huge pages the buffer is an ordinary one.
+    ::madvise(place, rounded, MADV_HUGEPAGE);
+    return place;
+}
+
+void freeFrameBytes(void* place, size_t bytes) noexcept {
+    if (bytes < (size_t{1} << 20)) {
+        ::operator delete(place);
+    } else {
+        std::free(place);
+    }
+}
 
 std::shared_ptr<GXSurfaceView> GXSurfaceView::make(const platform::ui::Rect& frame, GXSurfaceSettings settings,
                                                    std::string* error) {
@@ -288,6 +311,12 @@ std::shared_ptr<GXSurfaceView::Frame> GXSurfaceView::freeFrame() {
     if (m_frame && m_frame.use_count() == 1) return m_frame;  // one of those beyond the list
     // None ready: this one's pages are touched here, on the main thread.
     ++m_buffersMadeHere;
+    // Said for the 1st, 2nd, 4th, 8th, ... such buffer: the files fall behind.
+    if ((m_buffersMadeHere & (m_buffersMadeHere - 1)) == 0)
+        platform::logf(
+            "GXSurfaceView: no frame buffer ready ({} kept, {} coming, {} files being written): "
+            "one made on the main thread ({} so far)",
+            m_frames.size(), m_framesComing, platform::BackgroundFiles::pending(), m_buffersMadeHere);
     auto frame = std::make_shared<Frame>();
     if (m_frames.size() < kFramesKept) m_frames.push_back(frame);
     return frame;

@@ -47,10 +47,17 @@ struct GXSurfaceSettings {
     int samples = 0;
 };
 
+// Room for frame-sized buffers (a megabyte and more) on the system's transparent huge pages where
+// it has them: the first writes into a 2.9 MB frame then take two page faults rather than some
+// 700, which cost 12-30 ms in a paravirtualised guest. Smaller ones come from operator new.
+void* allocateFrameBytes(size_t bytes);
+void freeFrameBytes(void* place, size_t bytes) noexcept;
+
 // An allocator whose new bytes are left as they are: a frame's buffer is filled by GL at once,
 // and clearing it first cost the main thread a few milliseconds a frame.
 template <typename T>
 struct UnclearedAllocator : std::allocator<T> {
+    using value_type = T;
     template <typename U>
     struct rebind {
         using other = UnclearedAllocator<U>;
@@ -58,6 +65,8 @@ struct UnclearedAllocator : std::allocator<T> {
     UnclearedAllocator() = default;
     template <typename U>
     UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateFrameBytes(n * sizeof(T))); }
+    void deallocate(T* place, size_t n) noexcept { freeFrameBytes(place, n * sizeof(T)); }
     template <typename U>
     void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(place)) U;

@@ -459,6 +459,24 @@ TEST_F(WorldPropsTest, FramesAreReadIntoBuffersMadeReadyByWorkers) {
     EXPECT_LE(gl->framesReady(), 1u);
 }
 
+// Frame buffers of every size hold their bytes; those of a megabyte and more start on a 2 MB
+// boundary (where huge pages can back them).
+TEST(GXSurfaceViewFrame, FrameBytesHoldEverySizeAndBigOnesStartOnAHugePage) {
+    for (const size_t bytes :
+         {size_t{1}, size_t{4096}, (size_t{1} << 20) - 1, size_t{1} << 20, size_t{640 * 1136 * 4}, size_t{4} << 20}) {
+        SCOPED_TRACE(bytes);
+        auto* place = static_cast<unsigned char*>(gx::allocateFrameBytes(bytes));
+        ASSERT_NE(place, nullptr);
+        std::memset(place, 0xA5, bytes);
+        EXPECT_EQ(place[0], 0xA5);
+        EXPECT_EQ(place[bytes - 1], 0xA5);
+        if (bytes >= (size_t{1} << 20)) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(place) % (size_t{2} << 20), 0u);
+        }
+        gx::freeFrameBytes(place, bytes);
+    }
+}
+
 // GL's premultiplied rows (bottom row first) come out top row first in straight alpha: clear,
 // opaque, partly covered, and a colour above its alpha (clamped).
 TEST(GXSurfaceViewFrame, StraightRgbaFlipsTheRowsAndUndoesThePremultipliedAlpha) {
