@@ -70,7 +70,7 @@ constexpr size_t kFramesKept = 16;
 // Free buffers made ready ahead while frames go to files (each file holds its frame until it has
 // been converted), and while they only go to a callback or the screen (the last frame's buffer
 // takes the next one).
-constexpr size_t kReadyForFiles = 3;
+constexpr size_t kReadyForFiles = 5;
 constexpr size_t kReadyOtherwise = 1;
 
 // A buffer for a frame of `width` × `height` pixels whose every page has been written, so that
