@@ -34,6 +34,10 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ui = platform::ui;
 
@@ -109,17 +113,16 @@ bool initLocked(RoomSession& session, const MediaPlan& p, int32_t roomNumber) {
 }
 
 // The picture shown in every output until its first frame: the loading picture (or the
-// closed-video one) at the room's video size, bottom row first, three bytes a pixel.
-// Under g_MicMutex, module present.
-void setDefaultFrameLocked(const MediaPlan& p, bool videoOpen) {
-    const int w = p.width, h = p.height;
-    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxDefaultPixels) return;
+// closed-video one) at the room's video size, bottom row first, three bytes a pixel; null when
+// the size is none or too large.
+std::shared_ptr<const std::vector<uint8_t>> makeDefaultFrame(int w, int h, bool videoOpen) {
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxDefaultPixels) return nullptr;
     auto picture = ui::Image::imageNamed(videoOpen ? "video_loading.png" : "video_Basket.png");
     auto drawn = AnchorMedia::reSizeImageToSize(picture, ui::Size{static_cast<double>(w), static_cast<double>(h)});
-    std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+    auto frame = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
     if (drawn && drawn->hasPixels() && drawn->pixels()->width == w && drawn->pixels()->height == h) {
         const auto& px = *drawn->pixels();
-        uint8_t* out = frame.data();
+        uint8_t* out = frame->data();
         for (int y = h - 1; y >= 0; --y) {
             for (int x = 0; x < w; ++x) {
                 const ui::Rgba c = px.at(x, y);
@@ -129,7 +132,55 @@ void setDefaultFrameLocked(const MediaPlan& p, bool videoOpen) {
             }
         }
     }
-    g_pAVModule->SetDefaultVideoFrame(frame.data(), static_cast<int>(frame.size()));
+    return frame;
+}
+
+// The default frames made, by size and picture: the room's event worker makes them ahead
+// (AnchorMedia::prepareDefaultFrames), and the main thread, which hands them to the module, makes
+// one only when none was made (the decoding, scaling and conversion cost it 10-20 ms). Its lock
+// is held only to look a frame up or keep one.
+struct DefaultFrames {
+    struct Entry {
+        int w = 0;
+        int h = 0;
+        bool videoOpen = false;
+        std::shared_ptr<const std::vector<uint8_t>> frame;
+    };
+    std::mutex lock;
+    std::vector<Entry> entries;  // the latest last; a few kept
+
+    std::shared_ptr<const std::vector<uint8_t>> find(int w, int h, bool videoOpen) {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const Entry& e : entries)
+            if (e.w == w && e.h == h && e.videoOpen == videoOpen) return e.frame;
+        return nullptr;
+    }
+    void keep(int w, int h, bool videoOpen, std::shared_ptr<const std::vector<uint8_t>> frame) {
+        constexpr size_t kKept = 4;
+        const std::lock_guard<std::mutex> hold(lock);
+        std::erase_if(entries, [&](const Entry& e) { return e.w == w && e.h == h && e.videoOpen == videoOpen; });
+        if (entries.size() >= kKept) entries.erase(entries.begin());
+        entries.push_back(Entry{w, h, videoOpen, std::move(frame)});
+    }
+};
+
+DefaultFrames& defaultFrames() {
+    static auto* frames = new DefaultFrames();  // workers may still use it while the program ends
+    return *frames;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> defaultFrame(int w, int h, bool videoOpen) {
+    if (auto made = defaultFrames().find(w, h, videoOpen)) return made;
+    auto frame = makeDefaultFrame(w, h, videoOpen);
+    if (frame) defaultFrames().keep(w, h, videoOpen, frame);
+    return frame;
+}
+
+// Under g_MicMutex, module present.
+void setDefaultFrameLocked(const MediaPlan& p, bool videoOpen) {
+    const auto frame = defaultFrame(p.width, p.height, videoOpen);
+    if (!frame) return;
+    g_pAVModule->SetDefaultVideoFrame(frame->data(), static_cast<int>(frame->size()));
 }
 
 // The shown host's output in the centre page of the video area. Under g_MicMutex.
@@ -149,6 +200,23 @@ AnchorMedia::AnchorMedia(const ScreenHold& screen, RoomSession& session, AnchorL
 std::shared_ptr<ui::Image> AnchorMedia::reSizeImageToSize(const std::shared_ptr<ui::Image>& image, ui::Size size) {
     if (!image) return nullptr;
     return image->drawnInCanvas(size, ui::Rect{0, 0, size.width, size.height});
+}
+
+void AnchorMedia::prepareDefaultFrames() {
+    const auto session = RoomSession::current();
+    CRoomInfo* room = session ? session->roomInfo.load() : nullptr;
+    if (room == nullptr) return;
+    int w = 0;
+    int h = 0;
+    {
+        CAutoLock lock(&RoomRecordLock());
+        w = room->m_nVideoWidth;
+        h = room->m_nVideoHeight;
+    }
+    for (const bool videoOpen : {true, false}) {
+        if (defaultFrames().find(w, h, videoOpen)) continue;
+        if (auto frame = makeDefaultFrame(w, h, videoOpen)) defaultFrames().keep(w, h, videoOpen, std::move(frame));
+    }
 }
 
 void AnchorMedia::initFirstVideoShow(int userId) {

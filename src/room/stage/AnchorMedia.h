@@ -44,6 +44,9 @@ public:
     // The module made and started if need be, then the user shown when he sits on a public
     // microphone.
     void initFirstVideoShow(int userId);
+    // Makes the default pictures of the outputs (loading, and video closed) at the current room's
+    // video size ahead of the host's output, off the main thread. Any thread.
+    static void prepareDefaultFrames();
     // A new media connection for the shown slot (a private microphone is its own room).
     void changAVView();
     // The host of the slot shown (a first show starts the module).

@@ -7,6 +7,8 @@
 
 #include "room/stage/AnchorSeats.h"
 
+#include "room/stage/AnchorMedia.h"
+
 #include "base/CAutoLock.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
@@ -174,6 +176,8 @@ void AnchorSeats::anchorListLoaded(int firstHostId) {
         defaults.synchronize();
     }
     initAnchorList();
+    // The outputs' default pictures are made here rather than on the main thread.
+    AnchorMedia::prepareDefaultFrames();
     m_screen.onMain([this, firstHostId] { m_calls.initFirstVideoShow(firstHostId); });
 }
 

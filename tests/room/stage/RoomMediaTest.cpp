@@ -285,6 +285,21 @@ TEST_F(RoomMediaTest, TheHostOfTheHostListIsSeenAndHeardInTheVideoArea) {
     ASSERT_TRUE(testsupport::runUntil([&] { return videoView() != nullptr; }));
     auto view = videoView();
     EXPECT_EQ(view->frame(), (ui::Rect{320, 0, 320, 240}));
+    // Until the host's first frame the output shows the loading picture at the room's video size
+    // (made on the room's event worker, handed to the module on the main thread).
+    {
+        const auto loading =
+            AnchorMedia::reSizeImageToSize(ui::Image::imageNamed("video_loading.png"), ui::Size{kWidth, kHeight});
+        ASSERT_TRUE(loading && loading->hasPixels());
+        fixtures::Bytes expected;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const ui::Rgba c = loading->pixels()->at(x, y);
+                expected.insert(expected.end(), {c.r, c.g, c.b});
+            }
+        EXPECT_TRUE(testsupport::runUntil([&] { return meanDifference(view->drawing(), expected) < 3.0; }))
+            << meanDifference(view->drawing(), expected);
+    }
     ASSERT_TRUE(media.waitCommand(130));
 
     IAudioOut* decoder = CreateAudioOut();
