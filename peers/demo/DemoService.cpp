@@ -39,6 +39,50 @@ body { margin: 0; font-family: sans-serif; background: #1f2a3a; color: #ffffff; 
 <div class="game"><b>五子棋</b><span>先连成五子者胜</span></div>
 </body></html>)";
 
+// The service's activity page: this week's events, what each gives, and the account it was opened
+// for (the address's "uid", the user name). The page's own way back is the web screen's bar.
+constexpr const char* kActivityPageHead = R"(<html><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width"><title>活动中心</title>
+<style>
+body { margin: 0; font-family: sans-serif; background: #f2f2f2; color: #333333; font-size: 14px; }
+.head { background: #ff6a3c; color: #ffffff; padding: 16px 12px; }
+.head h1 { margin: 0 0 4px 0; font-size: 20px; }
+.event { background: #ffffff; margin: 10px 0; padding: 10px 12px; }
+.event b { font-size: 16px; color: #ff6a3c; }
+.event span { display: block; margin-top: 4px; color: #666666; }
+.event i { display: block; margin-top: 4px; color: #999999; font-size: 12px; font-style: normal; }
+.note { margin: 0 12px 16px 12px; color: #999999; font-size: 12px; }
+</style></head><body>)";
+
+constexpr const char* kActivityPageEvents = R"(
+<div class="event"><b>每日签到</b><span>每天第一次登录送 100 金币，连续七天再送一份礼物。</span><i>每天 00:00 更新</i></div>
+<div class="event"><b>人气主播榜</b><span>本周收到礼物最多的三位主播登上大厅首页推荐。</span><i>每周日 22:00 揭晓</i></div>
+<div class="event"><b>辩论有奖</b><span>在辩论中支持获胜的一方，赢取金币奖励。</span><i>每场辩论结束时发放</i></div>
+<p class="note">奖励发放到当前登录的帐号，如有疑问请联系客服。</p>
+</body></html>)";
+
+std::string htmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+WebReply activityPage(const WebRequest& request) {
+    const std::string user = request.queryValue("uid").value_or("");
+    const std::string greeting = user.empty() ? "登录后参加活动，领取奖励" : "帐号 " + htmlEscaped(user) + "，欢迎参加";
+    return WebReply::text(std::string(kActivityPageHead) + "<div class=\"head\"><h1>活动中心</h1><div>" + greeting +
+                              "</div></div>" + kActivityPageEvents,
+                          "text/html; charset=utf-8");
+}
+
 }  // namespace
 
 DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
@@ -127,6 +171,8 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
     });
     m_web.route(kGamePagePath, WebReply::text(kGamePage, "text/html; charset=utf-8"));
+    m_web.route(kActivityPagePath, activityPage);
+    m_web.route(kDailyActivityPagePath, activityPage);
     // The launch's review-mode question ("p=IsCheck10"): not in review unless told to; the page's
     // other question (the recharge type) always "0".
     m_web.route("bkurl/baseconfig.aspx", [review = m_reviewMode](const WebRequest& request) {

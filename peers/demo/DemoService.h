@@ -78,6 +78,10 @@ public:
     // The web payment's result address (relative to the payment pages).
     // The game page the game library opens (its script is the demo's page model).
     static constexpr const char* kGamePagePath = "game/index.html";
+    // The activity pages: the one the hall's activity button opens and the one a day's first
+    // sign-in (or an activity push) opens; both answer with the service's activity page.
+    static constexpr const char* kActivityPagePath = "v2/Room/talkevents.aspx";
+    static constexpr const char* kDailyActivityPagePath = "event/zhuaji/index.aspx";
     static constexpr const char* kPaymentResult =
         "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
     // A payment through Alipay makes a new VIP account, which the login server then accepts; its
