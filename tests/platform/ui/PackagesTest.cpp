@@ -104,6 +104,28 @@ TEST_F(PackagesTest, CarouselTapSelectsAndCentresTheItem) {
     EXPECT_EQ(carousel->currentItemIndex(), 1);
 }
 
+// A button laid over the strip (a banner's close button) stays in front of the items, the
+// centre item in front of the others, through reloads and scrolls.
+TEST_F(PackagesTest, CarouselKeepsAButtonOverItsItemsInFront) {
+    auto slots = std::make_shared<Slots>();
+    auto carousel = makeCarousel(slots);
+    int taps = 0;
+    auto close = Button::make(Rect(120, 5, 40, 40));
+    close->addAction([&](const std::shared_ptr<Control>&) { ++taps; }, ControlEvent::TouchUpInside);
+    carousel->addSubview(close);
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) UiTesting::drag(carousel, {200, 25}, {100, 25});
+        if (round == 2) carousel->reloadData();
+        carousel->layoutIfNeeded();
+        EXPECT_EQ(carousel->subviews().back(), close) << round;
+        const auto& subs = carousel->subviews();
+        EXPECT_EQ(subs[subs.size() - 2], carousel->itemViewAtIndex(carousel->currentItemIndex())) << round;
+        UiTesting::tapAt(carousel, {140, 25});
+        EXPECT_EQ(taps, round + 1);
+    }
+    EXPECT_TRUE(slots->selected.empty());
+}
+
 namespace {
 class BarWatcher : public ExpandingButtonBarDelegate {
 public:

@@ -80,11 +80,12 @@ void Carousel::loadVisible() {
     const std::map<int, double> wanted = wantedItems();
     recycleUnwanted(wanted);
     placeItems(wanted);
-    // Nearest the centre in front.
+    // Nearest the centre in front of the other items; the items stay behind whatever else the
+    // carousel holds (a close button laid over the strip stays in front of its pages).
     std::vector<std::pair<double, std::shared_ptr<View>>> order;
     for (const auto& [index, off] : wanted) order.emplace_back(std::fabs(off), m_items[index]);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [dist, v] : order) bringSubviewToFront(v);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [dist, v] : order) sendSubviewToBack(v);
     placePlaceholders();
 }
 
