@@ -21,8 +21,10 @@ namespace peers::demo {
 namespace {
 
 // The game platform's lobby as the demo serves it: the games a player would choose from, and the
-// way out ("hp://exit" closes the game page).
-constexpr const char* kGamePage = R"(<html><head><meta charset="utf-8"><title>游戏大厅</title>
+// way out ("hp://exit" closes the game page). Given a game server, the page's script connects to it
+// through the program's bridge as it loads and says so once connected; without one the page only
+// lists the games.
+constexpr const char* kGamePageHead = R"(<html><head><meta charset="utf-8"><title>游戏大厅</title>
 <style>
 body { margin: 0; font-family: sans-serif; background: #1f2a3a; color: #ffffff; }
 .bar { background: #3d82c9; padding: 12px 16px; font-size: 20px; font-weight: bold; }
@@ -31,13 +33,31 @@ body { margin: 0; font-family: sans-serif; background: #1f2a3a; color: #ffffff; 
 .game { margin: 10px 16px; padding: 12px; background: #2c3b52; border-radius: 8px; }
 .game b { font-size: 17px; }
 .game span { display: block; color: #c8d3e0; font-size: 13px; margin-top: 4px; }
-</style></head><body>
+</style>)";
+
+constexpr const char* kGamePageScript = R"(<script>
+function getOrientation() {{ return '0'; }}
+function connectSocketSuccess() {{ document.getElementById('note').textContent = '已连接游戏服务器，选择一个游戏开始'; }}
+function getDataBySocket(head, result) {{}}
+window.addEventListener('load', function () {{
+  WebViewJavascriptBridge.callHandler('initSocket', {{ param1: '[{{"head":[{{"content":"cmd"}},{{"content":"seq"}},{{"content":"uid"}},{{"content":"code"}},{{"content":"contentlength"}}]}}]' }});
+  WebViewJavascriptBridge.callHandler('connectSocket', {{ param1: '{}', param2: {} }});
+}});
+</script>)";
+
+constexpr const char* kGamePageBody = R"(</head><body>
 <div class="bar">游戏大厅<a href="hp://exit">退出</a></div>
-<div class="note">正在连接游戏服务器...</div>
+<div class="note" id="note">正在连接游戏服务器...</div>
 <div class="game"><b>欢乐斗地主</b><span>三人对局，抢地主赢金币</span></div>
 <div class="game"><b>中国象棋</b><span>与房间里的朋友对弈</span></div>
 <div class="game"><b>五子棋</b><span>先连成五子者胜</span></div>
 </body></html>)";
+
+// The lobby page, connecting to the game server at `host`:`port` (none when `port` is 0).
+std::string gamePage(const std::string& host, uint16_t port) {
+    return std::string(kGamePageHead) + (port != 0 ? fmt::format(kGamePageScript, host, port) : std::string()) +
+           kGamePageBody;
+}
 
 // The service's activity page: this week's events, what each gives, and the account it was opened
 // for (the address's "uid", the user name). The page's own way back is the web screen's bar.
@@ -170,7 +190,7 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_offline.on(offchat::kChat, [](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
     });
-    m_web.route(kGamePagePath, WebReply::text(kGamePage, "text/html; charset=utf-8"));
+    m_web.route(kGamePagePath, WebReply::text(gamePage("", 0), "text/html; charset=utf-8"));
     m_web.route(kActivityPagePath, activityPage);
     m_web.route(kDailyActivityPagePath, activityPage);
     // The launch's review-mode question ("p=IsCheck10"): not in review unless told to; the page's
@@ -324,6 +344,20 @@ std::vector<std::string> DemoService::received() const {
                         registrations, registrations == 1 ? "" : "s", chats, chats == 1 ? "" : "s", statuses,
                         statuses == 1 ? "y" : "ies", others, others == 1 ? "" : "s"));
     return lines;
+}
+
+void DemoService::openGameCentre(const std::string& gameHost, uint16_t gamePort) {
+    // The hall's banner strip, whose tap opens the game platform's guest login at the game host
+    // (this web server), which leads on to the lobby; the lobby connects to the game server.
+    const std::string banner = pictureUrl(std::string(kGameBannerPicture) + ".png");
+    m_web.route(kGameBannerPath, WebReply::json(banner.empty() ? R"({"title":"游戏中心"})"
+                                                               : R"({"title":"游戏中心","pic":")" + banner + "\"}"));
+    m_web.route(kGameLoginPath, [](const WebRequest&) {
+        WebReply reply = WebReply::text("", "text/html; charset=utf-8", 302);
+        reply.headers.emplace_back("Location", std::string("/") + kGamePagePath);
+        return reply;
+    });
+    m_web.route(kGamePagePath, WebReply::text(gamePage(gameHost, gamePort), "text/html; charset=utf-8"));
 }
 
 }  // namespace peers::demo

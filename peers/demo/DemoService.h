@@ -78,6 +78,11 @@ public:
     // The web payment's result address (relative to the payment pages).
     // The game page the game library opens (its script is the demo's page model).
     static constexpr const char* kGamePagePath = "game/index.html";
+    // The hall's banner strip (the game entry), the game platform's guest login it opens (at the
+    // game host, which is this web root) and the banner's picture.
+    static constexpr const char* kGameBannerPath = "v2/room/talkevent.aspx";
+    static constexpr const char* kGameLoginPath = "guest/login";
+    static constexpr const char* kGameBannerPicture = "game-banner";
     // The activity pages: the one the hall's activity button opens and the one a day's first
     // sign-in (or an activity push) opens; both answer with the service's activity page.
     static constexpr const char* kActivityPagePath = "v2/Room/talkevents.aspx";
@@ -161,6 +166,9 @@ public:
     // lines of her own), as a partner who is online does
     // (DemoAnswers.cpp). The clock stops before the service goes.
     void answerOfflineLines(ServiceClock& clock);
+    // From now on the hall shows its game entry (the banner strip), whose guest login leads to the
+    // lobby page, and the lobby's script connects to the game server at `gameHost`:`gamePort`.
+    void openGameCentre(const std::string& gameHost, uint16_t gamePort);
     // A long-lived service keeps only the latest frames its servers received.
     void keepOnlyLatestFrames();
 

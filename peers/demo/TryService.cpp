@@ -59,6 +59,8 @@ TryService::TryService(uint32_t seed)
     m_room.useWallet(m_service.wallet());
     // A device without a saved sign-in gets the 7-day trial account, as from the real service.
     m_service.handOutTrialAccounts(true);
+    // The hall's game entry, its lobby connecting to this service's game server.
+    m_service.openGameCentre(m_game.host(), m_game.port());
 }
 
 TryService::~TryService() {

@@ -3,7 +3,7 @@
 // service (login, offline messages, the web server with its configuration, directory, pages
 // and payments), the demo room's server playing its live schedule (LiveRoom), a quieter server
 // for each of the directory's other rooms, and the media server relaying the room host's clip
-// without end. The login server listens at the port the
+// without end, and the game server the hall's game lobby connects to. The login server listens at the port the
 // bundled configuration names for the service's login servers when that port is free, so that
 // a program pointed at this service by its web address alone signs in from its first launch; a
 // device without a saved sign-in is handed the trial account. The user's partners are online,
@@ -16,6 +16,7 @@
 #include "peers/demo/DemoService.h"
 #include "peers/demo/LiveRoom.h"
 #include "peers/demo/ServiceClock.h"
+#include "peers/game/GamePeer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +66,8 @@ private:
     DemoRoomService m_room;
     // The directory's other rooms: quieter, a host without a camera and a guest each.
     std::vector<std::unique_ptr<DemoRoomService>> m_quietRooms;
+    // The game server the hall's game lobby connects to.
+    GamePeer m_game;
     DemoClip m_clip;
     std::unique_ptr<DemoMediaService::Relay> m_relay;
 };

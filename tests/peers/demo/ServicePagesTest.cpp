@@ -1,6 +1,9 @@
-// The loopback service answers the activity addresses the client opens (the hall's activity
-// button, a day's first sign-in) with a page of its own, naming the account it was opened for.
+// The loopback service's own pages: the activity page at the addresses the client opens (the
+// hall's activity button, a day's first sign-in), naming the account it was opened for; the game
+// centre the try service opens (the hall's banner, the guest login leading to the lobby, the
+// lobby's script connecting to the game server).
 #include "peers/demo/DemoService.h"
+#include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +13,7 @@
 
 using namespace peers;
 
-TEST(ActivityPageTest, TheActivityAddressesAnswerWithTheActivityPage) {
+TEST(ServicePagesTest, TheActivityAddressesAnswerWithTheActivityPage) {
     demo::DemoService service;
     struct Case {
         std::string path;
@@ -32,4 +35,37 @@ TEST(ActivityPageTest, TheActivityAddressesAnswerWithTheActivityPage) {
         EXPECT_NE(result.body.find("每日签到"), std::string::npos) << c.path;
         EXPECT_NE(result.body.find(c.shown), std::string::npos) << c.path << c.query << "\n" << result.body;
     }
+}
+
+TEST(ServicePagesTest, TheGameCentreLeadsFromTheBannerToTheLobbyThatConnects) {
+    demo::DemoService service;
+    const std::string root = service.web().baseUrl();
+    const auto get = [&](const std::string& address) {
+        auto request = platform::http::get(address);
+        request.followRedirects = false;
+        return platform::http::send(request);
+    };
+    // Before: no banner, and the lobby does not connect anywhere.
+    EXPECT_EQ(get(root + demo::DemoService::kGameBannerPath + "?action=banner").response.status, 404);
+    EXPECT_EQ(get(root + demo::DemoService::kGamePagePath).body.find("connectSocket"), std::string::npos);
+
+    service.openGameCentre("127.0.0.1", 4321);
+    const auto banner = get(root + demo::DemoService::kGameBannerPath + "?action=banner");
+    ASSERT_EQ(banner.response.status, 200);
+    const auto json = platform::Value::fromJson(banner.body);
+    ASSERT_TRUE(json && json->isDictionary()) << banner.body;
+    const std::string picture = (*json)["pic"].stringValue();
+    ASSERT_EQ(picture, service.pictureUrl(std::string(demo::DemoService::kGameBannerPicture) + ".png"));
+    const auto drawn = get(picture);
+    EXPECT_EQ(drawn.response.status, 200);
+    EXPECT_EQ(drawn.response.header("Content-Type"), "image/png");
+
+    const auto login = get(root + demo::DemoService::kGameLoginPath + "?platform=3&openid=10086&verify=abc");
+    EXPECT_EQ(login.response.status, 302);
+    EXPECT_EQ(login.response.header("Location"), std::string("/") + demo::DemoService::kGamePagePath);
+    const auto lobby = get(root + demo::DemoService::kGamePagePath);
+    EXPECT_EQ(lobby.response.status, 200);
+    EXPECT_NE(lobby.body.find("callHandler('connectSocket', { param1: '127.0.0.1', param2: 4321 })"), std::string::npos)
+        << lobby.body;
+    EXPECT_NE(lobby.body.find("function connectSocketSuccess()"), std::string::npos);
 }
