@@ -39,7 +39,9 @@ class DemoService {
 public:
     struct Account {
         std::string user = "demo";
-        std::string password = "demo-pass";
+        // Letters and digits only, as the program's password fields take them: a person can
+        // type it into the password change and the login screen.
+        std::string password = "demo2024";
         std::string number = "10086";
         std::string nickname = "演示用户";
         int level = 11;
