@@ -109,8 +109,9 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
-    m_login.on(login::kRequest, [account = m_account, wallet = m_wallet, registered = m_register, signIns = m_signIns](
-                                    TcpPeer& peer, const Frame& frame) {
+    // The demo and paid accounts' passwords are the ones the web server's password change holds now.
+    m_login.on(login::kRequest, [account = m_account, wallet = m_wallet, registered = m_register,
+                                 passwords = m_passwords, signIns = m_signIns](TcpPeer& peer, const Frame& frame) {
         login::LoginRequest request;
         if (!login::readLoginRequest(frame, request)) {
             signIns->note("an unreadable login request: refused");
@@ -119,9 +120,11 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
         }
         const auto made = registered.created();
         const auto found = made.find(request.user);
-        const bool isDemo = request.user == account.user && request.password == account.password;
+        const bool isDemo = request.user == account.user &&
+                            request.password == passwords.password(account.user).value_or(account.password);
         const bool isRegistered = found != made.end() && found->second.first == request.password;
-        const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
+        const bool isPaid =
+            request.user == kPaidNumber && request.password == passwords.password(kPaidNumber).value_or(kPaidPassword);
         const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
         const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
         if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
