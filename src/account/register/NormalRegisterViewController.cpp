@@ -12,6 +12,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginLook.h"
 
 using namespace platform::ui;
 using platform::Value;
@@ -42,6 +43,9 @@ void NormalRegisterViewController::loadView() {
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
              m_userName, m_password, m_selectMale, m_selectFemale, m_nextStepBtn, m_backButton})
         root->addSubview(v);
+    // Its bar hidden, the screen lies under the light status bar: the program's blue there, as
+    // on the login screen.
+    root->addSubview(loginlook::statusBarBand(root->bounds().width()));
     setView(root);
 }
 

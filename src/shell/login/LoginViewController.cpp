@@ -1,4 +1,5 @@
 #include "shell/login/LoginViewController.h"
+#include "shell/login/LoginLook.h"
 
 #include "core/login/AutoLogin.h"
 #include "core/session/ServiceRoots.h"
@@ -62,30 +63,11 @@ std::string oauthQuery(std::string_view openid, std::string_view token, std::str
 }
 
 // The screen's colours: the program's blue on the light background.
-const Color kPrimary = *Color::fromHexString("#3D82C9");
+const Color kPrimary = loginlook::primary();
 const Color kFieldBorder = *Color::fromHexString("#C8C8CE");
 
-// A plain title in blue, or a button filled blue with a white title, or a white one outlined
-// in blue with a blue title.
-enum class Look { Plain, Filled, Outlined };
-
-std::shared_ptr<Button> textButton(const Rect& frame, const std::string& title, Look look) {
-    auto button = Button::make(frame);
-    button->setTitleForState(title, ControlStates::Normal);
-    button->titleLabel()->setFont(Font::systemFontOfSize(look == Look::Plain ? 16 : 17));
-    button->setTitleColorForState(look == Look::Filled ? Color::whiteColor() : kPrimary, ControlStates::Normal);
-    if (look == Look::Plain) return button;
-    button->setBackgroundColor(look == Look::Filled ? kPrimary : Color::whiteColor());
-    button->setCornerRadius(6);
-    if (look == Look::Outlined) {
-        button->setBorderWidth(1);
-        button->setBorderColor(kPrimary);
-    }
-    return button;
-}
-
-// The band under the status bar at the screen's top.
-constexpr double kStatusBarBand = 20;
+using loginlook::Look;
+using loginlook::textButton;
 
 // A field with a white box and a grey border, its text clear of the border.
 std::shared_ptr<TextField> boxedField(const Rect& frame, const std::string& placeholder) {
@@ -146,10 +128,7 @@ void LoginViewController::loadView() {
     // Its navigation controller (its bar hidden) lays it out from the screen's top, under the
     // status bar, which the screen gives the light style: the program's bar colour lies under
     // the status bar, the controls below it.
-    auto band = View::make({0, 0, root->bounds().width(), kStatusBarBand});
-    band->setBackgroundColor(kPrimary);
-    band->setAutoresizingMask(View::FlexibleWidth);
-    root->addSubview(band);
+    root->addSubview(loginlook::statusBarBand(root->bounds().width()));
     m_cancelButton = textButton({10, 30, 44, 30}, "取消", Look::Plain);
     m_cancelButton->beWayBack();
     m_welCome = Label::make({20, 70, 280, 30});

@@ -1,4 +1,5 @@
 #include "shell/login/RegisterViewController.h"
+#include "shell/login/LoginLook.h"
 
 #include "core/CoreSettingsKeys.h"
 #include "core/login/EventCount.h"
@@ -21,20 +22,19 @@ std::shared_ptr<RegisterViewController> RegisterViewController::make() {
 
 void RegisterViewController::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
-    auto button = [](const Rect& frame, const std::string& title) {
-        auto b = Button::make(frame);
-        b->setTitleForState(title, ControlStates::Normal);
-        return b;
-    };
-    m_cancelButton = button({10, 30, 44, 30}, "取消");
+    // The login screen's look: its bar hidden, the program's blue under the light status bar,
+    // a blue way back and the two ways to register as the login screen's two buttons.
+    using loginlook::Look;
+    m_cancelButton = loginlook::textButton({10, 30, 44, 30}, "取消", Look::Plain);
     m_cancelButton->beWayBack();
     m_textLabel = Label::make({20, 80, 280, 40});
     m_textLabel->setText("请选择注册方式");
     m_textLabel->setNumberOfLines(0);
-    m_phoneRegister = button({20, 140, 280, 44}, texts::kPhoneRegistration);
-    m_normalRegister = button({20, 200, 280, 44}, "普通注册");
+    m_phoneRegister = loginlook::textButton({20, 140, 280, 44}, texts::kPhoneRegistration, Look::Filled);
+    m_normalRegister = loginlook::textButton({20, 200, 280, 44}, "普通注册", Look::Outlined);
     for (const std::shared_ptr<View>& v :
-         std::initializer_list<std::shared_ptr<View>>{m_cancelButton, m_textLabel, m_phoneRegister, m_normalRegister})
+         std::initializer_list<std::shared_ptr<View>>{loginlook::statusBarBand(root->bounds().width()), m_cancelButton,
+                                                      m_textLabel, m_phoneRegister, m_normalRegister})
         root->addSubview(v);
     setView(root);
 }

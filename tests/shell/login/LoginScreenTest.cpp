@@ -29,6 +29,9 @@
 #include "shell/login/RegisterViewController.h"
 #include "support/Toasts.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace platform::ui;
 namespace login = peers::login;
 using platform::Value;
@@ -519,6 +522,36 @@ TEST_F(LoginScreenTest, BackActionForBothOpenings) {
     drain();
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(Application::sharedApplication().statusBarStyle(), 1);
+}
+
+namespace {
+
+// The contrast ratio of two opaque colours (1 to 21), from their relative luminance.
+double contrast(const Color& a, const Color& b) {
+    const auto luminance = [](const Color& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+// The registration choice can be read: each button's title stands out from what lies behind it
+// (its own fill, else the screen's background), and the light status bar lies on the blue band.
+TEST_F(LoginScreenTest, RegistrationChoiceCanBeRead) {
+    auto choice = RegisterViewController::make();
+    navigation->pushViewControllerAnimated(choice, false);
+    const Color page = choice->view()->backgroundColor().value_or(Color::whiteColor());
+    for (const auto& button : {choice->cancelButton(), choice->phoneRegister(), choice->normalRegister()}) {
+        const auto fill = button->backgroundColor();
+        const Color behind = fill && fill->alpha() > 0.5 ? *fill : page;
+        EXPECT_GE(contrast(button->currentTitleColor(), behind), 3.0) << button->currentTitle();
+    }
+    const auto top = choice->view()->hitTest({160, 10});
+    ASSERT_TRUE(top);
+    EXPECT_GE(contrast(Color::whiteColor(), top->backgroundColor().value_or(page)), 3.0);
 }
 
 TEST_F(LoginScreenTest, RegistrationChoiceCountsItsOpening) {
