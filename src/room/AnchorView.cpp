@@ -162,6 +162,7 @@ void AnchorView::wireParts() {
     sendRoad.wire({.isInBackGround = [&stage] { return stage.isInBackGround(); }});
     seats.wire({
         .initFirstVideoShow = [&media](int hostId) { media.initFirstVideoShow(hostId); },
+        .prepareDefaultFrames = [] { AnchorMedia::prepareDefaultFrames(); },
         .onChangeAnchor = [&media](int slot) { media.onChangeAnchor(slot); },
         .changAVView = [&media] { media.changAVView(); },
         .followShownPage =

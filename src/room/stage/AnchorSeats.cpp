@@ -7,8 +7,6 @@
 
 #include "room/stage/AnchorSeats.h"
 
-#include "room/stage/AnchorMedia.h"
-
 #include "base/CAutoLock.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
@@ -177,7 +175,7 @@ void AnchorSeats::anchorListLoaded(int firstHostId) {
     }
     initAnchorList();
     // The outputs' default pictures are made here rather than on the main thread.
-    AnchorMedia::prepareDefaultFrames();
+    if (m_calls.prepareDefaultFrames) m_calls.prepareDefaultFrames();
     m_screen.onMain([this, firstHostId] { m_calls.initFirstVideoShow(firstHostId); });
 }
 

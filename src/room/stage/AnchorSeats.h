@@ -31,10 +31,11 @@ class WebImageView;
 class AnchorSeats final : public platform::ui::CarouselDataSource, public platform::ui::CarouselDelegate {
 public:
     // What the seats ask of the stage's parts made after them (wired by the screen): the media
-    // part's video switches, the video area's page following the shown slot and its refusals,
-    // and the full screen's floating controls.
+    // part's video switches and its outputs' default pictures (made on the event worker), the video area's page
+    // following the shown slot and its refusals, and the full screen's floating controls.
     struct Calls {
         std::function<void(int hostId)> initFirstVideoShow;
+        std::function<void()> prepareDefaultFrames;
         std::function<void(int slot)> onChangeAnchor;
         std::function<void()> changAVView;
         std::function<void()> followShownPage;
