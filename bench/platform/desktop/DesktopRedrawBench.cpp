@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/VideoView.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
@@ -189,7 +190,53 @@ void BM_FrameOfAnimatingRoom(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfAnimatingRoom)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The device turned to landscape and back while the host's video plays in the room (a new picture every frame): each
+// frame of the turns as the window makes it, the main thread's CPU time from the change to the picture on the display.
+void BM_FrameOfTurningRoom(benchmark::State& state) {
+    platform::LogCapture quiet(false);
+    auto room = AnchorView::make();
+    Shown shown(room);
+    if (!shown.host) return state.SkipWithError("no display (run it through run-in-xvfb.sh)");
+    const auto& area = room->avplayserView();
+    if (!area) return state.SkipWithError("the room shows no video area");
+    auto video = platform::media::VideoView::make(area->bounds());
+    area->addSubview(video);
+    const std::vector<std::vector<uint8_t>> pictures{videoPicture(320, 240, 0), videoPicture(320, 240, 23)};
+    size_t i = 0;
+    const auto frame = [&] {
+        const auto& rgb = pictures[i++ % pictures.size()];
+        video->setPicture(rgb.data(), rgb.size(), 320, 240, 3);
+        video->drawRect();
+        const uint64_t shownBefore = shown.host->framesShown();
+        platform::RunLoop::main().runUntil([&] { return shown.host->framesShown() > shownBefore; },
+                                           std::chrono::seconds(2));
+    };
+    auto& device = Device::currentDevice();
+    const auto turn = [&](DeviceOrientation to) {
+        device.setOrientation(to);
+        frame();
+        while (room->isInRotateAnimation()) frame();
+    };
+    for (size_t k = 0; k < 3; ++k) frame();
+    double cpu = 0;
+    size_t frames = 0;
+    for (auto _ : state) {
+        const double before = threadCpuSeconds();
+        const size_t first = i;
+        turn(DeviceOrientation::LandscapeLeft);
+        turn(DeviceOrientation::Portrait);
+        const double each = threadCpuSeconds() - before;
+        cpu += each;
+        frames += i - first;
+        state.SetIterationTime(each / static_cast<double>(i - first));
+    }
+    state.counters["frame_cpu_ms"] = cpu * 1000 / static_cast<double>(frames);
+    state.counters["frames_per_turn"] = static_cast<double>(frames) / static_cast<double>(2 * state.iterations());
+}
+BENCHMARK(BM_FrameOfTurningRoom)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 const bool kRatio = benchsupport::ratio("BM_FrameOfAnimatingRoom/manual_time", "BM_AnchorCairoFill");
+const bool kTurnRatio = benchsupport::ratio("BM_FrameOfTurningRoom/manual_time", "BM_AnchorCairoFill");
 
 // Redraws per second of an idle hall, over one second of the run loop; and the first frame.
 void BM_IdleRedrawsAndFirstFrame(benchmark::State& state) {

@@ -14,12 +14,14 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/desktop/ScreenDamage.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/Image.h"
@@ -268,6 +270,45 @@ TEST_F(DesktopWindowTest, AnAnimationIsDrawnWhileItRunsThenTheWindowRests) {
     const uint64_t rested = host->redraws();
     platform::RunLoop::main().runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(host->redraws(), rested);
+}
+
+// A picture turning in an animation may be drawn roughly while it moves (a frame of a turn costs less so), but once
+// the motion ends the window shows it as the renderer draws it at rest: filtered, nothing left of a rough frame.
+TEST_F(DesktopWindowTest, APictureTurnedByAnAnimationRestsAsTheRendererDrawsIt) {
+    Image::Pixels pixels;
+    pixels.width = pixels.height = 48;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            pixels.data.push_back(Rgba{static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 5),
+                                       static_cast<uint8_t>((x + y) % 2 == 0 ? 255 : 0), 255});
+    auto picture = ImageView::make(Rect(100, 300, 120, 90));
+    picture->setImage(Image::imageWithPixels(std::move(pixels)));
+    const uint64_t before = host->redraws();
+    platform::RunLoop::main().perform([&] { window->addSubview(picture); });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+    bool done = false;
+    View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.4, 0, 0, [&] { picture->setTransform(AffineTransform::makeRotation(0.6).scale(1.3, 1.3)); },
+        [&](bool) { done = true; });
+    const uint64_t started = host->redraws();
+    ASSERT_TRUE(runUntil([&] { return done && host->isIdle(); }));
+    EXPECT_GT(host->redraws(), started + 2);  // drawn while it turned
+
+    const auto file = std::filesystem::temp_directory_path() / fmt::format("desktop-{}.png", ::getpid());
+    ASSERT_TRUE(host->writePng(file));
+    auto shown = Image::imageWithContentsOfFile(file);
+    std::filesystem::remove(file);
+    auto rendered = ViewRenderer::renderScreen();
+    ASSERT_TRUE(shown && rendered);
+    // Around the turned picture (its box on the screen, in pixels).
+    const Rect box = picture->convertRectToView(picture->bounds(), nullptr).insetBy(-4, -4);
+    int differing = 0;
+    for (int y = static_cast<int>(box.minY() * 2); y < static_cast<int>(box.maxY() * 2); ++y)
+        for (int x = static_cast<int>(box.minX() * 2); x < static_cast<int>(box.maxX() * 2); ++x) {
+            const Rgba a = shown->pixelAt(x, y), b = rendered->pixelAt(x, y);
+            if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(DesktopWindowTest, ClickEntersTheRoomTypingReachesTheChatBarEscapeLeaves) {

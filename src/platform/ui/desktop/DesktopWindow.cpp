@@ -305,7 +305,15 @@ bool DesktopWindow::redrawDamage() {
     m_layerChanges = ViewRenderer::layerChanges();
     const bool layered = !boxes.empty() || !m_layerBoxes.empty();
     m_layerBoxes = std::move(boxes);
+    // While views move, a turned picture is drawn roughly (nearest pixels); once they stop, where it was so drawn
+    // is drawn again filtered, so that what stays on the screen is never the rough picture.
+    const bool moving = Animator::shared().isMoving();
+    if (!moving && !m_roughBoxes.empty()) {
+        damage.insert(damage.end(), m_roughBoxes.begin(), m_roughBoxes.end());
+        m_roughBoxes.clear();
+    }
     if (damage.empty() && layerDamage.empty()) return false;
+    ViewRenderer::setQuickTurns(moving);
     if (layered) {
         repaintLayered(damage, layerDamage);
         damage.insert(damage.end(), layerDamage.begin(), layerDamage.end());
@@ -313,12 +321,22 @@ bool DesktopWindow::redrawDamage() {
         m_underWhole = false;  // drawn with the layers' views: no longer the screen under them
         repaint(damage);
     }
+    ViewRenderer::setQuickTurns(false);
+    for (const Rect& pixels : ViewRenderer::takeRoughBoxes()) {
+        const Rect points(pixels.x() / kPixelsPerPoint, pixels.y() / kPixelsPerPoint, pixels.width() / kPixelsPerPoint,
+                          pixels.height() / kPixelsPerPoint);
+        if (const Rect shown = points.intersection(Screen::mainScreen().bounds()); !shown.isEmpty())
+            m_roughBoxes.push_back(shown);
+    }
+    if (m_roughBoxes.size() > ScreenDamage::kMaxRects)
+        m_roughBoxes = ScreenDamage::fewest(std::move(m_roughBoxes), ScreenDamage::kMaxRects);
     showRepaint(damage);
     return true;
 }
 
 void DesktopWindow::redrawAll() {
     m_damage.reset();
+    m_roughBoxes.clear();
     m_underWhole = false;
     redrawDamage();
 }

@@ -130,6 +130,7 @@ private:
     bool m_underWhole = false;           // m_under holds the whole screen as it is now
     uint64_t m_layerChanges = 0;
     std::vector<Rect> m_layerBoxes;  // where the layers were drawn last
+    std::vector<Rect> m_roughBoxes;  // drawn roughly while views moved: to draw again once they stop
     std::shared_ptr<GlibWaitHook> m_hook;
     std::unique_ptr<DesktopTextInput> m_text;
     std::unique_ptr<WebKitPages> m_webPages;

@@ -64,4 +64,11 @@ void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name);
 // The image stretched into `r`; a resizable image keeps its caps unstretched.
 void drawImage(cairo_t* cr, const Image& image, const Rect& r);
 
+// While on, a picture drawn turned (its transform rotates it off the pixel grid) is sampled at the
+// nearest pixel instead of filtered: a fraction of the cost, for a frame of a turn in motion. The
+// boxes it took (device pixels of the surface drawn into) are kept for roughBoxes().
+void setQuickTurns(bool on);
+// The boxes drawn roughly since the last call, and none from now.
+std::vector<Rect> takeRoughBoxes();
+
 }  // namespace platform::ui::drawing

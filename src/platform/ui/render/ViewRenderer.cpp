@@ -45,6 +45,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -301,7 +302,13 @@ public:
         const bool own = (m_part != Part::LayersOnly || layer != nullptr) &&
                          (drawsInto(withEdges(view, box)) || drawsInto(ownReach(view, box)));
         if (view.clipsToBounds() && !own && !drawsInto(box)) return;
-        const bool translucent = shown.alpha < 1;
+        // A translucent view that draws nothing but its plain background (a box dimming what lies under it) is that
+        // one fill at its alpha: no group of its own to compose.
+        const auto& background = view.backgroundColor();
+        const bool plainFill = shown.alpha < 1 && typeid(view) == typeid(View) && view.subviews().empty() &&
+                               layer == nullptr && view.borderWidth() <= 0 && view.shadowOpacity() <= 0 && background &&
+                               !background->patternImage();
+        const bool translucent = shown.alpha < 1 && !plainFill;
         cairo_save(cr);
         if (translucent) {
             // The group covers the pixels drawn of what the view and its subviews draw, not the whole clip.
@@ -324,7 +331,10 @@ public:
         }
 
         if (own) drawShadow(view, box);
-        if (const auto& background = view.backgroundColor(); own && background)
+        if (own && plainFill)
+            drawBackground(background->colorWithAlphaComponent(background->alpha() * shown.alpha), box,
+                           view.cornerRadius());
+        else if (own && background)
             drawBackground(*background, box, view.cornerRadius());
         if (view.clipsToBounds()) {
             roundedRect(cr, box, view.cornerRadius());
@@ -898,6 +908,10 @@ void ViewRenderer::drawScreen(cairo_t* cr) {
     cairo_paint(cr);
     drawWindows(cr, Part::All);
 }
+
+void ViewRenderer::setQuickTurns(bool on) { drawing::setQuickTurns(on); }
+
+std::vector<Rect> ViewRenderer::takeRoughBoxes() { return drawing::takeRoughBoxes(); }
 
 void ViewRenderer::drawScreenUnderLayers(cairo_t* cr) {
     CORVINA_ASSERT_MAIN_THREAD();

@@ -46,6 +46,12 @@ public:
     // the clip is not drawn at all, and a translucent view is composed over its own part of the
     // clip only.
     static void drawScreen(cairo_t* cr);
+    // While on (a window drawing frames of an animation in motion), pictures drawn turned (a rotated view's) are
+    // sampled at their nearest pixels rather than filtered, at a fraction of the cost; takeRoughBoxes() gives the
+    // boxes so drawn since the last call (device pixels of what was drawn into), for drawing them again filtered once
+    // the motion has stopped. Off by default, and for every picture the program makes of its screens.
+    static void setQuickTurns(bool on);
+    static std::vector<Rect> takeRoughBoxes();
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
 
