@@ -150,6 +150,22 @@ TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
               0);
 }
 
+// WebKit made ready ahead of the first page (its sandbox's check on a thread, its context and anchor view in turns of
+// their own): no page is started by it, and the first page made afterwards loads in that context.
+TEST_F(WebPagesTest, WebKitMadeReadyAheadServesTheFirstPage) {
+    host->prepareWebPages();
+    ASSERT_TRUE(runUntil([&] { return host->webPagesPrepared(); }));
+    EXPECT_EQ(host->webPages(), 0u);
+    peers::PaymentPageRoutes pages(web);
+    auto page = webView();
+    const std::string coins = web.url(peers::PaymentPageRoutes::kCoinsPath);
+    page->loadRequest(platform::http::get(coins));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }))
+        << fmt::format("{}", fmt::join(recorder->events, " | "));
+    EXPECT_EQ(host->webPages(), 1u);
+    EXPECT_EQ(page->title(), "充值");
+}
+
 TEST_F(WebPagesTest, GamePageScriptCallsTheBridgeAndHearsTheConnection) {
     peers::GamePeer game;
     web.route("game/index.html",

@@ -257,6 +257,8 @@ unsigned long DesktopWindow::xid() const {
 }
 
 size_t DesktopWindow::webPages() const { return m_webPages->count(); }
+void DesktopWindow::prepareWebPages() { m_webPages->prepare(); }
+bool DesktopWindow::webPagesPrepared() const { return m_webPages->isPrepared(); }
 size_t DesktopWindow::webPagesShown() const { return m_webPages->shownCount(); }
 
 void DesktopWindow::requestFrame() {

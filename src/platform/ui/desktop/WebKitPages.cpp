@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/ui/desktop/WebKitPage.h"
 #include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -37,8 +39,15 @@ bool sandboxCanRun() {
     return ran && g_spawn_check_wait_status(status, nullptr);
 }
 
+// Whether the sandbox can run here, once known (main thread).
+std::optional<bool>& sandboxAnswer() {
+    static std::optional<bool> answer;
+    return answer;
+}
+
 WebKitWebContext* newContext() {
-    static const bool sandbox = sandboxCanRun();
+    if (!sandboxAnswer()) sandboxAnswer() = sandboxCanRun();
+    const bool sandbox = *sandboxAnswer();
     if (!sandbox) {
         log("web pages: bubblewrap cannot run here: WebKit's web process runs without its sandbox");
         g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", FALSE);
@@ -72,9 +81,70 @@ WebKitPages::WebKitPages(GtkWidget* layer, std::function<void()> onPicture)
 WebKitPages::~WebKitPages() {
     RemotePage::setMaker(nullptr);
     end(kEndBound);
+    if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
+}
+
+void WebKitPages::prepare() {
+    if (m_context != nullptr || m_sandboxCheck.joinable()) return;
+    m_preparing = true;
+    // Each step is a callback of GLib's loop, at the lowest priority: it runs when nothing else is ready.
+    struct Step {
+        std::weak_ptr<bool> alive;
+        WebKitPages* pages;
+    };
+    const auto later = [this](GSourceFunc step) {
+        g_idle_add_full(G_PRIORITY_LOW, step, new Step{m_alive, this},
+                        [](gpointer data) { delete static_cast<Step*>(data); });
+    };
+    static const GSourceFunc makeAnchor = [](gpointer data) -> gboolean {
+        const TurnWatch::Work work("web pages' preparation", std::source_location::current());
+        auto* step = static_cast<Step*>(data);
+        if (!step->alive.expired() && step->pages->m_preparing && step->pages->m_context != nullptr &&
+            step->pages->m_anchor == nullptr) {
+            step->pages->makeAnchor();
+            for (const auto& thread : processThreads()) step->pages->m_threadsWhenReady.insert(thread.id);
+        }
+        return G_SOURCE_REMOVE;
+    };
+    static const GSourceFunc makeContext = [](gpointer data) -> gboolean {
+        const TurnWatch::Work work("web pages' preparation", std::source_location::current());
+        auto* step = static_cast<Step*>(data);
+        if (step->alive.expired() || !step->pages->m_preparing || step->pages->m_context != nullptr)
+            return G_SOURCE_REMOVE;
+        step->pages->makeContext();
+        g_idle_add_full(G_PRIORITY_LOW, makeAnchor, new Step{*step}, [](gpointer d) { delete static_cast<Step*>(d); });
+        return G_SOURCE_REMOVE;
+    };
+    if (sandboxAnswer()) {
+        later(makeContext);
+        return;
+    }
+    // The sandbox's check starts a process and waits for it: on a thread of its own, its answer handed over.
+    auto answer = std::make_shared<std::atomic<int>>(-1);
+    m_sandboxAnswer = answer;
+    m_sandboxCheck = std::thread([answer, step = new Step{m_alive, this}] {
+        answer->store(sandboxCanRun() ? 1 : 0);
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer data) -> gboolean {
+                auto* step = static_cast<Step*>(data);
+                if (step->alive.expired()) return G_SOURCE_REMOVE;
+                WebKitPages& pages = *step->pages;
+                if (pages.m_sandboxCheck.joinable()) pages.m_sandboxCheck.join();
+                if (!sandboxAnswer()) sandboxAnswer() = pages.m_sandboxAnswer->load() == 1;
+                if (pages.m_preparing && pages.m_context == nullptr)
+                    g_idle_add_full(G_PRIORITY_LOW, makeContext, new Step{*step},
+                                    [](gpointer d) { delete static_cast<Step*>(d); });
+                return G_SOURCE_REMOVE;
+            },
+            step, [](gpointer data) { delete static_cast<Step*>(data); });
+    });
 }
 
 void WebKitPages::end(std::chrono::nanoseconds bound) {
+    m_preparing = false;
+    if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
+    adoptThreadsSinceReady();
     for (WebKitPage* page : m_pages) {
         page->setOnGone(nullptr);
         page->detach();
@@ -117,20 +187,29 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
     }
 }
 
-WebKitWebView* WebKitPages::newWebView() {
-    if (m_anchor == nullptr) {
-        if (m_scavengerSuspended) {
-            if (auto resume = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_resume"))) resume();
-            m_scavengerSuspended = false;
-        }
-        for (const auto& thread : processThreads()) m_threadsBefore.insert(thread.id);
-        fontconfigexit::keepToTheEnd();  // WebKit holds fontconfig's caches to the end
-        m_context = newContext();
-        m_settings = newSettings();
-        m_anchor = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
-        g_object_ref_sink(m_anchor);
+void WebKitPages::makeContext() {
+    if (m_scavengerSuspended) {
+        if (auto resume = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_resume"))) resume();
+        m_scavengerSuspended = false;
     }
+    if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
+    if (!sandboxAnswer() && m_sandboxAnswer && m_sandboxAnswer->load() >= 0)
+        sandboxAnswer() = m_sandboxAnswer->load() == 1;
+    for (const auto& thread : processThreads()) m_threadsBefore.insert(thread.id);
+    fontconfigexit::keepToTheEnd();  // WebKit holds fontconfig's caches to the end
+    m_context = newContext();
+}
+
+void WebKitPages::makeAnchor() {
+    m_settings = newSettings();
+    m_anchor =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
+    g_object_ref_sink(m_anchor);
+}
+
+WebKitWebView* WebKitPages::newWebView() {
+    if (m_context == nullptr) makeContext();
+    if (m_anchor == nullptr) makeAnchor();
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, WebKitPage::kBridgeHandler);
     WebKitUserScript* bridge =
@@ -144,7 +223,17 @@ WebKitWebView* WebKitPages::newWebView() {
     return view;
 }
 
+// Made ahead, WebKit started its threads while it was made ready: the threads started from then until its first
+// page (or its end) are the program's own, not waited for at its end.
+void WebKitPages::adoptThreadsSinceReady() {
+    if (m_threadsWhenReady.empty()) return;
+    for (const auto& thread : processThreads())
+        if (!m_threadsWhenReady.count(thread.id)) m_threadsBefore.insert(thread.id);
+    m_threadsWhenReady.clear();
+}
+
 std::unique_ptr<RemotePage> WebKitPages::make(const std::shared_ptr<WebView>& view, RemotePage::Client& client) {
+    adoptThreadsSinceReady();
     WebKitWebView* web = newWebView();
     GtkWidget* box = gtk_fixed_new();
     gtk_widget_set_has_window(box, TRUE);  // the box's window cuts the page to the visible part

@@ -20,11 +20,13 @@
 #include "platform/ui/views/Geometry.h"
 #include "platform/ui/web/RemotePage.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
@@ -59,10 +61,19 @@ public:
     void end(std::chrono::nanoseconds bound);
     // The pages WebKit shows on the display now.
     size_t shownCount() const;
+    // Makes WebKit's web context ahead of the first page, so that a page's first showing does not wait for it: the
+    // sandbox's check runs on a thread of its own, then the context and the view the pages relate to are made in
+    // callbacks of GLib's loop of their own at its lowest priority. No page and no web process is started by it.
+    void prepare();
+    // Whether WebKit's context and the pages' anchor view are made.
+    bool isPrepared() const { return m_anchor != nullptr; }
 
 private:
     std::unique_ptr<RemotePage> make(const std::shared_ptr<WebView>& view, RemotePage::Client& client);
     WebKitWebView* newWebView();
+    void makeContext();
+    void makeAnchor();
+    void adoptThreadsSinceReady();
 
     GtkWidget* m_layer;
     std::function<void()> m_onPicture;
@@ -74,7 +85,13 @@ private:
     WebKitWebView* m_anchor = nullptr;
     // The threads running before WebKit's context was made (by id).
     std::set<std::string> m_threadsBefore;
+    // The threads running once prepare() had made WebKit ready, until its first page (by id).
+    std::set<std::string> m_threadsWhenReady;
     bool m_scavengerSuspended = false;  // WebKit's allocator's thread, ended by end()
+    // The sandbox's check for prepare(), and its answer (-1 until known).
+    std::thread m_sandboxCheck;
+    std::shared_ptr<std::atomic<int>> m_sandboxAnswer;
+    bool m_preparing = false;  // prepare()'s steps go on (end() stops them)
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
