@@ -5,6 +5,7 @@
 #include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoFault.h"
 #include "peers/demo/DemoRoomService.h"
+#include "peers/web/HtmlEscape.h"
 #include "platform/foundation/Charset.h"
 
 #include <fmt/format.h>
@@ -81,23 +82,10 @@ constexpr const char* kActivityPageEvents = R"(
 <p class="note">奖励发放到当前登录的帐号，如有疑问请联系客服。</p>
 </body></html>)";
 
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 WebReply activityPage(const WebRequest& request) {
     const std::string user = request.queryValue("uid").value_or("");
-    const std::string greeting = user.empty() ? "登录后参加活动，领取奖励" : "帐号 " + htmlEscaped(user) + "，欢迎参加";
+    const std::string greeting =
+        user.empty() ? "登录后参加活动，领取奖励" : "帐号 " + web::htmlEscaped(user) + "，欢迎参加";
     return WebReply::text(std::string(kActivityPageHead) + "<div class=\"head\"><h1>活动中心</h1><div>" + greeting +
                               "</div></div>" + kActivityPageEvents,
                           "text/html; charset=utf-8");

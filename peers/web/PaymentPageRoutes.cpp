@@ -1,5 +1,7 @@
 #include "peers/web/PaymentPageRoutes.h"
 
+#include "peers/web/HtmlEscape.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -36,20 +38,6 @@ a.alipay { background: #1a8fe3; }
 .result { background: #ffffff; margin: 10px 0; padding: 24px 12px; text-align: center; font-size: 18px; }
 </style>)";
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 WebReply page(const std::string& title, const std::string& body) {
     return WebReply::text(
         "<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><title>" + title +
@@ -68,8 +56,8 @@ struct Choice {
 WebReply choicePage(const WebRequest& request, const std::string& title, const std::string& heading,
                     const std::vector<Choice>& choices, const std::string& item) {
     std::string body = "<div class=\"head\"><h1>" + heading + "</h1><div>账号：" +
-                       escaped(request.queryValue("username").value_or("")) + "（" +
-                       escaped(request.queryValue("useridx").value_or("")) + "）</div></div>";
+                       web::htmlEscaped(request.queryValue("username").value_or("")) + "（" +
+                       web::htmlEscaped(request.queryValue("useridx").value_or("")) + "）</div></div>";
     body += "<div class=\"section\"><h2>选择金额</h2>";
     for (size_t i = 0; i < choices.size(); ++i) {
         body += std::string("<div class=\"option") + (i == 1 ? " chosen" : "") + "\"";
