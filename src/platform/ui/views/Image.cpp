@@ -22,6 +22,8 @@
 #include <optional>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace platform::ui {
 
 namespace {
@@ -141,8 +143,9 @@ uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v,
 class DecodedFiles {
 public:
     struct Stamp {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type time;
+        int64_t size = 0;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
         bool operator==(const Stamp&) const = default;
     };
 
@@ -150,13 +153,12 @@ public:
         static DecodedFiles* files = new DecodedFiles;  // lives to the end of the process
         return *files;
     }
+    // The size and time of a regular file, from one stat; nullopt when there is none.
     static std::optional<Stamp> stampOf(const std::filesystem::path& path) {
-        std::error_code ec;
-        Stamp stamp{std::filesystem::file_size(path, ec), {}};
-        if (ec) return std::nullopt;
-        stamp.time = std::filesystem::last_write_time(path, ec);
-        if (ec) return std::nullopt;
-        return stamp;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        return Stamp{static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                     static_cast<int64_t>(st.st_mtim.tv_nsec)};
     }
     std::shared_ptr<const Image> find(const std::string& path, const Stamp& stamp) {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -229,10 +231,9 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::pat
         if (std::filesystem::is_regular_file(sharper, ec))
             if (auto image = imageWithContentsOfFile(sharper)) return image;
     }
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     const auto stamp = DecodedFiles::stampOf(path);
-    if (stamp)
-        if (auto decoded = DecodedFiles::shared().find(path.string(), *stamp)) return std::make_shared<Image>(*decoded);
+    if (!stamp) return nullptr;
+    if (auto decoded = DecodedFiles::shared().find(path.string(), *stamp)) return std::make_shared<Image>(*decoded);
     auto data = readFile(path);
     if (!data) return nullptr;
     const std::string stem = path.stem().string();
@@ -240,7 +241,7 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::pat
     auto image = imageWithData(*data, scale);
     if (!image) return nullptr;
     image->m_name = path.filename().string();
-    if (stamp) DecodedFiles::shared().keep(path.string(), *stamp, std::make_shared<const Image>(*image));
+    DecodedFiles::shared().keep(path.string(), *stamp, std::make_shared<const Image>(*image));
     return image;
 }
 
@@ -334,10 +335,17 @@ void Image::forgetNamesWithoutFile() {
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
-    std::error_code ec;
     for (const auto& c : bundleCandidates(name)) {
         const auto path = paths::bundleFile(c);
-        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        const auto stamp = DecodedFiles::stampOf(path);
+        if (!stamp) continue;
+        // A picture decoded already is answered from this one stat: the candidates come in the
+        // order imageWithContentsOfFile() would take them, so there is no sharper file to look for.
+        if (auto decoded = DecodedFiles::shared().find(path.string(), *stamp)) {
+            auto image = std::make_shared<Image>(*decoded);
+            image->m_name = name;
+            return image;
+        }
         if (auto image = imageWithContentsOfFile(path)) {
             image->m_name = name;
             return image;
