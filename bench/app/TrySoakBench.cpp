@@ -15,10 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,10 +45,27 @@ struct Sample {
     int64_t lines = 0;   // so far
 };
 
-// Clicks the topmost `cls` view holding `text` once it shows (within 30 s).
+// Clicks the topmost `cls` view holding `text` once it shows and has stood still for a second
+// (the hall's banner, loading late, moves what lies below it), within 30 s.
 bool clickOn(ProgramWindow& program, const char* cls, const char* text) {
-    const auto dump =
-        program.until([&](const WindowDump& d) { return d.find(cls, text) != nullptr; }, std::chrono::seconds(30));
+    std::optional<std::array<int, 4>> last;
+    auto since = std::chrono::steady_clock::now();
+    const auto dump = program.until(
+        [&](const WindowDump& d) {
+            const auto* view = d.find(cls, text);
+            const auto now = std::chrono::steady_clock::now();
+            if (view == nullptr) {
+                last.reset();
+                return false;
+            }
+            const std::array<int, 4> place{view->x, view->y, view->width, view->height};
+            if (last != place) {
+                last = place;
+                since = now;
+            }
+            return now - since >= std::chrono::seconds(1);
+        },
+        std::chrono::seconds(30));
     return dump && program.click(*dump->find(cls, text));
 }
 
