@@ -26,9 +26,17 @@ namespace benchsupport {
 // How many seconds a benchmark that streams media in real time streams: `full`, or 3 when
 // CORVINA_BENCH_QUICK is set (CI's one short run of every benchmark, which only checks that
 // each still runs; the figures need the full length).
+// Set once a stream has been shortened, so the ratios say they come from a run too short to judge.
+inline bool& streamShortened() {
+    static bool shortened = false;
+    return shortened;
+}
+
 inline int streamSeconds(int full) {
     const char* quick = std::getenv("CORVINA_BENCH_QUICK");
-    return quick != nullptr && *quick != '\0' && *quick != '0' ? std::min(full, 3) : full;
+    const int seconds = quick != nullptr && *quick != '\0' && *quick != '0' ? std::min(full, 3) : full;
+    if (seconds < full) streamShortened() = true;
+    return seconds;
 }
 
 inline std::vector<std::pair<std::string, std::string>>& ratioPairs() {
@@ -63,7 +71,10 @@ public:
             const auto a = m_times.find(name);
             const auto b = m_times.find(anchor);
             if (a == m_times.end() || b == m_times.end() || b->second <= 0) continue;
-            std::printf("ratio %s ÷ %s = %.2f\n", name.c_str(), anchor.c_str(), a->second / b->second);
+            std::printf("ratio %s ÷ %s = %.2f%s\n", name.c_str(), anchor.c_str(), a->second / b->second,
+                        streamShortened() ? " (streams cut short by CORVINA_BENCH_QUICK: a check that it runs, "
+                                            "not the figure)"
+                                          : "");
         }
         std::fflush(stdout);
     }
