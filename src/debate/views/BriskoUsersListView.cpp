@@ -142,6 +142,7 @@ void BriskoUsersListView::buildHeader(double width, double top) {
             if (auto self = std::static_pointer_cast<BriskoUsersListView>(weak.lock())) self->btnclick();
         },
         ControlEvent::TouchUpInside);
+    m_backButton->beWayBack();  // Escape closes the list, from the moment it starts sliding in
     header->addSubview(m_backButton);
     addSubview(header);
 }

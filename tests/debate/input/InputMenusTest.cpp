@@ -15,10 +15,13 @@
 #include "debate/views/BriskoUsersListView.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/PercentEscape.h"
+#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/IAppearViewController.h"
 #include "shell/ShellNotifications.h"
 
@@ -359,6 +362,35 @@ TEST_F(MentionSlideTest, ReplyFirstSlidesTheTabBarControllerWithoutOverlay) {
     drain();
     EXPECT_FALSE(list->superview());
     EXPECT_EQ(screen->input().currentAtUid(), "1234");  // backing out keeps the choice
+}
+
+// The desktop's Escape while the list is open or still slides in: the list goes back, as its
+// back button does, and the debate stays (before, Escape during the slide left the debate).
+TEST_F(MentionSlideTest, EscapeClosesTheListEvenWhileItSlidesIn) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    app->setWindow(window);
+    window->setRootViewController(side);
+    window->makeKeyAndVisible();
+    for (const double slid : {0.0, 0.1, 0.3}) {
+        screen = makeScreen();
+        screen->briskoDidStart();
+        addPost(post("1234", 1));
+        screen->input().menuAtAction();
+        ASSERT_TRUE(screen->input().bkToolbarView());
+        screen->input().bkToolbarView()->selBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        const auto list = screen->input().usersListView();
+        ASSERT_TRUE(list);
+        advance(slid);
+        drain();
+        EXPECT_TRUE(DesktopBackAction::perform()) << slid;
+        EXPECT_FALSE(screen->input().usersListView()) << slid;
+        EXPECT_EQ(rightState.back(), "close");
+        EXPECT_EQ(side->view()->frame().origin.x, 0) << slid;
+        advance(0.3);
+        drain();
+        EXPECT_FALSE(list->superview()) << slid;
+    }
+    window->setHidden(true);
 }
 
 // The room leaving display while the list is open, or while it still slides in: what the list
