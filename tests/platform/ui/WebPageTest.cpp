@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/Wait.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -178,6 +179,25 @@ TEST_F(WebPageTest, AScriptThatNeverEndsFailsAtItsTimeLimit) {
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("var n = 0; while (true) { ++n; }"), "");
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("n > 0"), "true") << "it ran until stopped";
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "2") << "the engine still answers";
+}
+
+// An engine a worker made ahead runs the page's scripts for that page, and stops at the time
+// limit as a fresh one does (the time-out check reaches the page through the engine's data).
+TEST_F(WebPageTest, AnEngineMadeAheadServesItsPageAndKeepsTheTimeLimit) {
+    PageScript::prepareAhead();
+    ASSERT_TRUE(runUntil([] { return PageScript::sparesReady() > 0; }));
+    std::string written;
+    PageScript::Page page;
+    page.write = [&written](const std::string& html) { written += html; };
+    page.location = [] { return std::string("touch:here"); };
+    PageScript script(std::move(page));
+    ASSERT_TRUE(script.madeAhead());
+    EXPECT_EQ(script.evaluate("document.write('<p>', location.href, '</p>'); 'ok'"), "ok");
+    EXPECT_EQ(written, "<p>touch:here</p>");
+    LogCapture log;
+    EXPECT_EQ(script.evaluate("var n = 0; for (;;) { ++n; }"), "");
+    EXPECT_TRUE(log.contains("PageScript: RangeError"));
+    EXPECT_EQ(script.evaluate("n > 0"), "true");
 }
 
 // The links are the elements drawn: a hidden one is none, a handler leads where running it

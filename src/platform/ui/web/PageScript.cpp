@@ -1,12 +1,16 @@
 #include "platform/ui/web/PageScript.h"
 
 #include "platform/foundation/BuildSlowdown.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 
 #include <duktape.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace platform::ui {
 
@@ -101,14 +105,15 @@ struct PageScriptNatives {
         if (page(ctx).setTitle) page(ctx).setTitle(duk_safe_to_string(ctx, 0));
         return 0;
     }
-    static bool timedOut(const void* script) {
-        return std::chrono::steady_clock::now() > static_cast<const PageScript*>(script)->m_deadline;
+    static bool timedOut(const void* owner) {
+        const PageScript* script = static_cast<const PageScript::Owner*>(owner)->script;
+        return script != nullptr && std::chrono::steady_clock::now() > script->m_deadline;
     }
 };
 
 }  // namespace platform::ui
 
-// The engine asks this now and then while a script runs, with the heap's data (its script);
+// The engine asks this now and then while a script runs, with the heap's data (its owner);
 // true makes the script fail with a RangeError.
 extern "C" int corvina_duktape_timed_out(void* udata) {
     return udata != nullptr && platform::ui::PageScriptNatives::timedOut(udata) ? 1 : 0;
@@ -116,25 +121,9 @@ extern "C" int corvina_duktape_timed_out(void* udata) {
 
 namespace platform::ui {
 
-PageScript::PageScript(Page page) : m_page(std::move(page)) {
-    m_context = duk_create_heap(nullptr, nullptr, nullptr, this, fatal);
-    if (m_context == nullptr) {
-        platform::log("PageScript: no script engine (out of memory): scripts evaluate to nothing");
-        return;
-    }
-    duk_push_global_stash(m_context);
-    duk_push_pointer(m_context, this);
-    duk_put_prop_string(m_context, -2, "script");
-    duk_pop(m_context);
-    defineDocument();
-}
+namespace {
 
-PageScript::~PageScript() {
-    if (m_context != nullptr) duk_destroy_heap(m_context);
-}
-
-void PageScript::defineDocument() {
-    duk_context* ctx = m_context;
+void defineDocument(duk_context* ctx) {
     if (duk_peval_string(ctx, kDocumentScript) != 0) {
         platform::logf("PageScript: the document does not build: {}", duk_safe_to_string(ctx, -1));
         duk_pop(ctx);
@@ -156,6 +145,88 @@ void PageScript::defineDocument() {
         platform::logf("PageScript: the document does not build: {}", duk_safe_to_string(ctx, -1));
     duk_pop(ctx);
 }
+
+// An engine with the document defined, its data the owner given.
+duk_context* makeEngine(PageScript::Owner* owner) {
+    duk_context* ctx = duk_create_heap(nullptr, nullptr, nullptr, owner, fatal);
+    if (ctx != nullptr) defineDocument(ctx);
+    return ctx;
+}
+
+// Engines made ahead by a worker, taken by page loads on the main thread.
+class SpareEngines {
+public:
+    struct Engine {
+        duk_context* context = nullptr;
+        std::unique_ptr<PageScript::Owner> owner;
+    };
+    static constexpr size_t kSpares = 2;
+
+    static SpareEngines& shared() {
+        static auto* spares = new SpareEngines;  // lives to the end of the process, as a worker may
+        return *spares;
+    }
+
+    void refill() {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        for (; m_ready.size() + m_making < kSpares; ++m_making)
+            dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [this] {
+                Engine engine;
+                engine.owner = std::make_unique<PageScript::Owner>();
+                engine.context = makeEngine(engine.owner.get());
+                const std::lock_guard<std::mutex> hold(m_mutex);
+                --m_making;
+                if (engine.context != nullptr) m_ready.push_back(std::move(engine));
+            });
+    }
+    std::optional<Engine> take() {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_ready.empty()) return std::nullopt;
+        Engine engine = std::move(m_ready.back());
+        m_ready.pop_back();
+        return engine;
+    }
+    size_t ready() {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_ready.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Engine> m_ready;
+    size_t m_making = 0;
+};
+
+}  // namespace
+
+PageScript::PageScript(Page page) : m_page(std::move(page)) {
+    if (auto spare = SpareEngines::shared().take()) {
+        m_owner = std::move(spare->owner);
+        m_context = spare->context;
+        m_madeAhead = true;
+    } else {
+        m_owner = std::make_unique<Owner>();
+        m_context = makeEngine(m_owner.get());
+    }
+    SpareEngines::shared().refill();
+    if (m_context == nullptr) {
+        platform::log("PageScript: no script engine (out of memory): scripts evaluate to nothing");
+        return;
+    }
+    m_owner->script = this;
+    duk_push_global_stash(m_context);
+    duk_push_pointer(m_context, this);
+    duk_put_prop_string(m_context, -2, "script");
+    duk_pop(m_context);
+}
+
+PageScript::~PageScript() {
+    if (m_context != nullptr) duk_destroy_heap(m_context);
+}
+
+void PageScript::prepareAhead() { SpareEngines::shared().refill(); }
+
+size_t PageScript::sparesReady() { return SpareEngines::shared().ready(); }
 
 std::string PageScript::evaluate(const std::string& script) {
     if (m_context == nullptr) return {};

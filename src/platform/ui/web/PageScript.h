@@ -7,10 +7,14 @@
 // load gets a fresh engine. A script that throws logs its error and evaluates to "". One
 // evaluation runs for at most kTimeLimit (stretched in slow builds): a script still running then
 // (a loop that never ends) fails the same way, and what it had written stays.
-// Main thread only.
+// An engine with its document costs a few milliseconds to make, most of it fresh memory: a web
+// view asks for spares ahead (prepareAhead), which a worker makes, and a page load takes one when
+// it is ready. Main thread only, but for prepareAhead and sparesReady.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +36,11 @@ public:
 
     static constexpr std::chrono::milliseconds kTimeLimit{300};
 
+    // The engine's own data: the page's script it runs for, set once the engine is taken.
+    struct Owner {
+        const PageScript* script = nullptr;
+    };
+
     explicit PageScript(Page page);
     ~PageScript();
     PageScript(const PageScript&) = delete;
@@ -42,16 +51,25 @@ public:
     // Runs the <script> blocks of an HTML document in order.
     void runScriptsOf(const std::string& html);
 
+    // Has a worker make engines ready for the next page loads, up to a few kept spare.
+    static void prepareAhead();
+    // How many engines made ahead wait to be taken.
+    static size_t sparesReady();
+    // Whether this page's engine was made ahead.
+    bool madeAhead() const { return m_madeAhead; }
+
     // `text` as the body of a double-quoted script string: backslashes, double quotes, carriage
     // returns, line feeds, U+2028 and U+2029 escaped, so that no character ends the string.
     static std::string escapeString(std::string_view text);
 
 private:
     friend struct PageScriptNatives;
-    void defineDocument();
     Page m_page;
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+    // What the engine's time-out check is handed; it outlives the engine.
+    std::unique_ptr<Owner> m_owner;
     duk_hthread* m_context = nullptr;
+    bool m_madeAhead = false;
 };
 
 }  // namespace platform::ui

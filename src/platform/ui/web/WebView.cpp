@@ -46,7 +46,10 @@ std::shared_ptr<WebView> WebView::make(const Rect& frame) {
     return view;
 }
 
-WebView::WebView(const Rect& frame) : View(frame), m_page(std::make_unique<PageDocument>()) {}
+WebView::WebView(const Rect& frame) : View(frame), m_page(std::make_unique<PageDocument>()) {
+    // Its first load takes a script engine: have one made meanwhile.
+    PageScript::prepareAhead();
+}
 
 WebView::~WebView() {
     if (m_call) m_call->cancel();
