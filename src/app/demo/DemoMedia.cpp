@@ -184,8 +184,10 @@ bool DemoMedia::playClip(const Setup& setup, const DemoClip& clip, platform::ui:
                 // Keeps a picture once every kFramesPerPicture frames, from the first.
                 const int shown = view->drawCount();
                 const int kept = static_cast<int>(result.pictures.size());
-                if (shown > kept * kFramesPerPicture && kept * kFramesPerPicture < kFramesWanted)
+                if (shown > kept * kFramesPerPicture && kept * kFramesPerPicture < kFramesWanted) {
+                    const platform::TurnWatch::Aside demosOwn;  // the demo's copy of what it saw
                     result.pictures.push_back({view->drawingWidth(), view->drawingHeight(), view->drawing()});
+                }
             }
             if (stopped()) return true;
             return view != nullptr && view->drawCount() >= kFramesWanted && m_audio->playedBytes() >= kPcmWanted;

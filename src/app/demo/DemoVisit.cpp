@@ -490,6 +490,8 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     if (!media.run(
             setup, room.anchor(), clip, [&] { return demo.stopped(); }, result, demo.error))
         return false;
+    // What follows is the demo's own: its check of what was heard and its files.
+    const platform::TurnWatch::Aside demosOwn;
     // The level of what was played: the RMS of its 16-bit samples, in dB below full scale.
     double squares = 0;
     const size_t samples = result.pcm.size() / 2;
