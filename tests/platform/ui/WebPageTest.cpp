@@ -185,7 +185,7 @@ TEST_F(WebPageTest, AScriptThatNeverEndsFailsAtItsTimeLimit) {
 // limit as a fresh one does (the time-out check reaches the page through the engine's data).
 TEST_F(WebPageTest, AnEngineMadeAheadServesItsPageAndKeepsTheTimeLimit) {
     PageScript::prepareAhead();
-    ASSERT_TRUE(runUntil([] { return PageScript::sparesReady() > 0; }));
+    ASSERT_TRUE(PageScript::waitForSpare(testsupport::kWaitBound));
     std::string written;
     PageScript::Page page;
     page.write = [&written](const std::string& html) { written += html; };

@@ -7,6 +7,7 @@
 #include <duktape.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -177,6 +178,7 @@ public:
                 const std::lock_guard<std::mutex> hold(m_mutex);
                 --m_making;
                 if (engine.context != nullptr) m_ready.push_back(std::move(engine));
+                m_readied.notify_all();
             });
     }
     std::optional<Engine> take() {
@@ -186,13 +188,14 @@ public:
         m_ready.pop_back();
         return engine;
     }
-    size_t ready() {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        return m_ready.size();
+    bool waitForOne(std::chrono::milliseconds bound) {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        return m_readied.wait_for(hold, bound, [this] { return !m_ready.empty(); });
     }
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_readied;
     std::vector<Engine> m_ready;
     size_t m_making = 0;
 };
@@ -226,7 +229,7 @@ PageScript::~PageScript() {
 
 void PageScript::prepareAhead() { SpareEngines::shared().refill(); }
 
-size_t PageScript::sparesReady() { return SpareEngines::shared().ready(); }
+bool PageScript::waitForSpare(std::chrono::milliseconds bound) { return SpareEngines::shared().waitForOne(bound); }
 
 std::string PageScript::evaluate(const std::string& script) {
     if (m_context == nullptr) return {};

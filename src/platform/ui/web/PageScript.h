@@ -9,10 +9,9 @@
 // (a loop that never ends) fails the same way, and what it had written stays.
 // An engine with its document costs a few milliseconds to make, most of it fresh memory: a web
 // view asks for spares ahead (prepareAhead), which a worker makes, and a page load takes one when
-// it is ready. Main thread only, but for prepareAhead and sparesReady.
+// it is ready. Main thread only, but for prepareAhead and waitForSpare.
 
 #include <chrono>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,8 +52,9 @@ public:
 
     // Has a worker make engines ready for the next page loads, up to a few kept spare.
     static void prepareAhead();
-    // How many engines made ahead wait to be taken.
-    static size_t sparesReady();
+    // Blocks until an engine made ahead waits to be taken, at most `bound`; whether one does.
+    // For tests: the program never waits for one, it makes its own when none is ready.
+    static bool waitForSpare(std::chrono::milliseconds bound);
     // Whether this page's engine was made ahead.
     bool madeAhead() const { return m_madeAhead; }
 
