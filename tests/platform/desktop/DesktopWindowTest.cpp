@@ -214,6 +214,12 @@ TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
     EXPECT_EQ(host->redraws(), before + 1);
 }
 
+// The test's X server runs no window manager, so no compositor tells when a frame is drawn: the frames are left to the
+// frame clock (GDK would otherwise ask the X server for a window manager at every frame and wait for its answer).
+TEST_F(DesktopWindowTest, FramesAreNotPacedByACompositorThatIsNotThere) {
+    EXPECT_FALSE(host->syncsFramesWithCompositor());
+}
+
 // The picture copied for later is the one shown when it was copied, made into an image on another
 // thread while the window goes on drawing.
 TEST_F(DesktopWindowTest, APictureCopiedForLaterIsMadeElsewhereAsItWasShown) {

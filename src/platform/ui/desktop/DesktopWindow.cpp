@@ -144,6 +144,26 @@ void noSessionBusLaunch() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// GDK paces an X window's frames by the compositor's word that a frame is drawn (_NET_WM_FRAME_DRAWN) when the window
+// manager says it gives it. Asking is a round trip to the X server, and GDK asks again at every frame as long as no
+// window manager is running (it keeps no answer of "none"): each frame then waits for the server to have drawn
+// everything sent before, the last frame's picture among it (Xvfb's first picture takes 60-90 ms: its pixels are
+// touched for the first time). Without the compositor's word there is nothing to pace by, so the window's frames are
+// left to the frame clock's own timing; with it, GDK goes on as usual. Returns whether GDK paces the frames.
+bool syncFramesOnlyWithCompositor(GtkWidget* toplevel) {
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return false;
+    if (gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
+                                            gdk_atom_intern_static_string("_NET_WM_FRAME_DRAWN")))
+        return true;
+    gdk_x11_window_set_frame_sync_enabled(window, FALSE);
+#else
+    (void)toplevel;
+#endif
+    return false;
+}
+
 }  // namespace
 
 bool DesktopWindow::displayAvailable() {
@@ -222,6 +242,7 @@ void DesktopWindow::build(const std::string& title) {
     Animator::shared().setMotionObserver([this] { requestFrame(); });
     Keyboard::setHardware(true);
     gtk_widget_show_all(m_window);
+    m_syncsFrames = syncFramesOnlyWithCompositor(m_window);
     gtk_widget_grab_focus(m_area);
     requestFrame();
 }

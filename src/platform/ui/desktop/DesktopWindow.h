@@ -67,6 +67,9 @@ public:
     uint64_t framesShown() const { return m_framesShown; }  // pictures put on the display
     // Time from open() to the first picture on the display (zero until then).
     std::chrono::nanoseconds firstFrameAfter() const { return m_firstFrameAfter; }
+    // Whether GDK paces the frames by the compositor's word that each is drawn (not without a window manager that
+    // gives it: GDK would then ask the X server for one at every frame and wait for its answer).
+    bool syncsFramesWithCompositor() const { return m_syncsFrames; }
     // Whether the frame clock is stopped: nothing changed in the last frames.
     bool isIdle() const { return m_tickId == 0; }
     // The text the input method is composing (shown at the focused input).
@@ -155,6 +158,7 @@ private:
     std::weak_ptr<Window> m_touchWindow;
     uint64_t m_endToken = 0;  // the web pages' end in the program's end
     bool m_closing = false;   // the window goes: no more frames
+    bool m_syncsFrames = false;
 };
 
 }  // namespace platform::ui
