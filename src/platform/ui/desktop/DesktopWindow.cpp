@@ -11,6 +11,7 @@
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
 #include "platform/ui/desktop/WebKitPages.h"
+#include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Animator.h"
@@ -172,6 +173,7 @@ bool DesktopWindow::displayAvailable() {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return false;
         noSessionBusLaunch();
+        drawing::lookUpFontsAhead();  // meanwhile: the window's first frame has text to draw
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return available;

@@ -7,10 +7,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,17 +23,11 @@ namespace platform::ui::drawing {
 
 namespace {
 
-// The CJK font the engine uses, found once through a fontconfig configuration of our own
-// (given back at exit, with fontconfig's loader state) and opened with FreeType; bold is
+// The CJK font the engine uses, found through a fontconfig configuration of our own (given back
+// right after; fontconfig's loader state is given back at exit) and opened with FreeType; bold is
 // synthesised. The faces are kept for the life of the process.
 std::string fontFile(int& index) {
     FcConfig* config = FcInitLoadConfigAndFonts();
-    static FcConfig* s_config = nullptr;
-    s_config = config;
-    std::atexit([] {
-        if (s_config != nullptr) FcConfigDestroy(s_config);
-        fontconfigexit::finish();
-    });
     std::string file;
     if (config == nullptr) return file;
     FcPattern* pattern = FcPatternCreate();
@@ -47,36 +43,73 @@ std::string fontFile(int& index) {
         FcPatternDestroy(found);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 
-cairo_font_face_t* fontFace(bool bold) {
-    static cairo_font_face_t* faces[2] = {nullptr, nullptr};
-    static bool looked = false;
-    if (!looked) {
-        looked = true;
-        int index = 0;
-        const std::string file = fontFile(index);
-        FT_Library library = nullptr;
-        if (!file.empty() && FT_Init_FreeType(&library) == 0) {
-            for (int i = 0; i < 2; ++i) {
-                FT_Face face = nullptr;
-                if (FT_New_Face(library, file.c_str(), index, &face) != 0) continue;
-                faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
-                if (i == 1) cairo_ft_font_face_set_synthesize(faces[i], CAIRO_FT_SYNTHESIZE_BOLD);
-            }
-        }
+struct Faces {
+    cairo_font_face_t* regular = nullptr;
+    cairo_font_face_t* bold = nullptr;
+};
+
+// The look-up made ahead on a thread of its own: 0 not started, 1 under way, 2 done.
+std::atomic<int> g_aheadState{0};
+std::atomic<const Faces*> g_aheadFaces{nullptr};
+
+// Fontconfig's loader state goes at exit, unless a look-up is still under way then.
+void finishFontconfigAtExit() {
+    static std::atomic<bool> registered{false};
+    if (registered.exchange(true)) return;
+    std::atexit([] {
+        if (g_aheadState.load() != 1) fontconfigexit::finish();
+    });
+}
+
+// Any thread: fontconfig and cairo are thread-safe, and the FreeType library is the look-up's own.
+const Faces* lookUpFaces() {
+    finishFontconfigAtExit();
+    auto* faces = new Faces();
+    cairo_font_face_t** both[2] = {&faces->regular, &faces->bold};
+    int index = 0;
+    const std::string file = fontFile(index);
+    FT_Library library = nullptr;
+    if (!file.empty() && FT_Init_FreeType(&library) == 0) {
         for (int i = 0; i < 2; ++i) {
-            if (faces[i] == nullptr) {
-                faces[i] = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                                                      i == 1 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-            }
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, file.c_str(), index, &face) != 0) continue;
+            *both[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+            if (i == 1) cairo_ft_font_face_set_synthesize(*both[i], CAIRO_FT_SYNTHESIZE_BOLD);
         }
     }
-    return faces[bold ? 1 : 0];
+    for (int i = 0; i < 2; ++i) {
+        if (*both[i] == nullptr) {
+            *both[i] = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                                  i == 1 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        }
+    }
+    return faces;
+}
+
+// The faces the look-up ahead made if it is done, else looked up here (never waited for).
+cairo_font_face_t* fontFace(bool bold) {
+    static const Faces* faces = nullptr;
+    if (faces == nullptr) {
+        faces = g_aheadFaces.load(std::memory_order_acquire);
+        if (faces == nullptr) faces = lookUpFaces();
+    }
+    return bold ? faces->bold : faces->regular;
 }
 
 }  // namespace
+
+void lookUpFontsAhead() {
+    int idle = 0;
+    if (!g_aheadState.compare_exchange_strong(idle, 1)) return;
+    std::thread([] {
+        g_aheadFaces.store(lookUpFaces(), std::memory_order_release);
+        g_aheadState.store(2);
+    }).detach();
+}
 
 bool isBold(const Font& font) { return font.fontName().find("Bold") != std::string::npos; }
 

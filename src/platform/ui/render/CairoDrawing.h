@@ -21,6 +21,10 @@ namespace platform::ui::drawing {
 
 inline constexpr double kPi = 3.141592653589793;
 
+// Looks the program's CJK face up on a thread of its own (fontconfig's configuration and font set,
+// the font file opened): the first text drawn then finds it made, if it is done by then. Any thread.
+void lookUpFontsAhead();
+
 // Selects the program's CJK face at the font's size (bold is synthesised).
 void setFont(cairo_t* cr, const Font& font);
 
