@@ -20,6 +20,7 @@
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/desktop/PresentPixels.h"
 #include "platform/ui/desktop/ScreenDamage.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
@@ -37,7 +38,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -553,6 +558,27 @@ TEST(ScreenDamageTest, ANewPictureOfAViewIsDamageWhereverItIsMade) {
     EXPECT_TRUE(damage.collect().empty());
     window.reset();
     Application::sharedApplication().reset();
+}
+
+// The window picture's room: zeroed, as large as asked, at a huge page's edge; the worker that makes it present leaves
+// what was drawn into it meanwhile as it is.
+TEST(PresentPixelsTest, ZeroedRoomKeepsWhatIsDrawnWhileItIsMadePresent) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool present = false;
+    PresentPixels pixels(640 * 1136 * 4, [&] {
+        std::lock_guard lock(mutex);
+        present = true;
+        done.notify_all();
+    });
+    ASSERT_NE(pixels.data(), nullptr);
+    unsigned char* end = pixels.data() + pixels.size();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels.data()) % (size_t{2} << 20), 0u);
+    EXPECT_TRUE(std::all_of(pixels.data(), end, [](unsigned char b) { return b == 0; }));
+    std::memset(pixels.data(), 0x5a, pixels.size());
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(testsupport::waitFor(done, lock, [&] { return present; }));
+    EXPECT_TRUE(std::all_of(pixels.data(), end, [](unsigned char b) { return b == 0x5a; }));
 }
 
 // What the input method commits goes into the focused field one character at a time; the count

@@ -43,6 +43,7 @@ namespace platform::ui {
 class DesktopTextInput;
 class GlibWaitHook;
 class Image;
+class PresentPixels;
 struct Rgba;
 class WebKitPages;
 class Window;
@@ -132,6 +133,7 @@ private:
 
     GtkWidget* m_window = nullptr;
     GtkWidget* m_area = nullptr;
+    std::unique_ptr<PresentPixels> m_pixels;  // m_image's pixels
     cairo_surface_t* m_image = nullptr;
     cairo_surface_t* m_under = nullptr;  // the screen without its layers, while there are layers
     bool m_underWhole = false;           // m_under holds the whole screen as it is now

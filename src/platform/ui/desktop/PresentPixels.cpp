@@ -1,0 +1,49 @@
+#include "platform/ui/desktop/PresentPixels.h"
+
+#include "platform/foundation/Dispatch.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace platform::ui {
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+}  // namespace
+
+struct PresentPixels::Mapping {
+    void* base = MAP_FAILED;
+    size_t length = 0;
+    ~Mapping() {
+        if (base != MAP_FAILED) ::munmap(base, length);
+    }
+};
+
+PresentPixels::PresentPixels(size_t bytes, std::function<void()> whenPresent) {
+    // A huge page's worth more than asked, so that the pixels can start at a huge page's edge.
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    auto mapping = std::make_shared<Mapping>();
+    mapping->length = rounded + kHugePage;
+    mapping->base = ::mmap(nullptr, mapping->length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping->base == MAP_FAILED) return;
+    const auto start = reinterpret_cast<uintptr_t>(mapping->base);
+    auto* aligned = reinterpret_cast<unsigned char*>((start + kHugePage - 1) / kHugePage * kHugePage);
+    // Only advice: without huge pages the room is made of ordinary ones.
+    ::madvise(aligned, rounded, MADV_HUGEPAGE);
+    m_mapping = mapping;
+    m_data = aligned;
+    m_bytes = bytes;
+    dispatch::async(dispatch::globalQueue(), [mapping, aligned, rounded, whenPresent = std::move(whenPresent)] {
+#ifdef MADV_POPULATE_WRITE
+        // An older kernel refuses it: the first drawing then takes the faults.
+        ::madvise(aligned, rounded, MADV_POPULATE_WRITE);
+#endif
+        if (whenPresent) whenPresent();
+    });
+}
+
+PresentPixels::~PresentPixels() = default;
+
+}  // namespace platform::ui
