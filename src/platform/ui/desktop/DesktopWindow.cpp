@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
+#include "platform/ui/desktop/FrameClockWork.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
 #include "platform/ui/desktop/PresentPixels.h"
 #include "platform/ui/desktop/WebKitPages.h"
@@ -251,6 +252,7 @@ void DesktopWindow::build(const std::string& title) {
     Keyboard::setHardware(true);
     gtk_widget_show_all(m_window);
     m_syncsFrames = syncFramesOnlyWithCompositor(m_window);
+    m_frameWork = std::make_unique<FrameClockWork>(m_window);
     gtk_widget_grab_focus(m_area);
     requestFrame();
 }
@@ -264,6 +266,7 @@ DesktopWindow::~DesktopWindow() {
     // The frame clock and the signals stop first: the web pages' end turns GLib's loop.
     m_closing = true;
     if (m_tickId != 0) gtk_widget_remove_tick_callback(m_area, m_tickId);
+    m_frameWork.reset();
     m_tickId = 0;
     g_signal_handlers_disconnect_by_data(m_area, this);
     g_signal_handlers_disconnect_by_data(m_window, this);

@@ -41,6 +41,7 @@ typedef union _GdkEvent GdkEvent;
 namespace platform::ui {
 
 class DesktopTextInput;
+class FrameClockWork;
 class GlibWaitHook;
 class Image;
 class PresentPixels;
@@ -141,6 +142,7 @@ private:
     std::vector<Rect> m_layerBoxes;  // where the layers were drawn last
     std::vector<Rect> m_roughBoxes;  // drawn roughly while views moved: to draw again once they stop
     std::shared_ptr<GlibWaitHook> m_hook;
+    std::unique_ptr<FrameClockWork> m_frameWork;  // GTK's part of the frames, named for the turn watch
     std::unique_ptr<DesktopTextInput> m_text;
     std::unique_ptr<WebKitPages> m_webPages;
     ScreenDamage m_damage;
