@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace platform::ui {
 
@@ -84,61 +85,85 @@ WebKitPages::~WebKitPages() {
     if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
 }
 
-void WebKitPages::prepare() {
-    if (m_context != nullptr || m_sandboxCheck.joinable()) return;
-    m_preparing = true;
-    // Each step is a callback of GLib's loop, at the lowest priority: it runs when nothing else is ready.
-    struct Step {
-        std::weak_ptr<bool> alive;
-        WebKitPages* pages;
-    };
-    const auto later = [this](GSourceFunc step) {
-        g_idle_add_full(G_PRIORITY_LOW, step, new Step{m_alive, this},
+// One step of prepare(): a callback of GLib's loop at its lowest priority (it runs when nothing else is ready), for
+// pages still there.
+struct WebKitPages::Step {
+    std::weak_ptr<bool> alive;
+    WebKitPages* pages;
+
+    static void later(WebKitPages& pages) {
+        g_idle_add_full(G_PRIORITY_LOW, &Step::run, new Step{pages.m_alive, &pages},
                         [](gpointer data) { delete static_cast<Step*>(data); });
-    };
-    static const GSourceFunc makeAnchor = [](gpointer data) -> gboolean {
+    }
+    static gboolean run(gpointer data) {
         const TurnWatch::Work work("web pages' preparation", std::source_location::current());
-        auto* step = static_cast<Step*>(data);
-        if (!step->alive.expired() && step->pages->m_preparing && step->pages->m_context != nullptr &&
-            step->pages->m_anchor == nullptr) {
-            step->pages->makeAnchor();
-            for (const auto& thread : processThreads()) step->pages->m_threadsWhenReady.insert(thread.id);
-        }
+        const auto* step = static_cast<Step*>(data);
+        if (!step->alive.expired() && step->pages->prepareStep()) later(*step->pages);
         return G_SOURCE_REMOVE;
-    };
-    static const GSourceFunc makeContext = [](gpointer data) -> gboolean {
-        const TurnWatch::Work work("web pages' preparation", std::source_location::current());
-        auto* step = static_cast<Step*>(data);
-        if (step->alive.expired() || !step->pages->m_preparing || step->pages->m_context != nullptr)
-            return G_SOURCE_REMOVE;
-        step->pages->makeContext();
-        g_idle_add_full(G_PRIORITY_LOW, makeAnchor, new Step{*step}, [](gpointer d) { delete static_cast<Step*>(d); });
-        return G_SOURCE_REMOVE;
-    };
+    }
+};
+
+void WebKitPages::prepare() {
+    if (m_context != nullptr || m_sandboxCheck.joinable() || m_preparing) return;
+    m_preparing = true;
     if (sandboxAnswer()) {
-        later(makeContext);
+        Step::later(*this);
         return;
     }
-    // The sandbox's check starts a process and waits for it: on a thread of its own, its answer handed over.
+    // The sandbox's check starts a process and waits for it: on a thread of its own, its answer handed over to a
+    // step of GLib's loop.
     auto answer = std::make_shared<std::atomic<int>>(-1);
     m_sandboxAnswer = answer;
-    m_sandboxCheck = std::thread([answer, step = new Step{m_alive, this}] {
+    m_sandboxCheck = std::thread([answer, alive = std::weak_ptr<bool>(m_alive), pages = this] {
         answer->store(sandboxCanRun() ? 1 : 0);
-        g_idle_add_full(
-            G_PRIORITY_LOW,
-            [](gpointer data) -> gboolean {
-                auto* step = static_cast<Step*>(data);
-                if (step->alive.expired()) return G_SOURCE_REMOVE;
-                WebKitPages& pages = *step->pages;
-                if (pages.m_sandboxCheck.joinable()) pages.m_sandboxCheck.join();
-                if (!sandboxAnswer()) sandboxAnswer() = pages.m_sandboxAnswer->load() == 1;
-                if (pages.m_preparing && pages.m_context == nullptr)
-                    g_idle_add_full(G_PRIORITY_LOW, makeContext, new Step{*step},
-                                    [](gpointer d) { delete static_cast<Step*>(d); });
-                return G_SOURCE_REMOVE;
-            },
-            step, [](gpointer data) { delete static_cast<Step*>(data); });
+        g_idle_add_full(G_PRIORITY_LOW, &Step::run, new Step{alive, pages},
+                        [](gpointer data) { delete static_cast<Step*>(data); });
     });
+}
+
+// WebKit is made ready in steps: its types (WebKit and JavaScriptCore start up with them), the web context, the
+// settings, its network process, the view the pages relate to, and the first page's view. That last one is the
+// longest: WebKit starts the pages' web process with it and waits on it (its own checks in child processes, the
+// launch, the display's EGL set up for it), none of which it lets be split or done elsewhere. True while a step
+// is left.
+bool WebKitPages::prepareStep() {
+    if (!m_preparing) return false;
+    if (m_sandboxCheck.joinable()) {
+        if (m_sandboxAnswer->load() < 0) return false;  // its thread hands the answer over itself
+        m_sandboxCheck.join();
+        if (!sandboxAnswer()) sandboxAnswer() = m_sandboxAnswer->load() == 1;
+        return true;
+    }
+    if (!m_typesReady) {
+        g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+        g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+        m_typesReady = true;
+        return true;
+    }
+    if (m_context == nullptr) {
+        makeContext();
+        return true;
+    }
+    if (m_settings == nullptr) {
+        m_settings = newSettings();
+        return true;
+    }
+    if (!m_networkStarted && m_anchor == nullptr) {
+        // Asked to look a name up, the context starts its network process: here, not with the anchor view.
+        webkit_web_context_prefetch_dns(m_context, "localhost");
+        m_networkStarted = true;
+        return true;
+    }
+    if (m_anchor == nullptr) {
+        makeAnchor();
+        return true;
+    }
+    if (m_spare == nullptr && m_pages.empty()) {
+        m_spare = newWebView();
+        for (const auto& thread : processThreads()) m_threadsWhenReady.insert(thread.id);
+    }
+    m_preparing = false;
+    return false;
 }
 
 void WebKitPages::end(std::chrono::nanoseconds bound) {
@@ -151,9 +176,12 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
     }
     m_pages.clear();
     if (m_context == nullptr) return;
+    if (m_spare != nullptr) gtk_widget_destroy(GTK_WIDGET(m_spare));
+    g_clear_object(&m_spare);
     g_clear_object(&m_anchor);
     g_clear_object(&m_settings);
     g_clear_object(&m_context);
+    m_networkStarted = false;
     // WebKit's threads are named by it; the program's own (named as the program is) and the
     // toolkit's are not waited for.
     const std::string program = [] {
@@ -201,13 +229,14 @@ void WebKitPages::makeContext() {
 }
 
 void WebKitPages::makeAnchor() {
-    m_settings = newSettings();
+    if (m_settings == nullptr) m_settings = newSettings();
     m_anchor =
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
     g_object_ref_sink(m_anchor);
 }
 
 WebKitWebView* WebKitPages::newWebView() {
+    if (m_spare != nullptr) return std::exchange(m_spare, nullptr);
     if (m_context == nullptr) makeContext();
     if (m_anchor == nullptr) makeAnchor();
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -219,6 +248,7 @@ WebKitWebView* WebKitPages::newWebView() {
     webkit_user_script_unref(bridge);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_anchor, "settings", m_settings,
                                               "user-content-manager", content, nullptr));
+    g_object_ref_sink(view);
     g_object_unref(content);
     return view;
 }
@@ -238,6 +268,7 @@ std::unique_ptr<RemotePage> WebKitPages::make(const std::shared_ptr<WebView>& vi
     GtkWidget* box = gtk_fixed_new();
     gtk_widget_set_has_window(box, TRUE);  // the box's window cuts the page to the visible part
     gtk_fixed_put(GTK_FIXED(box), GTK_WIDGET(web), 0, 0);
+    g_object_unref(web);  // the box holds it
     gtk_fixed_put(GTK_FIXED(m_layer), box, 0, 0);
     gtk_widget_set_no_show_all(box, FALSE);
     auto page = std::make_unique<WebKitPage>(view, client, box, web);

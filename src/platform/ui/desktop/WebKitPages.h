@@ -61,15 +61,19 @@ public:
     void end(std::chrono::nanoseconds bound);
     // The pages WebKit shows on the display now.
     size_t shownCount() const;
-    // Makes WebKit's web context ahead of the first page, so that a page's first showing does not wait for it: the
-    // sandbox's check runs on a thread of its own, then the context and the view the pages relate to are made in
-    // callbacks of GLib's loop of their own at its lowest priority. No page and no web process is started by it.
+    // Makes WebKit ready ahead of the first page, so that neither a page's making nor its first showing waits for it:
+    // the sandbox's check runs on a thread of its own, then WebKit's types, the web context, the settings, its network
+    // process, the view the pages relate to and the first page's view (with the pages' web process) are made in
+    // callbacks of GLib's loop at its lowest priority, one each. No page is started by it.
     void prepare();
-    // Whether WebKit's context and the pages' anchor view are made.
-    bool isPrepared() const { return m_anchor != nullptr; }
+    // Whether prepare() has made WebKit ready.
+    bool isPrepared() const { return m_anchor != nullptr && !m_preparing; }
 
 private:
+    struct Step;
+    bool prepareStep();
     std::unique_ptr<RemotePage> make(const std::shared_ptr<WebView>& view, RemotePage::Client& client);
+    // A view for a page (the one made ahead, if there is one), held by the caller.
     WebKitWebView* newWebView();
     void makeContext();
     void makeAnchor();
@@ -83,6 +87,7 @@ private:
     WebKitWebContext* m_context = nullptr;
     WebKitSettings* m_settings = nullptr;
     WebKitWebView* m_anchor = nullptr;
+    WebKitWebView* m_spare = nullptr;  // made ahead by prepare() for the first page
     // The threads running before WebKit's context was made (by id).
     std::set<std::string> m_threadsBefore;
     // The threads running once prepare() had made WebKit ready, until its first page (by id).
@@ -91,7 +96,9 @@ private:
     // The sandbox's check for prepare(), and its answer (-1 until known).
     std::thread m_sandboxCheck;
     std::shared_ptr<std::atomic<int>> m_sandboxAnswer;
-    bool m_preparing = false;  // prepare()'s steps go on (end() stops them)
+    bool m_preparing = false;       // prepare()'s steps go on (end() stops them)
+    bool m_typesReady = false;      // WebKit's types are made (and WebKit started up with them)
+    bool m_networkStarted = false;  // the context was asked to start its network process
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
