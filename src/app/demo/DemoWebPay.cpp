@@ -23,6 +23,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+
 using namespace platform::ui;
 
 namespace {
@@ -36,6 +39,25 @@ struct Pilot {
     std::vector<std::string>& lines;
 };
 
+// The links of the page `web` shows once it has loaded and has some, asked of the page without waiting for its
+// answer: the loop turns until the answer has come (none when the page has none by the pilot's timeout).
+std::vector<WebView::Link> linksOnceLoaded(const Pilot& pilot, const std::function<std::shared_ptr<WebView>()>& web) {
+    auto& loop = platform::RunLoop::main();
+    const auto deadline = std::chrono::steady_clock::now() + pilot.timeout;
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    };
+    while (!pilot.stopped() && left().count() > 0) {
+        loop.runUntil([&] { return !web()->isLoading() || pilot.stopped(); }, left());
+        auto answer = std::make_shared<std::optional<std::vector<WebView::Link>>>();
+        web()->findLinks([answer](std::vector<WebView::Link> links) { *answer = std::move(links); });
+        loop.runUntil([&] { return answer->has_value() || pilot.stopped(); }, left());
+        if (answer->has_value() && !(*answer)->empty()) return **answer;
+        loop.runFor(std::min(left(), std::chrono::milliseconds(50)));
+    }
+    return {};
+}
+
 // The coins page pushed and loaded; its first link paid, its result popup read and closed.
 bool payOnCoinsPage(const Pilot& pilot, NavigationController& navigation) {
     auto& loop = platform::RunLoop::main();
@@ -48,8 +70,8 @@ bool payOnCoinsPage(const Pilot& pilot, NavigationController& navigation) {
     recharge->setCustomTitle("充值");
     recharge->loadRechargeWeb(recharge->pageURL(ServiceKeys::kCoinsPage));
     const auto web = [&] { return recharge->rechargeWeb(); };
-    loop.runUntil([&] { return (!web()->isLoading() && !web()->links().empty()) || pilot.stopped(); }, pilot.timeout);
-    if (pilot.stopped() || web()->links().empty()) {
+    const auto links = linksOnceLoaded(pilot, web);
+    if (pilot.stopped() || links.empty()) {
         pilot.error = "the coins page did not load";
         return false;
     }
@@ -60,7 +82,7 @@ bool payOnCoinsPage(const Pilot& pilot, NavigationController& navigation) {
     pilot.lines.push_back(fmt::format("coins page: useridx={} username={} masterid={}",
                                       page.queryValue("useridx").value_or(""), page.queryValue("username").value_or(""),
                                       page.queryValue("masterid").value_or("")));
-    web()->tapLinkAtIndex(0);
+    web()->followLink(links.front());
     std::shared_ptr<PopupViewController> popup;
     loop.runUntil(
         [&] {

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 using namespace platform::ui;
 using testsupport::runUntil;
@@ -128,6 +129,13 @@ TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].target, web.url(peers::PaymentPageRoutes::kPayPath));
     EXPECT_EQ(links[1].target, web.url("MobilePay/pay.aspx?way=alipay"));
+    // Asked without waiting, the page answers through the run loop (no loop nested in the call), the same links.
+    std::optional<std::vector<WebView::Link>> found;
+    page->findLinks([&](std::vector<WebView::Link> answer) { found = std::move(answer); });
+    EXPECT_FALSE(found.has_value());
+    ASSERT_TRUE(runUntil([&] { return found.has_value(); }));
+    ASSERT_EQ(found->size(), links.size());
+    for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ((*found)[i].target, links[i].target);
 
     // The pay link, followed as a person's tap is: asked as a link, then its redirect to the
     // result, which is refused and ends the load.
@@ -150,8 +158,9 @@ TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
               0);
 }
 
-// WebKit made ready ahead of the first page (its sandbox's check on a thread, its context and anchor view in turns of
-// their own): no page is started by it, and the first page made afterwards loads in that context.
+// WebKit made ready ahead of the first page (its sandbox's check on a thread, its context, anchor view and the first
+// page's view in turns of their own): no page is started by it, and the first page made afterwards loads in that
+// context.
 TEST_F(WebPagesTest, WebKitMadeReadyAheadServesTheFirstPage) {
     host->prepareWebPages();
     ASSERT_TRUE(runUntil([&] { return host->webPagesPrepared(); }));

@@ -376,18 +376,29 @@ bool WebView::tapPageAtPoint(Point point) {
     return true;
 }
 
-// A remote page's links, asked of the page itself: its <a href> targets, resolved.
-std::vector<WebView::Link> WebView::remoteLinks() const {
-    static const char* kScript =
-        "JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('a[href]'), function (a) {"
-        " var h = a.getAttribute('href'); return h !== '' && h.charAt(0) !== '#' && !/^javascript:/i.test(h); })"
-        ".map(function (a) { return a.href; }))";
+// A remote page's links, asked of the page itself: its <a href> targets, resolved (a JSON array).
+constexpr const char* kRemoteLinksScript =
+    "JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('a[href]'), function (a) {"
+    " var h = a.getAttribute('href'); return h !== '' && h.charAt(0) !== '#' && !/^javascript:/i.test(h); })"
+    ".map(function (a) { return a.href; }))";
+
+std::vector<WebView::Link> WebView::remoteLinksFrom(const std::string& json) {
     std::vector<Link> out;
-    const std::optional<Value> found = Value::fromJson(m_remote->evaluate(kScript));
+    const std::optional<Value> found = Value::fromJson(json);
     if (!found || !found->isArray()) return out;
     for (const Value& target : found->arrayValue())
         out.push_back({target.stringValue(), WebViewNavigationType::LinkClicked});
     return out;
+}
+
+std::vector<WebView::Link> WebView::remoteLinks() const {
+    return remoteLinksFrom(m_remote->evaluate(kRemoteLinksScript));
+}
+
+void WebView::findLinks(std::function<void(std::vector<Link>)> done) {
+    if (!m_remote) return done(links());
+    m_remote->evaluateLater(kRemoteLinksScript,
+                            [done = std::move(done)](const std::string& json) { done(remoteLinksFrom(json)); });
 }
 
 // The links drawn on the laid-out page, in document order: an <a>'s address, or where an

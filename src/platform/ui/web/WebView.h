@@ -126,8 +126,13 @@ public:
     // Taps the page at `point` (the view's coordinates); false when nothing there answers.
     bool tapPageAtPoint(Point point);
     std::vector<Link> links() const;
+    // The links as links() gives them, handed to `done` on the main thread: a remote page is asked without waiting
+    // (its answer comes through the run loop, never after the page has gone); a page laid out here answers at once.
+    void findLinks(std::function<void(std::vector<Link>)> done);
     // Taps the link `index` of links(); false when there is none.
     bool tapLinkAtIndex(size_t index);
+    // Follows `link` (one of links()) as a tap on it does.
+    void followLink(const Link& link) { navigateFromPage(link.target, link.type); }
     // A navigation the page itself starts (a script setting document.location, a form).
     void navigateFromPage(const std::string& address, WebViewNavigationType type = WebViewNavigationType::Other);
 
@@ -161,6 +166,7 @@ private:
     bool ask(const http::Request& request, WebViewNavigationType type);
     bool startRemote(const http::Request& request, WebViewNavigationType type);
     std::vector<Link> remoteLinks() const;
+    static std::vector<Link> remoteLinksFrom(const std::string& json);
     void start(const Entry& entry, WebViewNavigationType type, bool record);
     void fetch(http::Request request, int redirects);
     void finish(const std::string& url, const std::string& document, bool runPageScripts = true);
