@@ -130,8 +130,12 @@ void InterWebView::webViewDidStartLoad(WebView&) {
 
 void InterWebView::webViewDidFinishLoad(WebView& webView) {
     removeIndicator();
-    const std::string title = webView.stringByEvaluatingJavaScriptFromString("document.title");
-    if (!title.empty()) navigationItem().setTitle(title);
+    // A remote page's engine answers through the run loop: its title is taken when it comes.
+    std::weak_ptr<InterWebView> weak = std::static_pointer_cast<InterWebView>(shared_from_this());
+    webView.evaluateJavaScript("document.title", [weak](const std::string& title) {
+        auto screen = weak.lock();
+        if (screen && !title.empty()) screen->navigationItem().setTitle(title);
+    });
 }
 
 void InterWebView::webViewDidFailLoadWithError(WebView&, const std::string& error) {
