@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace platform::ui;
 
@@ -627,4 +628,82 @@ TEST_F(ViewRendererTest, ThePicturesDrawnKeepNoSurfaceOfPixelsThatWent) {
     }
     EXPECT_EQ(cairo_surface_get_reference_count(first), 1u) << "the cache let go of the first frame";
     cairo_surface_destroy(first);
+}
+
+// A turned view drawn roughly (a frame of a turn in motion) is drawn upright then turned as one picture: its
+// subviews and pictures where they are at rest, inside the box given back for drawing it again at rest; unturned
+// views and a drawing at rest give no box.
+TEST_F(ViewRendererTest, ATurnedViewDrawnRoughlyIsWhereItIsAtRestInsideItsBox) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setBackgroundColor(Color::whiteColor());
+    auto turnedView = View::make({60, 200, 200, 120});
+    turnedView->setBackgroundColor(Color::blueColor());
+    turnedView->setClipsToBounds(true);
+    auto inner = View::make({-20, 10, 100, 60});  // clipped by the turned view on its left
+    inner->setBackgroundColor(Color::redColor());
+    turnedView->addSubview(inner);
+    Image::Pixels pixels;
+    pixels.width = pixels.height = 8;
+    pixels.data.assign(64, Rgba{0, 255, 0, 255});
+    auto picture = ImageView::make({120, 60, 60, 40});
+    picture->setImage(Image::imageWithPixels(std::move(pixels)));
+    turnedView->addSubview(picture);
+    turnedView->setTransform(AffineTransform::makeRotation(0.5).scale(1.2, 1.2));
+    window->addSubview(turnedView);
+    auto upright = View::make({20, 40, 40, 40});
+    upright->setBackgroundColor(Color::blackColor());
+    window->addSubview(upright);
+    window->makeKeyAndVisible();
+
+    const auto draw = [&](std::vector<Rect>* roughTurns) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        ViewRenderer::drawScreen(cr, roughTurns);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        return surface;
+    };
+    std::vector<Rect> boxes;
+    cairo_surface_t* rough = draw(&boxes);
+    cairo_surface_t* rest = draw(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    const Rect shown = turnedView->frame();  // the box around it turned
+    const Rect expected(shown.x() * 2, shown.y() * 2, shown.width() * 2, shown.height() * 2);
+    const Rect box = boxes.front();
+    EXPECT_TRUE(box.minX() <= expected.minX() && box.minY() <= expected.minY() && box.maxX() >= expected.maxX() &&
+                box.maxY() >= expected.maxY())
+        << toString(box) << " around " << toString(expected);
+    EXPECT_LT(box.width() * box.height(), expected.width() * expected.height() * 1.1);
+
+    // Away from the edges (a rough picture's edges are its nearest pixels), every colour is where it is at rest.
+    const int stride = cairo_image_surface_get_stride(rest);
+    const auto pixel = [&](cairo_surface_t* s, int x, int y) {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] & 0xffffff;
+    };
+    const auto edge = [&](int x, int y) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (pixel(rest, x + dx, y + dy) != pixel(rest, x, y)) return true;
+        return false;
+    };
+    int compared = 0, differing = 0;
+    std::set<uint32_t> colours;
+    for (int y = 4; y < 1132; y += 3)
+        for (int x = 4; x < 636; x += 3) {
+            if (edge(x, y)) continue;
+            ++compared;
+            colours.insert(pixel(rest, x, y));
+            differing += pixel(rough, x, y) != pixel(rest, x, y);
+        }
+    EXPECT_EQ(differing, 0) << "of " << compared;
+    EXPECT_EQ(colours, (std::set<uint32_t>{0xffffff, 0x0000ff, 0xff0000, 0x00ff00, 0x000000}));
+    cairo_surface_destroy(rough);
+    cairo_surface_destroy(rest);
+
+    // Nothing turned: no box.
+    turnedView->setTransform(AffineTransform::identity());
+    boxes.clear();
+    cairo_surface_destroy(draw(&boxes));
+    EXPECT_TRUE(boxes.empty());
 }

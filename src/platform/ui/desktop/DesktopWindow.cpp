@@ -347,16 +347,16 @@ bool DesktopWindow::redrawDamage() {
         m_roughBoxes.clear();
     }
     if (damage.empty() && layerDamage.empty()) return false;
-    ViewRenderer::setQuickTurns(moving);
+    std::vector<Rect> rough;
+    std::vector<Rect>* roughTurns = moving ? &rough : nullptr;
     if (layered) {
-        repaintLayered(damage, layerDamage);
+        repaintLayered(damage, layerDamage, roughTurns);
         damage.insert(damage.end(), layerDamage.begin(), layerDamage.end());
     } else {
         m_underWhole = false;  // drawn with the layers' views: no longer the screen under them
-        repaint(damage);
+        repaint(damage, roughTurns);
     }
-    ViewRenderer::setQuickTurns(false);
-    for (const Rect& pixels : ViewRenderer::takeRoughBoxes()) {
+    for (const Rect& pixels : rough) {
         const Rect points(pixels.x() / kPixelsPerPoint, pixels.y() / kPixelsPerPoint, pixels.width() / kPixelsPerPoint,
                           pixels.height() / kPixelsPerPoint);
         if (const Rect shown = points.intersection(Screen::mainScreen().bounds()); !shown.isEmpty())
@@ -388,7 +388,8 @@ void clipTo(cairo_t* cr, const std::vector<Rect>& rects, double pixelsPerPoint) 
 }
 }  // namespace
 
-void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage) {
+void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage,
+                                   std::vector<Rect>* roughTurns) {
     if (m_under == nullptr) m_under = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
     // The screen under the layers: whole the first time, then where the views changed.
     const std::vector<Rect> whole{Screen::mainScreen().bounds()};
@@ -397,7 +398,7 @@ void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::v
         cairo_t* cr = cairo_create(m_under);
         clipTo(cr, underDamage, kPixelsPerPoint);
         cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
-        ViewRenderer::drawScreenUnderLayers(cr);
+        ViewRenderer::drawScreenUnderLayers(cr, roughTurns);
         cairo_destroy(cr);
         m_underWhole = true;
     }
@@ -419,11 +420,11 @@ void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::v
     ++m_redraws;
 }
 
-void DesktopWindow::repaint(const std::vector<Rect>& damage) {
+void DesktopWindow::repaint(const std::vector<Rect>& damage, std::vector<Rect>* roughTurns) {
     cairo_t* cr = cairo_create(m_image);
     clipTo(cr, damage, kPixelsPerPoint);
     cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
-    ViewRenderer::drawScreen(cr);
+    ViewRenderer::drawScreen(cr, roughTurns);
     paintPreedit(cr);
     cairo_destroy(cr);
     cairo_surface_flush(m_image);

@@ -115,10 +115,13 @@ private:
     void build(const std::string& title);
     void requestFrame();
     bool onTick();
-    void repaint(const std::vector<Rect>& damage);
+    // The screen repainted where `damage` says; turned views drawn roughly when given `roughTurns`, their boxes
+    // added to it (ViewRenderer::drawScreen).
+    void repaint(const std::vector<Rect>& damage, std::vector<Rect>* roughTurns);
     // With layers: the screen under them repainted where `damage` says, then the picture made
     // of it and the layers where `damage` or `layerDamage` says.
-    void repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage);
+    void repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage,
+                        std::vector<Rect>* roughTurns);
     void paintPreedit(cairo_t* cr);
     void showRepaint(const std::vector<Rect>& damage);
     std::shared_ptr<Window> windowAt(Point screenPoint) const;

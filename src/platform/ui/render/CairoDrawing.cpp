@@ -341,17 +341,17 @@ cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
 
 namespace {
 
-bool g_quickTurns = false;
-std::vector<Rect> g_roughBoxes;
+// The key of the rough turns' boxes attached to a context.
+const cairo_user_data_key_t kRoughTurns{};
 
-// Whether `cr` draws turned: its user space rotated off the device's pixel grid.
+}  // namespace
+
 bool turned(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     return m.xy != 0 || m.yx != 0;
 }
 
-// `r` (user space) in the device's pixels: the box around it, whole pixels.
 Rect deviceBox(cairo_t* cr, const Rect& r) {
     double xs[] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
     double ys[] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
@@ -359,6 +359,14 @@ Rect deviceBox(cairo_t* cr, const Rect& r) {
     const double x0 = std::floor(*std::min_element(xs, xs + 4)), y0 = std::floor(*std::min_element(ys, ys + 4));
     return Rect(x0, y0, std::ceil(*std::max_element(xs, xs + 4)) - x0, std::ceil(*std::max_element(ys, ys + 4)) - y0);
 }
+
+void setRoughTurns(cairo_t* cr, std::vector<Rect>* boxes) { cairo_set_user_data(cr, &kRoughTurns, boxes, nullptr); }
+
+std::vector<Rect>* roughTurns(cairo_t* cr) {
+    return static_cast<std::vector<Rect>*>(cairo_get_user_data(cr, &kRoughTurns));
+}
+
+namespace {
 
 // The part of the picture from pixel (sx, sy), sw × sh pixels, drawn into `d` (points). The
 // part is copied out first, so that filtering at its edges never reaches the next part.
@@ -386,13 +394,14 @@ void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, doub
     cairo_scale(cr, d.size.width / w, d.size.height / h);
     cairo_set_source_surface(cr, piece, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(cr);
-    const bool rough = g_quickTurns && turned(cr);
+    std::vector<Rect>* roughBoxes = turned(cr) ? roughTurns(cr) : nullptr;
+    const bool rough = roughBoxes != nullptr;
     if (rough) {
         // Only where the clip lets it draw.
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
         const Rect drawn = Rect(0, 0, w, h).intersection(Rect(x0, y0, x1 - x0, y1 - y0));
-        if (!drawn.isEmpty()) g_roughBoxes.push_back(deviceBox(cr, drawn));
+        if (!drawn.isEmpty()) roughBoxes->push_back(deviceBox(cr, drawn));
     }
     cairo_pattern_set_filter(pattern, rough ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
@@ -402,10 +411,6 @@ void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, doub
 }
 
 }  // namespace
-
-void setQuickTurns(bool on) { g_quickTurns = on; }
-
-std::vector<Rect> takeRoughBoxes() { return std::exchange(g_roughBoxes, {}); }
 
 // The names of the pictures the last render drew as crossed boxes (main thread only).
 std::vector<std::string>& unresolved() {

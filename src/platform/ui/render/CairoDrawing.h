@@ -68,11 +68,17 @@ void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name);
 // The image stretched into `r`; a resizable image keeps its caps unstretched.
 void drawImage(cairo_t* cr, const Image& image, const Rect& r);
 
-// While on, a picture drawn turned (its transform rotates it off the pixel grid) is sampled at the
-// nearest pixel instead of filtered: a fraction of the cost, for a frame of a turn in motion. The
-// boxes it took (device pixels of the surface drawn into) are kept for roughBoxes().
-void setQuickTurns(bool on);
-// The boxes drawn roughly since the last call, and none from now.
-std::vector<Rect> takeRoughBoxes();
+// Whether `cr` draws turned: its user space rotated off the device's pixel grid.
+bool turned(cairo_t* cr);
+
+// `r` (user space of `cr`) in its device's pixels: the box around it, whole pixels.
+Rect deviceBox(cairo_t* cr, const Rect& r);
+
+// While `boxes` is attached to `cr`, a picture drawn into it turned (its transform rotates it off the pixel grid) is
+// sampled at the nearest pixel instead of filtered: a fraction of the cost, for a frame of a turn in motion. The
+// boxes so drawn (device pixels of the surface drawn into) are added to `boxes`, for drawing them again filtered.
+// Null detaches it; nothing is attached to a new context.
+void setRoughTurns(cairo_t* cr, std::vector<Rect>* boxes);
+std::vector<Rect>* roughTurns(cairo_t* cr);
 
 }  // namespace platform::ui::drawing

@@ -278,10 +278,18 @@ public:
         const Point c = shown.center;
         const AffineTransform& t = shown.transform;
         cairo_translate(cr, c.x, c.y);
+        cairo_matrix_t placing;
+        cairo_get_matrix(cr, &placing);
         cairo_matrix_t m;
         cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
         cairo_transform(cr, &m);
         cairo_translate(cr, -shown.bounds.size.width / 2, -shown.bounds.size.height / 2);
+        // Drawn flat at the resolution its superview has on the device (its own scale is the turn's).
+        if (!m_flat && turned(cr) && roughTurns(cr) != nullptr &&
+            drawTurnedFlat(view, shown, std::sqrt(std::abs(placing.xx * placing.yy - placing.xy * placing.yx)))) {
+            cairo_restore(cr);
+            return;
+        }
         drawLocal(view, shown);
         cairo_restore(cr);
     }
@@ -360,6 +368,68 @@ public:
     }
 
 private:
+    // A turned view while views move: the view and its subviews drawn upright into a picture at `k` pixels a point,
+    // then that picture turned into place, sampled at its nearest pixels. One turned picture costs a fraction of
+    // drawing every part turned (each clip turned is a mask, each picture a filtered turn). False when the picture
+    // would be too large (the view is drawn as at rest).
+    bool drawTurnedFlat(View& view, const MotionState& shown, double k) {
+        cairo_t* cr = m_cr;
+        const Rect clip = clipBox(cr);
+        const Rect part = drawnReach(view, shown, clip).intersection(clip);
+        if (part.isEmpty()) return true;
+        const double x0 = std::floor(part.minX() * k) / k, y0 = std::floor(part.minY() * k) / k;
+        const int width = static_cast<int>(std::ceil(part.maxX() * k - x0 * k));
+        const int height = static_cast<int>(std::ceil(part.maxY() * k - y0 * k));
+        constexpr int kLargest = 4096;
+        if (!(k > 0) || width <= 0 || height <= 0 || width > kLargest || height > kLargest) return false;
+        cairo_surface_t* flat = flatCanvas(width, height);
+        if (flat == nullptr) return false;
+        cairo_t* upright = cairo_create(flat);
+        cairo_set_operator(upright, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(upright);
+        cairo_set_operator(upright, CAIRO_OPERATOR_OVER);
+        cairo_scale(upright, k, k);
+        cairo_translate(upright, -x0, -y0);
+        setRoughTurns(upright, roughTurns(cr));
+        Painter inner(upright, m_part);
+        inner.m_flat = true;
+        inner.drawLocal(view, shown);
+        cairo_destroy(upright);
+
+        const Rect placed(x0, y0, width / k, height / k);
+        roughTurns(cr)->push_back(deviceBox(cr, placed));
+        cairo_save(cr);
+        cairo_translate(cr, x0, y0);
+        cairo_scale(cr, 1 / k, 1 / k);
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_set_source_surface(cr, flat, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(flat);
+        return true;
+    }
+
+    // A picture of `width` × `height` pixels to draw a turned view into: part of one kept for the next (a turn's
+    // frames each want a slightly different size; a fresh picture each time would fault its memory in anew).
+    static cairo_surface_t* flatCanvas(int width, int height) {
+        static cairo_surface_t* kept = nullptr;
+        if (kept != nullptr &&
+            (cairo_image_surface_get_width(kept) < width || cairo_image_surface_get_height(kept) < height)) {
+            cairo_surface_destroy(kept);
+            kept = nullptr;
+        }
+        if (kept == nullptr) {
+            kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            if (cairo_surface_status(kept) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(kept);
+                kept = nullptr;
+                return nullptr;
+            }
+        }
+        return cairo_surface_create_for_rectangle(kept, 0, 0, width, height);
+    }
+
     // Whether `rect` (user space) covers any of the pixels being drawn.
     bool drawsInto(const Rect& rect) const {
         const Rect pixels = onDevice(m_cr, rect);
@@ -762,6 +832,7 @@ private:
     cairo_t* m_cr;
     Part m_part;
     std::vector<Rect> m_pixels;  // the device pixels being drawn, as rectangles
+    bool m_flat = false;         // drawing a turned view upright (drawTurnedFlat): nothing more of it is drawn flat
 };
 
 // Draws the windows' views (those `part` takes) into `cr`, in points; the status bar with all of
@@ -902,22 +973,22 @@ std::string ViewRenderer::statusBarState() {
     return std::to_string(app.statusBarStyle()) + " " + Device::currentDevice().systemVersion() + " " + timeOfDay();
 }
 
-void ViewRenderer::drawScreen(cairo_t* cr) {
+void ViewRenderer::drawScreen(cairo_t* cr, std::vector<Rect>* roughTurns) {
     CORVINA_ASSERT_MAIN_THREAD();
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
+    setRoughTurns(cr, roughTurns);
     drawWindows(cr, Part::All);
+    setRoughTurns(cr, nullptr);
 }
 
-void ViewRenderer::setQuickTurns(bool on) { drawing::setQuickTurns(on); }
-
-std::vector<Rect> ViewRenderer::takeRoughBoxes() { return drawing::takeRoughBoxes(); }
-
-void ViewRenderer::drawScreenUnderLayers(cairo_t* cr) {
+void ViewRenderer::drawScreenUnderLayers(cairo_t* cr, std::vector<Rect>* roughTurns) {
     CORVINA_ASSERT_MAIN_THREAD();
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
+    setRoughTurns(cr, roughTurns);
     drawWindows(cr, Part::UnderLayers);
+    setRoughTurns(cr, nullptr);
 }
 
 void ViewRenderer::drawLayers(cairo_t* cr) {

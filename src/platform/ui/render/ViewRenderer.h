@@ -45,13 +45,13 @@ public:
     // it and may clip it to the part to redraw) over black. A view whose drawing falls outside
     // the clip is not drawn at all, and a translucent view is composed over its own part of the
     // clip only.
-    static void drawScreen(cairo_t* cr);
-    // While on (a window drawing frames of an animation in motion), pictures drawn turned (a rotated view's) are
-    // sampled at their nearest pixels rather than filtered, at a fraction of the cost; takeRoughBoxes() gives the
-    // boxes so drawn since the last call (device pixels of what was drawn into), for drawing them again filtered once
-    // the motion has stopped. Off by default, and for every picture the program makes of its screens.
-    static void setQuickTurns(bool on);
-    static std::vector<Rect> takeRoughBoxes();
+    //
+    // Given `roughTurns` (a window drawing a frame of an animation in motion), what is drawn turned (a rotated view
+    // and its subviews) is drawn at a fraction of the cost: the view drawn upright into a picture of its own, which is
+    // turned into place sampled at its nearest pixels; pictures turned on their own are sampled so too. The boxes so
+    // drawn (device pixels of what was drawn into) are added to `roughTurns`, for drawing them again as at rest once
+    // the motion has stopped. Every picture the program makes of its screens is drawn at rest.
+    static void drawScreen(cairo_t* cr, std::vector<Rect>* roughTurns = nullptr);
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
 
@@ -72,7 +72,7 @@ public:
     static std::vector<Rect> layerBoxes();
     // drawScreen without the layers (the screen under them); the layers alone, at their places,
     // over what `cr` holds.
-    static void drawScreenUnderLayers(cairo_t* cr);
+    static void drawScreenUnderLayers(cairo_t* cr, std::vector<Rect>* roughTurns = nullptr);
     static void drawLayers(cairo_t* cr);
 
     // The status bar's height in points, and what it shows now ("" when hidden): a change of
