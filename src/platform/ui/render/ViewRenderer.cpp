@@ -397,14 +397,20 @@ private:
         cairo_destroy(upright);
 
         const Rect placed(x0, y0, width / k, height / k);
-        roughTurns(cr)->push_back(deviceBox(cr, placed));
+        const Rect onDevice = deviceBox(cr, placed);
+        roughTurns(cr)->push_back(onDevice);
         cairo_save(cr);
+        cairo_matrix_t userSpace;
+        cairo_get_matrix(cr, &userSpace);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, onDevice.x(), onDevice.y(), onDevice.width(), onDevice.height());
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &userSpace);
         cairo_translate(cr, x0, y0);
         cairo_scale(cr, 1 / k, 1 / k);
-        cairo_rectangle(cr, 0, 0, width, height);
         cairo_set_source_surface(cr, flat, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_fill(cr);
+        cairo_paint(cr);
         cairo_restore(cr);
         cairo_surface_destroy(flat);
         return true;
