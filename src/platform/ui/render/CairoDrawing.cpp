@@ -5,6 +5,7 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -274,10 +275,35 @@ void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const s
 
 namespace {
 
+// A new ARGB32 surface of `width` × `height` pixels. A large one (a screen's background, a panel's) has its pixels on
+// huge pages where the system has them: written first in the frame that first shows the picture, the 500 and more
+// pages of a 2 MB picture cost that frame some 10 ms of page faults in a paravirtualised guest, two huge pages a
+// fraction of it.
+cairo_surface_t* newSurface(int width, int height) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const size_t size = stride > 0 && height > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
+    if (size < kHugePage / 2) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* place = std::aligned_alloc(kHugePage, rounded);
+    if (place == nullptr) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    ::madvise(place, rounded, MADV_HUGEPAGE);  // only advice: else ordinary pages
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(place),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    static const cairo_user_data_key_t kPlace{};
+    if (cairo_surface_set_user_data(surface, &kPlace, place, [](void* held) { std::free(held); }) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::free(place);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return surface;
+}
+
 // An image's pixels written into a premultiplied Cairo surface of their size (a new one when `surface` is null).
 cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* surface = nullptr) {
     if (surface == nullptr) {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+        surface = newSurface(pixels.width, pixels.height);
     } else {
         cairo_surface_flush(surface);
     }
