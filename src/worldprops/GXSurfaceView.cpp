@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -203,6 +204,34 @@ void GXSurfaceView::clearFrameSink() {
 
 namespace {
 
+// A surface for the frames shown on the screen, its pixels on huge pages where the system has them (as the frames'
+// buffers): a fresh 2.9 MB surface's first write cost the main thread 12-20 ms of page faults in a paravirtualised
+// guest, in the frame that first showed a prop.
+cairo_surface_t* layerSurface(int width, int height) {
+    struct Bytes {
+        void* place;
+        size_t size;
+    };
+    static const cairo_user_data_key_t kBytes{};
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0 || height <= 0) return nullptr;
+    auto* bytes = new Bytes{nullptr, static_cast<size_t>(stride) * static_cast<size_t>(height)};
+    bytes->place = allocateFrameBytes(bytes->size);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bytes->place),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    const auto release = [](void* data) {
+        auto* held = static_cast<Bytes*>(data);
+        freeFrameBytes(held->place, held->size);
+        delete held;
+    };
+    if (cairo_surface_set_user_data(surface, &kBytes, bytes, release) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        release(bytes);
+        return nullptr;
+    }
+    return surface;
+}
+
 // A GL frame (premultiplied RGBA, bottom row first) into `to`, a Cairo surface of its size.
 void writeLayer(const GXSurfaceView::Frame& frame, cairo_surface_t* to) {
     cairo_surface_flush(to);
@@ -293,22 +322,36 @@ cairo_surface_t* GXSurfaceView::shownLayer() {
         cairo_surface_destroy(m_layer);
         m_layer = nullptr;
     }
-    if (m_layer == nullptr) m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    if (m_layer == nullptr) m_layer = layerSurface(frame.width, frame.height);
+    if (m_layer == nullptr) return nullptr;
     writeLayer(frame, m_layer);
     m_layerCurrent = true;
     return m_layer;
 }
 
+namespace {
+
+// Whether `frame` is held `count` times, no more. The count is read without ordering: once it says the other holders
+// (a file being written, on a worker) let the buffer go, the fence orders what the main thread writes into it next
+// after what they did with it.
+bool heldOnly(const std::shared_ptr<GXSurfaceView::Frame>& frame, long count) {
+    if (frame.use_count() != count) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
+}  // namespace
+
 bool GXSurfaceView::isFree(const std::shared_ptr<Frame>& frame) const {
     // Held by nothing but this view: the list, and m_frame when it is the last frame.
-    return frame.use_count() == (frame == m_frame ? 2 : 1);
+    return heldOnly(frame, frame == m_frame ? 2 : 1);
 }
 
 std::shared_ptr<GXSurfaceView::Frame> GXSurfaceView::freeFrame() {
     if (m_frame && isFree(m_frame)) return m_frame;
     for (const auto& frame : m_frames)
         if (isFree(frame)) return frame;
-    if (m_frame && m_frame.use_count() == 1) return m_frame;  // one of those beyond the list
+    if (m_frame && heldOnly(m_frame, 1)) return m_frame;  // one of those beyond the list
     // None ready: this one's pages are touched here, on the main thread.
     ++m_buffersMadeHere;
     // Said for the 1st, 2nd, 4th, 8th, ... such buffer: the files fall behind.
@@ -337,6 +380,29 @@ void GXSurfaceView::prepareFrames() {
     const int width = s->pixelWidth();
     const int height = s->pixelHeight();
     std::weak_ptr<View> weak = weak_from_this();
+    if (s_showsFramesOnScreen && m_layer == nullptr && !m_layerComing) {
+        // The surface the frames are shown from, its pages written by a worker too.
+        m_layerComing = true;
+        platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::Default), [weak, width,
+                                                                                                           height] {
+            cairo_surface_t* layer = layerSurface(width, height);
+            if (layer != nullptr) {
+                cairo_surface_flush(layer);
+                std::memset(cairo_image_surface_get_data(layer), 0,
+                            static_cast<size_t>(cairo_image_surface_get_stride(layer)) * static_cast<size_t>(height));
+                cairo_surface_mark_dirty(layer);
+            }
+            platform::RunLoop::main().perform([weak, layer] {
+                auto self = std::static_pointer_cast<GXSurfaceView>(weak.lock());
+                if (self) self->m_layerComing = false;
+                if (self && self->m_layer == nullptr) {
+                    self->m_layer = layer;
+                } else if (layer != nullptr) {
+                    cairo_surface_destroy(layer);
+                }
+            });
+        });
+    }
     for (; ready + m_framesComing < wanted && m_frames.size() + m_framesComing < kFramesKept; ++m_framesComing) {
         platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::Default),
                                   [weak, width, height] {

@@ -148,7 +148,7 @@ private:
     std::shared_ptr<Frame> freeFrame();
     bool isFree(const std::shared_ptr<Frame>& frame) const;
     // Has workers make the spare buffers the sinks will want ready (touched, so that reading a
-    // frame into one takes no page faults here).
+    // frame into one takes no page faults here), and the surface the frames are shown from.
     void prepareFrames();
     bool shownOnScreen() const;
     // The last frame as the renderer draws it, converted when first asked for; null when none.
@@ -165,6 +165,7 @@ private:
     // ARGB32, top row first), current once made from the last frame; null when none.
     cairo_surface_t* m_layer = nullptr;
     bool m_layerCurrent = false;
+    bool m_layerComing = false;  // a worker makes m_layer ready (prepareFrames)
     // The last frame read back, shared with the file being written of it; its buffer is reused
     // for the next frame once nothing else holds it.
     std::shared_ptr<Frame> m_frame;
