@@ -191,7 +191,8 @@ void BM_FrameOfAnimatingRoom(benchmark::State& state) {
 BENCHMARK(BM_FrameOfAnimatingRoom)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The device turned to landscape and back while the host's video plays in the room (a new picture every frame): each
-// frame of the turns as the window makes it, the main thread's CPU time from the change to the picture on the display.
+// frame of the turns as the window makes it, the main thread's CPU time from the change to the picture on the display
+// (goal: well within 10 ms, so that no frame of the turn takes a frame's time in the demo's fuller room).
 void BM_FrameOfTurningRoom(benchmark::State& state) {
     platform::LogCapture quiet(false);
     auto room = AnchorView::make();
