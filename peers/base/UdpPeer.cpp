@@ -91,9 +91,15 @@ void UdpPeer::run() {
                 m_datagrams.erase(m_datagrams.begin(),
                                   m_datagrams.begin() + static_cast<std::ptrdiff_t>(m_datagrams.size() / 2));
             handler = m_handler;
+            m_handling = handler != nullptr;
+            if (!m_handling) m_cv.notify_all();
+        }
+        if (handler) {
+            handler(*this, d);
+            std::lock_guard lock(m_mutex);
+            m_handling = false;
             m_cv.notify_all();
         }
-        if (handler) handler(*this, d);
     }
 }
 
@@ -114,7 +120,7 @@ size_t UdpPeer::count() const {
 
 std::optional<Datagram> UdpPeer::waitDatagram(size_t index, Timeout timeout) const {
     std::unique_lock lock(m_mutex);
-    if (!m_cv.wait_for(lock, timeout, [&] { return m_datagrams.size() > index; })) return std::nullopt;
+    if (!m_cv.wait_for(lock, timeout, [&] { return handled() > index; })) return std::nullopt;
     return m_datagrams[index];
 }
 
@@ -124,7 +130,7 @@ std::optional<Datagram> UdpPeer::waitMatching(const std::function<bool(const Dat
     size_t scanned = startAt;
     std::optional<Datagram> found;
     m_cv.wait_for(lock, timeout, [&] {
-        for (; scanned < m_datagrams.size(); ++scanned) {
+        for (; scanned < handled(); ++scanned) {
             if (match(m_datagrams[scanned])) {
                 found = m_datagrams[scanned];
                 return true;

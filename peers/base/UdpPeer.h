@@ -41,7 +41,9 @@ public:
     uint16_t port() const { return m_port; }
     Endpoint endpoint() const { return {host(), m_port}; }
 
-    // Runs on the receive thread for every datagram (after it is captured).
+    // Runs on the receive thread for every datagram (after it is captured). The waits below see
+    // a datagram once its handler has run, so what the handler records (the client to answer,
+    // an answer sent) holds when a wait returns it.
     void onDatagram(Handler handler);
 
     bool sendTo(std::string_view bytes, const Endpoint& to);
@@ -61,6 +63,8 @@ public:
 
 private:
     void run();
+    // How many of the kept datagrams the waits see (under m_mutex).
+    size_t handled() const { return m_datagrams.size() - (m_handling ? 1 : 0); }
 
     int m_fd = -1;
     int m_wakeFd = -1;
@@ -68,6 +72,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     std::vector<Datagram> m_datagrams;
+    bool m_handling = false;  // the last datagram's handler is still running
     Handler m_handler;
     size_t m_keepLimit = 0;
     bool m_stop = false;

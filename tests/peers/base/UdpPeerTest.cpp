@@ -1,6 +1,8 @@
 #include "peers/base/UdpPeer.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <future>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,6 +62,30 @@ TEST(UdpPeer, CapturesDatagramsWithSenderAndAnswersByScript) {
     auto ping = peer.waitMatching([](const Datagram& d) { return d.bytes == "ping"; });
     ASSERT_TRUE(ping);
     EXPECT_EQ(peer.count(), 2u);
+}
+
+// A wait returns a datagram only once its handler has run: a test that waits for a client's
+// first datagram may then use what the handler learned of it (the media peer's client, to which
+// it sends; before, a send right after the wait could find no client yet and go nowhere).
+TEST(UdpPeer, AWaitSeesADatagramOnceItsHandlerHasRun) {
+    UdpPeer peer;
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    std::atomic<bool> handled{false};
+    peer.onDatagram([&](UdpPeer&, const Datagram&) {
+        entered.set_value();
+        released.wait();
+        handled = true;
+    });
+    UdpClient client;
+    client.sendTo(peer.port(), "hello");
+    entered.get_future().wait();
+    EXPECT_EQ(peer.count(), 1u);  // captured
+    EXPECT_FALSE(peer.waitDatagram(0, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(peer.waitMatching([](const Datagram&) { return true; }, std::chrono::milliseconds(0)));
+    release.set_value();
+    ASSERT_TRUE(peer.waitDatagram(0));
+    EXPECT_TRUE(handled);
 }
 
 TEST(UdpPeer, SendsToAnAddressAndRefusesRepliesBeforeAnySender) {
