@@ -220,8 +220,6 @@ int runLaunchedApplication(const Options& options, const Interrupts& interrupts,
         status = exitcode::kFailed;
     } else {
         const auto shown = DesktopScreen::open(options);
-        // WebKit is made ready while the program starts, so that its first remote page opens at once.
-        if (shown) shown->prepareWebPages();
         ViewDumps dumps(interrupts, shown.get());
         // Screens change only while the loop runs something; each turn is followed by a look
         // at the front screen. The signal's watcher stops the loop (and wakes it for a dump).

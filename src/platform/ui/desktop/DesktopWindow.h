@@ -102,9 +102,8 @@ public:
     // screen at kPixelsPerPoint) on any thread.
     std::function<std::shared_ptr<Image>()> pictureForLater() const;
 
-    // Makes WebKit ready for the window's remote pages ahead of the first (WebKitPages::prepare): the program's and
-    // the demo's windows do, so that neither their first page's making nor its showing holds the main loop for
-    // WebKit's start.
+    // Makes WebKit ready for the window's remote pages ahead of the first (WebKitPages::prepare): the demo's window
+    // does, so that its first page's showing does not hold the main loop for WebKit's start.
     void prepareWebPages();
     bool webPagesPrepared() const;
     // What closing the window does (the program ends itself); until set, closing hides it.
