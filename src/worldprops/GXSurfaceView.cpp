@@ -5,6 +5,7 @@
 #include "engine/platform/GXGL.h"
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/HugePages.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -25,8 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace gx {
 
@@ -96,18 +95,14 @@ void dropOffMain(std::vector<std::shared_ptr<GXSurfaceView::Frame>> frames) {
 }  // namespace
 
 void* allocateFrameBytes(size_t bytes) {
-    constexpr size_t kHugePage = size_t{2} << 20;
-    if (bytes < (size_t{1} << 20)) return ::operator new(bytes);
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* place = std::aligned_alloc(kHugePage, rounded);
+    if (bytes < platform::kHugePage / 2) return ::operator new(bytes);
+    void* place = platform::allocateOnHugePages(bytes);
     if (place == nullptr) throw std::bad_alloc();
-    // Only advice: without huge pages the buffer is an ordinary one.
-    ::madvise(place, rounded, MADV_HUGEPAGE);
     return place;
 }
 
 void freeFrameBytes(void* place, size_t bytes) noexcept {
-    if (bytes < (size_t{1} << 20)) {
+    if (bytes < platform::kHugePage / 2) {
         ::operator delete(place);
     } else {
         std::free(place);

@@ -1,6 +1,7 @@
 #include "platform/ui/desktop/PresentPixels.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/HugePages.h"
 
 #include <sys/mman.h>
 
@@ -8,10 +9,6 @@
 #include <utility>
 
 namespace platform::ui {
-
-namespace {
-constexpr size_t kHugePage = size_t{2} << 20;
-}  // namespace
 
 struct PresentPixels::Mapping {
     void* base = MAP_FAILED;
@@ -23,7 +20,7 @@ struct PresentPixels::Mapping {
 
 PresentPixels::PresentPixels(size_t bytes, std::function<void()> whenPresent) {
     // A huge page's worth more than asked, so that the pixels can start at a huge page's edge.
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t rounded = wholeHugePages(bytes);
     auto mapping = std::make_shared<Mapping>();
     mapping->length = rounded + kHugePage;
     mapping->base = ::mmap(nullptr, mapping->length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -91,10 +91,12 @@ struct WebKitPages::Step {
     std::weak_ptr<bool> alive;
     WebKitPages* pages;
 
-    static void later(WebKitPages& pages) {
-        g_idle_add_full(G_PRIORITY_LOW, &Step::run, new Step{pages.m_alive, &pages},
+    // Any thread: the weak hold is taken where the pages live.
+    static void later(std::weak_ptr<bool> alive, WebKitPages* pages) {
+        g_idle_add_full(G_PRIORITY_LOW, &Step::run, new Step{std::move(alive), pages},
                         [](gpointer data) { delete static_cast<Step*>(data); });
     }
+    static void later(WebKitPages& pages) { later(pages.m_alive, &pages); }
     static gboolean run(gpointer data) {
         const TurnWatch::Work work("web pages' preparation", std::source_location::current());
         const auto* step = static_cast<Step*>(data);
@@ -116,8 +118,7 @@ void WebKitPages::prepare() {
     m_sandboxAnswer = answer;
     m_sandboxCheck = std::thread([answer, alive = std::weak_ptr<bool>(m_alive), pages = this] {
         answer->store(sandboxCanRun() ? 1 : 0);
-        g_idle_add_full(G_PRIORITY_LOW, &Step::run, new Step{alive, pages},
-                        [](gpointer data) { delete static_cast<Step*>(data); });
+        Step::later(alive, pages);
     });
 }
 

@@ -1,11 +1,11 @@
 #include "platform/ui/render/CairoDrawing.h"
+#include "platform/foundation/HugePages.h"
 
 #include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/text/TextMetrics.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -280,14 +280,11 @@ namespace {
 // pages of a 2 MB picture cost that frame some 10 ms of page faults in a paravirtualised guest, two huge pages a
 // fraction of it.
 cairo_surface_t* newSurface(int width, int height) {
-    constexpr size_t kHugePage = size_t{2} << 20;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const size_t size = stride > 0 && height > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
-    if (size < kHugePage / 2) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-    void* place = std::aligned_alloc(kHugePage, rounded);
+    if (size < platform::kHugePage / 2) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    void* place = platform::allocateOnHugePages(size);
     if (place == nullptr) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    ::madvise(place, rounded, MADV_HUGEPAGE);  // only advice: else ordinary pages
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(place),
                                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
     static const cairo_user_data_key_t kPlace{};
