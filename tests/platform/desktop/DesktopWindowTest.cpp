@@ -22,6 +22,7 @@
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/desktop/PresentPixels.h"
 #include "platform/ui/desktop/ScreenDamage.h"
+#include "platform/ui/desktop/UploadRoom.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Animator.h"
@@ -33,6 +34,8 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <fmt/format.h>
 
@@ -579,6 +582,44 @@ TEST(PresentPixelsTest, ZeroedRoomKeepsWhatIsDrawnWhileItIsMadePresent) {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(testsupport::waitFor(done, lock, [&] { return present; }));
     EXPECT_TRUE(std::all_of(pixels.data(), end, [](unsigned char b) { return b == 0x5a; }));
+}
+
+// The room for the window's pictures: once it is ready, a picture the size of the window goes onto a surface of the
+// window (as GDK's paint buffer is) without the main thread faulting in fresh pages for it (some 700 without).
+TEST(UploadRoomTest, AWindowSizedPictureGoesToTheDisplayInPagesAlreadyThere) {
+    ASSERT_TRUE(DesktopWindow::displayAvailable());
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 1136;
+    const auto minorFaults = [] {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        return use.ru_minflt;
+    };
+    GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_realize(toplevel);
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    bool ready = false;
+    {
+        UploadRoom room(window, kWidth, kHeight, [&] { ready = true; });
+        ASSERT_TRUE(runUntil([&] { return ready; }));
+        EXPECT_TRUE(room.isReady());
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        cairo_t* cr = cairo_create(picture);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_t* target = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, kWidth, kHeight);
+        const long before = minorFaults();
+        cr = cairo_create(target);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        EXPECT_LT(minorFaults() - before, 100);
+        cairo_surface_destroy(target);
+        cairo_surface_destroy(picture);
+    }
+    gtk_widget_destroy(toplevel);
 }
 
 // What the input method commits goes into the focused field one character at a time; the count

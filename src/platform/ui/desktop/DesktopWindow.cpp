@@ -12,6 +12,7 @@
 #include "platform/ui/desktop/FrameClockWork.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
 #include "platform/ui/desktop/PresentPixels.h"
+#include "platform/ui/desktop/UploadRoom.h"
 #include "platform/ui/desktop/WebKitPages.h"
 #include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -206,8 +207,14 @@ void DesktopWindow::build(const std::string& title) {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
     const double scale = fittingScale();
-    gtk_window_set_default_size(GTK_WINDOW(m_window), static_cast<int>(std::lround(pixelWidth() * scale)),
-                                static_cast<int>(std::lround(pixelHeight() * scale)));
+    const int width = static_cast<int>(std::lround(pixelWidth() * scale));
+    const int height = static_cast<int>(std::lround(pixelHeight() * scale));
+    gtk_window_set_default_size(GTK_WINDOW(m_window), width, height);
+    // Made before it is shown: room for its pictures on their way to the display is made ready meanwhile.
+    gtk_widget_realize(m_window);
+    GdkWindow* toplevel = gtk_widget_get_window(m_window);
+    const int factor = gdk_window_get_scale_factor(toplevel);
+    m_uploadRoom = std::make_unique<UploadRoom>(toplevel, width * factor, height * factor);
     m_area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(m_area, TRUE);
     gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
@@ -273,6 +280,7 @@ DesktopWindow::~DesktopWindow() {
     m_webPages->end(kWebEndBound);
     m_webPages.reset();
     m_text.reset();
+    m_uploadRoom.reset();  // its event goes to the window
     gtk_widget_destroy(m_window);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -476,6 +484,7 @@ void DesktopWindow::onDraw(cairo_t* cr) {
     cairo_pattern_set_filter(cairo_get_source(cr), m_displayScale == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_rectangle(cr, 0, 0, pixelWidth(), pixelHeight());
     cairo_fill(cr);
+    m_uploadRoom->sent();
     if (m_framesShown++ == 0) {
         m_firstFrameAfter = std::chrono::steady_clock::now() - m_opened;
         logf("desktop window: first frame after {} ms",

@@ -11,7 +11,8 @@
 // video) are drawn at that rate: while an animation runs (Animator::isMoving) the frames go on
 // and each draws the views where the animation shows them at the frame's time. While layers are
 // shown (ViewRenderer: the engine's GL view), the screen under them is kept apart: a layer's new
-// picture is drawn over it, the views under the layer are not drawn again.
+// picture is drawn over it, the views under the layer are not drawn again. The picture goes to the
+// display through shared memory kept ready for it (UploadRoom).
 //
 // The run loop stays the outer loop: open() installs a hook that serves GLib's sources in its
 // wait. Mouse buttons become touches through the windows' touch routers (as tests feed them),
@@ -45,6 +46,7 @@ class FrameClockWork;
 class GlibWaitHook;
 class Image;
 class PresentPixels;
+class UploadRoom;
 struct Rgba;
 class WebKitPages;
 class Window;
@@ -139,8 +141,9 @@ private:
     GtkWidget* m_area = nullptr;
     std::unique_ptr<PresentPixels> m_pixels;  // m_image's pixels
     cairo_surface_t* m_image = nullptr;
-    cairo_surface_t* m_under = nullptr;  // the screen without its layers, while there are layers
-    bool m_underWhole = false;           // m_under holds the whole screen as it is now
+    std::unique_ptr<UploadRoom> m_uploadRoom;  // for m_image on its way to the display
+    cairo_surface_t* m_under = nullptr;        // the screen without its layers, while there are layers
+    bool m_underWhole = false;                 // m_under holds the whole screen as it is now
     uint64_t m_layerChanges = 0;
     std::vector<Rect> m_layerBoxes;  // where the layers were drawn last
     std::vector<Rect> m_roughBoxes;  // drawn roughly while views moved: to draw again once they stop

@@ -1,0 +1,86 @@
+#include "platform/ui/desktop/UploadRoom.h"
+
+#include "platform/foundation/Dispatch.h"
+
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+
+#include <cstring>
+#include <utility>
+
+namespace platform::ui {
+
+namespace {
+constexpr int kKeeperSide = 16;  // pixels: the least picture cairo takes from the pool, and then some
+}  // namespace
+
+struct UploadRoom::State {
+    bool ready = false;  // main thread only
+};
+
+UploadRoom::UploadRoom(GdkWindow* window, int width, int height, std::function<void()> whenReady)
+    : m_state(std::make_shared<State>()) {
+    if (window == nullptr || width <= 0 || height <= 0) return;
+    // The large picture first: with no pool that has room for it, it makes one, and the small one is then taken
+    // from that pool, which has room for it.
+    cairo_surface_t* warm = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, width, height, 1);
+    // A picture without the display's device is in ordinary memory: there is no shared memory to keep.
+    if (cairo_surface_status(warm) != CAIRO_STATUS_SUCCESS || cairo_surface_get_device(warm) == nullptr) {
+        cairo_surface_destroy(warm);
+        return;
+    }
+    m_keeper = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, kKeeperSide, kKeeperSide, 1);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_WINDOW(window)) {
+        m_display = GDK_WINDOW_XDISPLAY(window);
+        m_window = GDK_WINDOW_XID(window);
+        m_word = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_CORVINA_SENT");
+    }
+#endif
+    unsigned char* data = cairo_image_surface_get_data(warm);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(warm)) * static_cast<size_t>(height);
+    std::weak_ptr<State> state = m_state;
+    // The worker alone writes the picture until it hands it back; cairo frees it on the main thread.
+    dispatch::async(dispatch::globalQueue(), [warm, data, bytes, state, whenReady = std::move(whenReady)]() mutable {
+        std::memset(data, 0, bytes);
+        dispatch::async(dispatch::mainQueue(), [warm, state, whenReady = std::move(whenReady)] {
+            cairo_surface_destroy(warm);
+            auto live = state.lock();
+            if (!live) return;
+            live->ready = true;
+            if (whenReady) whenReady();
+        });
+    });
+}
+
+UploadRoom::~UploadRoom() {
+    if (m_pending != 0) g_source_remove(m_pending);
+    if (m_keeper != nullptr) cairo_surface_destroy(m_keeper);
+}
+
+bool UploadRoom::isReady() const { return m_state->ready; }
+
+void UploadRoom::sent() {
+    if (m_display == nullptr || m_pending != 0) return;
+    m_pending = g_idle_add_full(G_PRIORITY_HIGH, &UploadRoom::sendWord, this, nullptr);
+}
+
+int UploadRoom::sendWord(void* self) {
+    auto* room = static_cast<UploadRoom*>(self);
+    room->m_pending = 0;
+#ifdef GDK_WINDOWING_X11
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = room->m_window;
+    event.xclient.message_type = room->m_word;
+    event.xclient.format = 32;
+    // No mask: the event goes to the window's own client, this one.
+    XSendEvent(static_cast<Display*>(room->m_display), room->m_window, False, NoEventMask, &event);
+#endif
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,55 @@
+#pragma once
+// Room for the window's pictures on their way to the X server, ready before the first, and free again when the
+// server is done with them.
+//
+// Cairo puts a picture onto an X window through memory it shares with the server, taken from a pool it keeps for
+// the display. A picture's room is free again once cairo has read a word from the server sent after it took the
+// picture (any event will do); until then the next picture takes other room, and a pool with nothing taken from it
+// is given back. A picture the size of the window (the window's whole picture at its first frame, at an expose, a
+// web page's first showing) then takes fresh shared memory, and each of its some 700 pages faults on the main
+// thread as the picture is copied in: 10-16 ms in this paravirtualised guest.
+//
+// The room holds a small picture from the pool for as long as it lives, so that the pool stays. A picture the size
+// of the window is taken from the same pool at once, written through by a worker (its first write takes the faults
+// there) and given back on the main thread: cairo hands the room given back last out first, so the next picture
+// of that size goes into pages already there. After pictures were sent, the window sends itself an event through
+// the server (GDK reads it and lets it go), so that cairo learns without waiting that their room is free. Until the
+// worker is done, pictures go as they would without the room (never waiting for it). Without shared memory (no X,
+// a remote display) the room does nothing. Main thread only.
+
+#include <functional>
+#include <memory>
+
+typedef struct _GdkWindow GdkWindow;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform::ui {
+
+class UploadRoom {
+public:
+    // Room beside `window` (realized) for pictures of `width` × `height` pixels. `whenReady` runs on the main
+    // thread once the worker's pages are back in the pool (tests).
+    UploadRoom(GdkWindow* window, int width, int height, std::function<void()> whenReady = {});
+    ~UploadRoom();
+    UploadRoom(const UploadRoom&) = delete;
+    UploadRoom& operator=(const UploadRoom&) = delete;
+
+    // Whether the pages written through are back in the pool for the next picture.
+    bool isReady() const;
+    // Pictures went to the display in this turn (the window was drawn): once GLib's dispatch of it is over (GDK's
+    // own copies sent too), the window's event is sent after them.
+    void sent();
+
+private:
+    static int sendWord(void* self);
+
+    struct State;
+    cairo_surface_t* m_keeper = nullptr;  // holds the pool
+    std::shared_ptr<State> m_state;
+    void* m_display = nullptr;   // the X display, with shared memory
+    unsigned long m_window = 0;  // the X window the event goes to
+    unsigned long m_word = 0;    // the event's type
+    unsigned m_pending = 0;      // the GLib source that sends it
+};
+
+}  // namespace platform::ui
