@@ -20,6 +20,7 @@
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/desktop/DisplayCatchUp.h"
 #include "platform/ui/desktop/PresentPixels.h"
 #include "platform/ui/desktop/ScreenDamage.h"
 #include "platform/ui/desktop/UploadRoom.h"
@@ -226,6 +227,35 @@ TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
 // frame clock (GDK would otherwise ask the X server for a window manager at every frame and wait for its answer).
 TEST_F(DesktopWindowTest, FramesAreNotPacedByACompositorThatIsNotThere) {
     EXPECT_FALSE(host->syncsFramesWithCompositor());
+}
+
+// The X server's word that it has caught up with what was sent it comes in a later turn of GLib's loop, once; a
+// question given up is never answered (the next one's answer comes after where its would have); a widget not on a
+// realized window has nothing to ask through.
+TEST_F(DesktopWindowTest, TheDisplayServerTellsWhenItCaughtUpWithoutBeingWaitedFor) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* child = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), child);
+    EXPECT_EQ(DisplayCatchUp::ask(child, [] {}), nullptr);
+    gtk_widget_show_all(window);
+    DisplayCatchUp::prepare(child);
+
+    int first = 0;
+    int second = 0;
+    auto givenUp = DisplayCatchUp::ask(child, [&] { ++first; });
+    auto asked = DisplayCatchUp::ask(child, [&] { ++second; });
+    ASSERT_TRUE(givenUp && asked);
+    givenUp.reset();
+    EXPECT_EQ(second, 0);
+    ASSERT_TRUE(runUntil([&] { return second > 0; }));
+    int third = 0;
+    auto again = DisplayCatchUp::ask(child, [&] { ++third; });  // the same property changes: told to all watching
+    ASSERT_TRUE(runUntil([&] { return third > 0; }));
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 0);
+    again.reset();
+    asked.reset();
+    gtk_widget_destroy(window);
 }
 
 // The picture copied for later is the one shown when it was copied, made into an image on another

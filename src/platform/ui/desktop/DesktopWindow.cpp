@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
+#include "platform/ui/desktop/DisplayCatchUp.h"
 #include "platform/ui/desktop/FrameClockWork.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
 #include "platform/ui/desktop/PresentPixels.h"
@@ -258,6 +259,7 @@ void DesktopWindow::build(const std::string& title) {
     Animator::shared().setMotionObserver([this] { requestFrame(); });
     Keyboard::setHardware(true);
     gtk_widget_show_all(m_window);
+    DisplayCatchUp::prepare(m_window);  // while the server has no picture of the window's to make yet
     m_syncsFrames = syncFramesOnlyWithCompositor(m_window);
     m_frameWork = std::make_unique<FrameClockWork>(m_window);
     gtk_widget_grab_focus(m_area);
