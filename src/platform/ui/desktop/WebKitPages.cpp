@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/TurnWatch.h"
+#include "platform/ui/desktop/DisplayCatchUp.h"
 #include "platform/ui/desktop/WebKitPage.h"
 #include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
@@ -25,6 +26,8 @@ namespace {
 
 // How long the window's going waits for WebKit's threads.
 constexpr std::chrono::milliseconds kEndBound{500};
+// How long a step that asks the display's server things waits for its word that it caught up, at most.
+constexpr guint kCatchUpBoundMs = 250;
 
 // Whether bubblewrap can make the sandbox here (containers often lack user namespaces).
 bool sandboxCanRun() {
@@ -122,11 +125,11 @@ void WebKitPages::prepare() {
     });
 }
 
-// WebKit is made ready in steps: its types (WebKit and JavaScriptCore start up with them), the web context, the
-// settings, its network process, the view the pages relate to, and the first page's view. That last one is the
-// longest: WebKit starts the pages' web process with it and waits on it (its own checks in child processes, the
-// launch, the display's EGL set up for it), none of which it lets be split or done elsewhere. True while a step
-// is left.
+// WebKit is made ready in steps: the web context's type (WebKit and JavaScriptCore start up with it), the web view's,
+// the web context, the settings, its network process, the view the pages relate to, and the first page's view. That
+// last one is the longest: WebKit starts the pages' web process with it and waits on it (its sandbox's bus proxy
+// started and ready, the launch, the display's EGL set up for it), none of which it lets be split or done
+// elsewhere. True while a step is left.
 bool WebKitPages::prepareStep() {
     if (!m_preparing) return false;
     if (m_sandboxCheck.joinable()) {
@@ -135,8 +138,12 @@ bool WebKitPages::prepareStep() {
         if (!sandboxAnswer()) sandboxAnswer() = m_sandboxAnswer->load() == 1;
         return true;
     }
-    if (!m_typesReady) {
+    if (!m_contextTypeReady) {
         g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+        m_contextTypeReady = true;
+        return true;
+    }
+    if (!m_typesReady) {
         g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
         m_typesReady = true;
         return true;
@@ -156,19 +163,54 @@ bool WebKitPages::prepareStep() {
         return true;
     }
     if (m_anchor == nullptr) {
+        if (!displayCaughtUp()) return false;
         makeAnchor();
         return true;
     }
-    if (m_spare == nullptr && m_pages.empty()) {
+    if (!m_spareMade && m_spare == nullptr && m_pages.empty()) {
+        if (!displayCaughtUp()) return false;
         m_spare = newWebView();
-        for (const auto& thread : processThreads()) m_threadsWhenReady.insert(thread.id);
+        m_spareMade = true;
+        return true;
     }
+    // The threads running now (a step of its own: two files read for each).
+    if (m_spare != nullptr)
+        for (const auto& thread : processThreads()) m_threadsWhenReady.insert(thread.id);
     m_preparing = false;
+    return false;
+}
+
+bool WebKitPages::displayCaughtUp() {
+    if (m_caughtUp) {
+        m_caughtUp = false;
+        m_catchUp.reset();
+        ++m_catchUpRound;  // the bound's timer, if left, is for a question answered
+        return true;
+    }
+    if (m_catchUp) return false;  // asked: its word or the bound brings the next step
+    const unsigned round = ++m_catchUpRound;
+    const auto caughtUp = [alive = std::weak_ptr<bool>(m_alive), pages = this, round] {
+        if (alive.expired() || pages->m_catchUpRound != round || pages->m_caughtUp || !pages->m_preparing) return;
+        pages->m_caughtUp = true;
+        Step::later(*pages);
+    };
+    m_catchUp = DisplayCatchUp::ask(m_layer, caughtUp);
+    if (!m_catchUp) return true;  // no display server to wait for
+    g_timeout_add_full(
+        G_PRIORITY_LOW, kCatchUpBoundMs,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(caughtUp), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     return false;
 }
 
 void WebKitPages::end(std::chrono::nanoseconds bound) {
     m_preparing = false;
+    m_catchUp.reset();
+    m_caughtUp = false;
+    ++m_catchUpRound;
     if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
     adoptThreadsSinceReady();
     for (WebKitPage* page : m_pages) {
@@ -183,6 +225,7 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
     g_clear_object(&m_settings);
     g_clear_object(&m_context);
     m_networkStarted = false;
+    m_spareMade = false;
     // WebKit's threads are named by it; the program's own (named as the program is) and the
     // toolkit's are not waited for.
     const std::string program = [] {

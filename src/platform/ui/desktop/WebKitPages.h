@@ -36,6 +36,7 @@ typedef struct _WebKitSettings WebKitSettings;
 
 namespace platform::ui {
 
+class DisplayCatchUp;
 class WebKitPage;
 class WebView;
 
@@ -62,9 +63,12 @@ public:
     // The pages WebKit shows on the display now.
     size_t shownCount() const;
     // Makes WebKit ready ahead of the first page, so that neither a page's making nor its first showing waits for it:
-    // the sandbox's check runs on a thread of its own, then WebKit's types, the web context, the settings, its network
-    // process, the view the pages relate to and the first page's view (with the pages' web process) are made in
-    // callbacks of GLib's loop at its lowest priority, one each. No page is started by it.
+    // the sandbox's check runs on a thread of its own, then the web context's type (WebKit and JavaScriptCore start
+    // up with it), the web view's, the web context, the settings, its network process, the view the pages relate to
+    // and the first page's view (with the pages' web process) are made in callbacks of GLib's loop at its lowest
+    // priority, one each. The two views ask the display's server things and wait for its answers: each is made once
+    // the server is known to have caught up with what the window sent it (DisplayCatchUp), not while it is still
+    // busy with the window's first pictures. No page is started by it.
     void prepare();
     // Whether prepare() has made WebKit ready.
     bool isPrepared() const { return m_anchor != nullptr && !m_preparing; }
@@ -72,6 +76,9 @@ public:
 private:
     struct Step;
     bool prepareStep();
+    // Whether the display's server has caught up since the last step that asked it things; if not, it is asked to
+    // tell, and its word (or, at the latest, a bound of a quarter of a second) brings the next step.
+    bool displayCaughtUp();
     std::unique_ptr<RemotePage> make(const std::shared_ptr<WebView>& view, RemotePage::Client& client);
     // A view for a page (the one made ahead, if there is one), held by the caller.
     WebKitWebView* newWebView();
@@ -96,9 +103,16 @@ private:
     // The sandbox's check for prepare(), and its answer (-1 until known).
     std::thread m_sandboxCheck;
     std::shared_ptr<std::atomic<int>> m_sandboxAnswer;
-    bool m_preparing = false;       // prepare()'s steps go on (end() stops them)
-    bool m_typesReady = false;      // WebKit's types are made (and WebKit started up with them)
-    bool m_networkStarted = false;  // the context was asked to start its network process
+    bool m_preparing = false;         // prepare()'s steps go on (end() stops them)
+    bool m_contextTypeReady = false;  // the web context's type is made (and WebKit started up with it)
+    bool m_typesReady = false;        // the web view's too
+    bool m_networkStarted = false;    // the context was asked to start its network process
+    bool m_spareMade = false;         // the first page's view was made ahead
+    // The display server's word that it caught up, asked for and not yet come (its round, to tell a late bound from
+    // the next question's), and whether it came since the last step that needed it.
+    std::unique_ptr<DisplayCatchUp> m_catchUp;
+    unsigned m_catchUpRound = 0;
+    bool m_caughtUp = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
