@@ -10,6 +10,7 @@
 #include "platform/ui/web/WebViewJavascriptBridge.h"
 #include "platform/ui/web/WebViewPlacement.h"
 
+#include <JavaScriptCore/JSStringRef.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -125,17 +126,22 @@ void WebKitPages::prepare() {
     });
 }
 
-// WebKit is made ready in steps: the web context's type (WebKit and JavaScriptCore start up with it), the web view's,
-// the web context, the settings, its network process, the view the pages relate to, and the first page's view. That
-// last one is the longest: WebKit starts the pages' web process with it and waits on it (its sandbox's bus proxy
-// started and ready, the launch, the display's EGL set up for it), none of which it lets be split or done
-// elsewhere. True while a step is left.
+// WebKit is made ready in steps: JavaScriptCore's start-up (its first string asks for it), the web context's type
+// (WebKit starts up with it), the web view's, the web context, the settings, its network process, the view the pages
+// relate to, and the first page's view. That last one is the longest: WebKit starts the pages' web process with it and
+// waits on it (its sandbox's bus proxy started and ready, the launch, the display's EGL set up for it), none of which
+// it lets be split or done elsewhere. True while a step is left.
 bool WebKitPages::prepareStep() {
     if (!m_preparing) return false;
     if (m_sandboxCheck.joinable()) {
         if (m_sandboxAnswer->load() < 0) return false;  // its thread hands the answer over itself
         m_sandboxCheck.join();
         if (!sandboxAnswer()) sandboxAnswer() = m_sandboxAnswer->load() == 1;
+        return true;
+    }
+    if (!m_javaScriptReady) {
+        JSStringRelease(JSStringCreateWithUTF8CString(""));
+        m_javaScriptReady = true;
         return true;
     }
     if (!m_contextTypeReady) {

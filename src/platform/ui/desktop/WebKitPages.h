@@ -63,9 +63,9 @@ public:
     // The pages WebKit shows on the display now.
     size_t shownCount() const;
     // Makes WebKit ready ahead of the first page, so that neither a page's making nor its first showing waits for it:
-    // the sandbox's check runs on a thread of its own, then the web context's type (WebKit and JavaScriptCore start
-    // up with it), the web view's, the web context, the settings, its network process, the view the pages relate to
-    // and the first page's view (with the pages' web process) are made in callbacks of GLib's loop at its lowest
+    // the sandbox's check runs on a thread of its own, then JavaScriptCore's start-up, the web context's type (WebKit
+    // starts up with it), the web view's, the web context, the settings, its network process, the view the pages relate
+    // to and the first page's view (with the pages' web process) are made in callbacks of GLib's loop at its lowest
     // priority, one each. The two views ask the display's server things and wait for its answers: each is made once
     // the server is known to have caught up with what the window sent it (DisplayCatchUp), not while it is still
     // busy with the window's first pictures. No page is started by it.
@@ -104,6 +104,7 @@ private:
     std::thread m_sandboxCheck;
     std::shared_ptr<std::atomic<int>> m_sandboxAnswer;
     bool m_preparing = false;         // prepare()'s steps go on (end() stops them)
+    bool m_javaScriptReady = false;   // JavaScriptCore has started up
     bool m_contextTypeReady = false;  // the web context's type is made (and WebKit started up with it)
     bool m_typesReady = false;        // the web view's too
     bool m_networkStarted = false;    // the context was asked to start its network process
