@@ -63,6 +63,14 @@ WebKitWebContext* newContext() {
     return made;
 }
 
+// One step of the preparation, named for the turn watch by what it makes. True.
+template <typename Make>
+bool step(const char* what, Make&& make, const std::source_location& where = std::source_location::current()) {
+    const TurnWatch::Work work("web pages' preparation", where, what);
+    make();
+    return true;
+}
+
 WebKitSettings* newSettings() {
     WebKitSettings* made = webkit_settings_new();
     // Software compositing: the window may be on Xvfb or Mesa's software renderer.
@@ -139,49 +147,39 @@ bool WebKitPages::prepareStep() {
         if (!sandboxAnswer()) sandboxAnswer() = m_sandboxAnswer->load() == 1;
         return true;
     }
-    if (!m_javaScriptReady) {
-        JSStringRelease(JSStringCreateWithUTF8CString(""));
-        m_javaScriptReady = true;
-        return true;
-    }
-    if (!m_contextTypeReady) {
-        g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
-        m_contextTypeReady = true;
-        return true;
-    }
-    if (!m_typesReady) {
-        g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
-        m_typesReady = true;
-        return true;
-    }
-    if (m_context == nullptr) {
-        makeContext();
-        return true;
-    }
-    if (m_settings == nullptr) {
-        m_settings = newSettings();
-        return true;
-    }
-    if (!m_networkStarted && m_anchor == nullptr) {
-        // Asked to look a name up, the context starts its network process: here, not with the anchor view.
-        webkit_web_context_prefetch_dns(m_context, "localhost");
-        m_networkStarted = true;
-        return true;
-    }
-    if (m_anchor == nullptr) {
-        if (!displayCaughtUp()) return false;
-        makeAnchor();
-        return true;
-    }
-    if (!m_spareMade && m_spare == nullptr && m_pages.empty()) {
-        if (!displayCaughtUp()) return false;
-        m_spare = newWebView();
-        m_spareMade = true;
-        return true;
-    }
-    // The threads running now (a step of its own: two files read for each).
-    if (m_spare != nullptr)
-        for (const auto& thread : processThreads()) m_threadsWhenReady.insert(thread.id);
+    if (!m_javaScriptReady)
+        return step("JavaScriptCore", [&] {
+            JSStringRelease(JSStringCreateWithUTF8CString(""));
+            m_javaScriptReady = true;
+        });
+    if (!m_contextTypeReady)
+        return step("web context type", [&] {
+            g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+            m_contextTypeReady = true;
+        });
+    if (!m_typesReady)
+        return step("web view type", [&] {
+            g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+            m_typesReady = true;
+        });
+    if (m_context == nullptr) return step("web context", [&] { makeContext(); });
+    if (m_settings == nullptr) return step("settings", [&] { m_settings = newSettings(); });
+    if (!m_networkStarted && m_anchor == nullptr)
+        return step("network process", [&] {
+            // Asked to look a name up, the context starts its network process: here, not with the anchor view.
+            webkit_web_context_prefetch_dns(m_context, "localhost");
+            m_networkStarted = true;
+        });
+    if (m_anchor == nullptr) return displayCaughtUp() && step("anchor view", [&] { makeAnchor(); });
+    if (!m_spareMade && m_spare == nullptr && m_pages.empty())
+        return displayCaughtUp() && step("first page's view", [&] {
+                   m_spare = newWebView();
+                   m_spareMade = true;
+               });
+    step("thread list", [&] {  // a step of its own: two files read for each thread
+        if (m_spare != nullptr)
+            for (const auto& thread : processThreads()) m_threadsWhenReady.insert(thread.id);
+    });
     m_preparing = false;
     return false;
 }
