@@ -615,8 +615,9 @@ TEST(PresentPixelsTest, ZeroedRoomKeepsWhatIsDrawnWhileItIsMadePresent) {
 }
 
 // The room for the window's pictures: once it is ready, a picture the size of the window goes onto a surface of the
-// window (as GDK's paint buffer is) without the main thread faulting in fresh pages for it (some 700 without).
-TEST(UploadRoomTest, AWindowSizedPictureGoesToTheDisplayInPagesAlreadyThere) {
+// window (as GDK's paint buffer is) without the main thread faulting in fresh pages for it (some 700 without), and so
+// does a second one sent before the server was heard from (the first one's room still taken: two frames in a row).
+TEST(UploadRoomTest, WindowSizedPicturesGoToTheDisplayInPagesAlreadyThere) {
     ASSERT_TRUE(DesktopWindow::displayAvailable());
     constexpr int kWidth = 640;
     constexpr int kHeight = 1136;
@@ -638,15 +639,18 @@ TEST(UploadRoomTest, AWindowSizedPictureGoesToTheDisplayInPagesAlreadyThere) {
         cairo_set_source_rgb(cr, 1, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
-        cairo_surface_t* target = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, kWidth, kHeight);
-        const long before = minorFaults();
-        cr = cairo_create(target);
-        cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(target);
-        EXPECT_LT(minorFaults() - before, 100);
-        cairo_surface_destroy(target);
+        cairo_surface_t* targets[2] = {};
+        for (int sent = 0; sent < 2; ++sent) {
+            targets[sent] = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, kWidth, kHeight);
+            const long before = minorFaults();
+            cr = cairo_create(targets[sent]);
+            cairo_set_source_surface(cr, picture, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(targets[sent]);
+            EXPECT_LT(minorFaults() - before, 100) << "picture " << sent;
+        }
+        for (cairo_surface_t* target : targets) cairo_surface_destroy(target);
         cairo_surface_destroy(picture);
     }
     gtk_widget_destroy(toplevel);

@@ -8,6 +8,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +16,9 @@ namespace platform::ui {
 
 namespace {
 constexpr int kKeeperSide = 16;  // pixels: the least picture cairo takes from the pool, and then some
+// Window-sized pictures written through: a frame's picture keeps its room until cairo hears from the server, and
+// the next frame's may come before (two frames in a row, the server busy with the first's pixels).
+constexpr size_t kWarmPictures = 2;
 }  // namespace
 
 struct UploadRoom::State {
@@ -24,13 +28,17 @@ struct UploadRoom::State {
 UploadRoom::UploadRoom(GdkWindow* window, int width, int height, std::function<void()> whenReady)
     : m_state(std::make_shared<State>()) {
     if (window == nullptr || width <= 0 || height <= 0) return;
-    // The large picture first: with no pool that has room for it, it makes one, and the small one is then taken
-    // from that pool, which has room for it.
-    cairo_surface_t* warm = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, width, height, 1);
-    // A picture without the display's device is in ordinary memory: there is no shared memory to keep.
-    if (cairo_surface_status(warm) != CAIRO_STATUS_SUCCESS || cairo_surface_get_device(warm) == nullptr) {
-        cairo_surface_destroy(warm);
-        return;
+    // The large pictures first: with no pool that has room for them, the first makes one, the second is taken from
+    // it, and the small one is then taken from that pool, which has room for it.
+    std::array<cairo_surface_t*, kWarmPictures> warm{};
+    for (cairo_surface_t*& picture : warm) {
+        picture = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, width, height, 1);
+        // A picture without the display's device is in ordinary memory: there is no shared memory to keep.
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || cairo_surface_get_device(picture) == nullptr) {
+            for (cairo_surface_t* made : warm)
+                if (made != nullptr) cairo_surface_destroy(made);
+            return;
+        }
     }
     m_keeper = gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, kKeeperSide, kKeeperSide, 1);
 #ifdef GDK_WINDOWING_X11
@@ -40,14 +48,15 @@ UploadRoom::UploadRoom(GdkWindow* window, int width, int height, std::function<v
         m_word = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_CORVINA_SENT");
     }
 #endif
-    unsigned char* data = cairo_image_surface_get_data(warm);
-    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(warm)) * static_cast<size_t>(height);
+    std::array<unsigned char*, kWarmPictures> data{};
+    for (size_t i = 0; i < kWarmPictures; ++i) data[i] = cairo_image_surface_get_data(warm[i]);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(warm[0])) * static_cast<size_t>(height);
     std::weak_ptr<State> state = m_state;
-    // The worker alone writes the picture until it hands it back; cairo frees it on the main thread.
+    // The worker alone writes the pictures until it hands them back; cairo frees them on the main thread.
     dispatch::async(dispatch::globalQueue(), [warm, data, bytes, state, whenReady = std::move(whenReady)]() mutable {
-        std::memset(data, 0, bytes);
+        for (unsigned char* place : data) std::memset(place, 0, bytes);
         dispatch::async(dispatch::mainQueue(), [warm, state, whenReady = std::move(whenReady)] {
-            cairo_surface_destroy(warm);
+            for (cairo_surface_t* picture : warm) cairo_surface_destroy(picture);
             auto live = state.lock();
             if (!live) return;
             live->ready = true;

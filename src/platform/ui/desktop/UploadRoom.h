@@ -9,13 +9,15 @@
 // web page's first showing) then takes fresh shared memory, and each of its some 700 pages faults on the main
 // thread as the picture is copied in: 10-16 ms in this paravirtualised guest.
 //
-// The room holds a small picture from the pool for as long as it lives, so that the pool stays. A picture the size
-// of the window is taken from the same pool at once, written through by a worker (its first write takes the faults
-// there) and given back on the main thread: cairo hands the room given back last out first, so the next picture
-// of that size goes into pages already there. After pictures were sent, the window sends itself an event through
-// the server (GDK reads it and lets it go), so that cairo learns without waiting that their room is free. Until the
-// worker is done, pictures go as they would without the room (never waiting for it). Without shared memory (no X,
-// a remote display) the room does nothing. Main thread only.
+// The room holds a small picture from the pool for as long as it lives, so that the pool stays. Two pictures the
+// size of the window are taken from the same pool at once, written through by a worker (its first write takes the
+// faults there) and given back on the main thread: cairo hands the room given back last out first, so the next
+// pictures of that size go into pages already there, a second one too while the first's room is still taken (two
+// frames in a row, the second sent before the server was heard from after the first). They cost the shared memory
+// of two window pictures (some 2.8 MB each at 640 × 1136), kept while the window lives. After pictures were sent, the
+// window sends itself an event through the server (GDK reads it and lets it go), so that cairo learns without waiting
+// that their room is free. Until the worker is done, pictures go as they would without the room (never waiting for it).
+// Without shared memory (no X, a remote display) the room does nothing. Main thread only.
 
 #include <functional>
 #include <memory>
