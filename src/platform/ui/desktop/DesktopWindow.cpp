@@ -1,5 +1,6 @@
 #include "platform/ui/desktop/DesktopWindow.h"
 
+#include "platform/foundation/HugePages.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoopWaitHook.h"
@@ -216,6 +217,8 @@ void DesktopWindow::build(const std::string& title) {
     GdkWindow* toplevel = gtk_widget_get_window(m_window);
     const int factor = gdk_window_get_scale_factor(toplevel);
     m_uploadRoom = std::make_unique<UploadRoom>(toplevel, width * factor, height * factor);
+    // A screen's large pictures, converted the first time they are drawn, go into room made ready by a worker.
+    platform::stockReadyHugePages();
     m_area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(m_area, TRUE);
     gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |

@@ -278,12 +278,13 @@ namespace {
 // A new ARGB32 surface of `width` × `height` pixels. A large one (a screen's background, a panel's) has its pixels on
 // huge pages where the system has them: written first in the frame that first shows the picture, the 500 and more
 // pages of a 2 MB picture cost that frame some 10 ms of page faults in a paravirtualised guest, two huge pages a
-// fraction of it.
+// fraction of it, and room from the ready stock (made present by a worker, where the window started it) none.
 cairo_surface_t* newSurface(int width, int height) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const size_t size = stride > 0 && height > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
     if (size < platform::kHugePage / 2) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    void* place = platform::allocateOnHugePages(size);
+    void* place = platform::takeReadyHugePages(size);
+    if (place == nullptr) place = platform::allocateOnHugePages(size);
     if (place == nullptr) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(place),
                                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
