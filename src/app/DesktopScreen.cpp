@@ -19,7 +19,9 @@ std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& 
         return nullptr;
     }
     std::string error;
-    auto window = DesktopWindow::open("corvina", &error);
+    // Remote pages (the recharge page, the game page, the activity page) are a tap away from the hall. WebKit starts
+    // their web process in one call of 40-70 ms: it is made before the window shows, not in a turn of its loop.
+    auto window = DesktopWindow::open("corvina", &error, DesktopWindow::WebPagesReady::BeforeShown);
     if (!window) {
         Console::say("window: " + error + "; running headless");
         return nullptr;

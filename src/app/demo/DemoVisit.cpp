@@ -826,9 +826,6 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         platform::TurnWatch::setOutsideName("the demo's pilot");
         const auto shown = DesktopScreen::open(options);
         if (shown) demo.launchWindow = makeLaunchWindow();  // in the window's first frame
-        // The visit shows remote pages (the side menu's 充值 first): WebKit is made ready while it starts, not at
-        // that tap.
-        if (shown) shown->prepareWebPages();
         const bool ok = runVisit(demo, root, summary);
         demo.launchWindow.reset();
         status = tellOutcome(demo, console, root, log, ok, summary, interrupted);

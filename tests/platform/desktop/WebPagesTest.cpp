@@ -175,6 +175,26 @@ TEST_F(WebPagesTest, WebKitMadeReadyAheadServesTheFirstPage) {
     EXPECT_EQ(page->title(), "充值");
 }
 
+// A window that makes WebKit ready before it shows has it ready as it opens, before the loop turns once, and still
+// shows its first frame and serves its first page.
+TEST_F(WebPagesTest, WebKitMadeReadyBeforeTheWindowShows) {
+    host.reset();
+    std::string error;
+    host = DesktopWindow::open("corvina web pages test", &error, DesktopWindow::WebPagesReady::BeforeShown);
+    ASSERT_TRUE(host) << error;
+    EXPECT_TRUE(host->webPagesPrepared());
+    EXPECT_EQ(host->framesShown(), 0u);
+    ASSERT_TRUE(runUntil([&] { return host->framesShown() > 0 && host->isIdle(); }));
+    EXPECT_EQ(host->webPages(), 0u);
+    peers::PaymentPageRoutes pages(web);
+    auto page = webView();
+    page->loadRequest(platform::http::get(web.url(peers::PaymentPageRoutes::kCoinsPath)));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }))
+        << fmt::format("{}", fmt::join(recorder->events, " | "));
+    EXPECT_EQ(host->webPages(), 1u);
+    EXPECT_EQ(page->title(), "充值");
+}
+
 TEST_F(WebPagesTest, GamePageScriptCallsTheBridgeAndHearsTheConnection) {
     peers::GamePeer game;
     web.route("game/index.html",

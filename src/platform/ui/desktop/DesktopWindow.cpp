@@ -184,13 +184,14 @@ bool DesktopWindow::displayAvailable() {
     return available;
 }
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, std::string* error) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, std::string* error,
+                                                   WebPagesReady webPages) {
     if (!displayAvailable()) {
         if (error != nullptr) *error = "no display to open a window on";
         return nullptr;
     }
     std::unique_ptr<DesktopWindow> host(new DesktopWindow());
-    host->build(title);
+    host->build(title, webPages);
     g_current = host.get();
     return host;
 }
@@ -199,7 +200,7 @@ DesktopWindow* DesktopWindow::current() { return g_current; }
 
 DesktopWindow::DesktopWindow() : m_opened(std::chrono::steady_clock::now()) {}
 
-void DesktopWindow::build(const std::string& title) {
+void DesktopWindow::build(const std::string& title, WebPagesReady webPages) {
     // The picture's pixels are made present by a worker while the window is made and mapped.
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, pixelWidth());
     m_pixels = std::make_unique<PresentPixels>(static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight()));
@@ -261,6 +262,7 @@ void DesktopWindow::build(const std::string& title) {
     RunLoopWaitHook::install(m_hook);
     Animator::shared().setMotionObserver([this] { requestFrame(); });
     Keyboard::setHardware(true);
+    if (webPages == WebPagesReady::BeforeShown) m_webPages->prepareNow();
     gtk_widget_show_all(m_window);
     DisplayCatchUp::prepare(m_window);  // while the server has no picture of the window's to make yet
     m_syncsFrames = syncFramesOnlyWithCompositor(m_window);

@@ -57,9 +57,13 @@ public:
 
     // Whether a display can be opened (GTK initialised on it).
     static bool displayAvailable();
+    // When the window's remote pages get WebKit ready: with the first page (or when prepareWebPages() asks), or
+    // before the window is shown, its first page's web process started while nothing is on the display yet.
+    enum class WebPagesReady { WhenAsked, BeforeShown };
     // Opens the window on the display, titled `title`, and hooks GLib into the main run loop;
     // null with the reason in `error` when there is no display.
-    static std::unique_ptr<DesktopWindow> open(const std::string& title, std::string* error = nullptr);
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, std::string* error = nullptr,
+                                               WebPagesReady webPages = WebPagesReady::WhenAsked);
     // The window open now (one at a time), else null.
     static DesktopWindow* current();
     ~DesktopWindow();
@@ -113,7 +117,7 @@ public:
 
 private:
     DesktopWindow();
-    void build(const std::string& title);
+    void build(const std::string& title, WebPagesReady webPages);
     void requestFrame();
     bool onTick();
     // The screen repainted where `damage` says; turned views drawn roughly when given `roughTurns`, their boxes

@@ -124,14 +124,32 @@ void WebKitPages::prepare() {
         Step::later(*this);
         return;
     }
-    // The sandbox's check starts a process and waits for it: on a thread of its own, its answer handed over to a
-    // step of GLib's loop.
+    checkSandbox();
+}
+
+// The sandbox's check starts a process and waits for it: on a thread of its own, its answer handed over to a step of
+// GLib's loop.
+void WebKitPages::checkSandbox() {
     auto answer = std::make_shared<std::atomic<int>>(-1);
     m_sandboxAnswer = answer;
     m_sandboxCheck = std::thread([answer, alive = std::weak_ptr<bool>(m_alive), pages = this] {
         answer->store(sandboxCanRun() ? 1 : 0);
         Step::later(alive, pages);
     });
+}
+
+void WebKitPages::prepareNow() {
+    if (m_spareMade || !m_pages.empty()) return;
+    // The check runs while JavaScriptCore and WebKit's types start up; the context waits for its answer.
+    if (!sandboxAnswer() && !m_sandboxCheck.joinable()) checkSandbox();
+    const auto start = std::chrono::steady_clock::now();
+    m_preparing = true;
+    m_now = true;
+    while (prepareStep()) {
+    }
+    m_now = false;
+    logf("web pages: WebKit made ready in {:.1f} ms",
+         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 // WebKit is made ready in steps: JavaScriptCore's start-up (its first string asks for it), the web context's type
@@ -141,7 +159,7 @@ void WebKitPages::prepare() {
 // it lets be split or done elsewhere. True while a step is left.
 bool WebKitPages::prepareStep() {
     if (!m_preparing) return false;
-    if (m_sandboxCheck.joinable()) {
+    if (m_sandboxCheck.joinable() && !m_now) {
         if (m_sandboxAnswer->load() < 0) return false;  // its thread hands the answer over itself
         m_sandboxCheck.join();
         if (!sandboxAnswer()) sandboxAnswer() = m_sandboxAnswer->load() == 1;
@@ -185,6 +203,7 @@ bool WebKitPages::prepareStep() {
 }
 
 bool WebKitPages::displayCaughtUp() {
+    if (m_now) return true;  // the window is not shown yet: the server has none of its pictures to make
     if (m_caughtUp) {
         m_caughtUp = false;
         m_catchUp.reset();

@@ -70,11 +70,16 @@ public:
     // the server is known to have caught up with what the window sent it (DisplayCatchUp), not while it is still
     // busy with the window's first pictures. No page is started by it.
     void prepare();
+    // Makes WebKit ready at once, as prepare() does in steps: for a window not yet shown, before the loop turns for
+    // it. WebKit makes the first page's web process in one call that waits for its sandbox's bus proxy to start up
+    // (40-60 ms), which no step of the loop may take.
+    void prepareNow();
     // Whether prepare() has made WebKit ready.
     bool isPrepared() const { return m_anchor != nullptr && !m_preparing; }
 
 private:
     struct Step;
+    void checkSandbox();
     bool prepareStep();
     // Whether the display's server has caught up since the last step that asked it things; if not, it is asked to
     // tell, and its word (or, at the latest, a bound of a quarter of a second) brings the next step.
@@ -104,6 +109,7 @@ private:
     std::thread m_sandboxCheck;
     std::shared_ptr<std::atomic<int>> m_sandboxAnswer;
     bool m_preparing = false;         // prepare()'s steps go on (end() stops them)
+    bool m_now = false;               // prepareNow() takes the steps, nothing waited for between them
     bool m_javaScriptReady = false;   // JavaScriptCore has started up
     bool m_contextTypeReady = false;  // the web context's type is made (and WebKit started up with it)
     bool m_typesReady = false;        // the web view's too
