@@ -5,6 +5,7 @@
 #include "hall/HallSettingsKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "shell/ShellSettingsKeys.h"
@@ -14,6 +15,8 @@
 namespace DemoHome {
 
 bool stagePreviousSignIn(int64_t uid, const std::string& name, const std::string& password, std::string& error) {
+    // The demo's own staging, before the application starts: not a turn of the program's.
+    const platform::TurnWatch::Aside demosOwn;
     const auto earlier = platform::Clock::current().wall() - std::chrono::minutes(1);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(earlier.time_since_epoch()).count();
     // The application was launched before, and the user entered a room then and left it: the

@@ -3,6 +3,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
+#include "platform/foundation/TurnWatch.h"
 #include "platform/http/Reachability.h"
 
 DemoPeers::~DemoPeers() {
@@ -15,6 +16,7 @@ bool DemoPeers::pointAt(const Service& service, std::string& error) {
     ServiceRoots::pointAllAt(root);
     OffChatSocketManager::setServerAddress(service.offline().host(), service.offline().port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
+    const platform::TurnWatch::Aside demosOwn;  // the demo's own staging of the configuration the service gives
     if (!FileHelperAPI::saveConfigFile2LocationDirToFile(service.baseConfig(), "baseconfig.xml")) {
         error = "cannot store the local base configuration";
         return false;
