@@ -89,6 +89,7 @@ set(CORVINA_UNITY_SKIP
   tests/personal/profile/AvatarTest.cpp
   # Xlib's Window, Font and Screen clash with the platform's own names other files bring in.
   tests/platform/desktop/BoundCharacters.cpp
+  tests/platform/desktop/XRequests.cpp
   tests/room/users/UserListsTest.cpp
   tests/studio/armature/ArmatureGxbTest.cpp
   tests/studio/armature/ArmatureXmlTest.cpp

@@ -32,6 +32,7 @@
 #include "support/Wait.h"
 
 #include "BoundCharacters.h"
+#include "XRequests.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -227,6 +228,18 @@ TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
 // frame clock (GDK would otherwise ask the X server for a window manager at every frame and wait for its answer).
 TEST_F(DesktopWindowTest, FramesAreNotPacedByACompositorThatIsNotThere) {
     EXPECT_FALSE(host->syncsFramesWithCompositor());
+}
+
+// GDK looks an atom's name up with the server, waiting for its answer, the first time it needs it. The names a remote
+// page's view (a drop target) and the window manager's frame timing need are known once the window is open: asked
+// afterwards, they send the server nothing.
+TEST_F(DesktopWindowTest, TheNamesAPageViewLooksUpAreKnownOnceTheWindowIsOpen) {
+    for (const char* name : {"_NET_WM_FRAME_DRAWN", "_NET_WM_FRAME_TIMINGS", "XdndEnter", "XdndLeave", "XdndPosition",
+                             "XdndStatus", "XdndFinished", "XdndDrop"}) {
+        const unsigned long first = xrequests::next();
+        xrequests::atom(name);
+        EXPECT_EQ(xrequests::next(), first) << name << " was asked of the server";
+    }
 }
 
 // The X server's word that it has caught up with what was sent it comes in a later turn of GLib's loop, once; a

@@ -150,6 +150,24 @@ void noSessionBusLaunch() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// GDK looks an X atom's name up with the server the first time it needs it, and waits for the answer. These it first
+// needs once the window is up and a remote page's view joins it: the window manager's frame timing, and drag and drop
+// (a page's view takes drops, and the window registers for them as the first view is realized). Then each answer
+// waited behind the window's pictures the server was still putting up (45 ms in one turn); looked up while the window
+// opens, the server has nothing else to do.
+void knowAtomNamesAhead(GdkWindow* toplevel) {
+#ifdef GDK_WINDOWING_X11
+    if (toplevel == nullptr || !GDK_IS_X11_WINDOW(toplevel)) return;
+    static constexpr const char* kNames[] = {
+        "_NET_WM_FRAME_DRAWN", "_NET_WM_FRAME_TIMINGS", "XdndEnter", "XdndLeave", "XdndPosition",
+        "XdndStatus",          "XdndFinished",          "XdndDrop"};
+    GdkDisplay* display = gdk_window_get_display(toplevel);
+    for (const char* name : kNames) gdk_x11_get_xatom_by_name_for_display(display, name);
+#else
+    (void)toplevel;
+#endif
+}
+
 // GDK paces an X window's frames by the compositor's word that a frame is drawn (_NET_WM_FRAME_DRAWN) when the window
 // manager says it gives it. Asking is a round trip to the X server, and GDK asks again at every frame as long as no
 // window manager is running (it keeps no answer of "none"): each frame then waits for the server to have drawn
@@ -218,6 +236,7 @@ void DesktopWindow::build(const std::string& title, WebPagesReady webPages) {
     GdkWindow* toplevel = gtk_widget_get_window(m_window);
     const int factor = gdk_window_get_scale_factor(toplevel);
     m_uploadRoom = std::make_unique<UploadRoom>(toplevel, width * factor, height * factor);
+    knowAtomNamesAhead(toplevel);
     // A screen's large pictures, converted the first time they are drawn, go into room made ready by a worker.
     platform::stockReadyHugePages();
     m_area = gtk_drawing_area_new();
