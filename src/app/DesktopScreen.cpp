@@ -11,7 +11,8 @@
 
 #include <unistd.h>
 
-std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options) {
+std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options,
+                                                                 platform::ui::DesktopWindow::WebPagesReady webPages) {
     using platform::ui::DesktopWindow;
     if (options.headless) return nullptr;
     if (!DesktopWindow::displayAvailable()) {
@@ -19,9 +20,7 @@ std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& 
         return nullptr;
     }
     std::string error;
-    // Remote pages (the recharge page, the game page, the activity page) are a tap away from the hall. WebKit starts
-    // their web process in one call of 40-70 ms: it is made before the window shows, not in a turn of its loop.
-    auto window = DesktopWindow::open("corvina", &error, DesktopWindow::WebPagesReady::BeforeShown);
+    auto window = DesktopWindow::open("corvina", &error, webPages);
     if (!window) {
         Console::say("window: " + error + "; running headless");
         return nullptr;

@@ -348,7 +348,7 @@ TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
         EXPECT_TRUE(client.until([&](const WindowDump&) { return signedIn(); }, within(seconds(30))))
             << service.console() << client.console();
         EXPECT_TRUE(client.closeWindow());
-        EXPECT_EQ(client.waitExit(within(seconds(10))), 0);
+        EXPECT_EQ(client.waitExit(within(seconds(10))), 0) << client.console();
     }
     // SIGINT ends the service, with status 0.
     ::kill(service.pid(), SIGINT);
