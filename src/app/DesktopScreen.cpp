@@ -11,8 +11,7 @@
 
 #include <unistd.h>
 
-std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options,
-                                                                 platform::ui::DesktopWindow::WebPagesReady webPages) {
+std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options) {
     using platform::ui::DesktopWindow;
     if (options.headless) return nullptr;
     if (!DesktopWindow::displayAvailable()) {
@@ -20,7 +19,10 @@ std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& 
         return nullptr;
     }
     std::string error;
-    auto window = DesktopWindow::open("corvina", &error, webPages);
+    // Remote pages (the recharge page, the game page, the activity page) are a tap away from the hall. WebKit starts
+    // their web process in one call of 40-70 ms (most of it waiting for its sandbox's bus proxy): it is made ready
+    // before the window shows, not in a turn of its loop.
+    auto window = DesktopWindow::open("corvina", &error, DesktopWindow::WebPagesReady::BeforeShown);
     if (!window) {
         Console::say("window: " + error + "; running headless");
         return nullptr;

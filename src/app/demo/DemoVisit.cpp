@@ -824,10 +824,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         std::vector<std::string> summary;
         // The pilot's own work between the loop's tasks (its looks at the screens) is named so.
         platform::TurnWatch::setOutsideName("the demo's pilot");
-        // The visit shows remote pages (the side menu's 充值 first). WebKit starts their web process in one call of
-        // 40-70 ms (most of it waiting for its sandbox's bus proxy): it is made ready before the window shows, not in a
-        // turn of its loop.
-        const auto shown = DesktopScreen::open(options, platform::ui::DesktopWindow::WebPagesReady::BeforeShown);
+        const auto shown = DesktopScreen::open(options);
         if (shown) demo.launchWindow = makeLaunchWindow();  // in the window's first frame
         const bool ok = runVisit(demo, root, summary);
         demo.launchWindow.reset();

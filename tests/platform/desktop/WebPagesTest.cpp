@@ -16,6 +16,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/desktop/WebKitAllocatorThread.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -193,6 +196,37 @@ TEST_F(WebPagesTest, WebKitMadeReadyBeforeTheWindowShows) {
         << fmt::format("{}", fmt::join(recorder->events, " | "));
     EXPECT_EQ(host->webPages(), 1u);
     EXPECT_EQ(page->title(), "充值");
+}
+
+// WebKit's allocator gives memory back from a thread of its own, which sleeps long once there is none to give. The
+// window's end suspends it, which ends it: a thread asleep is woken for that, not waited for. (Its sleep is made ten
+// minutes long here, so a suspension that waited for it to wake by itself would not end within the test.)
+TEST_F(WebPagesTest, WebKitsAllocatorThreadEndsAtOnceFromItsSleep) {
+    auto* state = reinterpret_cast<int*>(::dlsym(RTLD_DEFAULT, "pas_scavenger_current_state"));
+    auto* deepSleep =
+        reinterpret_cast<double*>(::dlsym(RTLD_DEFAULT, "pas_scavenger_deep_sleep_timeout_in_milliseconds"));
+    if (state == nullptr || deepSleep == nullptr) GTEST_SKIP() << "WebKit's allocator has no thread of its own here";
+    constexpr int kAsleep = 2;
+    const double usual = *deepSleep;
+    *deepSleep = 600'000;
+    host->prepareWebPages();
+    ASSERT_TRUE(runUntil([&] { return host->webPagesPrepared(); }));
+    // The thread starts once there is memory to give back: told there is, as WebKit's frees tell it.
+    auto* deferred =
+        reinterpret_cast<bool*>(::dlsym(RTLD_DEFAULT, "pas_scavenger_eligibility_notification_has_been_deferred"));
+    auto* notify = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_notify_eligibility_if_needed"));
+    ASSERT_TRUE(deferred != nullptr && notify != nullptr);
+    *deferred = true;
+    notify();
+    const bool asleep = runUntil([&] { return *state == kAsleep; });
+    *deepSleep = usual;  // the sleep begun keeps its ten minutes
+    ASSERT_TRUE(asleep) << "state " << *state;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(webkitallocator::suspendThread());
+    EXPECT_EQ(*state, 0);  // no thread
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
+    webkitallocator::resumeThread();
+    EXPECT_EQ(*deepSleep, usual);
 }
 
 TEST_F(WebPagesTest, GamePageScriptCallsTheBridgeAndHearsTheConnection) {

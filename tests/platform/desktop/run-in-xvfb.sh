@@ -31,6 +31,7 @@ done
 unset WAYLAND_DISPLAY XAUTHORITY
 export DISPLAY=":$(head -n 1 "$dir/display")"
 export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-# Sanitizer builds: what the toolkit keeps for the whole process is not a leak of ours.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Sanitizer builds: what the toolkit keeps for the whole process is not a leak of ours (nor worth a word on
+# standard error, which the window tests read).
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$@"

@@ -4,6 +4,7 @@
 #include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/TurnWatch.h"
 #include "platform/ui/desktop/DisplayCatchUp.h"
+#include "platform/ui/desktop/WebKitAllocatorThread.h"
 #include "platform/ui/desktop/WebKitPage.h"
 #include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
@@ -14,7 +15,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,20 +273,11 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
     }
     if (!waiting.empty()) logf("web pages: WebKit's threads still running after its context went: {}", waiting);
     m_threadsBefore.clear();
-    // Its allocator gives memory back to the system from a thread of its own, started when there
-    // is some to give; suspended, that thread ends (the call returns once it has). Not part of
-    // WebKit's interface: looked up, and left alone where it is missing.
-    if (auto suspend = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_suspend"))) {
-        suspend();
-        m_scavengerSuspended = true;
-    }
+    webkitallocator::suspendThread();
 }
 
 void WebKitPages::makeContext() {
-    if (m_scavengerSuspended) {
-        if (auto resume = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_resume"))) resume();
-        m_scavengerSuspended = false;
-    }
+    webkitallocator::resumeThread();
     if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
     if (!sandboxAnswer() && m_sandboxAnswer && m_sandboxAnswer->load() >= 0)
         sandboxAnswer() = m_sandboxAnswer->load() == 1;

@@ -104,7 +104,6 @@ private:
     std::set<std::string> m_threadsBefore;
     // The threads running once prepare() had made WebKit ready, until its first page (by id).
     std::set<std::string> m_threadsWhenReady;
-    bool m_scavengerSuspended = false;  // WebKit's allocator's thread, ended by end()
     // The sandbox's check for prepare(), and its answer (-1 until known).
     std::thread m_sandboxCheck;
     std::shared_ptr<std::atomic<int>> m_sandboxAnswer;
