@@ -14,7 +14,7 @@ T* named(const char* name) {
 // The thread's states: 0 none, 1 at work, 2 in its deep sleep.
 constexpr int kDeepSleep = 2;
 constexpr double kSleepWhileEnding = 20.0;  // ms
-double g_deepSleep = 0;                      // its deep sleep's timeout before the suspension
+double g_deepSleep = 0;                     // its deep sleep's timeout before the suspension
 bool g_suspended = false;
 
 }  // namespace
