@@ -669,6 +669,40 @@ TEST(UploadRoomTest, WindowSizedPicturesGoToTheDisplayInPagesAlreadyThere) {
     gtk_widget_destroy(toplevel);
 }
 
+// A server falling behind holds the window's frames back: with as many pictures as the room holds not yet taken in,
+// the room is busy, and the server's word that it took them in frees it.
+TEST(UploadRoomTest, BusyWhileThePicturesItHoldsAreOnTheirWayIn) {
+    ASSERT_TRUE(DesktopWindow::displayAvailable());
+    GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_realize(toplevel);
+    bool ready = false;
+    {
+        UploadRoom room(gtk_widget_get_window(toplevel), 64, 64, [&] { ready = true; });
+        ASSERT_TRUE(runUntil([&] { return ready; }));
+        EXPECT_FALSE(room.busy());
+        room.sent();
+        EXPECT_FALSE(room.busy());  // one on its way: the room holds two
+        room.sent();
+        EXPECT_TRUE(room.busy());
+        // GLib's loop sends the word and hears it back (no window's loop runs it here), within the tests' bound.
+        bool late = false;
+        const guint bound = g_timeout_add(
+            static_cast<guint>(std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::kWaitBound).count()),
+            [](gpointer flag) {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &late);
+        while (room.picturesOnTheirWay() > 0 && !late) g_main_context_iteration(nullptr, TRUE);
+        if (!late) g_source_remove(bound);
+        ASSERT_EQ(room.picturesOnTheirWay(), 0u);
+        EXPECT_FALSE(room.busy());
+        room.sent();
+        EXPECT_FALSE(room.busy());
+    }
+    gtk_widget_destroy(toplevel);
+}
+
 // What the input method commits goes into the focused field one character at a time; the count
 // returned is of the characters the field took, not of those its delegate refused.
 TEST(DesktopTextInputTest, InsertCountsOnlyTheCharactersTheFieldTook) {

@@ -339,6 +339,11 @@ int DesktopWindow::tick(GtkWidget*, GdkFrameClock*, void* self) {
 }
 
 bool DesktopWindow::onTick() {
+    // The server has not yet taken in the pictures the room holds (it fell behind): this frame waits for it.
+    if (m_uploadRoom->busy()) {
+        m_quietTicks = 0;
+        return true;
+    }
     const bool repainted = redrawDamage();
     m_webPages->place(kPixelsPerPoint * m_displayScale, m_displayOffset);
     // While an animation moves the frames go on (one waiting out its delay starts them later).

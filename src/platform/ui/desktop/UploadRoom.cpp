@@ -19,7 +19,13 @@ constexpr int kKeeperSide = 16;  // pixels: the least picture cairo takes from t
 // Window-sized pictures written through: a frame's picture keeps its room until cairo hears from the server, and
 // the next frame's may come before (two frames in a row, the server busy with the first's pixels).
 constexpr size_t kWarmPictures = 2;
+// How long a word may stay away before the window no longer waits for it.
+constexpr std::chrono::milliseconds kLongestAnswer{250};
 }  // namespace
+
+struct UploadRoom::Filter {
+    static GdkFilterReturn run(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+};
 
 struct UploadRoom::State {
     bool ready = false;  // main thread only
@@ -46,6 +52,8 @@ UploadRoom::UploadRoom(GdkWindow* window, int width, int height, std::function<v
         m_display = GDK_WINDOW_XDISPLAY(window);
         m_window = GDK_WINDOW_XID(window);
         m_word = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_CORVINA_SENT");
+        m_watched = GDK_WINDOW(g_object_ref(window));
+        gdk_window_add_filter(m_watched, &Filter::run, this);
     }
 #endif
     std::array<unsigned char*, kWarmPictures> data{};
@@ -66,6 +74,10 @@ UploadRoom::UploadRoom(GdkWindow* window, int width, int height, std::function<v
 }
 
 UploadRoom::~UploadRoom() {
+    if (m_watched != nullptr) {
+        gdk_window_remove_filter(m_watched, &Filter::run, this);
+        g_object_unref(m_watched);
+    }
     if (m_pending != 0) g_source_remove(m_pending);
     if (m_keeper != nullptr) cairo_surface_destroy(m_keeper);
 }
@@ -73,14 +85,40 @@ UploadRoom::~UploadRoom() {
 bool UploadRoom::isReady() const { return m_state->ready; }
 
 void UploadRoom::sent() {
-    if (m_display == nullptr || m_pending != 0) return;
+    if (m_display == nullptr) return;
+    ++m_pictures;
+    if (m_pending != 0) return;
     m_pending = g_idle_add_full(G_PRIORITY_HIGH, &UploadRoom::sendWord, this, nullptr);
+}
+
+bool UploadRoom::busy() const {
+    if (picturesOnTheirWay() < kWarmPictures) return false;
+    if (m_words.empty()) return m_pending != 0;  // its word goes at once
+    return std::chrono::steady_clock::now() - m_words.front().second < kLongestAnswer;
+}
+
+GdkFilterReturn UploadRoom::Filter::run(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+#ifdef GDK_WINDOWING_X11
+    auto* room = static_cast<UploadRoom*>(self);
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (event->type != ClientMessage || event->xclient.message_type != room->m_word) return GDK_FILTER_CONTINUE;
+    if (!room->m_words.empty()) {
+        room->m_takenIn = room->m_words.front().first;
+        room->m_words.pop_front();
+    }
+    return GDK_FILTER_REMOVE;
+#else
+    (void)xevent;
+    (void)self;
+    return GDK_FILTER_CONTINUE;
+#endif
 }
 
 int UploadRoom::sendWord(void* self) {
     auto* room = static_cast<UploadRoom*>(self);
     room->m_pending = 0;
 #ifdef GDK_WINDOWING_X11
+    room->m_words.emplace_back(room->m_pictures, std::chrono::steady_clock::now());
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = room->m_window;
@@ -88,6 +126,7 @@ int UploadRoom::sendWord(void* self) {
     event.xclient.format = 32;
     // No mask: the event goes to the window's own client, this one.
     XSendEvent(static_cast<Display*>(room->m_display), room->m_window, False, NoEventMask, &event);
+    XFlush(static_cast<Display*>(room->m_display));  // now, not with whatever goes next
 #endif
     return G_SOURCE_REMOVE;
 }

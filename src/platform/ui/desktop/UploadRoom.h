@@ -17,10 +17,17 @@
 // of two window pictures (some 2.8 MB each at 640 × 1136), kept while the window lives. After pictures were sent, the
 // window sends itself an event through the server (GDK reads it and lets it go), so that cairo learns without waiting
 // that their room is free. Until the worker is done, pictures go as they would without the room (never waiting for it).
-// Without shared memory (no X, a remote display) the room does nothing. Main thread only.
+// The window's word coming back also tells that the server has taken the pictures sent before it in: while as many
+// pictures as the room holds are not yet taken in (a server falling behind), the window is busy and draws no new
+// one, which would take fresh shared memory. Without shared memory (no X, a remote display) the room does nothing.
+// Main thread only.
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 typedef struct _GdkWindow GdkWindow;
 typedef struct _cairo_surface cairo_surface_t;
@@ -41,17 +48,29 @@ public:
     // Pictures went to the display in this turn (the window was drawn): once GLib's dispatch of it is over (GDK's
     // own copies sent too), the window's event is sent after them.
     void sent();
+    // Whether as many pictures as the room holds are still on their way into the server (its word for the oldest
+    // not back for less than a quarter of a second: a server that does not answer does not hold the window up).
+    bool busy() const;
+    // Pictures sent that the server has not yet been heard to take in.
+    uint64_t picturesOnTheirWay() const { return m_pictures - m_takenIn; }
 
 private:
     static int sendWord(void* self);
+    struct Filter;  // hears the word come back
 
     struct State;
     cairo_surface_t* m_keeper = nullptr;  // holds the pool
     std::shared_ptr<State> m_state;
-    void* m_display = nullptr;   // the X display, with shared memory
-    unsigned long m_window = 0;  // the X window the event goes to
-    unsigned long m_word = 0;    // the event's type
-    unsigned m_pending = 0;      // the GLib source that sends it
+    void* m_display = nullptr;       // the X display, with shared memory
+    unsigned long m_window = 0;      // the X window the event goes to
+    unsigned long m_word = 0;        // the event's type
+    unsigned m_pending = 0;          // the GLib source that sends it
+    GdkWindow* m_watched = nullptr;  // where the word comes back (held)
+    // Pictures sent, and those the server has taken in; for each word on its way, the pictures sent before it and
+    // when it went.
+    uint64_t m_pictures = 0;
+    uint64_t m_takenIn = 0;
+    std::deque<std::pair<uint64_t, std::chrono::steady_clock::time_point>> m_words;
 };
 
 }  // namespace platform::ui
