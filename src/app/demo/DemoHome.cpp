@@ -15,8 +15,8 @@
 namespace DemoHome {
 
 bool stagePreviousSignIn(int64_t uid, const std::string& name, const std::string& password, std::string& error) {
-    // The demo's own staging, before the application starts: not a turn of the program's.
-    const platform::TurnWatch::Aside demosOwn;
+    // Staged by the demo or the try-out before the application starts: not a turn of the program's.
+    const platform::TurnWatch::Aside staging;
     const auto earlier = platform::Clock::current().wall() - std::chrono::minutes(1);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(earlier.time_since_epoch()).count();
     // The application was launched before, and the user entered a room then and left it: the

@@ -16,7 +16,7 @@ bool DemoPeers::pointAt(const Service& service, std::string& error) {
     ServiceRoots::pointAllAt(root);
     OffChatSocketManager::setServerAddress(service.offline().host(), service.offline().port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
-    const platform::TurnWatch::Aside demosOwn;  // the demo's own staging of the configuration the service gives
+    const platform::TurnWatch::Aside staging;  // the configuration the service gives, staged before the program runs
     if (!FileHelperAPI::saveConfigFile2LocationDirToFile(service.baseConfig(), "baseconfig.xml")) {
         error = "cannot store the local base configuration";
         return false;

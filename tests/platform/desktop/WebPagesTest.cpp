@@ -209,6 +209,12 @@ TEST_F(WebPagesTest, WebKitsAllocatorThreadEndsAtOnceFromItsSleep) {
     constexpr int kAsleep = 2;
     const double usual = *deepSleep;
     *deepSleep = 600'000;
+    // Whatever happens below, the later tests get the usual sleep back.
+    struct Restore {
+        double* at;
+        double value;
+        ~Restore() { *at = value; }
+    } restore{deepSleep, usual};
     host->prepareWebPages();
     ASSERT_TRUE(runUntil([&] { return host->webPagesPrepared(); }));
     // The thread starts once there is memory to give back: told there is, as WebKit's frees tell it.

@@ -10,7 +10,6 @@ Display* display() { return gdk_x11_display_get_xdisplay(gdk_display_get_default
 }  // namespace
 
 unsigned long next() { return XNextRequest(display()); }
-unsigned long lastAnswered() { return XLastKnownRequestProcessed(display()); }
 unsigned long atom(const char* name) { return gdk_x11_get_xatom_by_name_for_display(gdk_display_get_default(), name); }
 
 }  // namespace xrequests

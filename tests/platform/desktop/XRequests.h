@@ -5,8 +5,6 @@ namespace xrequests {
 
 // The number the next request will have.
 unsigned long next();
-// The last request the server is known to have got to: an answer, an event or an error read since.
-unsigned long lastAnswered();
 // The atom named `name`, through GDK (which keeps the names it has looked up).
 unsigned long atom(const char* name);
 

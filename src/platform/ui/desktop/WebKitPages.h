@@ -74,7 +74,7 @@ public:
     // it. WebKit makes the first page's web process in one call that waits for its sandbox's bus proxy to start up
     // (40-60 ms), which no step of the loop may take.
     void prepareNow();
-    // Whether prepare() has made WebKit ready.
+    // Whether prepare() or prepareNow() has made WebKit ready.
     bool isPrepared() const { return m_anchor != nullptr && !m_preparing; }
 
 private:
