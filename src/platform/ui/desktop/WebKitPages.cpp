@@ -30,6 +30,13 @@ constexpr std::chrono::milliseconds kEndBound{500};
 // How long a step that asks the display's server things waits for its word that it caught up, at most.
 constexpr guint kCatchUpBoundMs = 250;
 
+// JavaScriptCore's first virtual machine in the process sets up what every later one shares: 8-13 ms here, where a
+// later one takes 1-3. WebKit makes one for the first script's answer or page message that comes in, inside a GLib
+// dispatch of its own; made here first, WebKit's costs it a later one's time. Kept for the program's life, as the
+// context answers come in is (WebKitPage), and for the same reason: its machine's teardown would run from a later
+// dispatch.
+JSCContext* g_firstJavaScriptMachine = nullptr;
+
 // Whether bubblewrap can make the sandbox here (containers often lack user namespaces).
 bool sandboxCanRun() {
     gchar* bwrap = g_find_program_in_path("bwrap");
@@ -152,11 +159,11 @@ void WebKitPages::prepareNow() {
          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
-// WebKit is made ready in steps: JavaScriptCore's start-up (its first string asks for it), the web context's type
-// (WebKit starts up with it), the web view's, the web context, the settings, its network process, the view the pages
-// relate to, and the first page's view. That last one is the longest: WebKit starts the pages' web process with it and
-// waits on it (its sandbox's bus proxy started and ready, the launch, the display's EGL set up for it), none of which
-// it lets be split or done elsewhere. True while a step is left.
+// WebKit is made ready in steps: JavaScriptCore's start-up (its first string asks for it), its first virtual machine,
+// the web context's type (WebKit starts up with it), the web view's, the web context, the settings, its network
+// process, the view the pages relate to, and the first page's view. That last one is the longest: WebKit starts the
+// pages' web process with it and waits on it (its sandbox's bus proxy started and ready, the launch, the display's EGL
+// set up for it), none of which it lets be split or done elsewhere. True while a step is left.
 bool WebKitPages::prepareStep() {
     if (!m_preparing) return false;
     if (m_sandboxCheck.joinable() && !m_now) {
@@ -194,6 +201,8 @@ bool WebKitPages::prepareStep() {
                    m_spare = newWebView();
                    m_spareMade = true;
                });
+    if (g_firstJavaScriptMachine == nullptr)
+        return step("JavaScriptCore's first machine", [] { g_firstJavaScriptMachine = jsc_context_new(); });
     step("thread list", [&] {  // a step of its own: two files read for each thread
         if (m_spare != nullptr)
             for (const auto& thread : processThreads()) m_threadsWhenReady.insert(thread.id);
