@@ -3,14 +3,12 @@
 #include "ProgramRun.h"
 
 #include "app/Interrupts.h"
+#include "peers/base/RefusingPort.h"
 #include "peers/web/ServiceWebPeer.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,17 +235,9 @@ TEST(Application, LinksInTheDataRootAreSetAsideAndWhatTheyPointAtIsUntouched) {
 TEST(Application, SaysOnceThatTheServiceCannotBeReached) {
     const fs::path box = freshFolder("unreachable");
     const fs::path root = box / "root";
-    // A port nothing listens on: taken from the system, then given back.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
-    const std::string web = fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port));
+    const peers::RefusingPort nothing;
+    ASSERT_NE(nothing.port(), 0);
+    const std::string web = fmt::format("http://127.0.0.1:{}/", nothing.port());
 
     // Ended once the log shows that several requests after the first failed the same way.
     const auto failures = [&] {

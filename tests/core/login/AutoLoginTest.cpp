@@ -12,6 +12,7 @@
 #include "core/store/PDataBase.h"
 #include "core/web/InterWebView.h"
 #include "peers/base/DroppingServer.h"
+#include "peers/base/RefusingPort.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
 #include "peers/chat/OffChatPeer.h"
@@ -69,12 +70,6 @@ struct Recorder : AutoLoginDelegate {
         return false;
     }
 };
-
-// A port nobody listens on: a peer's, after the peer is gone.
-uint16_t closedPort() {
-    peers::TcpPeer peer;
-    return peer.port();
-}
 
 login::Elements account(const std::string& level) {
     return {{"LV", level},
@@ -186,7 +181,8 @@ struct AutoLoginTest : ::testing::Test {
 }  // namespace
 
 TEST_F(AutoLoginTest, ThreeRefusingServersGiveNineConnectsThenOneFailure) {
-    const std::vector<uint16_t> ports = {closedPort(), closedPort(), closedPort()};
+    const peers::RefusingPort refusing[3];
+    const std::vector<uint16_t> ports = {refusing[0].port(), refusing[1].port(), refusing[2].port()};
     servers(ports);
     for (bool fromMain : {false, true}) {
         SCOPED_TRACE(fromMain ? "started on the main thread" : "started on a worker");
@@ -213,8 +209,9 @@ TEST_F(AutoLoginTest, ThreeRefusingServersGiveNineConnectsThenOneFailure) {
 TEST_F(AutoLoginTest, SecondServerAcceptingSignsTheUserIn) {
     peers::TcpPeer second;
     accept(second, "10086", "11");
-    const uint16_t first = closedPort();
-    servers({first, second.port(), closedPort()});
+    const peers::RefusingPort nothing[2];
+    const uint16_t first = nothing[0].port();
+    servers({first, second.port(), nothing[1].port()});
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "s3cret-pw", false);
     settle();
 
@@ -299,7 +296,8 @@ TEST_F(AutoLoginTest, LevelTenIsNotVip) {
 TEST_F(AutoLoginTest, RefusalThreeLeavesTheSessionUntouched) {
     peers::TcpPeer server;
     server.reply(login::kRequest, {login::resultReply(3, "")});
-    servers({server.port(), closedPort()});
+    const peers::RefusingPort nothing;
+    servers({server.port(), nothing.port()});
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
     settle();
     EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:3"});

@@ -1,6 +1,7 @@
 #include "platform/http/Http.h"
 #include "platform/http/RequestQueue.h"
 
+#include "peers/base/RefusingPort.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/Charset.h"
@@ -447,16 +448,9 @@ TEST(Http, OnlyExchangesThatNeverReachTheirServerAreToldAsUnreachable) {
     peer.route("/slow", WebReply::json("{}"));
     peer.injectDelay("/slow", 30s);  // cut short when the peer goes away
     RequestResetter resetter;
-    // A port nothing listens on: taken from the system, then given back.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
-    const std::string refused = fmt::format("http://127.0.0.1:{}/x", ntohs(address.sin_port));
+    const peers::RefusingPort nothing;
+    ASSERT_NE(nothing.port(), 0);
+    const std::string refused = fmt::format("http://127.0.0.1:{}/x", nothing.port());
 
     struct Told {
         std::mutex mutex;

@@ -1,5 +1,6 @@
 // The chat socket base against the loopback framing peer: framing, 1133 reports, close and
 // delete, numbered sends from two threads, time-outs.
+#include "peers/base/RefusingPort.h"
 #include "peers/base/TcpPeer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -304,15 +305,9 @@ TEST_F(SocketBaseTest, SilentServerCountsAsALostConnection) {
 }
 
 TEST_F(SocketBaseTest, FailedConnectsReturnFalseAndReportNothing) {
-    // A port nobody listens on: bound, never listening.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    const int closedPort = ntohs(address.sin_port);
+    const peers::RefusingPort nothing;
+    ASSERT_NE(nothing.port(), 0);
+    const int closedPort = nothing.port();
 
     TestClient client(seen);
     platform::LogCapture capture;
@@ -324,7 +319,6 @@ TEST_F(SocketBaseTest, FailedConnectsReturnFalseAndReportNothing) {
     EXPECT_FALSE(client.IsConnected());
     // A later connect on the same object still works.
     EXPECT_TRUE(client.ConnectServer(peer.host(), peer.port()));
-    ::close(fd);
     std::lock_guard lock(seen.mutex);
     EXPECT_EQ(seen.lost, 0);
 }

@@ -4,6 +4,7 @@
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "peers/base/DroppingServer.h"
+#include "peers/base/RefusingPort.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -315,12 +316,8 @@ TEST_F(RoomLifeTest, AFailedReconnectionShowsItsLineAndKeepsTheTimer) {
     auto nav = showInNavigation(anchor);
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
     // From now on nothing listens at the room's address.
-    uint16_t deadPort = 0;
-    {
-        peers::TcpPeer gone;
-        deadPort = gone.port();
-    }
-    room->setPort(std::to_string(deadPort));
+    peers::RefusingPort dead;
+    room->setPort(std::to_string(dead.port()));
     recorder->clear();
     peer.close();
     const auto failures = [this] {

@@ -7,6 +7,7 @@
 #include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
+#include "peers/base/RefusingPort.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
 #include "peers/web/OAuthRoutes.h"
@@ -182,17 +183,13 @@ TEST_F(LoginScreenTest, RefusalsShowTheirTextAndTakeTheIndicatorAway) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<peers::TcpPeer> refusing;
+        peers::RefusingPort dead;
         if (c.code >= 0) {
             refusing.emplace();
             refusing->reply(login::kRequest, {login::resultReply(static_cast<uint8_t>(c.code), "")});
             servers({refusing->port()});
         } else {
-            uint16_t dead = 0;
-            {
-                peers::TcpPeer gone;
-                dead = gone.port();
-            }
-            servers({dead, dead});
+            servers({dead.port(), dead.port()});
         }
         auto screen = pushLogin();
         screen->username()->setText("alice");
