@@ -23,13 +23,25 @@ DroppingServer::DroppingServer() {
 }
 
 DroppingServer::~DroppingServer() {
-    close();
+    if (m_fd >= 0) ::close(m_fd);
     if (m_filler >= 0) ::close(m_filler);
 }
 
 void DroppingServer::close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    if (m_fd < 0 || m_refusing) return;
+    ::close(m_fd);
+    // The port stays this server's, refusing: a socket bound to it that never listens. Left free, another program
+    // running beside could listen there and answer the next retry.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_refusing = true;
+    if (m_fd < 0) return;
+    const int on = 1;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_port);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
 }
 
 }  // namespace peers

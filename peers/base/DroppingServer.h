@@ -16,12 +16,13 @@ public:
 
     const char* host() const { return "127.0.0.1"; }
     uint16_t port() const { return m_port; }
-    // Refuses from now on: a pending attempt fails at its next retry.
+    // Refuses from now on: a pending attempt fails at its next retry. The port stays taken.
     void close();
 
 private:
-    int m_fd = -1;
+    int m_fd = -1;  // listening, then (once closed) bound and refusing
     int m_filler = -1;
+    bool m_refusing = false;
     uint16_t m_port = 0;
 };
 
