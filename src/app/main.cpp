@@ -20,8 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,6 +60,36 @@ void reportThreadsLeft() {
     }
     if (count > 0) std::fprintf(stderr, "corvina: %d threads still running at exit (%s)\n", count, names.c_str());
 #endif
+}
+
+// WebKit's allocator in this process is the C library's. WebKit's own gave a page's drawing memory back to the system
+// moments after it was drawn, and the next page faulted it all in again on the main thread: WebKit's GLib dispatches
+// and its drawing of a page took 16-36 ms, most of it those faults. WebKit reads that choice from the environment
+// ("Malloc") as its libraries load, before main, so a program that may open a window starts itself once more with it
+// set; it is then taken out of the environment again, and the web pages' own processes keep WebKit's allocator.
+// Left alone where the person set "Malloc" themselves, and without a display or with --headless (no web pages).
+constexpr const char* kHeapChosen = "CORVINA_WEBKIT_SYSTEM_HEAP";
+
+void chooseWebKitsHeap(int argc, char** argv) {
+    if (std::getenv(kHeapChosen) != nullptr) {
+        ::unsetenv(kHeapChosen);
+        ::unsetenv("Malloc");
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (std::getenv("Malloc") != nullptr || display == nullptr || *display == 0) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--headless") return;
+    // Started by its own path, not /proc/self/exe: the process is named after the file it runs.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    ::setenv("Malloc", "1", 1);
+    ::setenv(kHeapChosen, "1", 1);
+    ::execv(self.c_str(), argv);
+    // Not started again: the program goes on with WebKit's allocator.
+    ::unsetenv(kHeapChosen);
+    ::unsetenv("Malloc");
 }
 
 int run(int argc, char** argv) {
@@ -108,6 +140,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    chooseWebKitsHeap(argc, argv);
     noteThreadsBeforeMain();
     std::atexit(reportThreadsLeft);
     // An exception that escapes the application is logged and the program returns.

@@ -1,7 +1,9 @@
 // `corvina` in a window (an X server of its own, through run-in-xvfb.sh), closed as a window
 // manager closes a window (WM_DELETE_WINDOW): the program ends through its terminate with exit
 // status 0 within two seconds, and no thread of it, of the toolkit's or of WebKit's, is left
-// running at its exit (the program would say so on standard error).
+// running at its exit (the program would say so on standard error). While its window shows, the
+// program runs as started once more with WebKit's allocator the C library's ("Malloc" in the
+// environment it was started with), and WebKit's own processes, started from it, do not.
 #include "ProgramRun.h"
 
 #include "peers/web/ServiceWebPeer.h"
@@ -9,10 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 // Last: Xlib's macros (None, Status, ...) would clash with the names above.
 #include <X11/Xatom.h>
@@ -48,6 +55,44 @@ Window windowOf(Display* display, long pid) {
         if (data != nullptr) XFree(data);
     }
     if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Whether the process `pid` was started with `name` in its environment.
+bool startedWith(long pid, std::string_view name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    for (std::string entry; std::getline(in, entry, '\0');)
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+            return true;
+    return false;
+}
+
+// The processes below `pid` (its children, theirs, ...) whose name starts with `prefix`.
+std::vector<long> descendantsOf(long pid, std::string_view prefix) {
+    std::vector<std::pair<long, long>> parents;  // (process, its parent)
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2)
+            parents.emplace_back(std::stol(name), parent);
+    }
+    std::vector<long> below{pid}, found;
+    for (size_t i = 0; i < below.size(); ++i)
+        for (const auto& [process, parent] : parents)
+            if (parent == below[i]) below.push_back(process);
+    for (size_t i = 1; i < below.size(); ++i) {
+        std::ifstream in("/proc/" + std::to_string(below[i]) + "/comm");
+        std::string comm;
+        std::getline(in, comm);
+        if (comm.compare(0, prefix.size(), prefix) == 0) found.push_back(below[i]);
+    }
     return found;
 }
 
@@ -108,6 +153,11 @@ TEST(WindowedProgram, ClosingTheWindowEndsItWithNoThreadLeft) {
         while ((target = windowOf(x, pid)) == 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
         EXPECT_NE(target, 0u) << "no window of the program's";
+        // WebKit was made ready before the window showed: its network and web processes run.
+        EXPECT_TRUE(startedWith(pid, "Malloc")) << "not started again with WebKit's allocator the C library's";
+        const std::vector<long> webKit = descendantsOf(pid, "WebKit");
+        EXPECT_FALSE(webKit.empty()) << "no process of WebKit's";
+        for (long process : webKit) EXPECT_FALSE(startedWith(process, "Malloc")) << "WebKit's process " << process;
         closedAt = std::chrono::steady_clock::now();
         if (target != 0)
             askToClose(x, target);
