@@ -108,6 +108,10 @@ void HPlatformViewController::viewDidLoad() {
     center.addObserver(ui::Application::WillEnterForegroundNotification, this, [weak](const platform::Notification&) {
         if (auto page = weak.lock()) page->voiceOn();
     });
+    // The program's end may find the page still shown (the window closed over it): its thread ends with the program.
+    center.addObserver(ui::Application::WillTerminateNotification, this, [weak](const platform::Notification&) {
+        if (auto page = weak.lock()) page->stopDownloadThread();
+    });
 
     m_sockDict = Value::dictionary();
     m_bridge = ui::WebViewJavascriptBridge::bridgeForWebView(

@@ -3,6 +3,8 @@
 #include "GamePageTestSupport.h"
 
 #include "game/GameNotifications.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/controls/ScrollView.h"
 
 using platform::Value;
@@ -66,6 +68,14 @@ TEST_F(GamePageTest, ExitLinkClosesThePageAndEndsTheDownloadThread) {
     page.reset();
     drain();
     EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(GamePageTest, TheProgramsEndEndsTheDownloadThreadOfAPageStillShown) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(page->downloadThreadRunning());
+    platform::NotificationCenter::defaultCenter().post(platform::ui::Application::WillTerminateNotification);
+    EXPECT_FALSE(page->downloadThreadRunning());
+    EXPECT_EQ(HPlatformLibrary::page(), page);
 }
 
 TEST_F(GamePageTest, ExitAddressReachedByRedirectIsLoaded) {
