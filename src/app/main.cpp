@@ -13,6 +13,7 @@
 #include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/TurnWatch.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/views/Image.h"
 
 #include <unistd.h>
@@ -23,7 +24,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,7 +67,7 @@ void reportThreadsLeft() {
 // and its drawing of a page took 16-36 ms, most of it those faults. WebKit reads that choice from the environment
 // ("Malloc") as its libraries load, before main, so a program that may open a window starts itself once more with it
 // set; it is then taken out of the environment again, and the web pages' own processes keep WebKit's allocator.
-// Left alone where the person set "Malloc" themselves, and without a display or with --headless (no web pages).
+// Left alone where the person set "Malloc" themselves, and with no display named or --headless (no web pages).
 constexpr const char* kHeapChosen = "CORVINA_WEBKIT_SYSTEM_HEAP";
 
 void chooseWebKitsHeap(int argc, char** argv) {
@@ -76,10 +76,11 @@ void chooseWebKitsHeap(int argc, char** argv) {
         ::unsetenv("Malloc");
         return;
     }
-    const char* display = std::getenv("DISPLAY");
-    if (std::getenv("Malloc") != nullptr || display == nullptr || *display == 0) return;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--headless") return;
+    if (std::getenv("Malloc") != nullptr || !platform::ui::DesktopWindow::displayNamed()) return;
+    // Arguments that do not parse are told of by run(), in the program as it is.
+    std::string ignored;
+    const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), ignored);
+    if (!options || options->headless) return;
     // Started by its own path, not /proc/self/exe: the process is named after the file it runs.
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

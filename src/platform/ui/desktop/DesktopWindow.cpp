@@ -190,11 +190,15 @@ bool syncFramesOnlyWithCompositor(GtkWidget* toplevel) {
 
 }  // namespace
 
+bool DesktopWindow::displayNamed() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+}
+
 bool DesktopWindow::displayAvailable() {
     static const bool available = [] {
-        const char* x11 = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return false;
+        if (!displayNamed()) return false;
         noSessionBusLaunch();
         drawing::lookUpFontsAhead();  // meanwhile: the window's first frame has text to draw
         return gtk_init_check(nullptr, nullptr) != FALSE;

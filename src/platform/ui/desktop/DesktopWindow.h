@@ -57,6 +57,8 @@ public:
 
     // Whether a display can be opened (GTK initialised on it).
     static bool displayAvailable();
+    // Whether the environment names a display (X11 or Wayland): what displayAvailable() tries first, without GTK.
+    static bool displayNamed();
     // When the window's remote pages get WebKit ready: with the first page (or when prepareWebPages() asks), or
     // before the window is shown, its first page's web process started while nothing is on the display yet.
     enum class WebPagesReady { WhenAsked, BeforeShown };
