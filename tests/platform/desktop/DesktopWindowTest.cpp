@@ -21,7 +21,7 @@
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/desktop/DisplayCatchUp.h"
-#include "platform/ui/desktop/PresentPixels.h"
+#include "platform/ui/render/PresentPixels.h"
 #include "platform/ui/desktop/ScreenDamage.h"
 #include "platform/ui/desktop/UploadRoom.h"
 #include "platform/ui/render/ViewRenderer.h"

@@ -21,10 +21,13 @@
 #include "platform/ui/web/WebView.h"
 
 #include <cairo.h>
+#include <sys/resource.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 
 using namespace platform::ui;
@@ -344,6 +347,55 @@ TEST_F(ViewRendererTest, ScreenShowsAlertsOverWindows) {
     const std::filesystem::path path = std::filesystem::path(std::getenv("CORVINA_HOME")) / "screen.png";
     EXPECT_TRUE(UiTesting::writePng(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+// A view fading over the whole screen is drawn into a picture of its own in every frame. Once the room for that picture
+// is made ready, the first frame draws it without faulting in fresh pages (some 700 for the screen without the room,
+// longer than a frame in a virtual machine), and the view still shows at its alpha over what lies under it.
+TEST_F(ViewRendererTest, AViewFadingOverTheWholeScreenIsDrawnInRoomMadeReadyAhead) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ready = false;
+    ViewRenderer::prepareTranslucentViews([&] {
+        std::lock_guard lock(mutex);
+        ready = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(testsupport::waitFor(done, lock, [&] { return ready; }));
+    }
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setBackgroundColor(Color::blueColor());
+    auto sheet = View::make(Screen::mainScreen().bounds());
+    sheet->setBackgroundColor(Color::redColor());
+    sheet->addSubview(View::make({0, 400, 320, 100}));  // a subview: the sheet is drawn as a group, not one fill
+    window->addSubview(sheet);
+    window->makeKeyAndVisible();
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
+    cairo_t* cr = cairo_create(surface);
+    cairo_paint(cr);  // the target's own pages
+    cairo_scale(cr, 2, 2);
+    const auto minorFaults = [] {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        return use.ru_minflt;
+    };
+    ViewRenderer::drawScreen(cr);  // opaque: the first drawing's own (the status bar's text, the font)
+    sheet->setAlpha(0.5);
+    const long before = minorFaults();
+    ViewRenderer::drawScreen(cr);
+    EXPECT_LT(minorFaults() - before, 100);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                        200 * cairo_image_surface_get_stride(surface));
+    const uint32_t blend = row[320] & 0xffffff;
+    EXPECT_NEAR(static_cast<int>(blend >> 16), 128, 2) << std::hex << blend;
+    EXPECT_EQ((blend >> 8) & 0xff, 0u) << std::hex << blend;
+    EXPECT_NEAR(static_cast<int>(blend & 0xff), 127, 2) << std::hex << blend;
+    cairo_surface_destroy(surface);
 }
 
 // A window redraws only the parts of the screen that changed, clipped to them: there it must show

@@ -13,7 +13,7 @@
 #include "platform/ui/desktop/DisplayCatchUp.h"
 #include "platform/ui/desktop/FrameClockWork.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
-#include "platform/ui/desktop/PresentPixels.h"
+#include "platform/ui/render/PresentPixels.h"
 #include "platform/ui/desktop/UploadRoom.h"
 #include "platform/ui/desktop/WebKitPages.h"
 #include "platform/ui/render/CairoDrawing.h"
@@ -223,12 +223,14 @@ DesktopWindow* DesktopWindow::current() { return g_current; }
 DesktopWindow::DesktopWindow() : m_opened(std::chrono::steady_clock::now()) {}
 
 void DesktopWindow::build(const std::string& title, WebPagesReady webPages) {
-    // The picture's pixels are made present by a worker while the window is made and mapped.
+    // The picture's pixels, and those of translucent views, are made present by a worker while the window is made
+    // and mapped.
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, pixelWidth());
     m_pixels = std::make_unique<PresentPixels>(static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight()));
     m_image = m_pixels->data() != nullptr ? cairo_image_surface_create_for_data(m_pixels->data(), CAIRO_FORMAT_RGB24,
                                                                                 pixelWidth(), pixelHeight(), stride)
                                           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
+    ViewRenderer::prepareTranslucentViews();
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
     const double scale = fittingScale();

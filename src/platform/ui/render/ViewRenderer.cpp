@@ -1,6 +1,7 @@
 #include "platform/ui/render/ViewRenderer.h"
 
 #include "platform/ui/render/CairoDrawing.h"
+#include "platform/ui/render/PresentPixels.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -38,10 +39,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -264,6 +267,68 @@ std::vector<Rect> drawnPixels(cairo_t* cr) {
     return out;
 }
 
+// Room for the pictures of translucent views, one for each level of them inside another, each as large as the screen.
+// Such a view (a sheet fading out) is drawn into a picture of its own in every frame; a fresh picture's memory is
+// faulted in by its first drawing, which for the whole screen took longer than a frame. This room is kept, and made
+// present ahead by a worker. Main thread.
+class GroupRoom {
+public:
+    static constexpr size_t kLevels = 3;
+
+    // The first level's room, ahead of the first translucent view; `whenReady` runs once it is present (at once
+    // when it was made before).
+    static void prepare(std::function<void()> whenReady) {
+        if (levels()[0].pixels == nullptr)
+            level(0, std::move(whenReady));
+        else if (whenReady)
+            whenReady();
+    }
+
+    // A picture of `width` × `height` pixels for a translucent view `depth` levels in (its pixels as last left),
+    // drawn onto pixels of its own until it is destroyed; null when it is larger than the screen or deeper than the
+    // room goes (the view's picture is then made as Cairo makes one).
+    static cairo_surface_t* picture(size_t depth, int width, int height) {
+        const Kept* kept = depth < kLevels ? level(depth) : nullptr;
+        if (kept == nullptr || width <= 0 || height <= 0 || width > kept->width || height > kept->height)
+            return nullptr;
+        cairo_surface_t* picture =
+            cairo_image_surface_create_for_data(kept->pixels->data(), CAIRO_FORMAT_ARGB32, width, height, kept->stride);
+        if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) return picture;
+        cairo_surface_destroy(picture);
+        return nullptr;
+    }
+
+    // Pictures taken now, one for each translucent view being drawn.
+    static size_t& open() {
+        static size_t count = 0;
+        return count;
+    }
+
+private:
+    struct Kept {
+        std::unique_ptr<PresentPixels> pixels;
+        int width = 0, height = 0, stride = 0;
+    };
+
+    static std::array<Kept, kLevels>& levels() {
+        static std::array<Kept, kLevels> kept;
+        return kept;
+    }
+
+    static const Kept* level(size_t depth, std::function<void()> whenReady = {}) {
+        Kept& kept = levels()[depth];
+        if (!kept.pixels) {
+            const Screen& screen = Screen::mainScreen();
+            kept.width = static_cast<int>(std::lround(screen.bounds().size.width * screen.scale()));
+            kept.height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
+            kept.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kept.width);
+            kept.pixels = std::make_unique<PresentPixels>(
+                static_cast<size_t>(kept.stride) * static_cast<size_t>(std::max(kept.height, 1)), std::move(whenReady));
+        }
+        return kept.pixels->data() != nullptr ? &kept : nullptr;
+    }
+};
+
 class Painter {
 public:
     explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part), m_pixels(drawnPixels(cr)) {}
@@ -317,6 +382,7 @@ public:
                                layer == nullptr && view.borderWidth() <= 0 && view.shadowOpacity() <= 0 && background &&
                                !background->patternImage();
         const bool translucent = shown.alpha < 1 && !plainFill;
+        cairo_surface_t* ownGroup = nullptr;  // the picture the translucent view is drawn into, when it is the room's
         cairo_save(cr);
         if (translucent) {
             // The group covers the pixels drawn of what the view and its subviews draw, not the whole clip.
@@ -330,12 +396,15 @@ public:
             cairo_matrix_t matrix;
             cairo_get_matrix(cr, &matrix);
             cairo_identity_matrix(cr);
-            cairo_rectangle(cr, std::floor(group.minX()), std::floor(group.minY()),
-                            std::ceil(group.maxX()) - std::floor(group.minX()),
-                            std::ceil(group.maxY()) - std::floor(group.minY()));
+            const int x0 = static_cast<int>(std::floor(group.minX())), y0 = static_cast<int>(std::floor(group.minY()));
+            const int width = static_cast<int>(std::ceil(group.maxX())) - x0;
+            const int height = static_cast<int>(std::ceil(group.maxY())) - y0;
+            cairo_rectangle(cr, x0, y0, width, height);
             cairo_clip(cr);
             cairo_set_matrix(cr, &matrix);
-            cairo_push_group(cr);
+            ownGroup = openGroup(x0, y0, width, height);
+            if (ownGroup == nullptr) cairo_push_group(cr);
+            cr = m_cr;
         }
 
         if (own) drawShadow(view, box);
@@ -360,7 +429,10 @@ public:
         if (own && view.borderWidth() > 0)
             strokeRounded(cr, box, view.cornerRadius(), view.borderColor(), view.borderWidth());
 
-        if (translucent) {
+        if (ownGroup != nullptr) {
+            cr = closeGroup(ownGroup);
+            cairo_paint_with_alpha(cr, shown.alpha);
+        } else if (translucent) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, shown.alpha);
         }
@@ -368,6 +440,59 @@ public:
     }
 
 private:
+    // Draws from now on into a picture of the room for the device pixels `width` × `height` at `x0`, `y0` (the part of
+    // them still to be drawn, cleared), through the same transformation; null when the room has none.
+    cairo_surface_t* openGroup(int x0, int y0, int width, int height) {
+        cairo_surface_t* picture = GroupRoom::picture(GroupRoom::open(), width, height);
+        if (picture == nullptr) return nullptr;
+        ++GroupRoom::open();
+        cairo_t* outer = m_cr;
+        cairo_matrix_t matrix;
+        cairo_get_matrix(outer, &matrix);
+        cairo_surface_set_device_offset(picture, -x0, -y0);
+        cairo_t* inner = cairo_create(picture);
+        cairo_identity_matrix(outer);
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(outer);
+        cairo_set_matrix(outer, &matrix);
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                cairo_rectangle(inner, r.x, r.y, r.width, r.height);
+            }
+            cairo_clip(inner);
+        }
+        cairo_rectangle_list_destroy(clip);
+        cairo_set_operator(inner, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(inner);
+        cairo_set_operator(inner, CAIRO_OPERATOR_OVER);
+        cairo_set_matrix(inner, &matrix);
+        setRoughTurns(inner, roughTurns(outer));
+        cairo_set_user_data(inner, &kOuterKey, outer, nullptr);
+        m_cr = inner;
+        return picture;
+    }
+
+    // Back to drawing where the picture was opened, with the picture as the source at its place; returns that cairo.
+    cairo_t* closeGroup(cairo_surface_t* picture) {
+        cairo_t* inner = m_cr;
+        auto* outer = static_cast<cairo_t*>(cairo_get_user_data(inner, &kOuterKey));
+        cairo_destroy(inner);
+        --GroupRoom::open();
+        double x0 = 0, y0 = 0;
+        cairo_surface_get_device_offset(picture, &x0, &y0);
+        cairo_surface_set_device_offset(picture, 0, 0);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(outer, &matrix);
+        cairo_identity_matrix(outer);
+        cairo_set_source_surface(outer, picture, -x0, -y0);
+        cairo_set_matrix(outer, &matrix);
+        cairo_surface_destroy(picture);  // the source holds it while it is drawn
+        m_cr = outer;
+        return outer;
+    }
+
+    static inline const cairo_user_data_key_t kOuterKey{};
+
     // A turned view while views move: the view and its subviews drawn upright into a picture at `k` pixels a point,
     // then that picture turned into place, sampled at its nearest pixels. One turned picture costs a fraction of
     // drawing every part turned (each clip turned is a mask, each picture a filtered turn). False when the picture
@@ -971,6 +1096,11 @@ std::function<std::shared_ptr<Image>()> ViewRenderer::drawScreenForLater() {
     });
     const double scale = screen.scale();
     return [drawn, scale] { return imageOf(drawn.get(), scale); };
+}
+
+void ViewRenderer::prepareTranslucentViews(std::function<void()> whenReady) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    GroupRoom::prepare(std::move(whenReady));
 }
 
 std::string ViewRenderer::statusBarState() {

@@ -1,4 +1,4 @@
-#include "platform/ui/desktop/PresentPixels.h"
+#include "platform/ui/render/PresentPixels.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/HugePages.h"
