@@ -1,9 +1,10 @@
 #pragma once
 // Room for pixels the main thread draws into all at once (the window's picture, or a translucent view's, 2.9 MB for
 // the whole screen): fresh zeroed pages, advised onto the system's transparent huge pages where it has them, and made
-// present by a worker (the kernel's prefault, which leaves the bytes as they are) ahead of the first drawing. The first drawing into fresh pages otherwise takes
-// some 700 page faults, 12-30 ms in a paravirtualised guest; a drawing that comes before the worker is done takes the
-// faults still left, never waiting for the worker. The pages go back on whichever of the two lets them go last.
+// present by a worker (the kernel's prefault, which leaves the bytes as they are) ahead of the first drawing. The first
+// drawing into fresh pages otherwise takes some 700 page faults, 12-30 ms in a paravirtualised guest; a drawing that
+// comes before the worker is done takes the faults still left, never waiting for the worker. The pages go back on
+// whichever of the two lets them go last.
 
 #include <cstddef>
 #include <functional>
