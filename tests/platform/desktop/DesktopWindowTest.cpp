@@ -224,6 +224,38 @@ TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
     EXPECT_EQ(host->redraws(), before + 1);
 }
 
+// A view whose picture changes on its own (the engine's) is a layer: the window keeps the screen under it apart. The
+// first frame with one shows it over the screen without faulting in fresh pages for that screen (some 700 without:
+// longer than a frame in a virtual machine).
+TEST_F(DesktopWindowTest, TheFirstLayerIsDrawnOverTheScreenOnPagesAlreadyThere) {
+    const auto minorFaults = [] {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        return use.ru_minflt;
+    };
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 80);
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto engine = View::make({100, 300, 40, 40});
+    hall->view()->addSubview(engine);
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    const uint64_t before = host->redraws();
+    const long faults = minorFaults();
+    platform::RunLoop::main().perform([&] {
+        ViewRenderer::setLayer(*engine, [picture] { return picture; });
+        ViewRenderer::layerChanged();
+    });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before; }));
+    EXPECT_LT(minorFaults() - faults, 200);
+    EXPECT_EQ(pixelAt({120, 320}), (Rgba{0, 255, 0, 255}));
+    ViewRenderer::setLayer(*engine, {});
+    engine->removeFromSuperview();
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    cairo_surface_destroy(picture);
+}
+
 // The test's X server runs no window manager, so no compositor tells when a frame is drawn: the frames are left to the
 // frame clock (GDK would otherwise ask the X server for a window manager at every frame and wait for its answer).
 TEST_F(DesktopWindowTest, FramesAreNotPacedByACompositorThatIsNotThere) {

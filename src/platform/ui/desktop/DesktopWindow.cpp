@@ -223,13 +223,10 @@ DesktopWindow* DesktopWindow::current() { return g_current; }
 DesktopWindow::DesktopWindow() : m_opened(std::chrono::steady_clock::now()) {}
 
 void DesktopWindow::build(const std::string& title, WebPagesReady webPages) {
-    // The picture's pixels, and those of translucent views, are made present by a worker while the window is made
-    // and mapped.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, pixelWidth());
-    m_pixels = std::make_unique<PresentPixels>(static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight()));
-    m_image = m_pixels->data() != nullptr ? cairo_image_surface_create_for_data(m_pixels->data(), CAIRO_FORMAT_RGB24,
-                                                                                pixelWidth(), pixelHeight(), stride)
-                                          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
+    // The screen's pictures (the window's, the screen under its layers, translucent views') are on pages made present
+    // by a worker while the window is made and mapped.
+    m_image = presentPicture(m_pixels);
+    m_under = presentPicture(m_underPixels);
     ViewRenderer::prepareTranslucentViews();
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
@@ -317,7 +314,15 @@ DesktopWindow::~DesktopWindow() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     cairo_surface_destroy(m_image);
-    if (m_under != nullptr) cairo_surface_destroy(m_under);
+    cairo_surface_destroy(m_under);
+}
+
+cairo_surface_t* DesktopWindow::presentPicture(std::unique_ptr<PresentPixels>& room) const {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, pixelWidth());
+    room = std::make_unique<PresentPixels>(static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight()));
+    return room->data() != nullptr ? cairo_image_surface_create_for_data(room->data(), CAIRO_FORMAT_RGB24, pixelWidth(),
+                                                                         pixelHeight(), stride)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
 }
 
 unsigned long DesktopWindow::xid() const {
@@ -435,7 +440,6 @@ void clipTo(cairo_t* cr, const std::vector<Rect>& rects, double pixelsPerPoint) 
 
 void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage,
                                    std::vector<Rect>* roughTurns) {
-    if (m_under == nullptr) m_under = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
     // The screen under the layers: whole the first time, then where the views changed.
     const std::vector<Rect> whole{Screen::mainScreen().bounds()};
     const std::vector<Rect>& underDamage = m_underWhole ? damage : whole;

@@ -140,6 +140,8 @@ private:
     bool onScroll(const GdkEvent& event);
     bool onKey(const GdkEvent& event);
 
+    // A picture of the window's pixels on a room of its own (`room`), made present ahead.
+    cairo_surface_t* presentPicture(std::unique_ptr<PresentPixels>& room) const;
     static int tick(GtkWidget*, GdkFrameClock*, void* self);
     friend struct DesktopWindowSignals;
 
@@ -147,9 +149,10 @@ private:
     GtkWidget* m_area = nullptr;
     std::unique_ptr<PresentPixels> m_pixels;  // m_image's pixels
     cairo_surface_t* m_image = nullptr;
-    std::unique_ptr<UploadRoom> m_uploadRoom;  // for m_image on its way to the display
-    cairo_surface_t* m_under = nullptr;        // the screen without its layers, while there are layers
-    bool m_underWhole = false;                 // m_under holds the whole screen as it is now
+    std::unique_ptr<UploadRoom> m_uploadRoom;      // for m_image on its way to the display
+    std::unique_ptr<PresentPixels> m_underPixels;  // m_under's pixels
+    cairo_surface_t* m_under = nullptr;            // the screen without its layers (drawn while there are layers)
+    bool m_underWhole = false;                     // m_under holds the whole screen as it is now
     uint64_t m_layerChanges = 0;
     std::vector<Rect> m_layerBoxes;  // where the layers were drawn last
     std::vector<Rect> m_roughBoxes;  // drawn roughly while views moved: to draw again once they stop
