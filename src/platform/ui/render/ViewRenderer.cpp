@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -275,13 +276,11 @@ class GroupRoom {
 public:
     static constexpr size_t kLevels = 3;
 
-    // The first level's room, ahead of the first translucent view; `whenReady` runs once it is present (at once
-    // when it was made before).
+    // The first level's room, ahead of the first translucent view; `whenReady` runs once it is present (on the worker
+    // that makes it so, or at once).
     static void prepare(std::function<void()> whenReady) {
-        if (levels()[0].pixels == nullptr)
-            level(0, std::move(whenReady));
-        else if (whenReady)
-            whenReady();
+        level(0);
+        if (whenReady) levels()[0].presence->whenPresent(std::move(whenReady));
     }
 
     // A picture of `width` × `height` pixels for a translucent view `depth` levels in (its pixels as last left),
@@ -305,8 +304,36 @@ public:
     }
 
 private:
+    // Whether a room's pages are present yet, and who waits for them.
+    struct Presence {
+        std::mutex lock;
+        bool present = false;
+        std::vector<std::function<void()>> waiting;
+
+        void whenPresent(std::function<void()> call) {
+            {
+                const std::lock_guard hold(lock);
+                if (!present) {
+                    waiting.push_back(std::move(call));
+                    return;
+                }
+            }
+            call();
+        }
+        void arrived() {
+            std::vector<std::function<void()>> calls;
+            {
+                const std::lock_guard hold(lock);
+                present = true;
+                calls.swap(waiting);
+            }
+            for (auto& call : calls) call();
+        }
+    };
+
     struct Kept {
         std::unique_ptr<PresentPixels> pixels;
+        std::shared_ptr<Presence> presence = std::make_shared<Presence>();
         int width = 0, height = 0, stride = 0;
     };
 
@@ -315,7 +342,7 @@ private:
         return kept;
     }
 
-    static const Kept* level(size_t depth, std::function<void()> whenReady = {}) {
+    static const Kept* level(size_t depth) {
         Kept& kept = levels()[depth];
         if (!kept.pixels) {
             const Screen& screen = Screen::mainScreen();
@@ -323,7 +350,8 @@ private:
             kept.height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
             kept.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kept.width);
             kept.pixels = std::make_unique<PresentPixels>(
-                static_cast<size_t>(kept.stride) * static_cast<size_t>(std::max(kept.height, 1)), std::move(whenReady));
+                static_cast<size_t>(kept.stride) * static_cast<size_t>(std::max(kept.height, 1)),
+                [presence = kept.presence] { presence->arrived(); });
         }
         return kept.pixels->data() != nullptr ? &kept : nullptr;
     }
