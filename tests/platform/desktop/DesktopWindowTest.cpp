@@ -644,7 +644,8 @@ TEST(PresentPixelsTest, ZeroedRoomKeepsWhatIsDrawnWhileItIsMadePresent) {
     std::mutex mutex;
     std::condition_variable done;
     bool present = false;
-    PresentPixels pixels(640 * 1136 * 4, [&] {
+    PresentPixels pixels(640 * 1136 * 4);
+    pixels.whenPresent([&] {
         std::lock_guard lock(mutex);
         present = true;
         done.notify_all();

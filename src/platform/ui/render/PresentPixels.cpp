@@ -6,19 +6,25 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform::ui {
 
 struct PresentPixels::Mapping {
     void* base = MAP_FAILED;
     size_t length = 0;
+    std::mutex lock;
+    bool present = false;
+    std::vector<std::function<void()>> waiting;  // for the pages to be present
+
     ~Mapping() {
         if (base != MAP_FAILED) ::munmap(base, length);
     }
 };
 
-PresentPixels::PresentPixels(size_t bytes, std::function<void()> whenPresent) {
+PresentPixels::PresentPixels(size_t bytes) {
     // A huge page's worth more than asked, so that the pixels can start at a huge page's edge.
     const size_t rounded = wholeHugePages(bytes);
     auto mapping = std::make_shared<Mapping>();
@@ -32,13 +38,31 @@ PresentPixels::PresentPixels(size_t bytes, std::function<void()> whenPresent) {
     m_mapping = mapping;
     m_data = aligned;
     m_bytes = bytes;
-    dispatch::async(dispatch::globalQueue(), [mapping, aligned, rounded, whenPresent = std::move(whenPresent)] {
+    dispatch::async(dispatch::globalQueue(), [mapping, aligned, rounded] {
 #ifdef MADV_POPULATE_WRITE
         // An older kernel refuses it: the first drawing then takes the faults.
         ::madvise(aligned, rounded, MADV_POPULATE_WRITE);
 #endif
-        if (whenPresent) whenPresent();
+        std::vector<std::function<void()>> calls;
+        {
+            const std::lock_guard hold(mapping->lock);
+            mapping->present = true;
+            calls.swap(mapping->waiting);
+        }
+        for (auto& call : calls) call();
     });
+}
+
+void PresentPixels::whenPresent(std::function<void()> call) {
+    if (!m_mapping) return;
+    {
+        const std::lock_guard hold(m_mapping->lock);
+        if (!m_mapping->present) {
+            m_mapping->waiting.push_back(std::move(call));
+            return;
+        }
+    }
+    call();
 }
 
 PresentPixels::~PresentPixels() = default;

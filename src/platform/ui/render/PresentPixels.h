@@ -14,8 +14,7 @@ namespace platform::ui {
 
 class PresentPixels {
 public:
-    // `whenPresent` runs on the worker once it is done (tests).
-    explicit PresentPixels(size_t bytes, std::function<void()> whenPresent = {});
+    explicit PresentPixels(size_t bytes);
     ~PresentPixels();
     PresentPixels(const PresentPixels&) = delete;
     PresentPixels& operator=(const PresentPixels&) = delete;
@@ -23,6 +22,9 @@ public:
     // Null when the system gave no room.
     unsigned char* data() const { return m_data; }
     size_t size() const { return m_bytes; }
+    // Runs `call` once the pages are present: on the worker as it is done, or at once when it is. Never when the
+    // system gave no room.
+    void whenPresent(std::function<void()> call);
 
 private:
     struct Mapping;

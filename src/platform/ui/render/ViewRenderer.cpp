@@ -46,7 +46,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -279,8 +278,8 @@ public:
     // The first level's room, ahead of the first translucent view; `whenReady` runs once it is present (on the worker
     // that makes it so, or at once).
     static void prepare(std::function<void()> whenReady) {
-        level(0);
-        if (whenReady) levels()[0].presence->whenPresent(std::move(whenReady));
+        const Kept* kept = level(0);
+        if (kept != nullptr && whenReady) kept->pixels->whenPresent(std::move(whenReady));
     }
 
     // A picture of `width` × `height` pixels for a translucent view `depth` levels in (its pixels as last left),
@@ -304,36 +303,8 @@ public:
     }
 
 private:
-    // Whether a room's pages are present yet, and who waits for them.
-    struct Presence {
-        std::mutex lock;
-        bool present = false;
-        std::vector<std::function<void()>> waiting;
-
-        void whenPresent(std::function<void()> call) {
-            {
-                const std::lock_guard hold(lock);
-                if (!present) {
-                    waiting.push_back(std::move(call));
-                    return;
-                }
-            }
-            call();
-        }
-        void arrived() {
-            std::vector<std::function<void()>> calls;
-            {
-                const std::lock_guard hold(lock);
-                present = true;
-                calls.swap(waiting);
-            }
-            for (auto& call : calls) call();
-        }
-    };
-
     struct Kept {
         std::unique_ptr<PresentPixels> pixels;
-        std::shared_ptr<Presence> presence = std::make_shared<Presence>();
         int width = 0, height = 0, stride = 0;
     };
 
@@ -349,9 +320,8 @@ private:
             kept.width = static_cast<int>(std::lround(screen.bounds().size.width * screen.scale()));
             kept.height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
             kept.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kept.width);
-            kept.pixels = std::make_unique<PresentPixels>(
-                static_cast<size_t>(kept.stride) * static_cast<size_t>(std::max(kept.height, 1)),
-                [presence = kept.presence] { presence->arrived(); });
+            kept.pixels = std::make_unique<PresentPixels>(static_cast<size_t>(kept.stride) *
+                                                          static_cast<size_t>(std::max(kept.height, 1)));
         }
         return kept.pixels->data() != nullptr ? &kept : nullptr;
     }
@@ -410,6 +380,7 @@ public:
                                layer == nullptr && view.borderWidth() <= 0 && view.shadowOpacity() <= 0 && background &&
                                !background->patternImage();
         const bool translucent = shown.alpha < 1 && !plainFill;
+        cairo_t* const outer = cr;
         cairo_surface_t* ownGroup = nullptr;  // the picture the translucent view is drawn into, when it is the room's
         cairo_save(cr);
         if (translucent) {
@@ -458,7 +429,7 @@ public:
             strokeRounded(cr, box, view.cornerRadius(), view.borderColor(), view.borderWidth());
 
         if (ownGroup != nullptr) {
-            cr = closeGroup(ownGroup);
+            cr = closeGroup(ownGroup, outer);
             cairo_paint_with_alpha(cr, shown.alpha);
         } else if (translucent) {
             cairo_pop_group_to_source(cr);
@@ -479,32 +450,20 @@ private:
         cairo_get_matrix(outer, &matrix);
         cairo_surface_set_device_offset(picture, -x0, -y0);
         cairo_t* inner = cairo_create(picture);
-        cairo_identity_matrix(outer);
-        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(outer);
-        cairo_set_matrix(outer, &matrix);
-        if (clip->status == CAIRO_STATUS_SUCCESS) {
-            for (int i = 0; i < clip->num_rectangles; ++i) {
-                const cairo_rectangle_t& r = clip->rectangles[i];
-                cairo_rectangle(inner, r.x, r.y, r.width, r.height);
-            }
-            cairo_clip(inner);
-        }
-        cairo_rectangle_list_destroy(clip);
+        for (const Rect& r : drawnPixels(outer)) cairo_rectangle(inner, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(inner);
         cairo_set_operator(inner, CAIRO_OPERATOR_CLEAR);
         cairo_paint(inner);
         cairo_set_operator(inner, CAIRO_OPERATOR_OVER);
         cairo_set_matrix(inner, &matrix);
         setRoughTurns(inner, roughTurns(outer));
-        cairo_set_user_data(inner, &kOuterKey, outer, nullptr);
         m_cr = inner;
         return picture;
     }
 
-    // Back to drawing where the picture was opened, with the picture as the source at its place; returns that cairo.
-    cairo_t* closeGroup(cairo_surface_t* picture) {
-        cairo_t* inner = m_cr;
-        auto* outer = static_cast<cairo_t*>(cairo_get_user_data(inner, &kOuterKey));
-        cairo_destroy(inner);
+    // Back to drawing into `outer`, where the picture was opened, with the picture as the source at its place.
+    cairo_t* closeGroup(cairo_surface_t* picture, cairo_t* outer) {
+        cairo_destroy(m_cr);
         --GroupRoom::open();
         double x0 = 0, y0 = 0;
         cairo_surface_get_device_offset(picture, &x0, &y0);
@@ -518,8 +477,6 @@ private:
         m_cr = outer;
         return outer;
     }
-
-    static inline const cairo_user_data_key_t kOuterKey{};
 
     // A turned view while views move: the view and its subviews drawn upright into a picture at `k` pixels a point,
     // then that picture turned into place, sampled at its nearest pixels. One turned picture costs a fraction of
