@@ -2,16 +2,33 @@
 
 #include "app/Console.h"
 #include "app/Options.h"
+#include "engine/platform/GXEGLSurface.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "worldprops/GXSurfaceView.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 
 #include <unistd.h>
 
 std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options) {
+    auto window = openWindow(options);
+    loadGlDriverAhead();
+    return window;
+}
+
+void DesktopScreen::loadGlDriverAhead() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::Background),
+                                  [] { gx::GXEGLSurface::openProcessDisplay(); });
+    });
+}
+
+std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::openWindow(const Options& options) {
     using platform::ui::DesktopWindow;
     if (options.headless) return nullptr;
     if (!DesktopWindow::displayAvailable()) {
@@ -38,6 +55,7 @@ std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& 
 
 void DesktopScreen::useSoftwareGl() {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ::setenv("LP_NUM_THREADS", "0", 0);
+    ::setenv("LP_NUM_THREADS", "2", 0);
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    gx::GXSurfaceView::setReadsBackLater(true);
 }

@@ -7,8 +7,6 @@
 #include "app/ProgramScreens.h"
 #include "app/TryRun.h"
 #include "app/demo/DemoVisit.h"
-#include "engine/platform/GXEGLSurface.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/TurnWatch.h"
@@ -53,7 +51,7 @@ void reportThreadsLeft() {
     int count = 0;
     for (const auto& thread : platform::processThreads()) {
         if (thread.id == std::to_string(::getpid()) || platform::isToolkitThread(thread.name) ||
-            threadsBeforeMain().count(thread.id))
+            threadsBeforeMain().count(thread.id) || platform::LibraryThreads::isLibraryThread(thread.id))
             continue;
         ++count;
         names += (names.empty() ? "" : ", ") + thread.name;
@@ -118,12 +116,6 @@ int run(int argc, char** argv) {
     // The screens' pictures are decoded off the main thread from the start, before the screens
     // that show them are made (a room's screen decoded tens of them on its push).
     platform::ui::Image::decodeBundleInBackground();
-    // The GL driver is loaded on a worker from the start. Loading it holds the C library's lock
-    // on thread-local storage, which every thread being made takes, for a fifth of a second:
-    // loaded when a room is entered, it held each thread the room's start made on the main
-    // thread that long.
-    platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::Background),
-                              [] { gx::GXEGLSurface::openProcessDisplay(); });
     registerProgramScreens();
     int status = exitcode::kOk;
     {

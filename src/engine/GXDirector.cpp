@@ -419,6 +419,7 @@ void GXDirector::calculateDeltaTime() {
 
 void GXDirector::drawScene() {
     GX_ASSERT_ENGINE_THREAD();
+    if (m_pobOpenGLView != nullptr) m_pobOpenGLView->beginFrame();
     calculateDeltaTime();
     if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,10 @@ namespace gx {
 namespace {
 
 bool s_showsFramesOnScreen = false;
+bool s_readsBackLater = false;
+// How long after it was presented a frame is read back when that is put off: half a frame at the engine's 60 frames a
+// second, by when the driver's threads have drawn it.
+constexpr auto kReadBackAfter = std::chrono::milliseconds(8);
 
 // 16.16 factors by alpha: a premultiplied colour times the factor is the straight colour.
 const std::array<uint32_t, 256>& unpremultiplyFactors() {
@@ -134,6 +139,9 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::adopt(const platform::ui::Rect& fr
     surface.setPresentHandler([weak](GXEGLSurface& presented) {
         if (auto self = weak.lock()) self->present(presented);
     });
+    surface.setFrameBeginHandler([weak](GXEGLSurface&) {
+        if (auto self = weak.lock()) self->readBackUnread();
+    });
     view->prepareFrames();
     return view;
 }
@@ -162,7 +170,11 @@ void GXSurfaceView::Frame::writeCairoRows(unsigned char* to, int stride) const {
 }
 
 GXSurfaceView::~GXSurfaceView() {
-    if (GXEGLSurface* s = surface()) s->setPresentHandler(nullptr);
+    if (GXEGLSurface* s = surface()) {
+        s->setPresentHandler(nullptr);
+        s->setFrameBeginHandler(nullptr);
+    }
+    if (m_readTimer) m_readTimer->invalidate();
     platform::ui::ViewRenderer::setLayer(*this, nullptr);
     if (m_layer != nullptr) cairo_surface_destroy(m_layer);
 }
@@ -272,8 +284,35 @@ std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
     return m_shownFrame;
 }
 
+void GXSurfaceView::setReadsBackLater(bool later) { s_readsBackLater = later; }
+
+bool GXSurfaceView::readsBackLater() { return s_readsBackLater; }
+
 void GXSurfaceView::present(GXEGLSurface& presented) {
     if (!isDelivering()) return;
+    if (!s_readsBackLater) {
+        readBack(presented);
+        return;
+    }
+    m_unread = true;
+    if (m_readTimer) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    m_readTimer = platform::RunLoop::main().scheduleTimer(kReadBackAfter, false, [weak](platform::Timer&) {
+        if (auto self = std::static_pointer_cast<GXSurfaceView>(weak.lock())) self->readBackUnread();
+    });
+}
+
+void GXSurfaceView::readBackUnread() {
+    if (m_readTimer) {
+        m_readTimer->invalidate();
+        m_readTimer.reset();
+    }
+    if (!m_unread) return;
+    m_unread = false;
+    if (GXEGLSurface* s = surface()) readBack(*s);
+}
+
+void GXSurfaceView::readBack(GXEGLSurface& presented) {
     // GL's rows go to the sink as they are, into the buffer of the last frame unless the file
     // being written of it still holds it.
     m_frame = freeFrame();

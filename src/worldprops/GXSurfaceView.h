@@ -32,6 +32,10 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace platform {
+class Timer;
+}
+
 namespace gx {
 
 class GXEGLSurface;
@@ -120,6 +124,13 @@ public:
     // Whether every view keeps its last frame as its drawn content (for the whole process).
     static void setShowsFramesOnScreen(bool shows);
     static bool showsFramesOnScreen();
+    // Whether a presented frame is read back later (for the whole process): half a frame after it was presented, or
+    // before the engine draws the next one if that comes first. Where the GL driver draws on threads of its own, a
+    // frame is still being drawn when it is presented, and reading it back at once had the main thread wait for the
+    // drawing (5-9 ms a frame with Mesa's software renderer); by then it is drawn. The sinks and the screen have each
+    // frame that much later. Off: read back as it is presented.
+    static void setReadsBackLater(bool later);
+    static bool readsBackLater();
     std::shared_ptr<platform::ui::Image> drawnContent() const override;
     // The frame handed to the sinks last (the one a callback is given), shared: null before the first.
     std::shared_ptr<const Frame> lastFrame() const { return m_frame; }
@@ -145,6 +156,10 @@ private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void feed(Phase phase, const platform::ui::Touches& touches);
     void present(GXEGLSurface& surface);
+    // Reads the presented frame back and hands it to the sinks and the screen.
+    void readBack(GXEGLSurface& surface);
+    // Reads back the frame presented and not yet read, if any.
+    void readBackUnread();
     std::shared_ptr<Frame> freeFrame();
     bool isFree(const std::shared_ptr<Frame>& frame) const;
     // Has workers make the spare buffers the sinks will want ready (touched, so that reading a
@@ -155,6 +170,9 @@ private:
     cairo_surface_t* shownLayer();
 
     GXEGLSurface* m_surface = nullptr;
+    // A frame presented and not yet read back (readsBackLater), and the timer that reads it.
+    bool m_unread = false;
+    std::shared_ptr<platform::Timer> m_readTimer;
     GXSurfaceSettings m_settings;
     FrameCallback m_callback;
     std::filesystem::path m_folder;

@@ -42,7 +42,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -437,6 +439,40 @@ TEST_F(WorldPropsTest, EachFrameFileHoldsItsOwnFrameWhileLaterFramesAreDrawn) {
         EXPECT_TRUE(std::memcmp(px.data(), drawn[i].data(), drawn[i].size()) == 0);
     }
     EXPECT_TRUE(moved);
+}
+
+// Read back later (as the program does, where the GL driver draws on threads of its own), every frame presented
+// reaches the sink once, in order, as it was drawn: the same frames as read back at once. Two frames drawn back to
+// back, before the first one's time to be read, are both there: the first is read as the second begins.
+TEST_F(WorldPropsTest, FramesReadBackLaterAreTheFramesPresented) {
+    const auto play = [this](bool later) {
+        gx::GXSurfaceView::setReadsBackLater(later);
+        std::vector<size_t> frames;  // each frame's bytes, hashed
+        BKWorldPropsManage::worldPropsAnimationShow(0);
+        auto gl = glView();
+        EXPECT_NE(gl, nullptr);
+        if (gl == nullptr) return frames;
+        gl->setFrameCallback([&](const gx::GXSurfaceView::Frame& frame) {
+            frames.push_back(std::hash<std::string_view>()(
+                std::string_view(reinterpret_cast<const char*>(frame.glPixels.data()), frame.glPixels.size())));
+        });
+        advance(1.2);  // the spacecraft moving
+        auto* caller = gx::GXDirectorCaller::sharedDirectorCaller();
+        caller->step();
+        caller->step();
+        advance(0.1);
+        caller->stopMainLoop();
+        advance(0.05);  // the last one read
+        gl->clearFrameSink();
+        gx::GXSurfaceView::setReadsBackLater(false);
+        return frames;
+    };
+    const std::vector<size_t> atOnce = play(false);
+    restart();
+    const std::vector<size_t> later = play(true);
+    ASSERT_GE(atOnce.size(), 60u);
+    EXPECT_EQ(later, atOnce);
+    EXPECT_GT(std::set<size_t>(atOnce.begin(), atOnce.end()).size(), 10u);  // it moves
 }
 
 // Frames are read into buffers that workers made ready once the folder was set (a fresh buffer's

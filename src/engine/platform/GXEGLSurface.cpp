@@ -2,6 +2,7 @@
 
 #include "engine/platform/GXEGLView.h"
 #include "engine/text_input/GXIMEDispatcher.h"
+#include "platform/foundation/ProcessThreads.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -54,7 +55,10 @@ EGLDisplay openDisplay() {
     static std::mutex mutex;
     static EGLDisplay display = EGL_NO_DISPLAY;
     std::lock_guard<std::mutex> lock(mutex);
-    if (display == EGL_NO_DISPLAY) display = initialiseDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        const platform::LibraryThreads driver;  // its worker threads, for the display's life
+        display = initialiseDisplay();
+    }
     return display;
 }
 
@@ -145,7 +149,11 @@ bool GXEGLSurface::makeContextCurrent(void* config, int width, int height, std::
         return false;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = EGL_NO_CONTEXT;
+    {
+        const platform::LibraryThreads driver;  // the context's renderer threads
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    }
     if (context == EGL_NO_CONTEXT) {
         if (error) *error = eglErrorText("eglCreateContext(OpenGL ES 2)");
         return false;
@@ -227,6 +235,10 @@ void GXEGLSurface::presentRenderbuffer() {
     glFlush();
     ++m_presentCount;
     if (m_presentHandler) m_presentHandler(*this);
+}
+
+void GXEGLSurface::beginFrame() {
+    if (m_frameBeginHandler) m_frameBeginHandler(*this);
 }
 
 std::vector<unsigned char> GXEGLSurface::readPixels(int x, int y, int width, int height) const {

@@ -57,6 +57,10 @@ public:
     void presentRenderbuffer();
     void setPresentHandler(std::function<void(GXEGLSurface&)> handler) { m_presentHandler = std::move(handler); }
     unsigned long presentCount() const { return m_presentCount; }
+    // The next frame is about to be drawn into the framebuffer: the frame-begin handler runs first. A present handler
+    // that reads its frame back later (once the driver's threads have drawn it) reads it there at the latest.
+    void beginFrame();
+    void setFrameBeginHandler(std::function<void(GXEGLSurface&)> handler) { m_frameBeginHandler = std::move(handler); }
 
     // Pixels of the drawn frame, RGBA, rows from the bottom as GL reads them.
     std::vector<unsigned char> readPixels(int x, int y, int width, int height) const;
@@ -111,6 +115,7 @@ private:
     bool m_firstResponder = false;
     unsigned long m_presentCount = 0;
     std::function<void(GXEGLSurface&)> m_presentHandler;
+    std::function<void(GXEGLSurface&)> m_frameBeginHandler;
     std::thread::id m_createdOn = std::this_thread::get_id();
 };
 

@@ -38,6 +38,10 @@ void GXEGLView::swapBuffers() {
     if (GXEGLSurface* surface = GXEGLSurface::current()) surface->presentRenderbuffer();
 }
 
+void GXEGLView::beginFrame() {
+    if (GXEGLSurface* surface = GXEGLSurface::current()) surface->beginFrame();
+}
+
 void GXEGLView::setIMEKeyboardState(bool open) {
     GXEGLSurface* surface = GXEGLSurface::current();
     if (surface == nullptr) return;

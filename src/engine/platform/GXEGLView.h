@@ -13,6 +13,8 @@ public:
     bool isOpenGLReady() override;
     // Presents the surface's frame.
     void swapBuffers() override;
+    // Tells the surface (GXEGLSurface::beginFrame).
+    void beginFrame() override;
     // Shows the keyboard (the surface becomes first responder) or hides it.
     void setIMEKeyboardState(bool open) override;
     // Only legal before any design resolution is set.

@@ -48,6 +48,9 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // A frame is about to be drawn into the surface: whoever still holds the last one there (a read-back put off)
+    // takes it now.
+    virtual void beginFrame() {}
     virtual void setIMEKeyboardState(bool open) = 0;
 
     virtual const GXSize& getFrameSize() const;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -28,7 +29,35 @@ bool exiting(const fs::path& task) {
     return (flags & kExiting) != 0;
 }
 
+struct Noted {
+    std::mutex mutex;
+    std::set<std::string> ids;
+};
+
+Noted& libraries() {
+    static Noted* noted = new Noted;  // read by the check at the very end, after the statics went
+    return *noted;
+}
+
 }  // namespace
+
+LibraryThreads::LibraryThreads() {
+    for (const auto& thread : processThreads()) m_before.insert(thread.id);
+}
+
+LibraryThreads::~LibraryThreads() {
+    const auto now = processThreads();
+    Noted& noted = libraries();
+    std::lock_guard lock(noted.mutex);
+    for (const auto& thread : now)
+        if (!m_before.count(thread.id)) noted.ids.insert(thread.id);
+}
+
+bool LibraryThreads::isLibraryThread(const std::string& id) {
+    Noted& noted = libraries();
+    std::lock_guard lock(noted.mutex);
+    return noted.ids.count(id) != 0;
+}
 
 std::vector<ProcessThread> processThreads() {
     std::vector<ProcessThread> out;

@@ -3,6 +3,7 @@
 // name. A thread already past its exit (joined, or ending while the kernel takes it down) is
 // left out. From any thread.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,23 @@ std::vector<ProcessThread> processThreads();
 // Whether a thread of that name is one the window's toolkit keeps for the whole process
 // (GLib's main-context worker and thread pool, its D-Bus and settings threads): not ours to end.
 bool isToolkitThread(const std::string& name);
+
+// Around a library's call that starts threads the library keeps for the whole process (the GL driver's renderer
+// threads, which live with its display): those that started while it lived are the library's, not ours to end, and
+// the checks for threads left at the end pass them over. A thread of ours started by another thread meanwhile would
+// be taken for the library's too: kept around the one call.
+class LibraryThreads {
+public:
+    LibraryThreads();
+    ~LibraryThreads();
+    LibraryThreads(const LibraryThreads&) = delete;
+    LibraryThreads& operator=(const LibraryThreads&) = delete;
+
+    // Whether the thread of that id was started under one.
+    static bool isLibraryThread(const std::string& id);
+
+private:
+    std::set<std::string> m_before;
+};
 
 }  // namespace platform

@@ -268,7 +268,8 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
     const auto left = [&] {
         std::string names;
         for (const auto& thread : processThreads())
-            if (!m_threadsBefore.count(thread.id) && thread.name != program && !isToolkitThread(thread.name))
+            if (!m_threadsBefore.count(thread.id) && thread.name != program && !isToolkitThread(thread.name) &&
+                !LibraryThreads::isLibraryThread(thread.id))
                 names += (names.empty() ? "" : ", ") + thread.name;
         return names;
     };
