@@ -45,6 +45,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -252,6 +253,45 @@ TEST_F(DesktopWindowTest, TheFirstLayerIsDrawnOverTheScreenOnPagesAlreadyThere) 
     EXPECT_EQ(pixelAt({120, 320}), (Rgba{0, 255, 0, 255}));
     ViewRenderer::setLayer(*engine, {});
     engine->removeFromSuperview();
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    cairo_surface_destroy(picture);
+}
+
+// As the first layer comes, the screen under it is the window's picture as the last frame left it, with what changed
+// in that same frame drawn into it: a half-transparent layer shows that change under it, in that frame and the next.
+TEST_F(DesktopWindowTest, TheScreenUnderTheFirstLayerHoldsWhatChangedWithIt) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 80);
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto under = View::make({100, 300, 40, 40});
+    under->setBackgroundColor(Color(1, 0, 0, 1));
+    auto engine = View::make({100, 300, 40, 40});
+    hall->view()->addSubview(under);
+    hall->view()->addSubview(engine);
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    const auto near = [](Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    };
+    const Rgba blueUnderGreen{0, 128, 127, 255};
+    uint64_t before = host->redraws();
+    platform::RunLoop::main().perform([&] {
+        ViewRenderer::setLayer(*engine, [picture] { return picture; });
+        ViewRenderer::layerChanged();
+        under->setBackgroundColor(Color(0, 0, 1, 1));
+    });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+    Rgba shown = pixelAt({120, 320});
+    EXPECT_TRUE(near(shown, blueUnderGreen)) << int(shown.r) << " " << int(shown.g) << " " << int(shown.b);
+    before = host->redraws();
+    platform::RunLoop::main().perform([] { ViewRenderer::layerChanged(); });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+    shown = pixelAt({120, 320});
+    EXPECT_TRUE(near(shown, blueUnderGreen)) << int(shown.r) << " " << int(shown.g) << " " << int(shown.b);
+    ViewRenderer::setLayer(*engine, {});
+    engine->removeFromSuperview();
+    under->removeFromSuperview();
     ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
     cairo_surface_destroy(picture);
 }

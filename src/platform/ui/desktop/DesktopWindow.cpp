@@ -440,16 +440,23 @@ void clipTo(cairo_t* cr, const std::vector<Rect>& rects, double pixelsPerPoint) 
 
 void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::vector<Rect>& layerDamage,
                                    std::vector<Rect>* roughTurns) {
-    // The screen under the layers: whole the first time, then where the views changed.
-    const std::vector<Rect> whole{Screen::mainScreen().bounds()};
-    const std::vector<Rect>& underDamage = m_underWhole ? damage : whole;
-    if (!underDamage.empty()) {
+    // The screen under the layers, where the views changed. As the layers come, the window's picture is that screen
+    // as the last frame left it (drawn whole, with no layers shown): it is taken over rather than drawn again (a whole
+    // screen drawn in the frame that first showed a world prop).
+    if (!m_underWhole) {
         cairo_t* cr = cairo_create(m_under);
-        clipTo(cr, underDamage, kPixelsPerPoint);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, m_image, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        m_underWhole = true;
+    }
+    if (!damage.empty()) {
+        cairo_t* cr = cairo_create(m_under);
+        clipTo(cr, damage, kPixelsPerPoint);
         cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
         ViewRenderer::drawScreenUnderLayers(cr, roughTurns);
         cairo_destroy(cr);
-        m_underWhole = true;
     }
     // The picture: the screen under the layers, the layers over it, where anything changed (the
     // rest of it shows the same already).
