@@ -13,8 +13,7 @@ class DesktopWindow;
 class DesktopScreen {
 public:
     // Null (and a console line saying why) when the program runs headless. WebKit is made ready for the window's
-    // remote pages before it shows.
-    // Either way the GL driver is then loaded on a worker (loadGlDriverAhead).
+    // remote pages before it shows. Either way the GL driver is then loaded on a worker (loadGlDriverAhead).
     static std::unique_ptr<platform::ui::DesktopWindow> open(const Options& options);
     // The world props' GL on Mesa's software renderer, with no shader cache in the home folder (unless the environment
     // says otherwise); before any GL is made. The renderer draws the frames on two threads of its own, and the

@@ -286,8 +286,6 @@ std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
 
 void GXSurfaceView::setReadsBackLater(bool later) { s_readsBackLater = later; }
 
-bool GXSurfaceView::readsBackLater() { return s_readsBackLater; }
-
 void GXSurfaceView::present(GXEGLSurface& presented) {
     if (!isDelivering()) return;
     if (!s_readsBackLater) {

@@ -130,7 +130,6 @@ public:
     // drawing (5-9 ms a frame with Mesa's software renderer); by then it is drawn. The sinks and the screen have each
     // frame that much later. Off: read back as it is presented.
     static void setReadsBackLater(bool later);
-    static bool readsBackLater();
     std::shared_ptr<platform::ui::Image> drawnContent() const override;
     // The frame handed to the sinks last (the one a callback is given), shared: null before the first.
     std::shared_ptr<const Frame> lastFrame() const { return m_frame; }
