@@ -68,6 +68,7 @@ struct RunLoop::State {
     int runDepth = 0;
     bool stopRequested = false;
     bool wakeRequested = false;
+    bool yieldedAll = false;  // the last run of the main loop's ready work left all of it for the next turn
     bool isMain = false;
     std::thread::id owner;
 
@@ -106,6 +107,14 @@ struct RunLoop::State {
         if (now >= deadline) return false;
         timeout = (timed.empty() ? deadline : std::min(deadline, timed.begin()->first.first)) - now;
         return true;
+    }
+
+    // Whether an entry scheduled before `limit` is due at `now`.
+    bool hasDue(Nanos now, uint64_t limit) {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (auto it = timed.begin(); it != timed.end() && it->first.first <= now; ++it)
+            if (it->first.second < limit) return true;
+        return false;
     }
 
     // Takes the first entry due at `now` that was scheduled before `limit`.
@@ -257,9 +266,17 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Time
     return timer;
 }
 
-bool RunLoop::runOnce() {
+bool RunLoop::runOnce() { return runReady(false); }
+
+bool RunLoop::runReady(bool yielding) {
     State& s = *m_state;
     bool ran = false;
+    // A turn already well into its frame ends before it starts more: what is left runs after the loop has looked
+    // at its other sources (the window's input and frames). Some work always runs once a turn left all of it.
+    const auto mayStart = [&] {
+        if (!yielding || (!ran && s.yieldedAll)) return true;
+        return TurnWatch::turnElapsed() < kYieldAfter;
+    };
     std::deque<Queued> batch;
     uint64_t limit;
     {
@@ -267,18 +284,31 @@ bool RunLoop::runOnce() {
         batch.swap(s.queue);
         limit = s.nextSeq;
     }
-    for (Queued& queued : batch) {
+    for (auto it = batch.begin(); it != batch.end(); ++it) {
+        if (!mayStart()) {
+            // Back to the front of the queue, ahead of what was queued meanwhile.
+            std::lock_guard<std::mutex> guard(s.mutex);
+            s.queue.insert(s.queue.begin(), std::make_move_iterator(it), std::make_move_iterator(batch.end()));
+            s.yieldedAll = !ran;
+            return ran;
+        }
         {
-            const TurnWatch::Work work(queued.kind, queued.where);
-            queued.task();
-            queued.task = nullptr;  // release captures in order
+            const TurnWatch::Work work(it->kind, it->where);
+            it->task();
+            it->task = nullptr;  // release captures in order
         }
         ran = true;
     }
     // Due entries one by one, so that a callback that cancels a later one takes effect.
     Key key;
     Entry entry;
-    while (s.takeDue(Clock::now(), limit, key, entry)) {
+    bool deferred = false;
+    for (;;) {
+        if (!mayStart()) {
+            deferred = s.hasDue(Clock::now(), limit);
+            break;
+        }
+        if (!s.takeDue(Clock::now(), limit, key, entry)) break;
         ran = true;
         if (entry.timer) {
             const TurnWatch::Work work("timer", TimerSchedule::where(*entry.timer));
@@ -289,6 +319,7 @@ bool RunLoop::runOnce() {
         }
         entry = Entry();
     }
+    s.yieldedAll = deferred && !ran;
     return ran;
 }
 
@@ -316,7 +347,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, Nanos timeout) {
     DepthGuard depth(s);
     for (;;) {
         if (predicate && predicate()) return true;
-        const bool ran = runOnce();
+        const bool ran = runReady(dynamic_cast<SystemClock*>(&Clock::current()) != nullptr);
         if (predicate && predicate()) return true;
         if (auto hook = s.waitHook(); hook && dynamic_cast<SystemClock*>(&Clock::current()) != nullptr) {
             // The hook marks its own wait for the turn watch: the work it serves is the loop's.

@@ -70,6 +70,12 @@ public:
                                          const Where& where = Where::current());
 
     // The run calls below belong on the loop's own thread; elsewhere they log and return.
+    //
+    // On the system clock, runUntil and runFor start no more ready work in a turn of the main thread that has
+    // been busy this long since its last wait (TurnWatch::turnElapsed): the loop waits first, without sleeping if
+    // work is ready, so that a window's input and frames are served between, and runs the rest in the next turn, in
+    // the same order. A turn that left all its work runs at least one piece in the next.
+    static constexpr Nanos kYieldAfter = std::chrono::milliseconds(4);
 
     // Runs the loop until `predicate` holds (true), `timeout` passes or stop() (false).
     bool runUntil(const std::function<bool()>& predicate, Nanos timeout);
@@ -100,6 +106,8 @@ public:
 private:
     friend class Timer;
     RunLoop();
+    // runOnce's work; `yielding`: leaving what is left once the turn is kYieldAfter old.
+    bool runReady(bool yielding);
     std::shared_ptr<State> m_state;
 };
 

@@ -79,6 +79,7 @@ struct Watch {
     Nanos asideStart{0};
     ThreadUse asideUse;
     Nanos turnStart{0};
+    Nanos awake{0};  // the end of the loop's last wait (turnStart, unless a take cut the turn since)
     ThreadUse useStart;
     Nanos topLevel{0};  // the time of outermost named work in this turn
     Best best;
@@ -89,9 +90,10 @@ struct Watch {
 
     Watch() { frames.reserve(64); }
 
-    void beginTurn(Nanos at) {
+    void beginTurn(Nanos at, bool cut = false) {
         started = true;
         turnStart = at;
+        if (!cut) awake = at;
         useStart = threadUse();
         topLevel = Nanos::zero();
         best = Best();
@@ -252,6 +254,7 @@ TurnWatch::Aside::~Aside() {
     w.aside = false;
     // The turn and the work under way begin that much later.
     w.turnStart += spent;
+    w.awake += spent;
     for (Frame& f : w.frames) f.begun += spent;
     w.useStart.cpu += use.cpu - w.asideUse.cpu;
     w.useStart.blocked += use.blocked - w.asideUse.blocked;
@@ -263,11 +266,19 @@ TurnWatch::Figures TurnWatch::take() {
     if (RunLoop::isMainThread() && !w.waiting && w.started) {
         const Nanos at = now();
         w.endTurn(at);
-        w.beginTurn(at);
+        w.beginTurn(at, true);
     }
     Figures out = std::move(w.figures);
     w.figures = Figures();
     return out;
+}
+
+Nanos TurnWatch::turnElapsed() {
+    if (!RunLoop::isMainThread()) return Nanos::zero();
+    Watch& w = watch();
+    if (w.waiting) return Nanos::zero();
+    w.ensureStarted();
+    return std::max(now() - w.awake, Nanos::zero());
 }
 
 void TurnWatch::setLogging(bool on) { g_logging.store(on || loggingFromEnvironment(), std::memory_order_relaxed); }

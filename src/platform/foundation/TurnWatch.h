@@ -108,6 +108,10 @@ public:
     // way is cut in two here. Main thread.
     static Figures take();
 
+    // How long the main thread has been busy since its loop last waited (a take does not cut it;
+    // time aside is left out). Zero while it waits and off the main thread.
+    static Nanos turnElapsed();
+
     // Logs each turn over kFrameBudget while on. Any thread.
     static void setLogging(bool on);
     static bool logging();

@@ -1,8 +1,10 @@
 // The main run loop's wait hook: it replaces the loop's sleep (also in nested runs), learns
 // whether the loop ran work, is woken by work posted from another thread, and is left alone
-// once removed.
+// once removed. And a turn well into its frame waits (the hook serves the window) before it
+// starts more ready work.
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopWaitHook.h"
+#include "platform/foundation/TurnWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using platform::Nanos;
@@ -23,6 +27,7 @@ namespace {
 class CountingHook final : public RunLoopWaitHook {
 public:
     void wait(Nanos timeout, bool loopRanWork) override {
+        const platform::TurnWatch::Wait waiting;  // as the window's hook marks its wait
         ++waits;
         if (loopRanWork) ++afterWork;
         if (onWait) onWait();
@@ -97,6 +102,53 @@ TEST(RunLoopWaitHook, WhatTheHookServesCanEndTheRunAndARemovedHookIsNotCalled) {
     const int waits = hook->waits;
     RunLoop::main().runFor(20ms);
     EXPECT_EQ(hook->waits, waits);
+}
+
+// Work queued, delayed and timed that a long first piece leaves for the next turn: it runs after a wait, in
+// its order, and work queued meanwhile comes after it. runOnce still runs everything ready.
+TEST(RunLoopWaitHook, ATurnWellIntoItsFrameWaitsBeforeItStartsMoreWorkAndKeepsItsOrder) {
+    using platform::TurnWatch;
+    auto hook = std::make_shared<CountingHook>();
+    std::vector<std::string> seen;
+    hook->onWait = [&] { seen.push_back("wait"); };
+    Installed installed(hook);
+    RunLoop& loop = RunLoop::main();
+    const auto busyPastTheYield = [] {
+        while (TurnWatch::turnElapsed() < RunLoop::kYieldAfter + 1ms) {
+        }
+    };
+    loop.runOnce();
+    // The test's own time before the run counts as the turn's: its first piece still runs, after one wait.
+    busyPastTheYield();
+    loop.perform([&] {
+        seen.push_back("long");
+        loop.perform([&] { seen.push_back("queued meanwhile"); });
+        busyPastTheYield();
+    });
+    loop.perform([&] { seen.push_back("next"); });
+    loop.performAfter(0ms, [&] { seen.push_back("delayed"); });
+    ASSERT_TRUE(loop.runUntil([&] { return seen.size() >= 4 && seen.back() != "wait"; }, 60s));
+    loop.runFor(5ms);
+    std::vector<std::string> work;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == "wait") continue;
+        work.push_back(seen[i]);
+        if (seen[i] == "long") {
+            EXPECT_TRUE(i > 0 && seen[i - 1] == "wait") << ::testing::PrintToString(seen);
+            EXPECT_TRUE(i + 1 < seen.size() && seen[i + 1] == "wait") << ::testing::PrintToString(seen);
+        }
+    }
+    EXPECT_EQ(work, (std::vector<std::string>{"long", "next", "queued meanwhile", "delayed"}))
+        << ::testing::PrintToString(seen);
+
+    seen.clear();
+    loop.perform([&] {
+        seen.push_back("long");
+        busyPastTheYield();
+    });
+    loop.perform([&] { seen.push_back("next"); });
+    EXPECT_TRUE(loop.runOnce());
+    EXPECT_EQ(seen, (std::vector<std::string>{"long", "next"}));
 }
 
 }  // namespace
