@@ -327,6 +327,42 @@ private:
     }
 };
 
+// Room for the upright picture of a turned view while views move (Painter::drawTurnedFlat), as many bytes as the
+// screen's picture: drawn into in every frame of a turn, a fresh picture's memory was faulted in by the first frame
+// (the room's turn to landscape: 5 ms of its 15 ms first frame). Kept, and made present ahead by a worker. Main thread.
+class FlatRoom {
+public:
+    static void prepare() { kept(); }
+
+    // A picture of `width` × `height` pixels on the room's pixels (as last left), until it is destroyed; null when it
+    // does not fit.
+    static cairo_surface_t* picture(int width, int height) {
+        if (width <= 0 || height <= 0) return nullptr;
+        const PresentPixels& room = kept();
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+        if (room.data() == nullptr || stride <= 0 ||
+            static_cast<size_t>(stride) * static_cast<size_t>(height) > room.size())
+            return nullptr;
+        cairo_surface_t* picture =
+            cairo_image_surface_create_for_data(room.data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+        if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) return picture;
+        cairo_surface_destroy(picture);
+        return nullptr;
+    }
+
+private:
+    static const PresentPixels& kept() {
+        static const auto room = [] {
+            const Screen& screen = Screen::mainScreen();
+            const auto width = static_cast<int>(std::lround(screen.bounds().size.width * screen.scale()));
+            const auto height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
+            return std::make_unique<PresentPixels>(
+                static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) * std::max(height, 1)));
+        }();
+        return *room;
+    }
+};
+
 class Painter {
 public:
     explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part), m_pixels(drawnPixels(cr)) {}
@@ -526,24 +562,14 @@ private:
         return true;
     }
 
-    // A picture of `width` × `height` pixels to draw a turned view into: part of one kept for the next (a turn's
-    // frames each want a slightly different size; a fresh picture each time would fault its memory in anew).
+    // A picture of `width` × `height` pixels to draw a turned view into: on the room kept for it (a turn's frames each
+    // want a slightly different size), else a picture of its own.
     static cairo_surface_t* flatCanvas(int width, int height) {
-        static cairo_surface_t* kept = nullptr;
-        if (kept != nullptr &&
-            (cairo_image_surface_get_width(kept) < width || cairo_image_surface_get_height(kept) < height)) {
-            cairo_surface_destroy(kept);
-            kept = nullptr;
-        }
-        if (kept == nullptr) {
-            kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-            if (cairo_surface_status(kept) != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(kept);
-                kept = nullptr;
-                return nullptr;
-            }
-        }
-        return cairo_surface_create_for_rectangle(kept, 0, 0, width, height);
+        if (cairo_surface_t* picture = FlatRoom::picture(width, height)) return picture;
+        cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(own) == CAIRO_STATUS_SUCCESS) return own;
+        cairo_surface_destroy(own);
+        return nullptr;
     }
 
     // Whether `rect` (user space) covers any of the pixels being drawn.
@@ -1085,6 +1111,7 @@ std::function<std::shared_ptr<Image>()> ViewRenderer::drawScreenForLater() {
 
 void ViewRenderer::prepareTranslucentViews(std::function<void()> whenReady) {
     CORVINA_ASSERT_MAIN_THREAD();
+    FlatRoom::prepare();
     GroupRoom::prepare(std::move(whenReady));
 }
 

@@ -53,9 +53,10 @@ public:
     // the motion has stopped. Every picture the program makes of its screens is drawn at rest.
     static void drawScreen(cairo_t* cr, std::vector<Rect>* roughTurns = nullptr);
     // A translucent view (one fading in or out) is drawn into a screen-sized picture of its own, then composed at its
-    // alpha; the room for it is kept from one drawing to the next. Makes that room ready now, by a worker, ahead of
-    // the first such view (a window calls it as it opens); else the first drawing makes it. `whenReady` runs on the
-    // worker once the room is there (at once if it is there already).
+    // alpha, and a turned view drawn roughly into an upright one; the room for them is kept from one drawing to the
+    // next. Makes that room ready now, by a worker, ahead of the first such view (a window calls it as it opens); else
+    // the first drawing makes it. `whenReady` runs on the worker once the translucent views' room is there (at once if
+    // it is there already).
     static void prepareTranslucentViews(std::function<void()> whenReady = {});
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
