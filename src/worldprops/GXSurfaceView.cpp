@@ -37,6 +37,10 @@ bool s_readsBackLater = false;
 // How long after it was presented a frame is read back when that is put off: half a frame at the engine's 60 frames a
 // second, by when the driver's threads have drawn it.
 constexpr auto kReadBackAfter = std::chrono::milliseconds(8);
+// While the driver's threads have not drawn it yet (they had less of the processor), asked again this often, up to this
+// many times; then the read waits for them.
+constexpr auto kReadBackRetry = std::chrono::milliseconds(2);
+constexpr int kMostReadWaits = 20;
 
 // 16.16 factors by alpha: a premultiplied colour times the factor is the straight colour.
 const std::array<uint32_t, 256>& unpremultiplyFactors() {
@@ -293,10 +297,22 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
         return;
     }
     m_unread = true;
-    if (m_readTimer) return;
+    m_readWaits = 0;
+    if (!m_readTimer) readBackLater(kReadBackAfter);
+}
+
+void GXSurfaceView::readBackLater(platform::Nanos after) {
     std::weak_ptr<View> weak = weak_from_this();
-    m_readTimer = platform::RunLoop::main().scheduleTimer(kReadBackAfter, false, [weak](platform::Timer&) {
-        if (auto self = std::static_pointer_cast<GXSurfaceView>(weak.lock())) self->readBackUnread();
+    m_readTimer = platform::RunLoop::main().scheduleTimer(after, false, [weak](platform::Timer&) {
+        const auto self = std::static_pointer_cast<GXSurfaceView>(weak.lock());
+        if (!self) return;
+        self->m_readTimer.reset();
+        GXEGLSurface* s = self->surface();
+        if (self->m_unread && s != nullptr && !s->presentedFrameDrawn() && ++self->m_readWaits < kMostReadWaits) {
+            self->readBackLater(kReadBackRetry);
+            return;
+        }
+        self->readBackUnread();
     });
 }
 

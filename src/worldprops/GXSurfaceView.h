@@ -19,6 +19,7 @@
 // the background), so no touch slot of the engine stays taken; later moves and ends of
 // those touches are dropped. Main thread only.
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/views/View.h"
 
 #include <filesystem>
@@ -159,6 +160,9 @@ private:
     void readBack(GXEGLSurface& surface);
     // Reads back the frame presented and not yet read, if any.
     void readBackUnread();
+    // The frame presented and not yet read, read back `after` from now once the driver has drawn it (asked again every
+    // few milliseconds for a while, then read, waiting for the drawing).
+    void readBackLater(platform::Nanos after);
     std::shared_ptr<Frame> freeFrame();
     bool isFree(const std::shared_ptr<Frame>& frame) const;
     // Has workers make the spare buffers the sinks will want ready (touched, so that reading a
@@ -172,6 +176,7 @@ private:
     // A frame presented and not yet read back (readsBackLater), and the timer that reads it.
     bool m_unread = false;
     std::shared_ptr<platform::Timer> m_readTimer;
+    int m_readWaits = 0;  // times the frame was found not yet drawn
     GXSurfaceSettings m_settings;
     FrameCallback m_callback;
     std::filesystem::path m_folder;

@@ -28,6 +28,30 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
+// EGL's fences (EGL_KHR_fence_sync, in an OpenGL ES context with GL_OES_EGL_sync): null members where the driver has
+// none.
+struct Fences {
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+
+    static const Fences& of(EGLDisplay display) {
+        static const Fences fences = [display] {
+            Fences f;
+            const char* gl = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+            if (!hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync") ||
+                !hasExtension(gl, "GL_OES_EGL_sync"))
+                return f;
+            f.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+            f.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+            f.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+            if (f.create == nullptr || f.destroy == nullptr || f.wait == nullptr) f = Fences();
+            return f;
+        }();
+        return fences;
+    }
+};
+
 std::string eglErrorText(const char* what) {
     char text[96];
     std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
@@ -199,6 +223,7 @@ bool GXEGLSurface::createFramebuffer(int width, int height, std::string* error) 
 void GXEGLSurface::tearDown() {
     if (m_display == nullptr) return;
     EGLDisplay display = m_display;
+    dropPresentFence();
     if (m_context != nullptr && eglGetCurrentContext() == m_context) {
         if (m_framebuffer != 0) glDeleteFramebuffers(1, &m_framebuffer);
         if (m_colorBuffer != 0) glDeleteRenderbuffers(1, &m_colorBuffer);
@@ -232,9 +257,28 @@ void GXEGLSurface::releaseCurrent() {
 
 void GXEGLSurface::presentRenderbuffer() {
     if (m_surface != nullptr) eglSwapBuffers(m_display, m_surface);
+    dropPresentFence();
+    if (const Fences& fences = Fences::of(m_display); fences.create != nullptr) {
+        m_presentFence = fences.create(m_display, EGL_SYNC_FENCE_KHR, nullptr);
+        if (m_presentFence == EGL_NO_SYNC_KHR) m_presentFence = nullptr;
+    }
     glFlush();
     ++m_presentCount;
     if (m_presentHandler) m_presentHandler(*this);
+}
+
+bool GXEGLSurface::presentedFrameDrawn() {
+    if (m_presentFence == nullptr) return true;
+    const EGLint status = Fences::of(m_display).wait(m_display, m_presentFence, 0, 0);
+    if (status == EGL_TIMEOUT_EXPIRED_KHR) return false;
+    dropPresentFence();  // drawn, or the fence failed: reading then waits as without one
+    return true;
+}
+
+void GXEGLSurface::dropPresentFence() {
+    if (m_presentFence == nullptr) return;
+    Fences::of(m_display).destroy(m_display, m_presentFence);
+    m_presentFence = nullptr;
 }
 
 void GXEGLSurface::beginFrame() {

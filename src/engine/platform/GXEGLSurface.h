@@ -60,6 +60,9 @@ public:
     // The next frame is about to be drawn into the framebuffer: the frame-begin handler runs first. A present handler
     // that reads its frame back later (once the driver's threads have drawn it) reads it there at the latest.
     void beginFrame();
+    // Whether the driver has drawn the frame last presented, asked without waiting (a fence placed as it was
+    // presented, where the driver has fences; true without one, so that reading it waits for the drawing).
+    bool presentedFrameDrawn();
     void setFrameBeginHandler(std::function<void(GXEGLSurface&)> handler) { m_frameBeginHandler = std::move(handler); }
 
     // Pixels of the drawn frame, RGBA, rows from the bottom as GL reads them.
@@ -99,6 +102,7 @@ private:
     // Without a surface: the frame's framebuffer object (RGBA8, depth 24, stencil 8), bound.
     bool createFramebuffer(int width, int height, std::string* error);
     void tearDown();
+    void dropPresentFence();
     enum class Phase { Began, Moved, Ended, Cancelled };
     void feed(Phase phase, int num, const int ids[], const float xs[], const float ys[]);
 
@@ -114,6 +118,7 @@ private:
     GLuint m_depthStencilBuffer = 0;
     bool m_firstResponder = false;
     unsigned long m_presentCount = 0;
+    void* m_presentFence = nullptr;  // EGLSyncKHR after the last frame presented, until seen drawn
     std::function<void(GXEGLSurface&)> m_presentHandler;
     std::function<void(GXEGLSurface&)> m_frameBeginHandler;
     std::thread::id m_createdOn = std::this_thread::get_id();
