@@ -13,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -222,6 +223,23 @@ TEST_F(PhoneGLTest, ClearToThirtyPercentBlackReadsBackAlpha77) {
     ASSERT_EQ(pixel.size(), 4u);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_NEAR(pixel[3], 77, 1);
+}
+
+// The frame presented is seen drawn by asking, never waiting (the driver's fence), and then reads back as drawn.
+TEST_F(PhoneGLTest, APresentedFrameIsSeenDrawnWithoutWaitingThenReadsBackAsDrawn) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    m_surface->setPresentHandler(nullptr);
+    view->swapBuffers();
+    bool drawn = false;
+    for (int asked = 0; asked < 1'000'000 && !drawn; ++asked) {
+        drawn = m_surface->presentedFrameDrawn();
+        if (!drawn) std::this_thread::yield();
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(m_surface->presentedFrameDrawn());
+    const std::vector<unsigned char> pixel = m_surface->readPixels(10, 10, 1, 1);
+    EXPECT_EQ(pixel, (std::vector<unsigned char>{0, 0, 255, 255}));
 }
 
 TEST_F(PhoneGLTest, EndStopsTheDriverAndRemovesTheSurface) {
