@@ -370,7 +370,12 @@ cairo_surface_t* GXSurfaceView::shownLayer() {
         cairo_surface_destroy(m_layer);
         m_layer = nullptr;
     }
-    if (m_layer == nullptr) m_layer = layerSurface(frame.width, frame.height);
+    if (m_layer == nullptr) {
+        // While a worker makes the surface ready, the view shows nothing: made here, its first write took the main
+        // thread 12-20 ms of page faults when the system had no huge page for it. It shows as the surface comes.
+        if (m_layerComing) return nullptr;
+        m_layer = layerSurface(frame.width, frame.height);
+    }
     if (m_layer == nullptr) return nullptr;
     writeLayer(frame, m_layer);
     m_layerCurrent = true;
@@ -445,6 +450,8 @@ void GXSurfaceView::prepareFrames() {
                 if (self) self->m_layerComing = false;
                 if (self && self->m_layer == nullptr) {
                     self->m_layer = layer;
+                    self->m_layerCurrent = false;
+                    if (s_showsFramesOnScreen && layer != nullptr) platform::ui::ViewRenderer::layerChanged();
                 } else if (layer != nullptr) {
                     cairo_surface_destroy(layer);
                 }

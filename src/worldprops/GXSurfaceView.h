@@ -125,6 +125,8 @@ public:
     // Whether every view keeps its last frame as its drawn content (for the whole process).
     static void setShowsFramesOnScreen(bool shows);
     static bool showsFramesOnScreen();
+    // Whether the surface the frames are shown from is there (a worker makes it ready; until then nothing shows).
+    bool layerReady() const { return m_layer != nullptr; }
     // Whether a presented frame is read back later (for the whole process): half a frame after it was presented, or
     // before the engine draws the next one if that comes first. Where the GL driver draws on threads of its own, a
     // frame is still being drawn when it is presented, and reading it back at once had the main thread wait for the

@@ -548,6 +548,11 @@ TEST_F(WorldPropsTest, InADesktopWindowTheLastFrameIsWhatTheViewDraws) {
     EXPECT_EQ(gl->drawnContent(), nullptr);
     gx::GXSurfaceView::setShowsFramesOnScreen(true);
     advance(0.05);
+    // The surface the frames are shown from comes from a worker, through the loop (the test's clock stands still).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!gl->layerReady() && std::chrono::steady_clock::now() < bound)
+        if (!platform::RunLoop::main().runOnce()) std::this_thread::yield();
+    ASSERT_TRUE(gl->layerReady());
     const auto drawn = gl->drawnContent();
     // The renderer's layer, made from the same frame when the renderer asks for it: the rows top
     // first, each pixel premultiplied in Cairo's byte order.
