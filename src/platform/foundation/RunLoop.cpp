@@ -347,9 +347,10 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, Nanos timeout) {
     DepthGuard depth(s);
     for (;;) {
         if (predicate && predicate()) return true;
-        const bool ran = runReady(dynamic_cast<SystemClock*>(&Clock::current()) != nullptr);
+        const bool systemClock = dynamic_cast<SystemClock*>(&Clock::current()) != nullptr;
+        const bool ran = runReady(systemClock);
         if (predicate && predicate()) return true;
-        if (auto hook = s.waitHook(); hook && dynamic_cast<SystemClock*>(&Clock::current()) != nullptr) {
+        if (auto hook = s.waitHook(); hook && systemClock) {
             // The hook marks its own wait for the turn watch: the work it serves is the loop's.
             Nanos timeout;
             if (!s.hookTimeout(deadline, timeout)) return false;

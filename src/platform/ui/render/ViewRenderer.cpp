@@ -267,6 +267,21 @@ std::vector<Rect> drawnPixels(cairo_t* cr) {
     return out;
 }
 
+// The main screen's picture in ARGB32 pixels: its width, height and stride.
+struct ScreenPicture {
+    int width = 0, height = 0, stride = 0;
+
+    static ScreenPicture ofMainScreen() {
+        const Screen& screen = Screen::mainScreen();
+        ScreenPicture p;
+        p.width = static_cast<int>(std::lround(screen.bounds().size.width * screen.scale()));
+        p.height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
+        p.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, p.width);
+        return p;
+    }
+    size_t bytes() const { return static_cast<size_t>(stride) * static_cast<size_t>(std::max(height, 1)); }
+};
+
 // Room for the pictures of translucent views, one for each level of them inside another, each as large as the screen.
 // Such a view (a sheet fading out) is drawn into a picture of its own in every frame; a fresh picture's memory is
 // faulted in by its first drawing, which for the whole screen took longer than a frame. This room is kept, and made
@@ -316,12 +331,11 @@ private:
     static const Kept* level(size_t depth) {
         Kept& kept = levels()[depth];
         if (!kept.pixels) {
-            const Screen& screen = Screen::mainScreen();
-            kept.width = static_cast<int>(std::lround(screen.bounds().size.width * screen.scale()));
-            kept.height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
-            kept.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kept.width);
-            kept.pixels = std::make_unique<PresentPixels>(static_cast<size_t>(kept.stride) *
-                                                          static_cast<size_t>(std::max(kept.height, 1)));
+            const ScreenPicture screen = ScreenPicture::ofMainScreen();
+            kept.width = screen.width;
+            kept.height = screen.height;
+            kept.stride = screen.stride;
+            kept.pixels = std::make_unique<PresentPixels>(screen.bytes());
         }
         return kept.pixels->data() != nullptr ? &kept : nullptr;
     }
@@ -352,13 +366,7 @@ public:
 
 private:
     static const PresentPixels& kept() {
-        static const auto room = [] {
-            const Screen& screen = Screen::mainScreen();
-            const auto width = static_cast<int>(std::lround(screen.bounds().size.width * screen.scale()));
-            const auto height = static_cast<int>(std::lround(screen.bounds().size.height * screen.scale()));
-            return std::make_unique<PresentPixels>(
-                static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) * std::max(height, 1)));
-        }();
+        static const auto room = std::make_unique<PresentPixels>(ScreenPicture::ofMainScreen().bytes());
         return *room;
     }
 };
