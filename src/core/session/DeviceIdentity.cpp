@@ -1,12 +1,15 @@
 #include "core/session/DeviceIdentity.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Uuid.h"
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -15,6 +18,8 @@ struct Identities {
     std::mutex mutex;
     std::optional<std::string> advertising;
     std::optional<std::string> persistent;
+    // Identifiers made and not on the disk yet, by their file: a read meanwhile answers the same one.
+    std::map<std::filesystem::path, std::string> unwritten;
 };
 
 Identities& identities() {
@@ -22,22 +27,35 @@ Identities& identities() {
     return *i;
 }
 
-// The UUID kept in the library file `name`, made and stored on first use.
-std::string kept(const char* name) {
+// The UUID kept in the library file `name`, made on first use. Its file is written by a worker:
+// the write waits for the disk to have it, which on the main thread would hold the screen up
+// for as long as the disk takes. Called with the identities' lock held.
+std::string kept(Identities& ids, const char* name) {
     const std::filesystem::path file = platform::paths::library() / name;
+    if (const auto it = ids.unwritten.find(file); it != ids.unwritten.end()) return it->second;
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.size() == 36) return text;
     text = platform::makeUuid();
+    // The folder is made here: a worker never makes again a data root that went meanwhile.
     platform::paths::ensureFolder(file.parent_path());
-    if (!platform::writeFileAtomically(file, text)) platform::logf("DeviceIdentity: cannot keep {}", name);
+    ids.unwritten[file] = text;
+    namespace dispatch = platform::dispatch;
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [&ids, file, text, name] {
+        if (!platform::writeFileAtomically(file, text)) platform::logf("DeviceIdentity: cannot keep {}", name);
+        {
+            std::lock_guard lock(ids.mutex);
+            ids.unwritten.erase(file);
+        }
+        platform::RunLoop::main().wakeUp();  // for whoever waits on the loop for the file
+    });
     return text;
 }
 
 std::string read(std::optional<std::string> Identities::*member, const char* file) {
     Identities& ids = identities();
     std::lock_guard lock(ids.mutex);
-    if (!(ids.*member)) ids.*member = kept(file);
+    if (!(ids.*member)) ids.*member = kept(ids, file);
     return *(ids.*member);
 }
 

@@ -8,15 +8,20 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Md5.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Device.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -51,13 +56,35 @@ TEST(DeviceIdentity, DeviceIdIsTheMd5OfTheIdentifierTheSystemGives) {
     device.setSystemVersion("5.1.1");
     EXPECT_EQ(EventCount::getDeviceUdid(), platform::md5UpperHex("PPPP-2222"));
     device.reset();
-    // Without one set, an identifier is made once and kept.
+    EXPECT_EQ(EventCount::md5(std::nullopt), std::nullopt);
+}
+
+TEST(DeviceIdentity, WithoutOneSetAnIdentifierIsMadeOnceAndKeptByAWorker) {
+    std::mutex mutex;
+    std::vector<std::thread::id> writers;
+    platform::setBeforeRenameHookForTesting([&](const std::filesystem::path&) {
+        std::lock_guard lock(mutex);
+        writers.push_back(std::this_thread::get_id());
+        return true;
+    });
     DeviceIdentity::setAdvertisingIdentifier(std::nullopt);
     const std::string made = DeviceIdentity::advertisingIdentifier();
     EXPECT_EQ(made.size(), 36u);
+    // Asked again at once, while its file may not be written yet: the same one.
     DeviceIdentity::setAdvertisingIdentifier(std::nullopt);
     EXPECT_EQ(DeviceIdentity::advertisingIdentifier(), made);
-    EXPECT_EQ(EventCount::md5(std::nullopt), std::nullopt);
+    const auto file = platform::paths::library() / "AdvertisingIdentifier";
+    EXPECT_TRUE(testsupport::runUntil([&] { return platform::readFile(file) == made; }));
+    platform::setBeforeRenameHookForTesting(nullptr);
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(writers.size(), 1u);
+        EXPECT_NE(writers.front(), std::this_thread::get_id());
+    }
+    // From the file once the program has forgotten it.
+    DeviceIdentity::setAdvertisingIdentifier(std::nullopt);
+    EXPECT_EQ(DeviceIdentity::advertisingIdentifier(), made);
+    DeviceIdentity::setAdvertisingIdentifier(std::nullopt);
 }
 
 TEST(MacAddress, InjectedOrFromTheSystem) {
