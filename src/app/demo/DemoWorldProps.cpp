@@ -35,8 +35,7 @@ std::shared_ptr<platform::ui::View> overlay() {
     return found.empty() ? nullptr : found.front();
 }
 
-std::shared_ptr<gx::GXSurfaceView> glView() {
-    const auto o = overlay();
+std::shared_ptr<gx::GXSurfaceView> glView(const std::shared_ptr<platform::ui::View>& o) {
     if (!o) return nullptr;
     for (const auto& sub : o->subviews())
         if (auto gl = std::dynamic_pointer_cast<gx::GXSurfaceView>(sub)) return gl;
@@ -70,9 +69,13 @@ public:
     PlayRecorder(const PlayRecorder&) = delete;
     PlayRecorder& operator=(const PlayRecorder&) = delete;
 
-    // Starts recording once the overlay has come (a call before does nothing).
+    // Starts recording once the overlay has come (a call before does nothing). The overlay is
+    // looked for in the screens' tree until then, and kept: the look costs a turn milliseconds.
     void attach() {
-        if (m_gl || !(m_gl = glView())) return;
+        if (m_gl) return;
+        const auto o = overlay();
+        if (!(m_gl = glView(o))) return;
+        m_overlay = o;
         m_gl->setFrameFolder(m_folder);
         m_check.attach(*m_gl);
         m_before = m_gl->framesDelivered();
@@ -89,7 +92,7 @@ public:
     }
     // The overlay has delivered frames and hidden again.
     bool played() const {
-        const auto o = overlay();
+        const auto o = m_overlay.lock();
         return m_gl && o && o->isHidden() && m_gl->framesDelivered() > m_before;
     }
     unsigned long frames() const { return m_gl ? m_gl->framesDelivered() - m_before : 0; }
@@ -99,6 +102,7 @@ private:
     fs::path m_folder;
     PropFrameCheck m_check;
     std::shared_ptr<gx::GXSurfaceView> m_gl;
+    std::weak_ptr<platform::ui::View> m_overlay;
     unsigned long m_before = 0;
     size_t m_snapped = 0;
 };
