@@ -398,6 +398,43 @@ TEST_F(ViewRendererTest, AViewFadingOverTheWholeScreenIsDrawnInRoomMadeReadyAhea
     cairo_surface_destroy(surface);
 }
 
+// Under an opaque background only the shadow's part past the box is drawn; the picture is what a shadow drawn whole
+// under a background a hair short of opaque gives (rounded, offset, spread, turned and faded views alike).
+TEST_F(ViewRendererTest, AShadowUnderAnOpaqueViewShowsAsIfDrawnWhole) {
+    const auto draw = [](double backgroundAlpha) {
+        auto tree = root({200, 160});
+        const auto add = [&](Rect frame, double corner, double radius, Size offset) {
+            auto view = View::make(frame);
+            view->setBackgroundColor(Color(0.2, 0.4, 0.6, backgroundAlpha));
+            view->setCornerRadius(corner);
+            view->setShadowOpacity(0.6);
+            view->setShadowRadius(radius);
+            view->setShadowOffset(offset);
+            tree->addSubview(view);
+            return view;
+        };
+        add({10, 10, 60, 40}, 0, 0, {3, 3});
+        add({100, 10, 80, 50}, 12, 6, {0, 8});
+        add({10, 90, 30, 20}, 15, 4, {-2, 2});  // corners meet: nothing is left out
+        add({80, 90, 60, 40}, 4, 5, {2, 4})->setTransform(AffineTransform::makeRotation(0.3));
+        add({150, 90, 40, 50}, 0, 3, {0, 6})->setAlpha(0.5);
+        return ViewRenderer::renderView(*tree, 2);
+    };
+    const auto opaque = draw(1.0);
+    const auto whole = draw(0.999);
+    ASSERT_TRUE(opaque->hasPixels() && whole->hasPixels());
+    const auto& a = *opaque->pixels();
+    const auto& b = *whole->pixels();
+    ASSERT_EQ(a.width, b.width);
+    int differ = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!near(opaque->pixelAt(x, y), whole->pixelAt(x, y), 1)) ++differ;
+    EXPECT_EQ(differ, 0);
+    // The shadows are there: below the second view, past its box.
+    EXPECT_LT(opaque->pixelAt(280, 126).r, 200);
+}
+
 // A window redraws only the parts of the screen that changed, clipped to them: there it must show
 // what the whole screen drawn shows, though what draws there belongs to a view whose box lies
 // outside them (a label's text running past its box, a shadow, a picture filling past its view, a

@@ -450,7 +450,7 @@ public:
             cr = m_cr;
         }
 
-        if (own) drawShadow(view, box);
+        if (own) drawShadow(view, box, background && !background->patternImage() && background->alpha() >= 1);
         if (own && plainFill)
             drawBackground(background->colorWithAlphaComponent(background->alpha() * shown.alpha), box,
                            view.cornerRadius());
@@ -639,18 +639,50 @@ private:
         cairo_surface_destroy(surface);
     }
 
-    // The layer's shadow: its shape offset, softened by a few widening layers.
-    void drawShadow(const View& view, const Rect& box) {
+    // The layer's shadow: its shape offset, softened by a few widening layers. Under an opaque background (`opaque`)
+    // only what shows past the box is drawn: a whole-screen view's shadow is otherwise three whole-screen fills that
+    // its background then covers.
+    void drawShadow(const View& view, const Rect& box, bool opaque) {
         if (view.shadowOpacity() <= 0) return;
         const Size offset = view.shadowOffset();
         const Rect shifted = box.offsetBy(offset.width, offset.height);
         const int layers = view.shadowRadius() > 0 ? 3 : 1;
+        cairo_save(m_cr);
+        if (opaque) leaveOutCovered(box.insetBy(view.cornerRadius(), view.cornerRadius()));
         for (int i = layers; i >= 1; --i) {
             const double spread = view.shadowRadius() * (i - 1) / layers;
             roundedRect(m_cr, shifted.insetBy(-spread, -spread), view.cornerRadius() + spread);
             setColor(m_cr, view.shadowColor(), view.shadowOpacity() / layers);
             cairo_fill(m_cr);
         }
+        cairo_restore(m_cr);
+    }
+
+    // Clips the drawing to all but the whole device pixels of `covered` (in the view's points), where an opaque
+    // background will cover whatever is drawn. Only an upright view's: the edges must fall between pixels, or the clip
+    // would blend the pixels it keeps too.
+    void leaveOutCovered(const Rect& covered) {
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        if (m.xy != 0 || m.yx != 0 || covered.size.width <= 0 || covered.size.height <= 0) return;
+        double x0 = covered.minX(), y0 = covered.minY(), x1 = covered.maxX(), y1 = covered.maxY();
+        cairo_user_to_device(m_cr, &x0, &y0);
+        cairo_user_to_device(m_cr, &x1, &y1);
+        const double left = std::ceil(std::min(x0, x1)), right = std::floor(std::max(x0, x1));
+        const double top = std::ceil(std::min(y0, y1)), bottom = std::floor(std::max(y0, y1));
+        if (right <= left || bottom <= top) return;
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(m_cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_user_to_device(m_cr, &cx0, &cy0);
+        cairo_user_to_device(m_cr, &cx1, &cy1);
+        cairo_identity_matrix(m_cr);
+        cairo_rectangle(m_cr, std::floor(std::min(cx0, cx1)), std::floor(std::min(cy0, cy1)),
+                        std::ceil(std::abs(cx1 - cx0)) + 1, std::ceil(std::abs(cy1 - cy0)) + 1);
+        cairo_rectangle(m_cr, left, top, right - left, bottom - top);
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(m_cr);
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+        cairo_set_matrix(m_cr, &m);
     }
 
     void drawContent(View& view, const Rect& box) {
