@@ -20,8 +20,11 @@ ScopedDataRoot::~ScopedDataRoot() {
         ::setenv("CORVINA_HOME", m_previous->c_str(), 1);
     else
         ::unsetenv("CORVINA_HOME");
+    // A worker may still be writing a file the case had it keep (a made identifier's): a folder it wrote into
+    // while the tree was being removed is removed again.
     std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    for (int tries = 0; tries < 10 && !m_path.empty() && std::filesystem::exists(m_path, ec); ++tries)
+        std::filesystem::remove_all(m_path, ec);
 }
 
 }  // namespace testsupport
