@@ -435,6 +435,33 @@ TEST_F(ViewRendererTest, AShadowUnderAnOpaqueViewShowsAsIfDrawnWhole) {
     EXPECT_LT(opaque->pixelAt(280, 126).r, 200);
 }
 
+// A view with a tiled background, caught between whole pixels as it slides: its tiles are copied on whole device
+// pixels, not filtered (every pixel blended from four), so the picture has only the tile's own colours.
+TEST_F(ViewRendererTest, ATiledBackgroundBetweenWholePixelsIsCopiedNotFiltered) {
+    Image::Pixels tile;
+    tile.width = 2;
+    tile.height = 2;
+    tile.data = {Rgba{0, 0, 0, 255}, Rgba{255, 255, 255, 255}, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255}};
+    const auto checker = Image::imageWithPixels(std::move(tile), 2);
+    for (const double x : {10.0, 10.25, 10.5, 10.8}) {
+        SCOPED_TRACE(x);
+        auto tree = root({100, 60});
+        auto tiled = View::make({x, 5.3, 60, 40});
+        tiled->setBackgroundColor(Color::colorWithPatternImage(checker));
+        tree->addSubview(tiled);
+        const auto picture = ViewRenderer::renderView(*tree, 2);
+        int blended = 0, black = 0;
+        for (int py = 14; py < 86; ++py)
+            for (int px = 24; px < 136; ++px) {
+                const Rgba p = picture->pixelAt(px, py);
+                if (p.r != 0 && p.r != 255) ++blended;
+                black += p.r == 0 ? 1 : 0;
+            }
+        EXPECT_EQ(blended, 0);
+        EXPECT_GT(black, 112 * 72 / 3);  // the checker is there
+    }
+}
+
 // A window redraws only the parts of the screen that changed, clipped to them: there it must show
 // what the whole screen drawn shows, though what draws there belongs to a view whose box lies
 // outside them (a label's text running past its box, a shadow, a picture filling past its view, a

@@ -631,6 +631,16 @@ private:
         cairo_matrix_t m;
         const double s = pattern->scale() > 0 ? pattern->scale() : 1;
         cairo_matrix_init_scale(&m, s, s);
+        // Upright at the image's own scale, the tiles start on a whole device pixel: a view moving by fractions of a
+        // pixel would otherwise have every pixel of its background filtered from four (5 ms for a table's backdrop,
+        // against 0.6 copied), for a shift nobody sees.
+        cairo_matrix_t device;
+        cairo_get_matrix(cr, &device);
+        if (device.xy == 0 && device.yx == 0 && device.xx == s && device.yy == s) {
+            cairo_matrix_translate(&m, (device.x0 - std::round(device.x0)) / s,
+                                   (device.y0 - std::round(device.y0)) / s);
+            cairo_pattern_set_filter(tiles, CAIRO_FILTER_NEAREST);
+        }
         cairo_pattern_set_matrix(tiles, &m);
         roundedRect(cr, box, radius);
         cairo_set_source(cr, tiles);
