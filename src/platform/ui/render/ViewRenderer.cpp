@@ -632,8 +632,8 @@ private:
         const double s = pattern->scale() > 0 ? pattern->scale() : 1;
         cairo_matrix_init_scale(&m, s, s);
         // Upright at the image's own scale, the tiles start on a whole device pixel: a view moving by fractions of a
-        // pixel would otherwise have every pixel of its background filtered from four (5 ms for a table's backdrop,
-        // against 0.6 copied), for a shift nobody sees.
+        // pixel would otherwise have every pixel of its background filtered from four (about twice the time of a
+        // copy), for a shift nobody sees.
         cairo_matrix_t device;
         cairo_get_matrix(cr, &device);
         if (device.xy == 0 && device.yx == 0 && device.xx == s && device.yy == s) {
@@ -672,22 +672,18 @@ private:
     // background will cover whatever is drawn. Only an upright view's: the edges must fall between pixels, or the clip
     // would blend the pixels it keeps too.
     void leaveOutCovered(const Rect& covered) {
-        cairo_matrix_t m;
-        cairo_get_matrix(m_cr, &m);
-        if (m.xy != 0 || m.yx != 0 || covered.size.width <= 0 || covered.size.height <= 0) return;
+        if (turned(m_cr) || covered.size.width <= 0 || covered.size.height <= 0) return;
         double x0 = covered.minX(), y0 = covered.minY(), x1 = covered.maxX(), y1 = covered.maxY();
         cairo_user_to_device(m_cr, &x0, &y0);
         cairo_user_to_device(m_cr, &x1, &y1);
         const double left = std::ceil(std::min(x0, x1)), right = std::floor(std::max(x0, x1));
         const double top = std::ceil(std::min(y0, y1)), bottom = std::floor(std::max(y0, y1));
         if (right <= left || bottom <= top) return;
-        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-        cairo_clip_extents(m_cr, &cx0, &cy0, &cx1, &cy1);
-        cairo_user_to_device(m_cr, &cx0, &cy0);
-        cairo_user_to_device(m_cr, &cx1, &cy1);
+        const Rect all = deviceBox(m_cr, clipBox(m_cr));
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
         cairo_identity_matrix(m_cr);
-        cairo_rectangle(m_cr, std::floor(std::min(cx0, cx1)), std::floor(std::min(cy0, cy1)),
-                        std::ceil(std::abs(cx1 - cx0)) + 1, std::ceil(std::abs(cy1 - cy0)) + 1);
+        cairo_rectangle(m_cr, all.x(), all.y(), all.width(), all.height());
         cairo_rectangle(m_cr, left, top, right - left, bottom - top);
         cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_clip(m_cr);
