@@ -435,6 +435,63 @@ TEST_F(ViewRendererTest, AShadowUnderAnOpaqueViewShowsAsIfDrawnWhole) {
     EXPECT_LT(opaque->pixelAt(280, 126).r, 200);
 }
 
+// Under a clear view whose subviews fill it with an opaque colour, only the shadow's part past them is drawn; the
+// picture is what a shadow drawn whole gives under subviews a hair short of opaque. Subviews that meet between pixels,
+// a clear container's own, a clipping parent's, and those that do not cover (translucent, rounded, turned, shrunk)
+// alike.
+TEST_F(ViewRendererTest, AShadowUnderOpaqueSubviewsShowsAsIfDrawnWhole) {
+    const auto draw = [](double subviewAlpha) {
+        auto tree = root({220, 200});
+        const auto shadowed = [&](Rect frame, double corner) {
+            auto view = View::make(frame);
+            view->setCornerRadius(corner);
+            view->setShadowOpacity(0.5);
+            view->setShadowRadius(5);
+            view->setShadowOffset({6, 4});
+            tree->addSubview(view);
+            return view;
+        };
+        const auto fill = [&](const std::shared_ptr<View>& parent, Rect frame) {
+            auto view = View::make(frame);
+            view->setBackgroundColor(Color(0.9, 0.7, 0.1, subviewAlpha));
+            parent->addSubview(view);
+            return view;
+        };
+        auto clipping = View::make({0, 0, 60, 40});  // what it holds shows only inside it
+        clipping->setClipsToBounds(true);
+        shadowed({10, 10, 60, 40}, 0)->addSubview(clipping);
+        fill(clipping, {0, 0, 90, 40});
+        auto seams = shadowed({100, 10, 80, 50}, 0);
+        fill(seams, {0, 0, 80, 20.3});
+        fill(seams, {0, 20.3, 47.7, 29.7});
+        auto container = View::make({47.7, 20.3, 32.3, 29.7});
+        seams->addSubview(container);
+        fill(container, {0, 0, 32.3, 29.7});
+        auto rounded = shadowed({10, 90, 60, 50}, 10);
+        rounded->setClipsToBounds(true);
+        fill(rounded, {0, 0, 60, 50});
+        auto uncovered = shadowed({100, 90, 100, 90}, 0);
+        fill(uncovered, {0, 0, 50, 45})->setAlpha(0.5);
+        fill(uncovered, {50, 0, 50, 45})->setCornerRadius(8);
+        fill(uncovered, {0, 45, 50, 45})->setTransform(AffineTransform::makeRotation(0.2));
+        fill(uncovered, {50, 45, 50, 45})->setTransform(AffineTransform::makeScale(0.8, 0.8));
+        return ViewRenderer::renderView(*tree, 2);
+    };
+    const auto opaque = draw(1.0);
+    const auto whole = draw(0.999);
+    ASSERT_TRUE(opaque->hasPixels() && whole->hasPixels());
+    const auto& a = *opaque->pixels();
+    ASSERT_EQ(a.width, whole->pixels()->width);
+    int differ = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!near(opaque->pixelAt(x, y), whole->pixelAt(x, y), 1)) ++differ;
+    EXPECT_EQ(differ, 0);
+    // The shadows are there, past the boxes: right of the first view, below the second.
+    EXPECT_LT(opaque->pixelAt(146, 60).r, 200);
+    EXPECT_LT(opaque->pixelAt(280, 124).r, 200);
+}
+
 // A view with a tiled background, caught between whole pixels as it slides: its tiles are copied on whole device
 // pixels, not filtered (every pixel blended from four), so the picture has only the tile's own colours.
 TEST_F(ViewRendererTest, ATiledBackgroundBetweenWholePixelsIsCopiedNotFiltered) {

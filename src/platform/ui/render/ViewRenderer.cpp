@@ -450,7 +450,7 @@ public:
             cr = m_cr;
         }
 
-        if (own) drawShadow(view, box, background && !background->patternImage() && background->alpha() >= 1);
+        if (own) drawShadow(view, shown, box, isOpaqueFill(view));
         if (own && plainFill)
             drawBackground(background->colorWithAlphaComponent(background->alpha() * shown.alpha), box,
                            view.cornerRadius());
@@ -649,16 +649,26 @@ private:
         cairo_surface_destroy(surface);
     }
 
-    // The layer's shadow: its shape offset, softened by a few widening layers. Under an opaque background (`opaque`)
-    // only what shows past the box is drawn: a whole-screen view's shadow is otherwise three whole-screen fills that
-    // its background then covers.
-    void drawShadow(const View& view, const Rect& box, bool opaque) {
+    // The layer's shadow: its shape offset, softened by a few widening layers. Only what shows past what is drawn
+    // over it is drawn: under an opaque background, what shows past the box; under a clear one, what shows past the
+    // subviews that fill it with an opaque colour. A whole-screen view's shadow is otherwise three whole-screen fills
+    // that the view's background or subviews then cover.
+    void drawShadow(const View& view, const MotionState& shown, const Rect& box, bool opaque) {
         if (view.shadowOpacity() <= 0) return;
         const Size offset = view.shadowOffset();
         const Rect shifted = box.offsetBy(offset.width, offset.height);
         const int layers = view.shadowRadius() > 0 ? 3 : 1;
         cairo_save(m_cr);
-        if (opaque) leaveOutCovered(box.insetBy(view.cornerRadius(), view.cornerRadius()));
+        const Rect inside = box.insetBy(view.cornerRadius(), view.cornerRadius());
+        std::vector<Rect> covered;
+        if (opaque) {
+            covered.push_back(inside);
+        } else if (m_part != Part::LayersOnly) {  // drawing the layers alone, the other views draw nothing of theirs
+            addOpaqueCover(view, shown, {0, 0}, kCoverLevels, covered);
+            if (view.clipsToBounds())
+                for (Rect& r : covered) r = r.intersection(inside);
+        }
+        leaveOutCovered(covered);
         for (int i = layers; i >= 1; --i) {
             const double spread = view.shadowRadius() * (i - 1) / layers;
             roundedRect(m_cr, shifted.insetBy(-spread, -spread), view.cornerRadius() + spread);
@@ -668,27 +678,73 @@ private:
         cairo_restore(m_cr);
     }
 
-    // Clips the drawing to all but the whole device pixels of `covered` (in the view's points), where an opaque
-    // background will cover whatever is drawn. Only an upright view's: the edges must fall between pixels, or the clip
-    // would blend the pixels it keeps too.
-    void leaveOutCovered(const Rect& covered) {
-        if (turned(m_cr) || covered.size.width <= 0 || covered.size.height <= 0) return;
-        double x0 = covered.minX(), y0 = covered.minY(), x1 = covered.maxX(), y1 = covered.maxY();
-        cairo_user_to_device(m_cr, &x0, &y0);
-        cairo_user_to_device(m_cr, &x1, &y1);
-        const double left = std::ceil(std::min(x0, x1)), right = std::floor(std::max(x0, x1));
-        const double top = std::ceil(std::min(y0, y1)), bottom = std::floor(std::max(y0, y1));
-        if (right <= left || bottom <= top) return;
-        const Rect all = deviceBox(m_cr, clipBox(m_cr));
+    // How many levels of clear subviews are looked into for the opaque ones that fill them.
+    static constexpr int kCoverLevels = 3;
+
+    static bool isOpaqueFill(const View& view) {
+        const auto& background = view.backgroundColor();
+        return background && !background->patternImage() && background->alpha() >= 1;
+    }
+
+    // The boxes that the subviews of `view` (shown as `shown`) fill with an opaque colour as they are drawn, in the
+    // coordinates that place the view's corner at `origin`: subviews upright and unscaled, not translucent, square, not
+    // drawn as layers (the screen under the layers leaves them out), and `levels` deep inside clear ones.
+    void addOpaqueCover(const View& view, const MotionState& shown, Point origin, int levels, std::vector<Rect>& out) {
+        for (const std::shared_ptr<View>& subview : view.subviews()) {
+            if (subview->isHidden() || subview->cornerRadius() > 0 || layerOf(*subview) != nullptr) continue;
+            const MotionState sub = subview->presentation();
+            const AffineTransform& t = sub.transform;
+            if (sub.alpha < 1 || t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) continue;
+            const Rect box(origin.x + sub.center.x + t.tx - sub.bounds.size.width / 2 - shown.bounds.origin.x,
+                           origin.y + sub.center.y + t.ty - sub.bounds.size.height / 2 - shown.bounds.origin.y,
+                           sub.bounds.size.width, sub.bounds.size.height);
+            if (isOpaqueFill(*subview)) {
+                out.push_back(box);
+            } else if (levels > 1) {
+                const size_t first = out.size();
+                addOpaqueCover(*subview, sub, box.origin, levels - 1, out);
+                if (subview->clipsToBounds())
+                    for (size_t i = first; i < out.size(); ++i) out[i] = out[i].intersection(box);
+            }
+        }
+    }
+
+    // Clips the drawing to all but the whole device pixels of the boxes `covered` (in the view's points), where what
+    // is drawn later is opaque and covers whatever is drawn now. Only an upright view's: the edges must fall between
+    // pixels, or the clip would blend the pixels it keeps too.
+    void leaveOutCovered(const std::vector<Rect>& covered) {
+        if (covered.empty() || turned(m_cr)) return;
+        cairo_region_t* left = nullptr;
+        for (const Rect& r : covered) {
+            if (r.size.width <= 0 || r.size.height <= 0) continue;
+            double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+            cairo_user_to_device(m_cr, &x0, &y0);
+            cairo_user_to_device(m_cr, &x1, &y1);
+            const double inLeft = std::ceil(std::min(x0, x1)), inRight = std::floor(std::max(x0, x1));
+            const double inTop = std::ceil(std::min(y0, y1)), inBottom = std::floor(std::max(y0, y1));
+            if (inRight <= inLeft || inBottom <= inTop) continue;
+            if (left == nullptr) {
+                const Rect all = deviceBox(m_cr, clipBox(m_cr));
+                const cairo_rectangle_int_t whole{static_cast<int>(all.x()), static_cast<int>(all.y()),
+                                                  static_cast<int>(all.width()), static_cast<int>(all.height())};
+                left = cairo_region_create_rectangle(&whole);
+            }
+            const cairo_rectangle_int_t pixels{static_cast<int>(inLeft), static_cast<int>(inTop),
+                                               static_cast<int>(inRight - inLeft), static_cast<int>(inBottom - inTop)};
+            cairo_region_subtract_rectangle(left, &pixels);
+        }
+        if (left == nullptr) return;
         cairo_matrix_t m;
         cairo_get_matrix(m_cr, &m);
         cairo_identity_matrix(m_cr);
-        cairo_rectangle(m_cr, all.x(), all.y(), all.width(), all.height());
-        cairo_rectangle(m_cr, left, top, right - left, bottom - top);
-        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_clip(m_cr);
-        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+        for (int i = 0, n = cairo_region_num_rectangles(left); i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(left, i, &r);
+            cairo_rectangle(m_cr, r.x, r.y, r.width, r.height);
+        }
+        cairo_clip(m_cr);  // an empty path clips everything away
         cairo_set_matrix(m_cr, &m);
+        cairo_region_destroy(left);
     }
 
     void drawContent(View& view, const Rect& box) {
