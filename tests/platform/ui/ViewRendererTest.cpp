@@ -25,9 +25,11 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 
 using namespace platform::ui;
@@ -435,15 +437,16 @@ TEST_F(ViewRendererTest, AShadowUnderAnOpaqueViewShowsAsIfDrawnWhole) {
     EXPECT_LT(opaque->pixelAt(280, 126).r, 200);
 }
 
-// Under a clear view whose subviews fill it with an opaque colour, only the shadow's part past them is drawn; the
-// picture is what a shadow drawn whole gives under subviews a hair short of opaque. Subviews that meet between pixels,
-// a clear container's own, a clipping parent's, and those that do not cover (translucent, rounded, turned, shrunk)
-// alike.
-TEST_F(ViewRendererTest, AShadowUnderOpaqueSubviewsShowsAsIfDrawnWhole) {
+// Under subviews that fill a view with an opaque colour, only the part of its shadow and background past them is
+// drawn; the picture is what they give drawn whole under subviews a hair short of opaque. Subviews that meet between
+// pixels, a clear container's own, a clipping parent's, and those that do not cover (translucent, rounded, turned,
+// shrunk) alike.
+TEST_F(ViewRendererTest, AShadowAndBackgroundUnderOpaqueSubviewsShowAsIfDrawnWhole) {
     const auto draw = [](double subviewAlpha) {
         auto tree = root({220, 200});
-        const auto shadowed = [&](Rect frame, double corner) {
+        const auto shadowed = [&](Rect frame, double corner, std::optional<Color> background = std::nullopt) {
             auto view = View::make(frame);
+            if (background) view->setBackgroundColor(*background);
             view->setCornerRadius(corner);
             view->setShadowOpacity(0.5);
             view->setShadowRadius(5);
@@ -459,18 +462,21 @@ TEST_F(ViewRendererTest, AShadowUnderOpaqueSubviewsShowsAsIfDrawnWhole) {
         };
         auto clipping = View::make({0, 0, 60, 40});  // what it holds shows only inside it
         clipping->setClipsToBounds(true);
-        shadowed({10, 10, 60, 40}, 0)->addSubview(clipping);
+        shadowed({10, 10, 60, 40}, 0, Color(0.1, 0.8, 0.3, 0.7))->addSubview(clipping);
         fill(clipping, {0, 0, 90, 40});
-        auto seams = shadowed({100, 10, 80, 50}, 0);
+        auto seams = shadowed({100, 10, 80, 50}, 0, Color(0.1, 0.2, 0.9, 1));
         fill(seams, {0, 0, 80, 20.3});
         fill(seams, {0, 20.3, 47.7, 29.7});
         auto container = View::make({47.7, 20.3, 32.3, 29.7});
         seams->addSubview(container);
         fill(container, {0, 0, 32.3, 29.7});
+        auto across = shadowed({10, 152, 80, 40}, 0, Color(0.1, 0.2, 0.9, 1));
+        fill(across, {0, 0, 30.3, 40});
+        fill(across, {30.3, 0, 49.7, 40});
         auto rounded = shadowed({10, 90, 60, 50}, 10);
         rounded->setClipsToBounds(true);
         fill(rounded, {0, 0, 60, 50});
-        auto uncovered = shadowed({100, 90, 100, 90}, 0);
+        auto uncovered = shadowed({100, 90, 100, 90}, 0, Color(0.8, 0.1, 0.1, 1));
         fill(uncovered, {0, 0, 50, 45})->setAlpha(0.5);
         fill(uncovered, {50, 0, 50, 45})->setCornerRadius(8);
         fill(uncovered, {0, 45, 50, 45})->setTransform(AffineTransform::makeRotation(0.2));
@@ -490,6 +496,54 @@ TEST_F(ViewRendererTest, AShadowUnderOpaqueSubviewsShowsAsIfDrawnWhole) {
     // The shadows are there, past the boxes: right of the first view, below the second.
     EXPECT_LT(opaque->pixelAt(146, 60).r, 200);
     EXPECT_LT(opaque->pixelAt(280, 124).r, 200);
+}
+
+// The screen is black where its windows do not fill it with an opaque colour, and only there it needs no black first:
+// a picture left from an earlier frame never shows through, not even between subviews that meet between pixels.
+TEST_F(ViewRendererTest, AScreenFilledByOpaqueViewsShowsNothingOfTheLastFrame) {
+    const auto draw = [](double alpha, double bottom) {
+        auto window = Window::make(Screen::mainScreen().bounds());
+        const auto fill = [&](Rect frame) {
+            auto view = View::make(frame);
+            view->setBackgroundColor(Color(0.3, 0.6, 0.9, alpha));
+            window->addSubview(view);
+        };
+        fill({0, 0, 320, 300.3});
+        fill({0, 300.3, 320, bottom - 300.3});
+        window->makeKeyAndVisible();
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0, 0);  // the last frame
+        cairo_paint(cr);
+        cairo_scale(cr, 2, 2);
+        ViewRenderer::drawScreen(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        std::vector<uint32_t> pixels(640 * 1136);
+        for (int y = 0; y < 1136; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * 640],
+                        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface), 640 * 4);
+        cairo_surface_destroy(surface);
+        window->setHidden(true);
+        return pixels;
+    };
+    for (const double bottom : {568.0, 560.25}) {  // filled, and a strip at the bottom left open
+        SCOPED_TRACE(bottom);
+        const auto opaque = draw(1.0, bottom);
+        const auto whole = draw(0.999, bottom);
+        int differ = 0, red = 0;
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            const auto channel = [&](uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); };
+            for (const int shift : {0, 8, 16, 24})
+                if (std::abs(channel(opaque[i], shift) - channel(whole[i], shift)) > 1) {
+                    ++differ;
+                    break;
+                }
+            red += channel(opaque[i], 16) > 128 && channel(opaque[i], 8) < 64 ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(red, 0);
+    }
 }
 
 // A view with a tiled background, caught between whole pixels as it slides: its tiles are copied on whole device

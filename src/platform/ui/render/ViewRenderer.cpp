@@ -371,6 +371,73 @@ private:
     }
 };
 
+// How many levels of clear views are looked into for the opaque ones that fill them.
+constexpr int kCoverLevels = 3;
+
+// Whether the view's background is a colour that leaves nothing under it showing.
+bool isOpaqueFill(const View& view) {
+    const auto& background = view.backgroundColor();
+    return background && !background->patternImage() && background->alpha() >= 1;
+}
+
+// Adds the boxes that `view` (in a superview whose bounds start at `superOrigin`, placed with that superview's corner
+// at `origin`) fills with an opaque colour as it is drawn: itself when its background is one, else, `levels` deep, its
+// subviews'. Only views upright and unscaled, not translucent, square and not drawn as layers (the screen under the
+// layers leaves them out) count.
+void addOpaqueCover(const View& view, Point superOrigin, Point origin, int levels, std::vector<Rect>& out) {
+    if (view.isHidden() || view.cornerRadius() > 0 || layerOf(view) != nullptr) return;
+    const MotionState shown = view.presentation();
+    const AffineTransform& t = shown.transform;
+    if (shown.alpha < 1 || t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return;
+    const Rect box(origin.x + shown.center.x + t.tx - shown.bounds.size.width / 2 - superOrigin.x,
+                   origin.y + shown.center.y + t.ty - shown.bounds.size.height / 2 - superOrigin.y,
+                   shown.bounds.size.width, shown.bounds.size.height);
+    if (isOpaqueFill(view)) {
+        out.push_back(box);
+        return;
+    }
+    if (levels <= 1) return;
+    const size_t first = out.size();
+    for (const std::shared_ptr<View>& subview : view.subviews())
+        addOpaqueCover(*subview, shown.bounds.origin, box.origin, levels - 1, out);
+    if (view.clipsToBounds())
+        for (size_t i = first; i < out.size(); ++i) out[i] = out[i].intersection(box);
+}
+
+// The whole device pixels of the boxes `covered` (user space of `cr`); null when there are none, or when `cr` is turned
+// (the boxes' edges must fall between pixels, or leaving their pixels out would blend those kept).
+cairo_region_t* coveredPixels(cairo_t* cr, const std::vector<Rect>& covered) {
+    if (covered.empty() || turned(cr)) return nullptr;
+    cairo_region_t* pixels = nullptr;
+    for (const Rect& r : covered) {
+        if (r.size.width <= 0 || r.size.height <= 0) continue;
+        double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        const double left = std::ceil(std::min(x0, x1)), right = std::floor(std::max(x0, x1));
+        const double top = std::ceil(std::min(y0, y1)), bottom = std::floor(std::max(y0, y1));
+        if (right <= left || bottom <= top) continue;
+        const cairo_rectangle_int_t whole{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                                          static_cast<int>(bottom - top)};
+        if (pixels == nullptr) pixels = cairo_region_create();
+        cairo_region_union_rectangle(pixels, &whole);
+    }
+    return pixels;
+}
+
+// Whether a drawing of `box` (user space of `cr`) would touch only pixels, of those `cr` may still draw into, that the
+// boxes `covered` then cover whole.
+bool hiddenUnder(cairo_t* cr, const Rect& box, const std::vector<Rect>& covered) {
+    cairo_region_t* pixels = coveredPixels(cr, covered);
+    if (pixels == nullptr) return false;
+    const Rect touched = deviceBox(cr, box).intersection(deviceBox(cr, clipBox(cr)));
+    const cairo_rectangle_int_t whole{static_cast<int>(touched.x()), static_cast<int>(touched.y()),
+                                      static_cast<int>(touched.width()), static_cast<int>(touched.height())};
+    const bool hidden = cairo_region_contains_rectangle(pixels, &whole) == CAIRO_REGION_OVERLAP_IN;
+    cairo_region_destroy(pixels);
+    return hidden;
+}
+
 class Painter {
 public:
     explicit Painter(cairo_t* cr, Part part = Part::All) : m_cr(cr), m_part(part), m_pixels(drawnPixels(cr)) {}
@@ -450,11 +517,27 @@ public:
             cr = m_cr;
         }
 
-        if (own) drawShadow(view, shown, box, isOpaqueFill(view));
+        // What the subviews fill with an opaque colour: the view's own shadow and background under it are left out.
+        // (Drawing the layers alone, the other views draw nothing of theirs.)
+        std::vector<Rect> covered;
+        if (own && m_part != Part::LayersOnly && !view.subviews().empty() &&
+            (view.shadowOpacity() > 0 || (background && !plainFill && !background->isClear()))) {
+            for (const std::shared_ptr<View>& subview : view.subviews())
+                addOpaqueCover(*subview, shown.bounds.origin, {0, 0}, kCoverLevels, covered);
+            if (view.clipsToBounds()) {
+                const Rect inside = box.insetBy(view.cornerRadius(), view.cornerRadius());
+                for (Rect& r : covered) r = r.intersection(inside);
+            }
+        }
+        if (own && view.shadowOpacity() > 0) {
+            std::vector<Rect> overShadow = covered;
+            if (isOpaqueFill(view)) overShadow.push_back(box.insetBy(view.cornerRadius(), view.cornerRadius()));
+            drawShadow(view, box, overShadow);
+        }
         if (own && plainFill)
             drawBackground(background->colorWithAlphaComponent(background->alpha() * shown.alpha), box,
                            view.cornerRadius());
-        else if (own && background)
+        else if (own && background && !hiddenUnder(cr, box, covered))
             drawBackground(*background, box, view.cornerRadius());
         if (view.clipsToBounds()) {
             roundedRect(cr, box, view.cornerRadius());
@@ -649,25 +732,15 @@ private:
         cairo_surface_destroy(surface);
     }
 
-    // The layer's shadow: its shape offset, softened by a few widening layers. Only what shows past what is drawn
-    // over it is drawn: under an opaque background, what shows past the box; under a clear one, what shows past the
-    // subviews that fill it with an opaque colour. A whole-screen view's shadow is otherwise three whole-screen fills
-    // that the view's background or subviews then cover.
-    void drawShadow(const View& view, const MotionState& shown, const Rect& box, bool opaque) {
+    // The layer's shadow: its shape offset, softened by a few widening layers. Where what is drawn over it (its opaque
+    // background, or the subviews that fill it with an opaque colour) covers whole pixels, it is left out: a
+    // whole-screen view's shadow is otherwise three whole-screen fills that are then covered.
+    void drawShadow(const View& view, const Rect& box, const std::vector<Rect>& covered) {
         if (view.shadowOpacity() <= 0) return;
         const Size offset = view.shadowOffset();
         const Rect shifted = box.offsetBy(offset.width, offset.height);
         const int layers = view.shadowRadius() > 0 ? 3 : 1;
         cairo_save(m_cr);
-        const Rect inside = box.insetBy(view.cornerRadius(), view.cornerRadius());
-        std::vector<Rect> covered;
-        if (opaque) {
-            covered.push_back(inside);
-        } else if (m_part != Part::LayersOnly) {  // drawing the layers alone, the other views draw nothing of theirs
-            addOpaqueCover(view, shown, {0, 0}, kCoverLevels, covered);
-            if (view.clipsToBounds())
-                for (Rect& r : covered) r = r.intersection(inside);
-        }
         leaveOutCovered(covered);
         for (int i = layers; i >= 1; --i) {
             const double spread = view.shadowRadius() * (i - 1) / layers;
@@ -678,73 +751,27 @@ private:
         cairo_restore(m_cr);
     }
 
-    // How many levels of clear subviews are looked into for the opaque ones that fill them.
-    static constexpr int kCoverLevels = 3;
-
-    static bool isOpaqueFill(const View& view) {
-        const auto& background = view.backgroundColor();
-        return background && !background->patternImage() && background->alpha() >= 1;
-    }
-
-    // The boxes that the subviews of `view` (shown as `shown`) fill with an opaque colour as they are drawn, in the
-    // coordinates that place the view's corner at `origin`: subviews upright and unscaled, not translucent, square, not
-    // drawn as layers (the screen under the layers leaves them out), and `levels` deep inside clear ones.
-    void addOpaqueCover(const View& view, const MotionState& shown, Point origin, int levels, std::vector<Rect>& out) {
-        for (const std::shared_ptr<View>& subview : view.subviews()) {
-            if (subview->isHidden() || subview->cornerRadius() > 0 || layerOf(*subview) != nullptr) continue;
-            const MotionState sub = subview->presentation();
-            const AffineTransform& t = sub.transform;
-            if (sub.alpha < 1 || t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) continue;
-            const Rect box(origin.x + sub.center.x + t.tx - sub.bounds.size.width / 2 - shown.bounds.origin.x,
-                           origin.y + sub.center.y + t.ty - sub.bounds.size.height / 2 - shown.bounds.origin.y,
-                           sub.bounds.size.width, sub.bounds.size.height);
-            if (isOpaqueFill(*subview)) {
-                out.push_back(box);
-            } else if (levels > 1) {
-                const size_t first = out.size();
-                addOpaqueCover(*subview, sub, box.origin, levels - 1, out);
-                if (subview->clipsToBounds())
-                    for (size_t i = first; i < out.size(); ++i) out[i] = out[i].intersection(box);
-            }
-        }
-    }
-
-    // Clips the drawing to all but the whole device pixels of the boxes `covered` (in the view's points), where what
-    // is drawn later is opaque and covers whatever is drawn now. Only an upright view's: the edges must fall between
-    // pixels, or the clip would blend the pixels it keeps too.
+    // Clips the drawing to all but the whole device pixels of the boxes `covered` (in the view's points).
     void leaveOutCovered(const std::vector<Rect>& covered) {
-        if (covered.empty() || turned(m_cr)) return;
-        cairo_region_t* left = nullptr;
-        for (const Rect& r : covered) {
-            if (r.size.width <= 0 || r.size.height <= 0) continue;
-            double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-            cairo_user_to_device(m_cr, &x0, &y0);
-            cairo_user_to_device(m_cr, &x1, &y1);
-            const double inLeft = std::ceil(std::min(x0, x1)), inRight = std::floor(std::max(x0, x1));
-            const double inTop = std::ceil(std::min(y0, y1)), inBottom = std::floor(std::max(y0, y1));
-            if (inRight <= inLeft || inBottom <= inTop) continue;
-            if (left == nullptr) {
-                const Rect all = deviceBox(m_cr, clipBox(m_cr));
-                const cairo_rectangle_int_t whole{static_cast<int>(all.x()), static_cast<int>(all.y()),
-                                                  static_cast<int>(all.width()), static_cast<int>(all.height())};
-                left = cairo_region_create_rectangle(&whole);
-            }
-            const cairo_rectangle_int_t pixels{static_cast<int>(inLeft), static_cast<int>(inTop),
-                                               static_cast<int>(inRight - inLeft), static_cast<int>(inBottom - inTop)};
-            cairo_region_subtract_rectangle(left, &pixels);
-        }
+        cairo_region_t* left = coveredPixels(m_cr, covered);
         if (left == nullptr) return;
+        const Rect all = deviceBox(m_cr, clipBox(m_cr));
+        const cairo_rectangle_int_t whole{static_cast<int>(all.x()), static_cast<int>(all.y()),
+                                          static_cast<int>(all.width()), static_cast<int>(all.height())};
+        cairo_region_t* drawn = cairo_region_create_rectangle(&whole);
+        cairo_region_subtract(drawn, left);
+        cairo_region_destroy(left);
         cairo_matrix_t m;
         cairo_get_matrix(m_cr, &m);
         cairo_identity_matrix(m_cr);
-        for (int i = 0, n = cairo_region_num_rectangles(left); i < n; ++i) {
+        for (int i = 0, n = cairo_region_num_rectangles(drawn); i < n; ++i) {
             cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(left, i, &r);
+            cairo_region_get_rectangle(drawn, i, &r);
             cairo_rectangle(m_cr, r.x, r.y, r.width, r.height);
         }
         cairo_clip(m_cr);  // an empty path clips everything away
         cairo_set_matrix(m_cr, &m);
-        cairo_region_destroy(left);
+        cairo_region_destroy(drawn);
     }
 
     void drawContent(View& view, const Rect& box) {
@@ -1095,6 +1122,18 @@ void drawWindows(cairo_t* cr, Part part) {
     if (!statusBarDrawn) drawStatusBar(cr);
 }
 
+// Black where the windows do not fill the screen with an opaque colour (most often they do: nothing).
+void paintUncovered(cairo_t* cr) {
+    std::vector<Rect> covered;
+    for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
+        window->layoutIfNeeded();
+        addOpaqueCover(*window, {0, 0}, {0, 0}, kCoverLevels, covered);
+    }
+    if (hiddenUnder(cr, Screen::mainScreen().bounds(), covered)) return;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+}
+
 // The surface's premultiplied pixels as a picture of straight RGBA.
 std::shared_ptr<Image> imageOf(cairo_surface_t* surface, double scale) {
     cairo_surface_flush(surface);
@@ -1225,8 +1264,7 @@ std::string ViewRenderer::statusBarState() {
 
 void ViewRenderer::drawScreen(cairo_t* cr, std::vector<Rect>* roughTurns) {
     CORVINA_ASSERT_MAIN_THREAD();
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    paintUncovered(cr);
     setRoughTurns(cr, roughTurns);
     drawWindows(cr, Part::All);
     setRoughTurns(cr, nullptr);
@@ -1234,8 +1272,7 @@ void ViewRenderer::drawScreen(cairo_t* cr, std::vector<Rect>* roughTurns) {
 
 void ViewRenderer::drawScreenUnderLayers(cairo_t* cr, std::vector<Rect>* roughTurns) {
     CORVINA_ASSERT_MAIN_THREAD();
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    paintUncovered(cr);
     setRoughTurns(cr, roughTurns);
     drawWindows(cr, Part::UnderLayers);
     setRoughTurns(cr, nullptr);
