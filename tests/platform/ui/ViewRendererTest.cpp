@@ -105,6 +105,60 @@ TEST_F(ViewRendererTest, StretchableCapsStayUnstretched) {
     EXPECT_EQ(two->pixelAt(94, 10), kBlue);
 }
 
+// A picture drawn scaled at rest is scaled once and copied when it is drawn again: every drawing shows the same pixels
+// (shrunk, enlarged, a stretched picture's pieces, and one between whole pixels, which is never copied), and a picture
+// whose surface takes new pixels shows the new ones.
+TEST_F(ViewRendererTest, APictureDrawnScaledAgainShowsTheSamePixels) {
+    Image::Pixels detail;
+    detail.width = 70;
+    detail.height = 70;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 70; ++x)
+            detail.data.push_back(Rgba{static_cast<uint8_t>(x * 255 / 69), static_cast<uint8_t>(y * 255 / 69),
+                                       static_cast<uint8_t>((x * 7 + y * 13) % 256),
+                                       static_cast<uint8_t>(x < 10 ? 128 : 255)});
+    const auto picture = Image::imageWithPixels(detail, 1);
+    auto tree = root({200, 100});
+    const auto show = [&](Rect frame, std::shared_ptr<Image> image) {
+        auto view = ImageView::make(frame);
+        view->setImage(std::move(image));
+        tree->addSubview(view);
+    };
+    show({5, 5, 50, 50}, picture);       // 70 pixels shrunk to 100
+    show({60, 5, 90, 90}, picture);      // enlarged to 180
+    show({155, 5.25, 40, 40}, picture);  // between whole pixels
+    show({5, 60, 50, 30}, picture->resizableImageWithCapInsets({10, 10, 10, 10}));
+    const auto first = ViewRenderer::renderView(*tree, 2);
+    // Between whole pixels the picture's top row covers half of pixel row 10: a blend, not moved onto a whole pixel.
+    EXPECT_GT(first->pixelAt(350, 10).g, 100);
+    EXPECT_LT(first->pixelAt(350, 10).g, 200);
+    for (int drawing = 2; drawing <= 3; ++drawing) {
+        SCOPED_TRACE(drawing);
+        const auto again = ViewRenderer::renderView(*tree, 2);
+        int differ = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x) differ += again->pixelAt(x, y) == first->pixelAt(x, y) ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+    }
+
+    // New pixels of the same size take the surface of those gone: their copies go with the old pixels.
+    const auto solid = [](Rgba colour) {
+        Image::Pixels pixels;
+        pixels.width = pixels.height = 16;
+        pixels.data.assign(16 * 16, colour);
+        return Image::imageWithPixels(std::move(pixels), 1);
+    };
+    auto single = root({40, 40});
+    auto view = ImageView::make({0, 0, 40, 40});
+    single->addSubview(view);
+    view->setImage(solid(kRed));
+    ViewRenderer::renderView(*single, 2);
+    EXPECT_EQ(ViewRenderer::renderView(*single, 2)->pixelAt(40, 40), kRed);
+    view->setImage(solid(kBlue));
+    EXPECT_EQ(ViewRenderer::renderView(*single, 2)->pixelAt(40, 40), kBlue);
+    EXPECT_EQ(ViewRenderer::renderView(*single, 2)->pixelAt(40, 40), kBlue);
+}
+
 TEST_F(ViewRendererTest, CapsThatMeetInsideAPixelLeaveNoSeam) {
     // An opaque red picture whose caps fill it whole (a chat bubble's), drawn lower than its caps
     // so that they shrink and meet between two pixels: every pixel down its middle stays red.

@@ -299,11 +299,44 @@ cairo_surface_t* newSurface(int width, int height) {
 }
 
 // An image's pixels written into a premultiplied Cairo surface of their size (a new one when `surface` is null).
+// A part of a picture drawn scaled at rest, upright on whole device pixels, is scaled once and then copied each time it
+// is drawn again (a frame of the room scales some thirty pictures: the host's avatar from 140 to 100 pixels, each icon
+// drawn at twice its pixels, ...). The copy is made at the second drawing, so that a picture drawn once (a video's
+// frame) keeps no memory of its own. The copies hang on the picture's surface and go with it; together they take at
+// most kScaledCopiesBytes.
+constexpr size_t kScaledCopiesBytes = 48u << 20;
+constexpr size_t kScaledCopiesPerPicture = 6;
+std::atomic<size_t> g_scaledCopiesBytes{0};
+const cairo_user_data_key_t kScaledCopies{};
+
+struct ScaledCopies {
+    struct Copy {
+        int x0, y0, w, h;  // the part of the picture
+        int dw, dh;        // the device pixels it is drawn into
+        cairo_surface_t* scaled = nullptr;
+    };
+    std::vector<Copy> copies;
+
+    ~ScaledCopies() {
+        for (const Copy& copy : copies) {
+            if (copy.scaled == nullptr) continue;
+            g_scaledCopiesBytes -= static_cast<size_t>(copy.dw) * static_cast<size_t>(copy.dh) * 4;
+            cairo_surface_destroy(copy.scaled);
+        }
+    }
+    static void release(void* copies) { delete static_cast<ScaledCopies*>(copies); }
+};
+
+void forgetScaledCopies(cairo_surface_t* surface) {
+    cairo_surface_set_user_data(surface, &kScaledCopies, nullptr, nullptr);
+}
+
 cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* surface = nullptr) {
     if (surface == nullptr) {
         surface = newSurface(pixels.width, pixels.height);
     } else {
         cairo_surface_flush(surface);
+        forgetScaledCopies(surface);  // they show the pixels it held before
     }
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -392,25 +425,23 @@ std::vector<Rect>* roughTurns(cairo_t* cr) {
 
 namespace {
 
-// The part of the picture from pixel (sx, sy), sw × sh pixels, drawn into `d` (points). The
-// part is copied out first, so that filtering at its edges never reaches the next part.
-void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& d) {
-    const int x0 = static_cast<int>(std::lround(sx)), y0 = static_cast<int>(std::lround(sy));
-    const int w = static_cast<int>(std::lround(sx + sw)) - x0, h = static_cast<int>(std::lround(sy + sh)) - y0;
-    if (w <= 0 || h <= 0 || d.size.width <= 0 || d.size.height <= 0) return;
-    cairo_surface_t* piece = nullptr;
+// The part of `surface` from pixel (x0, y0), w × h pixels, as a picture of its own: its edges are the piece's.
+cairo_surface_t* pieceOf(cairo_surface_t* surface, int x0, int y0, int w, int h) {
     if (x0 == 0 && y0 == 0 && w == cairo_image_surface_get_width(surface) &&
-        h == cairo_image_surface_get_height(surface)) {
-        piece = cairo_surface_reference(surface);  // the whole picture: its edges are the piece's
-    } else {
-        piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* copy = cairo_create(piece);
-        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(copy, surface, -x0, -y0);
-        cairo_paint(copy);
-        cairo_destroy(copy);
-    }
+        h == cairo_image_surface_get_height(surface))
+        return cairo_surface_reference(surface);
+    cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* copy = cairo_create(piece);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy, surface, -x0, -y0);
+    cairo_paint(copy);
+    cairo_destroy(copy);
+    return piece;
+}
 
+// Draws `piece` (w × h pixels) scaled into `d` (points), filtered as a picture at rest is; with `rough` (`cr` is turned
+// while views move), sampled at its nearest pixels and its box added to them.
+void drawScaled(cairo_t* cr, cairo_surface_t* piece, int w, int h, const Rect& d, std::vector<Rect>* roughBoxes) {
     cairo_save(cr);
     cairo_rectangle(cr, d.origin.x, d.origin.y, d.size.width, d.size.height);
     cairo_clip(cr);
@@ -418,19 +449,99 @@ void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, doub
     cairo_scale(cr, d.size.width / w, d.size.height / h);
     cairo_set_source_surface(cr, piece, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(cr);
-    std::vector<Rect>* roughBoxes = turned(cr) ? roughTurns(cr) : nullptr;
-    const bool rough = roughBoxes != nullptr;
-    if (rough) {
+    if (roughBoxes != nullptr) {
         // Only where the clip lets it draw.
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
         const Rect drawn = Rect(0, 0, w, h).intersection(Rect(x0, y0, x1 - x0, y1 - y0));
         if (!drawn.isEmpty()) roughBoxes->push_back(deviceBox(cr, drawn));
     }
-    cairo_pattern_set_filter(pattern, rough ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(pattern, roughBoxes != nullptr ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+// The piece's w × h pixels scaled into the top left dw × dh pixels of `into`, as every picture at rest is scaled.
+void scaleInto(cairo_surface_t* into, cairo_surface_t* surface, int x0, int y0, int w, int h, int dw, int dh) {
+    cairo_surface_t* piece = pieceOf(surface, x0, y0, w, h);
+    cairo_t* cr = cairo_create(into);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    drawScaled(cr, piece, w, h, Rect(0, 0, dw, dh), nullptr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(piece);
+}
+
+// Draws the piece of `surface` from pixel (x0, y0), w × h pixels, scaled into `d` (points) when `d` falls upright on
+// whole device pixels of `cr`: from its copy scaled to those pixels, made at its second drawing; the first is scaled
+// into room kept for it, the same way, so that every drawing shows the same pixels. False when `d` does not so fall
+// (or the piece is not scaled: drawn as it is, it is a copy already).
+bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int w, int h, const Rect& d) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    double left = d.minX(), top = d.minY(), right = d.maxX(), bottom = d.maxY();
+    cairo_user_to_device(cr, &left, &top);
+    cairo_user_to_device(cr, &right, &bottom);
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return false;
+    const int dw = static_cast<int>(std::lround(right - left)), dh = static_cast<int>(std::lround(bottom - top));
+    constexpr int kLargest = 2048;
+    if ((dw == w && dh == h) || dw <= 0 || dh <= 0 || dw > kLargest || dh > kLargest) return false;
+    auto* copies = static_cast<ScaledCopies*>(cairo_surface_get_user_data(surface, &kScaledCopies));
+    if (copies == nullptr) {
+        copies = new ScaledCopies;
+        if (cairo_surface_set_user_data(surface, &kScaledCopies, copies, &ScaledCopies::release) !=
+            CAIRO_STATUS_SUCCESS) {
+            delete copies;
+            return false;
+        }
+    }
+    cairo_surface_t* scaled = nullptr;
+    ScaledCopies::Copy* copy = nullptr;
+    for (ScaledCopies::Copy& kept : copies->copies)
+        if (kept.x0 == x0 && kept.y0 == y0 && kept.w == w && kept.h == h && kept.dw == dw && kept.dh == dh)
+            copy = &kept;
+    const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+    if (copy != nullptr && copy->scaled == nullptr && g_scaledCopiesBytes + bytes <= kScaledCopiesBytes) {
+        copy->scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+        scaleInto(copy->scaled, surface, x0, y0, w, h, dw, dh);
+        g_scaledCopiesBytes += bytes;
+    }
+    if (copy != nullptr && copy->scaled != nullptr) {
+        scaled = copy->scaled;
+    } else {
+        if (copy == nullptr && copies->copies.size() < kScaledCopiesPerPicture)
+            copies->copies.push_back({x0, y0, w, h, dw, dh, nullptr});
+        // Room for pictures drawn once (a video's frames), kept at the largest asked for.
+        static cairo_surface_t* room = nullptr;
+        if (room == nullptr || cairo_image_surface_get_width(room) < dw || cairo_image_surface_get_height(room) < dh) {
+            const int width = room == nullptr ? dw : std::max(dw, cairo_image_surface_get_width(room));
+            const int height = room == nullptr ? dh : std::max(dh, cairo_image_surface_get_height(room));
+            if (room != nullptr) cairo_surface_destroy(room);
+            room = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        }
+        scaleInto(room, surface, x0, y0, w, h, dw, dh);
+        scaled = room;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, scaled, std::round(left), std::round(top));
+    cairo_rectangle(cr, std::round(left), std::round(top), dw, dh);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+// The part of the picture from pixel (sx, sy), sw × sh pixels, drawn into `d` (points). The
+// part is copied out first, so that filtering at its edges never reaches the next part.
+void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& d) {
+    const int x0 = static_cast<int>(std::lround(sx)), y0 = static_cast<int>(std::lround(sy));
+    const int w = static_cast<int>(std::lround(sx + sw)) - x0, h = static_cast<int>(std::lround(sy + sh)) - y0;
+    if (w <= 0 || h <= 0 || d.size.width <= 0 || d.size.height <= 0) return;
+    if (drawScaledAtRest(cr, surface, x0, y0, w, h, d)) return;
+    cairo_surface_t* piece = pieceOf(surface, x0, y0, w, h);
+    drawScaled(cr, piece, w, h, d, turned(cr) ? roughTurns(cr) : nullptr);
     cairo_surface_destroy(piece);
 }
 
