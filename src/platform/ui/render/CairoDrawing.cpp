@@ -298,7 +298,6 @@ cairo_surface_t* newSurface(int width, int height) {
     return surface;
 }
 
-// An image's pixels written into a premultiplied Cairo surface of their size (a new one when `surface` is null).
 // A part of a picture drawn scaled at rest, upright on whole device pixels, is scaled once and then copied each time it
 // is drawn again (a frame of the room scales some thirty pictures: the host's avatar from 140 to 100 pixels, each icon
 // drawn at twice its pixels, ...). The copy is made at the second drawing, so that a picture drawn once (a video's
@@ -331,6 +330,7 @@ void forgetScaledCopies(cairo_surface_t* surface) {
     cairo_surface_set_user_data(surface, &kScaledCopies, nullptr, nullptr);
 }
 
+// An image's pixels written into a premultiplied Cairo surface of their size (a new one when `surface` is null).
 cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* surface = nullptr) {
     if (surface == nullptr) {
         surface = newSurface(pixels.width, pixels.height);
