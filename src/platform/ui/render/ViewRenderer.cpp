@@ -48,6 +48,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -182,33 +183,97 @@ AffineTransform placedIn(const MotionState& shown, Point superviewOrigin) {
             AffineTransform::makeTranslation(shown.center.x - superviewOrigin.x, shown.center.y - superviewOrigin.y));
 }
 
+// What the renderer draws of a view for its class (past its background and subviews), found once for each class: a
+// chain of casts for every view in every frame, most often all failing for a plain container, was a twentieth of a
+// frame's time.
+enum class Kind : uint8_t {
+    Plain,
+    Bar,
+    Label,
+    Image,
+    Button,
+    Field,
+    TextView,
+    Switch,
+    Slider,
+    Segments,
+    Pages,
+    Picker,
+    Progress,
+    Spinner,
+    Web,
+    Alert,
+    Sheet,
+    Toast,
+    HUD
+};
+
+Kind kindOf(const View& view) {
+    static std::unordered_map<std::type_index, Kind> kinds;  // main thread
+    const std::type_index type(typeid(view));
+    if (const auto it = kinds.find(type); it != kinds.end()) return it->second;
+    const View* v = &view;
+    const Kind kind = dynamic_cast<const NavigationBar*>(v)           ? Kind::Bar
+                      : dynamic_cast<const Label*>(v)                 ? Kind::Label
+                      : dynamic_cast<const ImageView*>(v)             ? Kind::Image
+                      : dynamic_cast<const Button*>(v)                ? Kind::Button
+                      : dynamic_cast<const TextField*>(v)             ? Kind::Field
+                      : dynamic_cast<const TextView*>(v)              ? Kind::TextView
+                      : dynamic_cast<const Switch*>(v)                ? Kind::Switch
+                      : dynamic_cast<const Slider*>(v)                ? Kind::Slider
+                      : dynamic_cast<const SegmentedControl*>(v)      ? Kind::Segments
+                      : dynamic_cast<const PageControl*>(v)           ? Kind::Pages
+                      : dynamic_cast<const PickerView*>(v)            ? Kind::Picker
+                      : dynamic_cast<const ProgressView*>(v)          ? Kind::Progress
+                      : dynamic_cast<const ActivityIndicatorView*>(v) ? Kind::Spinner
+                      : dynamic_cast<const WebView*>(v)               ? Kind::Web
+                      : dynamic_cast<const AlertView*>(v)             ? Kind::Alert
+                      : dynamic_cast<const ActionSheet*>(v)           ? Kind::Sheet
+                      : dynamic_cast<const Toast*>(v)                 ? Kind::Toast
+                      : dynamic_cast<const ProgressHUD*>(v)           ? Kind::HUD
+                                                                      : Kind::Plain;
+    kinds.emplace(type, kind);
+    return kind;
+}
+
 // Where the view's own drawing (not its subviews') may fall, in its coordinates with its box at the origin: the box
 // with its border and shadow, the text of a text view where it runs past the box, an image placed past it, a bar's
 // background behind the status bar, and anywhere for the boxes that dim the screen around them.
 Rect ownReach(View& view, const Rect& box) {
     Rect reach = withEdges(view, box);
-    if (dynamic_cast<AlertView*>(&view) || dynamic_cast<ActionSheet*>(&view) || dynamic_cast<ProgressHUD*>(&view) ||
-        dynamic_cast<Toast*>(&view) || dynamic_cast<PageControl*>(&view))
-        return kEverywhere;
-    if (dynamic_cast<NavigationBar*>(&view)) return reach.unionWith(reach.offsetBy(0, -kStatusBarHeight));
-    if (auto* label = dynamic_cast<Label*>(&view))
-        return reach.unionWith(linesBox(label->displayedLines(), label->font(), box, label->textAlignment(), true));
-    if (auto* field = dynamic_cast<TextField*>(&view)) {
-        const std::string& text = field->isPlaceholderShown() ? field->placeholder() : field->text();
-        // A secure text's dots are as wide as its widest characters at most.
-        const double width = TextMetrics::widthOf(text, field->font()) * (field->isSecureTextEntry() ? 2 : 1);
-        const double slack = std::max(0.0, width - box.size.width) + field->font().lineHeight();
-        return reach.insetBy(-slack, -slack);
+    switch (kindOf(view)) {
+        case Kind::Alert:
+        case Kind::Sheet:
+        case Kind::HUD:
+        case Kind::Toast:
+        case Kind::Pages: return kEverywhere;
+        case Kind::Bar: return reach.unionWith(reach.offsetBy(0, -kStatusBarHeight));
+        case Kind::Label: {
+            auto& label = static_cast<Label&>(view);
+            return reach.unionWith(linesBox(label.displayedLines(), label.font(), box, label.textAlignment(), true));
+        }
+        case Kind::Field: {
+            auto& field = static_cast<TextField&>(view);
+            const std::string& text = field.isPlaceholderShown() ? field.placeholder() : field.text();
+            // A secure text's dots are as wide as its widest characters at most.
+            const double width = TextMetrics::widthOf(text, field.font()) * (field.isSecureTextEntry() ? 2 : 1);
+            const double slack = std::max(0.0, width - box.size.width) + field.font().lineHeight();
+            return reach.insetBy(-slack, -slack);
+        }
+        case Kind::TextView: {
+            auto& textView = static_cast<TextView&>(view);
+            const Rect inside = box.insetBy(8, 8);
+            return reach.unionWith(linesBox(TextMetrics::lines(textView.text(), textView.font(), inside.size.width),
+                                            textView.font(), inside, textView.textAlignment(), false));
+        }
+        case Kind::Image: {
+            auto& imageView = static_cast<ImageView&>(view);
+            if (std::shared_ptr<Image> image = imageView.currentImage())
+                return reach.unionWith(placedImage(image->size(), box, imageView.contentMode()));
+            return reach;
+        }
+        default: return reach;
     }
-    if (auto* textView = dynamic_cast<TextView*>(&view)) {
-        const Rect inside = box.insetBy(8, 8);
-        return reach.unionWith(linesBox(TextMetrics::lines(textView->text(), textView->font(), inside.size.width),
-                                        textView->font(), inside, textView->textAlignment(), false));
-    }
-    if (auto* imageView = dynamic_cast<ImageView*>(&view))
-        if (std::shared_ptr<Image> image = imageView->currentImage())
-            return reach.unionWith(placedImage(image->size(), box, imageView->contentMode()));
-    return reach;
 }
 
 // Where the view and its subviews may draw, in its coordinates (as ownReach), as shown now; stops widening once it
@@ -776,45 +841,42 @@ private:
 
     void drawContent(View& view, const Rect& box) {
         cairo_t* cr = m_cr;
-        auto* bar = dynamic_cast<NavigationBar*>(&view);
+        const Kind kind = kindOf(view);
+        auto* bar = kind == Kind::Bar ? static_cast<NavigationBar*>(&view) : nullptr;
         if (std::shared_ptr<Image> own = view.drawnContent())
             drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box);
-        if (bar) drawBar(*bar, box);
-        if (auto* label = dynamic_cast<Label*>(&view)) {
-            drawLabel(*label, box);
-        } else if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
-            if (std::shared_ptr<Image> image = imageView->currentImage())
-                drawImage(cr, *image, placedImage(image->size(), box, imageView->contentMode()));
-        } else if (auto* button = dynamic_cast<Button*>(&view)) {
-            if (std::shared_ptr<Image> image = button->currentBackgroundImage()) drawImage(cr, *image, box);
-        } else if (auto* field = dynamic_cast<TextField*>(&view)) {
-            drawTextField(*field, box);
-        } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
-            drawTextView(*textView, box);
-        } else if (auto* toggle = dynamic_cast<Switch*>(&view)) {
-            drawSwitch(*toggle, box);
-        } else if (auto* slider = dynamic_cast<Slider*>(&view)) {
-            drawSlider(*slider, box);
-        } else if (auto* segments = dynamic_cast<SegmentedControl*>(&view)) {
-            drawSegments(*segments, box);
-        } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
-            drawPages(*pages, box);
-        } else if (auto* picker = dynamic_cast<PickerView*>(&view)) {
-            drawPicker(*picker, box);
-        } else if (auto* progress = dynamic_cast<ProgressView*>(&view)) {
-            drawProgress(*progress, box);
-        } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
-            if (spinner->isAnimating() || !spinner->hidesWhenStopped()) drawSpinner(box, Color::grayColor());
-        } else if (auto* web = dynamic_cast<WebView*>(&view)) {
-            drawWebPage(*web, box);
-        } else if (auto* alert = dynamic_cast<AlertView*>(&view)) {
-            drawAlert(*alert, box);
-        } else if (auto* sheet = dynamic_cast<ActionSheet*>(&view)) {
-            drawSheet(*sheet, box);
-        } else if (auto* toast = dynamic_cast<Toast*>(&view)) {
-            drawToast(*toast, box);
-        } else if (auto* hud = dynamic_cast<ProgressHUD*>(&view)) {
-            drawHUD(*hud, box);
+        switch (kind) {
+            case Kind::Plain: break;
+            case Kind::Bar: drawBar(*bar, box); break;
+            case Kind::Label: drawLabel(static_cast<Label&>(view), box); break;
+            case Kind::Image: {
+                auto& imageView = static_cast<ImageView&>(view);
+                if (std::shared_ptr<Image> image = imageView.currentImage())
+                    drawImage(cr, *image, placedImage(image->size(), box, imageView.contentMode()));
+                break;
+            }
+            case Kind::Button:
+                if (std::shared_ptr<Image> image = static_cast<Button&>(view).currentBackgroundImage())
+                    drawImage(cr, *image, box);
+                break;
+            case Kind::Field: drawTextField(static_cast<TextField&>(view), box); break;
+            case Kind::TextView: drawTextView(static_cast<TextView&>(view), box); break;
+            case Kind::Switch: drawSwitch(static_cast<Switch&>(view), box); break;
+            case Kind::Slider: drawSlider(static_cast<Slider&>(view), box); break;
+            case Kind::Segments: drawSegments(static_cast<SegmentedControl&>(view), box); break;
+            case Kind::Pages: drawPages(static_cast<PageControl&>(view), box); break;
+            case Kind::Picker: drawPicker(static_cast<PickerView&>(view), box); break;
+            case Kind::Progress: drawProgress(static_cast<ProgressView&>(view), box); break;
+            case Kind::Spinner: {
+                auto& spinner = static_cast<ActivityIndicatorView&>(view);
+                if (spinner.isAnimating() || !spinner.hidesWhenStopped()) drawSpinner(box, Color::grayColor());
+                break;
+            }
+            case Kind::Web: drawWebPage(static_cast<WebView&>(view), box); break;
+            case Kind::Alert: drawAlert(static_cast<AlertView&>(view), box); break;
+            case Kind::Sheet: drawSheet(static_cast<ActionSheet&>(view), box); break;
+            case Kind::Toast: drawToast(static_cast<Toast&>(view), box); break;
+            case Kind::HUD: drawHUD(static_cast<ProgressHUD&>(view), box); break;
         }
     }
 
