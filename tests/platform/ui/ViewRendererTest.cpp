@@ -49,6 +49,18 @@ protected:
                std::abs(p.b - q.b) <= tolerance && std::abs(p.a - q.a) <= tolerance;
     }
     static bool dark(Rgba p) { return p.r < 128 && p.g < 128 && p.b < 128; }
+    // How many pixels of two pictures of one size differ by more than `tolerance` in a channel.
+    static int differingPixels(const Image& a, const Image& b, int tolerance) {
+        EXPECT_TRUE(a.hasPixels() && b.hasPixels());
+        if (!a.hasPixels() || !b.hasPixels()) return -1;
+        EXPECT_EQ(a.pixels()->width, b.pixels()->width);
+        EXPECT_EQ(a.pixels()->height, b.pixels()->height);
+        int differ = 0;
+        for (int y = 0; y < a.pixels()->height; ++y)
+            for (int x = 0; x < a.pixels()->width; ++x)
+                differ += near(a.pixelAt(x, y), b.pixelAt(x, y), tolerance) ? 0 : 1;
+        return differ;
+    }
 };
 
 const Rgba kWhite{255, 255, 255, 255};
@@ -125,7 +137,7 @@ TEST_F(ViewRendererTest, APictureDrawnScaledAgainShowsTheSamePixels) {
         tree->addSubview(view);
     };
     show({5, 5, 50, 50}, picture);       // 70 pixels shrunk to 100
-    show({60, 5, 90, 90}, picture);      // enlarged to 180
+    show({60, 5, 60, 60}, picture);      // enlarged to 120
     show({155, 5.25, 40, 40}, picture);  // between whole pixels
     show({5, 60, 50, 30}, picture->resizableImageWithCapInsets({10, 10, 10, 10}));
     const auto first = ViewRenderer::renderView(*tree, 2);
@@ -134,11 +146,7 @@ TEST_F(ViewRendererTest, APictureDrawnScaledAgainShowsTheSamePixels) {
     EXPECT_LT(first->pixelAt(350, 10).g, 200);
     for (int drawing = 2; drawing <= 3; ++drawing) {
         SCOPED_TRACE(drawing);
-        const auto again = ViewRenderer::renderView(*tree, 2);
-        int differ = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 400; ++x) differ += again->pixelAt(x, y) == first->pixelAt(x, y) ? 0 : 1;
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(differingPixels(*ViewRenderer::renderView(*tree, 2), *first, 0), 0);
     }
 
     // New pixels of the same size take the surface of those gone: their copies go with the old pixels.
@@ -478,15 +486,7 @@ TEST_F(ViewRendererTest, AShadowUnderAnOpaqueViewShowsAsIfDrawnWhole) {
     };
     const auto opaque = draw(1.0);
     const auto whole = draw(0.999);
-    ASSERT_TRUE(opaque->hasPixels() && whole->hasPixels());
-    const auto& a = *opaque->pixels();
-    const auto& b = *whole->pixels();
-    ASSERT_EQ(a.width, b.width);
-    int differ = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (!near(opaque->pixelAt(x, y), whole->pixelAt(x, y), 1)) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differingPixels(*opaque, *whole, 1), 0);
     // The shadows are there: below the second view, past its box.
     EXPECT_LT(opaque->pixelAt(280, 126).r, 200);
 }
@@ -539,14 +539,7 @@ TEST_F(ViewRendererTest, AShadowAndBackgroundUnderOpaqueSubviewsShowAsIfDrawnWho
     };
     const auto opaque = draw(1.0);
     const auto whole = draw(0.999);
-    ASSERT_TRUE(opaque->hasPixels() && whole->hasPixels());
-    const auto& a = *opaque->pixels();
-    ASSERT_EQ(a.width, whole->pixels()->width);
-    int differ = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (!near(opaque->pixelAt(x, y), whole->pixelAt(x, y), 1)) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differingPixels(*opaque, *whole, 1), 0);
     // The shadows are there, past the boxes: right of the first view, below the second.
     EXPECT_LT(opaque->pixelAt(146, 60).r, 200);
     EXPECT_LT(opaque->pixelAt(280, 124).r, 200);

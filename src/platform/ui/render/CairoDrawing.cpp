@@ -298,12 +298,12 @@ cairo_surface_t* newSurface(int width, int height) {
     return surface;
 }
 
-// A part of a picture drawn scaled at rest, upright on whole device pixels, is scaled once and then copied each time it
-// is drawn again (a frame of the room scales some thirty pictures: the host's avatar from 140 to 100 pixels, each icon
-// drawn at twice its pixels, ...). The copy is made at the second drawing, so that a picture drawn once (a video's
-// frame) keeps no memory of its own. The copies hang on the picture's surface and go with it; together they take at
-// most kScaledCopiesBytes.
-constexpr size_t kScaledCopiesBytes = 48u << 20;
+// A small part of a picture drawn scaled at rest, upright on whole device pixels, is scaled once and then copied each
+// time it is drawn again (a frame of the room scales dozens of pictures: the host's avatar from 140 to 100 pixels, each
+// icon drawn at twice its pixels, ...). The copy is made at the second drawing, so that a picture drawn once keeps no
+// memory of its own. The copies hang on the picture's surface and go with it; together they take at most
+// kScaledCopiesBytes.
+constexpr size_t kScaledCopiesBytes = 16u << 20;
 constexpr size_t kScaledCopiesPerPicture = 6;
 std::atomic<size_t> g_scaledCopiesBytes{0};
 const cairo_user_data_key_t kScaledCopies{};
@@ -486,8 +486,13 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return false;
     const int dw = static_cast<int>(std::lround(right - left)), dh = static_cast<int>(std::lround(bottom - top));
-    constexpr int kLargest = 2048;
-    if ((dw == w && dh == h) || dw <= 0 || dh <= 0 || dw > kLargest || dh > kLargest) return false;
+    // Small pictures, whose copies come from memory the program has, and large ones, whose copies go on huge pages: a
+    // copy between would be fresh memory faulted in on the main thread, hundreds of pages taking milliseconds in a
+    // paravirtualised guest.
+    constexpr int kSmallestLarge = 2048;
+    if ((dw == w && dh == h) || dw <= 0 || dh <= 0 || dw > kSmallestLarge * 2 || dh > kSmallestLarge * 2) return false;
+    const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+    if (dw * dh > 128 * 128 && bytes < platform::kHugePage / 2) return false;
     auto* copies = static_cast<ScaledCopies*>(cairo_surface_get_user_data(surface, &kScaledCopies));
     if (copies == nullptr) {
         copies = new ScaledCopies;
@@ -502,9 +507,8 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
     for (ScaledCopies::Copy& kept : copies->copies)
         if (kept.x0 == x0 && kept.y0 == y0 && kept.w == w && kept.h == h && kept.dw == dw && kept.dh == dh)
             copy = &kept;
-    const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
     if (copy != nullptr && copy->scaled == nullptr && g_scaledCopiesBytes + bytes <= kScaledCopiesBytes) {
-        copy->scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+        copy->scaled = newSurface(dw, dh);
         scaleInto(copy->scaled, surface, x0, y0, w, h, dw, dh);
         g_scaledCopiesBytes += bytes;
     }
@@ -513,13 +517,13 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
     } else {
         if (copy == nullptr && copies->copies.size() < kScaledCopiesPerPicture)
             copies->copies.push_back({x0, y0, w, h, dw, dh, nullptr});
-        // Room for pictures drawn once (a video's frames), kept at the largest asked for.
+        // Room for the first drawing, kept at the largest asked for.
         static cairo_surface_t* room = nullptr;
         if (room == nullptr || cairo_image_surface_get_width(room) < dw || cairo_image_surface_get_height(room) < dh) {
             const int width = room == nullptr ? dw : std::max(dw, cairo_image_surface_get_width(room));
             const int height = room == nullptr ? dh : std::max(dh, cairo_image_surface_get_height(room));
             if (room != nullptr) cairo_surface_destroy(room);
-            room = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            room = newSurface(width, height);
         }
         scaleInto(room, surface, x0, y0, w, h, dw, dh);
         scaled = room;
@@ -535,11 +539,12 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
 
 // The part of the picture from pixel (sx, sy), sw × sh pixels, drawn into `d` (points). The
 // part is copied out first, so that filtering at its edges never reaches the next part.
-void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& d) {
+void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& d,
+               bool still) {
     const int x0 = static_cast<int>(std::lround(sx)), y0 = static_cast<int>(std::lround(sy));
     const int w = static_cast<int>(std::lround(sx + sw)) - x0, h = static_cast<int>(std::lround(sy + sh)) - y0;
     if (w <= 0 || h <= 0 || d.size.width <= 0 || d.size.height <= 0) return;
-    if (drawScaledAtRest(cr, surface, x0, y0, w, h, d)) return;
+    if (still && drawScaledAtRest(cr, surface, x0, y0, w, h, d)) return;
     cairo_surface_t* piece = pieceOf(surface, x0, y0, w, h);
     drawScaled(cr, piece, w, h, d, turned(cr) ? roughTurns(cr) : nullptr);
     cairo_surface_destroy(piece);
@@ -586,7 +591,7 @@ double onDevicePixel(cairo_t* cr, double value, bool horizontal) {
 }  // namespace
 
 // The image stretched into `r`; a resizable image keeps its caps unstretched.
-void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
+void drawImage(cairo_t* cr, const Image& image, const Rect& r, bool still) {
     if (!image.hasPixels() || image.pixels()->width == 0 || image.pixels()->height == 0) {
         drawPlaceholder(cr, r, image.name());
         return;
@@ -595,7 +600,7 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
     cairo_surface_t* surface = surfaceOf(image.pixels());
     const double pw = pixels.width, ph = pixels.height;
     if (!image.isResizable()) {
-        drawPiece(cr, surface, 0, 0, pw, ph, r);
+        drawPiece(cr, surface, 0, 0, pw, ph, r, still);
     } else {
         const double s = image.scale() > 0 ? image.scale() : 1;
         const EdgeInsets& caps = image.capInsets();
@@ -623,7 +628,7 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 drawPiece(cr, surface, sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row],
-                          Rect(dxs[col], dys[row], dxs[col + 1] - dxs[col], dys[row + 1] - dys[row]));
+                          Rect(dxs[col], dys[row], dxs[col + 1] - dxs[col], dys[row + 1] - dys[row]), still);
             }
         }
     }

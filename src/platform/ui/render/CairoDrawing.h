@@ -65,8 +65,9 @@ std::vector<std::string>& unresolved();
 // What an image that resolves to no picture shows: a crossed box.
 void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name);
 
-// The image stretched into `r`; a resizable image keeps its caps unstretched.
-void drawImage(cairo_t* cr, const Image& image, const Rect& r);
+// The image stretched into `r`; a resizable image keeps its caps unstretched. A still picture (not a video's frame,
+// each drawn once) drawn scaled again at rest is copied from the first scaling.
+void drawImage(cairo_t* cr, const Image& image, const Rect& r, bool still = true);
 
 // Whether `cr` draws turned: its user space rotated off the device's pixel grid.
 bool turned(cairo_t* cr);

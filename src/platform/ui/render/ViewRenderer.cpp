@@ -843,8 +843,9 @@ private:
         cairo_t* cr = m_cr;
         const Kind kind = kindOf(view);
         auto* bar = kind == Kind::Bar ? static_cast<NavigationBar*>(&view) : nullptr;
+        // What a view draws of its own is a frame of what it plays (a video, the engine's), but a bar's background.
         if (std::shared_ptr<Image> own = view.drawnContent())
-            drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box);
+            drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box, bar != nullptr);
         switch (kind) {
             case Kind::Plain: break;
             case Kind::Bar: drawBar(*bar, box); break;
