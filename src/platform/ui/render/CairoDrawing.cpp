@@ -489,8 +489,8 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
     // Small pictures, whose copies come from memory the program has, and large ones, whose copies go on huge pages: a
     // copy between would be fresh memory faulted in on the main thread, hundreds of pages taking milliseconds in a
     // paravirtualised guest.
-    constexpr int kSmallestLarge = 2048;
-    if ((dw == w && dh == h) || dw <= 0 || dh <= 0 || dw > kSmallestLarge * 2 || dh > kSmallestLarge * 2) return false;
+    constexpr int kLargest = 4096;
+    if ((dw == w && dh == h) || dw <= 0 || dh <= 0 || dw > kLargest || dh > kLargest) return false;
     const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
     if (dw * dh > 128 * 128 && bytes < platform::kHugePage / 2) return false;
     auto* copies = static_cast<ScaledCopies*>(cairo_surface_get_user_data(surface, &kScaledCopies));

@@ -454,9 +454,9 @@ void addOpaqueCover(const View& view, Point superOrigin, Point origin, int level
     const MotionState shown = view.presentation();
     const AffineTransform& t = shown.transform;
     if (shown.alpha < 1 || t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return;
-    const Rect box(origin.x + shown.center.x + t.tx - shown.bounds.size.width / 2 - superOrigin.x,
-                   origin.y + shown.center.y + t.ty - shown.bounds.size.height / 2 - superOrigin.y,
-                   shown.bounds.size.width, shown.bounds.size.height);
+    const Rect box = placedIn(shown, superOrigin)
+                         .apply(Rect(0, 0, shown.bounds.size.width, shown.bounds.size.height))
+                         .offsetBy(origin.x, origin.y);
     if (isOpaqueFill(view)) {
         out.push_back(box);
         return;
@@ -467,6 +467,12 @@ void addOpaqueCover(const View& view, Point superOrigin, Point origin, int level
         addOpaqueCover(*subview, shown.bounds.origin, box.origin, levels - 1, out);
     if (view.clipsToBounds())
         for (size_t i = first; i < out.size(); ++i) out[i] = out[i].intersection(box);
+}
+
+// A box of whole device pixels as a region's rectangle.
+cairo_rectangle_int_t pixelRect(const Rect& pixels) {
+    return {static_cast<int>(pixels.x()), static_cast<int>(pixels.y()), static_cast<int>(pixels.width()),
+            static_cast<int>(pixels.height())};
 }
 
 // The whole device pixels of the boxes `covered` (user space of `cr`); null when there are none, or when `cr` is turned
@@ -482,8 +488,7 @@ cairo_region_t* coveredPixels(cairo_t* cr, const std::vector<Rect>& covered) {
         const double left = std::ceil(std::min(x0, x1)), right = std::floor(std::max(x0, x1));
         const double top = std::ceil(std::min(y0, y1)), bottom = std::floor(std::max(y0, y1));
         if (right <= left || bottom <= top) continue;
-        const cairo_rectangle_int_t whole{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                                          static_cast<int>(bottom - top)};
+        const cairo_rectangle_int_t whole = pixelRect(Rect(left, top, right - left, bottom - top));
         if (pixels == nullptr) pixels = cairo_region_create();
         cairo_region_union_rectangle(pixels, &whole);
     }
@@ -495,9 +500,7 @@ cairo_region_t* coveredPixels(cairo_t* cr, const std::vector<Rect>& covered) {
 bool hiddenUnder(cairo_t* cr, const Rect& box, const std::vector<Rect>& covered) {
     cairo_region_t* pixels = coveredPixels(cr, covered);
     if (pixels == nullptr) return false;
-    const Rect touched = deviceBox(cr, box).intersection(deviceBox(cr, clipBox(cr)));
-    const cairo_rectangle_int_t whole{static_cast<int>(touched.x()), static_cast<int>(touched.y()),
-                                      static_cast<int>(touched.width()), static_cast<int>(touched.height())};
+    const cairo_rectangle_int_t whole = pixelRect(deviceBox(cr, box).intersection(deviceBox(cr, clipBox(cr))));
     const bool hidden = cairo_region_contains_rectangle(pixels, &whole) == CAIRO_REGION_OVERLAP_IN;
     cairo_region_destroy(pixels);
     return hidden;
@@ -820,10 +823,8 @@ private:
     void leaveOutCovered(const std::vector<Rect>& covered) {
         cairo_region_t* left = coveredPixels(m_cr, covered);
         if (left == nullptr) return;
-        const Rect all = deviceBox(m_cr, clipBox(m_cr));
-        const cairo_rectangle_int_t whole{static_cast<int>(all.x()), static_cast<int>(all.y()),
-                                          static_cast<int>(all.width()), static_cast<int>(all.height())};
-        cairo_region_t* drawn = cairo_region_create_rectangle(&whole);
+        const cairo_rectangle_int_t all = pixelRect(deviceBox(m_cr, clipBox(m_cr)));
+        cairo_region_t* drawn = cairo_region_create_rectangle(&all);
         cairo_region_subtract(drawn, left);
         cairo_region_destroy(left);
         cairo_matrix_t m;
