@@ -5,7 +5,8 @@
 // page hides WebKit's view behind a snapshot of the page, and a page covered while it loads
 // shows when the cover goes on its load's end; a new page shows its web view's placeholder, never
 // WebKit's white, until WebKit has drawn it; synchronous script calls are answered within their
-// bound.
+// bound; WebKit's view drawn on the display never waits there for its web process's drawing, and
+// a page whose scripts broke animation frames shows all the same.
 #include "game/HPlatformViewController.h"
 #include "peers/base/WebPeer.h"
 #include "peers/game/GamePeer.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/desktop/WebKitAllocatorThread.h"
+#include "platform/ui/desktop/WebKitPage.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
@@ -28,6 +30,8 @@
 #include <fmt/format.h>
 
 #include <dlfcn.h>
+#include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -341,6 +345,71 @@ TEST_F(WebPagesTest, NewPageShowsItsPlaceholderUntilWebKitHasDrawnIt) {
         << fmt::format("{}", fmt::join(seen, " | "));
     EXPECT_TRUE(recorder->finished());
     EXPECT_EQ(pixelAt(inside), red);  // the drawn screen has its snapshot beneath WebKit's view
+}
+
+// WebKit's view, drawn in the window for the first time since it was mapped before its web
+// process has sent it the page's drawing, waits for that drawing inside the window's expose. A
+// page is shown only once its drawing is there: new, and back from behind a cover. Every drawing
+// of WebKit's view is watched for a wait: the main thread's voluntary switches in it.
+TEST_F(WebPagesTest, WebKitsViewNeverWaitsOnTheDisplayForItsDrawing) {
+    web.route("red.html", peers::WebReply::text("<html><body style=\"margin:0;background:#ff0000\"></body></html>",
+                                                "text/html; charset=utf-8"));
+    struct DrawWatch {
+        long before = 0;
+        int draws = 0;
+        std::vector<long> waited;  // voluntary switches in each drawing
+        static long switches() {
+            rusage use{};
+            getrusage(RUSAGE_THREAD, &use);
+            return use.ru_nvcsw;
+        }
+    } watch;
+    using Draw = gboolean (*)(GtkWidget*, cairo_t*, gpointer);
+    const Draw starts = [](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+        static_cast<DrawWatch*>(data)->before = DrawWatch::switches();
+        return FALSE;
+    };
+    const Draw ends = [](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+        auto* w = static_cast<DrawWatch*>(data);
+        ++w->draws;
+        w->waited.push_back(DrawWatch::switches() - w->before);
+        return FALSE;
+    };
+    auto page = webView();
+    page->loadRequest(platform::http::get(web.url("red.html")));
+    auto* remote = dynamic_cast<WebKitPage*>(page->remotePage());
+    ASSERT_NE(remote, nullptr);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(remote->box()));
+    ASSERT_NE(children, nullptr);
+    GtkWidget* webKitView = GTK_WIDGET(children->data);
+    g_list_free(children);
+    g_signal_connect(webKitView, "draw", G_CALLBACK(starts), &watch);
+    g_signal_connect_after(webKitView, "draw", G_CALLBACK(ends), &watch);
+
+    ASSERT_TRUE(runUntil([&] { return host->webPagesShown() == 1 && watch.draws > 0; }));
+    const int first = watch.draws;
+    auto cover = View::make(page->frame());
+    cover->setBackgroundColor(Color(0, 0, 1, 1));
+    platform::RunLoop::main().perform([&] { root->view()->addSubview(cover); });
+    ASSERT_TRUE(runUntil([&] { return host->webPagesShown() == 0; }));
+    platform::RunLoop::main().perform([&] { cover->removeFromSuperview(); });
+    ASSERT_TRUE(runUntil([&] { return host->webPagesShown() == 1 && watch.draws > first; }));
+    g_signal_handlers_disconnect_by_data(webKitView, &watch);
+    EXPECT_EQ(std::count_if(watch.waited.begin(), watch.waited.end(), [](long n) { return n > 0; }), 0)
+        << fmt::format("voluntary switches in each drawing: {}", fmt::join(watch.waited, " "));
+}
+
+// A page whose scripts broke animation frames never answers that it has been drawn: it shows
+// all the same, once WebKit has drawn it and the program's bound for the answer has passed.
+TEST_F(WebPagesTest, APageWithoutAnimationFramesShowsAllTheSame) {
+    web.route("still.html", peers::WebReply::text("<html><body style=\"margin:0;background:#ff0000\"><script>"
+                                                  "window.requestAnimationFrame = () => 0;</script></body></html>",
+                                                  "text/html; charset=utf-8"));
+    auto page = webView();
+    page->loadRequest(platform::http::get(web.url("still.html")));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished() && page->remotePage()->hasContent(); }));
+    EXPECT_TRUE(runUntil([&] { return host->webPagesShown() == 1; }));
+    EXPECT_EQ(pixelAt({160, 300}), (Rgba{255, 0, 0, 255}));
 }
 
 TEST_F(WebPagesTest, DrawnViewOverThePageShowsItsSnapshot) {

@@ -165,6 +165,32 @@ struct WebKitPageSignals {
         if (!call->alive.expired() && call->done) call->done(text);
     }
 
+    // The answer to askPainted(), for a page still there.
+    struct PaintCheck {
+        WebKitPage* page;
+        std::weak_ptr<bool> alive;
+        uint64_t asked;
+    };
+    static void paintAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+        const TurnWatch::Work work("WebKit signal", std::source_location::current());
+        std::unique_ptr<PaintCheck> check(static_cast<PaintCheck*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) {
+            keepContext(value);
+            g_object_unref(value);
+        }
+        // A page that went, or cannot answer, is shown all the same: its first drawing may wait.
+        if (error != nullptr) g_error_free(error);
+        if (!check->alive.expired()) check->page->paintedAnswered(check->asked);
+    }
+    static gboolean paintBoundPassed(gpointer data) {
+        const auto* check = static_cast<const PaintCheck*>(data);
+        if (!check->alive.expired()) check->page->paintedAnswered(check->asked);
+        return G_SOURCE_REMOVE;
+    }
+
     // What a snapshot was asked for.
     struct SnapshotCall {
         WebKitPage* page;
@@ -304,11 +330,13 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
     // Covered: the page stays until a snapshot of it is there to draw in its place.
     const bool waitForSnapshot = placement.shown && placement.covered && m_shown && !m_coverSnapshot;
     if (waitForSnapshot && !m_snapshotPending) takeSnapshot(true);
-    // Without content yet, the page is laid out and drawn outside the window.
-    const bool outside = placement.shown && !m_content;
-    if (!placement.shown || (placement.covered && !waitForSnapshot && !outside)) {
+    // Without content yet, or before WebKit's view has the page's drawing, the page is laid out
+    // and drawn outside the window.
+    const bool outside = placement.shown && (!m_content || !m_painted);
+    if (!placement.shown || (placement.covered && !waitForSnapshot && m_content)) {
         if (m_mapped) gtk_widget_hide(m_box);
-        m_mapped = m_shown = false;
+        m_mapped = m_shown = m_painted = m_paintPending = false;
+        ++m_paintAsked;  // an answer on its way tells of the page as it was
         return;
     }
     const auto px = [&](double v) { return static_cast<int>(std::lround(v * pixelsPerPoint)); };
@@ -335,6 +363,26 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
     if (!m_mapped) gtk_widget_show_all(m_box);
     m_mapped = true;
     m_shown = !outside;
+    if (!m_painted && !m_paintPending && m_finished > 0) askPainted();
+}
+
+void WebKitPage::askPainted() {
+    static constexpr const char* kTwoFrames =
+        "return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));";
+    using S = WebKitPageSignals;
+    m_paintPending = true;
+    const S::PaintCheck check{this, m_alive, ++m_paintAsked};
+    webkit_web_view_call_async_javascript_function(m_webView, kTwoFrames, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   &S::paintAnswered, new S::PaintCheck(check));
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(kPaintBound.count()), &S::paintBoundPassed,
+                       new S::PaintCheck(check), [](gpointer data) { delete static_cast<S::PaintCheck*>(data); });
+}
+
+void WebKitPage::paintedAnswered(uint64_t asked) {
+    if (asked != m_paintAsked) return;
+    m_paintPending = false;
+    m_painted = true;
+    if (m_content && m_onPicture) m_onPicture();  // the next frame shows it
 }
 
 void WebKitPage::takeSnapshot(bool forCover) {
@@ -346,6 +394,11 @@ void WebKitPage::takeSnapshot(bool forCover) {
 
 void WebKitPage::loadFinished() {
     ++m_finished;
+    // Asked before this load's end, the page may have gone with the load: asked again once placed.
+    if (!m_painted) {
+        m_paintPending = false;
+        ++m_paintAsked;
+    }
     if (!m_content && !m_snapshotPending && m_webView != nullptr) takeSnapshot(false);
 }
 

@@ -12,6 +12,13 @@
 // for the renderer to draw beneath it; the drawn screen, with the web view's placeholder, shows
 // until then (a load that fails keeps it).
 //
+// WebKit's view drawn in the window for the first time since it was mapped, before its web
+// process has sent it the page's drawing, asks for that drawing and waits for it inside the
+// window's expose. So a page mapped (new, or back from behind a cover) stays outside until the
+// page has also been through two animation frames since: the drawing of the first one has come
+// in before the page's answer does, in the order the web process sent them. A page that does
+// not answer within kPaintBound (its scripts broke animation frames) shows all the same.
+//
 // Every navigation the page would start (links, forms, scripts, redirects, history moves)
 // goes to should-start-load (WebKit's navigation policy decisions); loads this page was told
 // to start were allowed already. evaluate() answers synchronously by serving GLib in a nested
@@ -39,6 +46,7 @@ class WebKitPages;
 class WebKitPage final : public RemotePage {
 public:
     static constexpr std::chrono::milliseconds kScriptTimeout{1000};
+    static constexpr std::chrono::milliseconds kPaintBound{1000};
     static constexpr const char* kBridgeHandler = "corvinaBridge";
 
     // `box` holds `webView`; both are owned by the page from here on.
@@ -86,6 +94,10 @@ private:
     friend struct WebKitPageSignals;
     // A snapshot of the page for a cover over it (`forCover`) or for its first content.
     void takeSnapshot(bool forCover);
+    // Asks the page to answer after two animation frames (see the top), and hears the answer to
+    // the asking numbered `asked`.
+    void askPainted();
+    void paintedAnswered(uint64_t asked);
     void snapshotTaken(cairo_surface_t* surface, bool forCover, uint64_t finishedBefore);
     // Its load finished: the page has content once a snapshot taken from now on is there.
     void loadFinished();
@@ -104,6 +116,12 @@ private:
     // The page's first content: loads finished, and whether a snapshot taken after one came.
     uint64_t m_finished = 0;
     bool m_content = false;
+    // Whether WebKit's view has the page's drawing since the box was last mapped; the number of
+    // the last asking (a later mapping or load makes earlier answers stale), and whether it is
+    // unanswered.
+    bool m_painted = false;
+    uint64_t m_paintAsked = 0;
+    bool m_paintPending = false;
     std::chrono::steady_clock::time_point m_made = std::chrono::steady_clock::now();
     std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)
     cairo_surface_t* m_snapshot = nullptr;
