@@ -183,6 +183,7 @@ struct WebKitPageSignals {
         }
         // A page that went, or cannot answer, is shown all the same: its first drawing may wait.
         if (error != nullptr) g_error_free(error);
+        g_object_unref(source);
         if (!check->alive.expired()) check->page->paintedAnswered(check->asked);
     }
     static gboolean paintBoundPassed(gpointer data) {
@@ -372,6 +373,7 @@ void WebKitPage::askPainted() {
     using S = WebKitPageSignals;
     m_paintPending = true;
     const S::PaintCheck check{this, m_alive, ++m_paintAsked};
+    g_object_ref(m_webView);  // held until the page answers, however late
     webkit_web_view_call_async_javascript_function(m_webView, kTwoFrames, -1, nullptr, nullptr, nullptr, nullptr,
                                                    &S::paintAnswered, new S::PaintCheck(check));
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(kPaintBound.count()), &S::paintBoundPassed,
@@ -379,7 +381,7 @@ void WebKitPage::askPainted() {
 }
 
 void WebKitPage::paintedAnswered(uint64_t asked) {
-    if (asked != m_paintAsked) return;
+    if (asked != m_paintAsked || m_painted) return;  // stale, or answered already (the bound after the page)
     m_paintPending = false;
     m_painted = true;
     if (m_content && m_onPicture) m_onPicture();  // the next frame shows it
