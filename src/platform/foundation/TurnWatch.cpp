@@ -18,10 +18,12 @@ namespace {
 
 Nanos now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
 
-// The calling thread's CPU time and the times it blocked (gave the processor up waiting).
+// The calling thread's CPU time, the times it blocked (gave the processor up waiting) and the
+// times it was preempted (the processor taken for another thread).
 struct ThreadUse {
     Nanos cpu{0};
     long blocked = 0;
+    long preempted = 0;
 };
 
 ThreadUse threadUse() {
@@ -30,7 +32,7 @@ ThreadUse threadUse() {
     const auto time = [](const timeval& t) {
         return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
     };
-    return ThreadUse{time(use.ru_utime) + time(use.ru_stime), use.ru_nvcsw};
+    return ThreadUse{time(use.ru_utime) + time(use.ru_stime), use.ru_nvcsw, use.ru_nivcsw};
 }
 
 bool loggingFromEnvironment() {
@@ -139,8 +141,12 @@ struct Watch {
         const bool longest = took > figures.longest.took;
         if (!over && !longest) return;
         const ThreadUse use = threadUse();
-        TurnWatch::Turn turn{took, use.cpu - useStart.cpu, use.blocked - useStart.blocked, bestName(),
-                             std::max(best.took, Nanos::zero())};
+        TurnWatch::Turn turn{took,
+                             use.cpu - useStart.cpu,
+                             use.blocked - useStart.blocked,
+                             bestName(),
+                             std::max(best.took, Nanos::zero()),
+                             use.preempted - useStart.preempted};
         if (over) report(turn);
         if (longest) figures.longest = std::move(turn);
     }
@@ -148,9 +154,11 @@ struct Watch {
     void report(const TurnWatch::Turn& turn) {
         using std::chrono::duration;
         if (g_logging.load(std::memory_order_relaxed))
-            logf("main loop: a turn of {:.1f} ms ({:.1f} ms of CPU, blocked {} times), longest in it {:.1f} ms: {}",
-                 duration<double, std::milli>(turn.took).count(), duration<double, std::milli>(turn.cpu).count(),
-                 turn.blocked, duration<double, std::milli>(turn.workTook).count(), turn.work);
+            logf(
+                "main loop: a turn of {:.1f} ms ({:.1f} ms of CPU, blocked {} times, preempted {} times), longest "
+                "in it {:.1f} ms: {}",
+                duration<double, std::milli>(turn.took).count(), duration<double, std::milli>(turn.cpu).count(),
+                turn.blocked, turn.preempted, duration<double, std::milli>(turn.workTook).count(), turn.work);
         std::function<void(const TurnWatch::Turn&)> call;
         {
             std::lock_guard lock(listenerMutex);
@@ -258,6 +266,7 @@ TurnWatch::Aside::~Aside() {
     for (Frame& f : w.frames) f.begun += spent;
     w.useStart.cpu += use.cpu - w.asideUse.cpu;
     w.useStart.blocked += use.blocked - w.asideUse.blocked;
+    w.useStart.preempted += use.preempted - w.asideUse.preempted;
 }
 
 TurnWatch::Figures TurnWatch::take() {

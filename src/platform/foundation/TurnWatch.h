@@ -18,8 +18,9 @@
 // --verbose), or CORVINA_SLOW_TURNS set to anything but "" or "0" in the environment.
 //
 // Figures are wall time on the steady clock (never the run loop's injectable Clock); the
-// CPU time of the main thread over the same turns, and how often it blocked in them, come
-// beside them.
+// CPU time of the main thread over the same turns, how often it blocked in them and how often
+// the system gave its processor to another thread meanwhile (a turn's wall time above its CPU
+// time, with no blocking, is the machine's, not the program's), come beside them.
 
 #include "platform/foundation/Clock.h"
 
@@ -50,10 +51,11 @@ public:
     // One turn, as the listener and the log see it.
     struct Turn {
         Nanos took{0};
-        Nanos cpu{0};       // the main thread's CPU time over the turn
-        long blocked = 0;   // how often the main thread blocked in it (waited on a lock, the disk, ...)
-        std::string work;   // the name of the work that took longest in it
-        Nanos workTook{0};  // that work's own time in the turn
+        Nanos cpu{0};        // the main thread's CPU time over the turn
+        long blocked = 0;    // how often the main thread blocked in it (waited on a lock, the disk, ...)
+        std::string work;    // the name of the work that took longest in it
+        Nanos workTook{0};   // that work's own time in the turn
+        long preempted = 0;  // how often the system gave the main thread's processor to another thread in it
     };
 
     // The turns since the last take().

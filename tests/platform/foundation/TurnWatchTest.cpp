@@ -1,7 +1,7 @@
 // The main loop's turn watch: each turn between two waits is counted, named after the work
 // that took longest in it by its own time (a notification's observer inside a timer is the
-// observer), logged when over a frame while logging is on, and cut at a take. And the files
-// written off the main thread.
+// observer), logged when over a frame while logging is on, with how often the main thread lost
+// its processor in it, and cut at a take. And the files written off the main thread.
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -11,6 +11,10 @@
 #include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -115,6 +119,52 @@ TEST(TurnWatch, ATakeCutsTheTurnUnderWayAndNamesTimeOutsideWorkAsSet) {
         busyFor(1ms);
     }).join();
     EXPECT_EQ(TurnWatch::take().longest.work.find("elsewhere"), std::string::npos);
+}
+
+// A turn in which another thread took the main thread's processor says so: its wall time above
+// its CPU time is the machine's. The main thread and a spinning thread share one processor.
+TEST(TurnWatch, ATurnTellsHowOftenTheMainThreadLostItsProcessor) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int shared = 0;
+    while (shared < CPU_SETSIZE && !CPU_ISSET(shared, &allowed)) ++shared;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(shared, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) != 0)
+        GTEST_SKIP() << "the main thread cannot be kept to one processor";
+    std::atomic<bool> stop{false}, spinning{false};
+    std::thread rival([&] {
+        ::sched_setaffinity(0, sizeof one, &one);
+        spinning = true;
+        while (!stop) {
+        }
+    });
+    while (!spinning) std::this_thread::yield();
+    RunLoop& loop = RunLoop::main();
+    loop.runOnce();
+    TurnWatch::take();
+    SlowTurns slow;
+    loop.perform([] {
+        // Busy for a frame and more of the main thread's own CPU time, whatever the rival takes.
+        const auto cpu = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
+        const auto until = cpu() + kSlow;
+        while (cpu() < until) {
+        }
+    });
+    loop.runFor(1ms);
+    stop = true;
+    rival.join();
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+    const TurnWatch::Figures figures = TurnWatch::take();
+    ASSERT_FALSE(slow.turns.empty());
+    EXPECT_GE(figures.longest.cpu, kSlow);
+    EXPECT_GE(figures.longest.preempted, 1);
+    EXPECT_EQ(figures.longest.blocked, 0);
 }
 
 TEST(TurnWatch, FunctionNamesLoseTheirTypesAndParameters) {
