@@ -385,6 +385,12 @@ TEST_F(WebPagesTest, WebKitsViewNeverWaitsOnTheDisplayForItsDrawing) {
     g_list_free(children);
     g_signal_connect(webKitView, "draw", G_CALLBACK(starts), &watch);
     g_signal_connect_after(webKitView, "draw", G_CALLBACK(ends), &watch);
+    // Let go of before the page and the watch, whichever way the test ends.
+    struct Unwatch {
+        GtkWidget* view;
+        DrawWatch* watch;
+        ~Unwatch() { g_signal_handlers_disconnect_by_data(view, watch); }
+    } unwatch{webKitView, &watch};
 
     ASSERT_TRUE(runUntil([&] { return host->webPagesShown() == 1 && watch.draws > 0; }));
     const int first = watch.draws;
@@ -394,7 +400,6 @@ TEST_F(WebPagesTest, WebKitsViewNeverWaitsOnTheDisplayForItsDrawing) {
     ASSERT_TRUE(runUntil([&] { return host->webPagesShown() == 0; }));
     platform::RunLoop::main().perform([&] { cover->removeFromSuperview(); });
     ASSERT_TRUE(runUntil([&] { return host->webPagesShown() == 1 && watch.draws > first; }));
-    g_signal_handlers_disconnect_by_data(webKitView, &watch);
     EXPECT_EQ(std::count_if(watch.waited.begin(), watch.waited.end(), [](long n) { return n > 0; }), 0)
         << fmt::format("voluntary switches in each drawing: {}", fmt::join(watch.waited, " "));
 }

@@ -335,9 +335,12 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
     // and drawn outside the window.
     const bool outside = placement.shown && (!m_content || !m_painted);
     if (!placement.shown || (placement.covered && !waitForSnapshot && m_content)) {
-        if (m_mapped) gtk_widget_hide(m_box);
-        m_mapped = m_shown = m_painted = m_paintPending = false;
-        ++m_paintAsked;  // an answer on its way tells of the page as it was
+        if (m_mapped) {
+            gtk_widget_hide(m_box);
+            m_painted = m_paintPending = false;
+            ++m_paintAsked;  // an answer on its way tells of the page as it was
+        }
+        m_mapped = m_shown = false;
         return;
     }
     const auto px = [&](double v) { return static_cast<int>(std::lround(v * pixelsPerPoint)); };
