@@ -15,6 +15,7 @@
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/desktop/DesktopBackAction.h"
@@ -674,6 +675,56 @@ TEST(ScreenDamageTest, ANewPictureOfAViewIsDamageWhereverItIsMade) {
         EXPECT_FALSE(damage.collect().empty()) << "picture " << int(red);
     }
     EXPECT_TRUE(damage.collect().empty());
+    window.reset();
+    Application::sharedApplication().reset();
+}
+
+// Each thing a view draws by changes the screen where it is, once: its own look, its class's (a label's text), its
+// place; setting a value it already has changes nothing.
+TEST(ScreenDamageTest, EveryChangeToWhatAViewDrawsIsDamageOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Label&)> change;
+    };
+    const auto tile = Image::imageWithColor(Color::blueColor(), {2, 2});
+    const std::vector<Case> cases{
+        {"background", [](Label& v) { v.setBackgroundColor(Color::redColor()); }},
+        {"pattern", [tile](Label& v) { v.setBackgroundColor(Color::colorWithPatternImage(tile)); }},
+        {"alpha", [](Label& v) { v.setAlpha(0.5); }},
+        {"corner", [](Label& v) { v.setCornerRadius(4); }},
+        {"border width", [](Label& v) { v.setBorderWidth(2); }},
+        {"border colour", [](Label& v) { v.setBorderColor(Color::greenColor()); }},
+        {"shadow", [](Label& v) { v.setShadowOpacity(0.5); }},
+        {"shadow colour", [](Label& v) { v.setShadowColor(Color::blueColor()); }},
+        {"shadow offset",
+         [](Label& v) {
+             v.setShadowOffset({2, 2});
+         }},
+        {"shadow radius", [](Label& v) { v.setShadowRadius(6); }},
+        {"clips", [](Label& v) { v.setClipsToBounds(true); }},
+        {"bounds' origin", [](Label& v) { v.setBounds(Rect(3, 0, 40, 20)); }},
+        {"frame", [](Label& v) { v.setFrame(Rect(12, 10, 40, 20)); }},
+        {"text", [](Label& v) { v.setText("二"); }},
+        {"text colour", [](Label& v) { v.setTextColor(Color::redColor()); }},
+    };
+    Application::sharedApplication().reset();
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = std::make_shared<Label>(Rect(10, 10, 40, 20));
+        view->setText("一");
+        window->addSubview(view);
+        ScreenDamage damage;
+        damage.collect();  // the first look: everything
+        ASSERT_TRUE(damage.collect().empty());
+        c.change(*view);
+        EXPECT_FALSE(damage.collect().empty());
+        EXPECT_TRUE(damage.collect().empty());
+        c.change(*view);
+        EXPECT_TRUE(damage.collect().empty()) << "the same value again";
+        view->removeFromSuperview();
+    }
     window.reset();
     Application::sharedApplication().reset();
 }

@@ -30,10 +30,11 @@ bool dimsTheScreen(const View& view) {
     return dynamic_cast<const AlertView*>(&view) != nullptr || dynamic_cast<const ActionSheet*>(&view) != nullptr;
 }
 
-// What the view draws and where: its own description, its place on the screen as shown now
+// What the view draws and where: its own drawn state, its place on the screen as shown now
 // (animations included) and the alpha it is drawn with (their bytes: compared, never read).
 void signatureOf(const View& view, const AffineTransform& toScreen, double alpha, std::string& out) {
-    out = view.describeSelf();
+    out.clear();
+    view.appendDrawnState(out);
     const double place[] = {toScreen.a, toScreen.b, toScreen.c, toScreen.d, toScreen.tx, toScreen.ty, alpha};
     out.append(reinterpret_cast<const char*>(place), sizeof place);
 }
@@ -149,15 +150,17 @@ void ScreenDamage::visit(const View& view, const AffineTransform& parentToScreen
     const double alpha = parentAlpha * shown.alpha;
     if (alpha <= 0) return;
     const AffineTransform toScreen = placement(shown).concat(parentToScreen);
-    Rect rect = toScreen.apply(Rect(shown.bounds.origin, shown.bounds.size));
+    auto [it, added] = m_seen.try_emplace(&view);
+    Seen& seen = it->second;
+    if (added) seen.dimsTheScreen = dimsTheScreen(view);  // its class stays
     const double margin = reach(view);
-    rect = dimsTheScreen(view) ? Screen::mainScreen().bounds() : rect.insetBy(-margin, -margin);
+    const Rect rect = seen.dimsTheScreen
+                          ? Screen::mainScreen().bounds()
+                          : toScreen.apply(Rect(shown.bounds.origin, shown.bounds.size)).insetBy(-margin, -margin);
     signatureOf(view, toScreen, alpha, m_signature);
     // The picture it draws for itself, kept while seen (a picture gone could leave its address to the next one). A
     // layer's new picture is no damage: the window draws its layers over the screen every time.
     std::shared_ptr<Image> content = ViewRenderer::isLayer(view) ? nullptr : view.drawnContent();
-    auto [it, added] = m_seen.try_emplace(&view);
-    Seen& seen = it->second;
     if (added) {
         add(damage, rect);
     } else if (seen.signature != m_signature || seen.content != content) {

@@ -1,6 +1,6 @@
 #pragma once
 // What changed on the screen since the last look: every view of the visible windows leaves a
-// signature (its own description, where it sits on the screen and how opaque it is as its
+// signature (what it draws of itself, where it sits on the screen and how opaque it is as its
 // animations show it now, and the picture it draws for itself, except a layer's: see
 // ViewRenderer); a view whose signature changed, appeared or went away damages the screen where
 // it was and where it is now (an alert or a sheet, which dims the screen under it: the whole
@@ -42,6 +42,7 @@ private:
         std::shared_ptr<Image> content;  // what it drew for itself
         Rect rect;
         bool marked = false;
+        bool dimsTheScreen = false;  // an alert or a sheet
     };
     void visit(const View& view, const AffineTransform& parentToScreen, double parentAlpha, std::vector<Rect>& damage);
 

@@ -546,6 +546,34 @@ void View::describeLine(std::string& out) const {
     describeProperties(out);
 }
 
+namespace {
+
+template <typename... T>
+void appendBytes(std::string& out, const T&... values) {
+    (out.append(reinterpret_cast<const char*>(&values), sizeof values), ...);
+}
+
+void appendColor(std::string& out, const Color& color) {
+    const Image* pattern = color.patternImage().get();
+    appendBytes(out, color.red(), color.green(), color.blue(), color.alpha(), pattern);
+}
+
+}  // namespace
+
+void View::appendDrawnState(std::string& out) const {
+    // Field by field: a structure's padding holds no value to compare.
+    appendBytes(out, m_center.x, m_center.y, m_bounds.x(), m_bounds.y(), m_bounds.width(), m_bounds.height());
+    appendBytes(out, m_transform.a, m_transform.b, m_transform.c, m_transform.d, m_transform.tx, m_transform.ty);
+    const char flags[] = {static_cast<char>(m_hidden), static_cast<char>(m_clipsToBounds),
+                          static_cast<char>(m_backgroundColor.has_value())};
+    appendBytes(out, flags, m_alpha, m_cornerRadius, m_borderWidth, m_shadowOpacity, m_shadowRadius,
+                m_shadowOffset.width, m_shadowOffset.height);
+    if (m_backgroundColor) appendColor(out, *m_backgroundColor);
+    appendColor(out, m_borderColor);
+    appendColor(out, m_shadowColor);
+    describeProperties(out);
+}
+
 void View::describeInto(std::string& out, int depth) const {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     describeLine(out);

@@ -266,6 +266,10 @@ public:
     std::string describe() const;
     // The view's own line (without indentation).
     std::string describeSelf() const;
+    // Appends bytes that change whenever what the view draws of itself may change: its own
+    // properties as they are (not as text) and its class's description. They are compared from one
+    // frame to the next, never read; describeSelf says the same for a person, at many times the cost.
+    void appendDrawnState(std::string& out) const;
     // Texts a test can search for (a label's text, a button's current title…).
     virtual std::vector<std::string> texts() const { return {}; }
 
