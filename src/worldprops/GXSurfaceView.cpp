@@ -161,15 +161,27 @@ std::vector<unsigned char> GXSurfaceView::Frame::straightRgba() const {
 }
 
 void GXSurfaceView::Frame::writeCairoRows(unsigned char* to, int stride) const {
-    // Only the rows' order and the bytes' change. A pixel is taken as one little-endian word
-    // (A B G R from the high byte) and its red and blue swapped, which the compiler does for
-    // many pixels at once.
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<uint32_t> row(static_cast<size_t>(width));
+    // Only the rows' order and the bytes' change: a pixel, taken as one little-endian word (A B G R from the high
+    // byte), has its red and blue swapped. Four pixels at a time, in one pass from GL's row to Cairo's.
+    using Four = uint32_t __attribute__((vector_size(16)));
+    const auto swapped = [](auto v) { return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu); };
+    const size_t w = static_cast<size_t>(width);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(row.data(), glPixels.data() + offsetOf(0, y), rowBytes);
-        for (uint32_t& v : row) v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-        std::memcpy(to + static_cast<ptrdiff_t>(y) * stride, row.data(), rowBytes);
+        const unsigned char* from = glPixels.data() + offsetOf(0, y);
+        unsigned char* into = to + static_cast<ptrdiff_t>(y) * stride;
+        size_t x = 0;
+        for (; x + 4 <= w; x += 4) {
+            Four v;
+            std::memcpy(&v, from + x * 4, sizeof v);
+            v = swapped(v);
+            std::memcpy(into + x * 4, &v, sizeof v);
+        }
+        for (; x < w; ++x) {
+            uint32_t v;
+            std::memcpy(&v, from + x * 4, sizeof v);
+            v = swapped(v);
+            std::memcpy(into + x * 4, &v, sizeof v);
+        }
     }
 }
 

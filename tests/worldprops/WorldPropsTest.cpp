@@ -537,6 +537,28 @@ TEST(GXSurfaceViewFrame, CairoRowsFlipTheRowsAndKeepThePremultipliedColours) {
     frame.writeCairoRows(reinterpret_cast<unsigned char*>(rows.data()), 12);
     const std::vector<uint32_t> expected = {0x0A090807, 0xFF0A141E, 0xDEADBEEF, 0x80402000, 0xC8C80A00, 0xDEADBEEF};
     EXPECT_EQ(rows, expected);
+    // Rows of every length up to a few groups of pixels, each pixel as the two above are.
+    for (int width = 1; width <= 13; ++width) {
+        SCOPED_TRACE(width);
+        frame.width = width;
+        frame.height = 3;
+        frame.glPixels.resize(static_cast<size_t>(width) * 3 * 4);
+        for (size_t i = 0; i < frame.glPixels.size(); ++i) frame.glPixels[i] = static_cast<unsigned char>(i * 37 + 11);
+        const int stride = (width + 1) * 4;
+        std::vector<uint32_t> out(static_cast<size_t>(width + 1) * 3, 0xDEADBEEF);
+        frame.writeCairoRows(reinterpret_cast<unsigned char*>(out.data()), stride);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x <= width; ++x) {
+                const uint32_t got = out[static_cast<size_t>(y * (width + 1) + x)];
+                if (x == width) {
+                    EXPECT_EQ(got, 0xDEADBEEFu) << "past the row " << y;
+                    continue;
+                }
+                const unsigned char* p = frame.glPixels.data() + frame.offsetOf(x, y);
+                EXPECT_EQ(got, uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2])
+                    << x << ", " << y;
+            }
+    }
 }
 
 // In a desktop window the view draws its last frame, so the screen's renderer composites the
