@@ -161,9 +161,10 @@ void WebKitPages::prepareNow() {
 
 // WebKit is made ready in steps: JavaScriptCore's start-up (its first string asks for it), its first virtual machine,
 // the web context's type (WebKit starts up with it), the web view's, the web context, the settings, its network
-// process, the view the pages relate to, and the first page's view. That last one is the longest: WebKit starts the
-// pages' web process with it and waits on it (its sandbox's bus proxy started and ready, the launch, the display's EGL
-// set up for it), none of which it lets be split or done elsewhere. True while a step is left.
+// process, the view the pages relate to, a first line of GTK's text laid out, and the first page's view. That last one
+// is the longest: WebKit starts the pages' web process with it and waits on it (its sandbox's bus proxy started and
+// ready, the launch, the display's EGL set up for it), none of which it lets be split or done elsewhere. True while a
+// step is left.
 bool WebKitPages::prepareStep() {
     if (!m_preparing) return false;
     if (m_sandboxCheck.joinable() && !m_now) {
@@ -196,6 +197,17 @@ bool WebKitPages::prepareStep() {
             m_networkStarted = true;
         });
     if (m_anchor == nullptr) return displayCaughtUp() && step("anchor view", [&] { makeAnchor(); });
+    if (!m_textLaidOut)
+        return step("text layout", [&] {
+            // Every web view holds a text view of GTK's, laid out in a turn of its own once it is shown. The first
+            // such layout starts Pango (its fonts looked up, a thread started for them, the shaper's tables read):
+            // 9-25 ms of that turn, unless a line was laid out here first, in the views' style.
+            PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(m_anchor), "Text 文字");
+            int width = 0, height = 0;
+            pango_layout_get_size(layout, &width, &height);
+            g_object_unref(layout);
+            m_textLaidOut = true;
+        });
     if (!m_spareMade && m_spare == nullptr && m_pages.empty())
         return displayCaughtUp() && step("first page's view", [&] {
                    m_spare = newWebView();

@@ -114,6 +114,7 @@ private:
     bool m_typesReady = false;        // the web view's too
     bool m_networkStarted = false;    // the context was asked to start its network process
     bool m_spareMade = false;         // the first page's view was made ahead
+    bool m_textLaidOut = false;       // GTK's text layout has laid its first line out
     // The display server's word that it caught up, asked for and not yet come (its round, to tell a late bound from
     // the next question's), and whether it came since the last step that needed it.
     std::unique_ptr<DisplayCatchUp> m_catchUp;
