@@ -6,6 +6,7 @@
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/views/GestureRecognizer.h"
+#include "platform/ui/views/Image.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -556,6 +557,8 @@ void appendBytes(std::string& out, const T&... values) {
 void appendColor(std::string& out, const Color& color) {
     const Image* pattern = color.patternImage().get();
     appendBytes(out, color.red(), color.green(), color.blue(), color.alpha(), pattern);
+    // A pattern let go of may leave its address to the next one: its name tells them apart too.
+    if (pattern != nullptr) out += pattern->name();
 }
 
 }  // namespace
