@@ -18,12 +18,13 @@ namespace {
 
 Nanos now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
 
-// The calling thread's CPU time, the times it blocked (gave the processor up waiting) and the
-// times it was preempted (the processor taken for another thread).
+// The calling thread's CPU time, the times it blocked (gave the processor up waiting), the
+// times it was preempted (the processor taken for another thread) and its page faults.
 struct ThreadUse {
     Nanos cpu{0};
     long blocked = 0;
     long preempted = 0;
+    long faults = 0;
 };
 
 ThreadUse threadUse() {
@@ -32,7 +33,8 @@ ThreadUse threadUse() {
     const auto time = [](const timeval& t) {
         return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
     };
-    return ThreadUse{time(use.ru_utime) + time(use.ru_stime), use.ru_nvcsw, use.ru_nivcsw};
+    return ThreadUse{time(use.ru_utime) + time(use.ru_stime), use.ru_nvcsw, use.ru_nivcsw,
+                     use.ru_minflt + use.ru_majflt};
 }
 
 bool loggingFromEnvironment() {
@@ -146,7 +148,8 @@ struct Watch {
                              use.blocked - useStart.blocked,
                              bestName(),
                              std::max(best.took, Nanos::zero()),
-                             use.preempted - useStart.preempted};
+                             use.preempted - useStart.preempted,
+                             use.faults - useStart.faults};
         if (over) report(turn);
         if (longest) figures.longest = std::move(turn);
     }
@@ -155,10 +158,11 @@ struct Watch {
         using std::chrono::duration;
         if (g_logging.load(std::memory_order_relaxed))
             logf(
-                "main loop: a turn of {:.1f} ms ({:.1f} ms of CPU, blocked {} times, preempted {} times), longest "
-                "in it {:.1f} ms: {}",
+                "main loop: a turn of {:.1f} ms ({:.1f} ms of CPU, blocked {} times, preempted {} times, {} page "
+                "faults), longest in it {:.1f} ms: {}",
                 duration<double, std::milli>(turn.took).count(), duration<double, std::milli>(turn.cpu).count(),
-                turn.blocked, turn.preempted, duration<double, std::milli>(turn.workTook).count(), turn.work);
+                turn.blocked, turn.preempted, turn.faults, duration<double, std::milli>(turn.workTook).count(),
+                turn.work);
         std::function<void(const TurnWatch::Turn&)> call;
         {
             std::lock_guard lock(listenerMutex);
@@ -267,6 +271,7 @@ TurnWatch::Aside::~Aside() {
     w.useStart.cpu += use.cpu - w.asideUse.cpu;
     w.useStart.blocked += use.blocked - w.asideUse.blocked;
     w.useStart.preempted += use.preempted - w.asideUse.preempted;
+    w.useStart.faults += use.faults - w.asideUse.faults;
 }
 
 TurnWatch::Figures TurnWatch::take() {

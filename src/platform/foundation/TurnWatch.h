@@ -20,7 +20,8 @@
 // Figures are wall time on the steady clock (never the run loop's injectable Clock); the
 // CPU time of the main thread over the same turns, how often it blocked in them and how often
 // the system gave its processor to another thread meanwhile (a turn's wall time above its CPU
-// time, with no blocking, is the machine's, not the program's), come beside them.
+// time, with no blocking, is the machine's, not the program's), and how many pages it touched
+// for the first time (memory the system had to map and clear), come beside them.
 
 #include "platform/foundation/Clock.h"
 
@@ -56,6 +57,7 @@ public:
         std::string work;    // the name of the work that took longest in it
         Nanos workTook{0};   // that work's own time in the turn
         long preempted = 0;  // how often the system gave the main thread's processor to another thread in it
+        long faults = 0;     // pages the main thread touched for the first time in it (memory newly mapped)
     };
 
     // The turns since the last take().

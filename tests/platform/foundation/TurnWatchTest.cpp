@@ -1,7 +1,7 @@
 // The main loop's turn watch: each turn between two waits is counted, named after the work
 // that took longest in it by its own time (a notification's observer inside a timer is the
 // observer), logged when over a frame while logging is on, with how often the main thread lost
-// its processor in it, and cut at a take. And the files written off the main thread.
+// its processor in it and the pages it touched first, and cut at a take. And the files written off the main thread.
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -14,7 +14,9 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -165,6 +167,30 @@ TEST(TurnWatch, ATurnTellsHowOftenTheMainThreadLostItsProcessor) {
     EXPECT_GE(figures.longest.cpu, kSlow);
     EXPECT_GE(figures.longest.preempted, 1);
     EXPECT_EQ(figures.longest.blocked, 0);
+}
+
+// A turn that writes into memory newly mapped says how many pages it touched first: the time
+// the system spent mapping and clearing them is in the turn's CPU time.
+TEST(TurnWatch, ATurnTellsHowManyPagesItTouchedFirst) {
+    constexpr size_t kPages = 512;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    RunLoop& loop = RunLoop::main();
+    loop.runOnce();
+    TurnWatch::take();
+    SlowTurns slow;
+    loop.perform([&] {
+        void* fresh = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(fresh, MAP_FAILED);
+        for (size_t i = 0; i < kPages; ++i) static_cast<volatile char*>(fresh)[i * page] = 1;
+        ::munmap(fresh, kPages * page);
+        busyFor(kSlow);
+    });
+    loop.runFor(1ms);
+    loop.perform([] { busyFor(kSlow); });
+    loop.runFor(1ms);
+    ASSERT_GE(slow.turns.size(), 2u);
+    EXPECT_GE(slow.turns.front().faults, static_cast<long>(kPages));
+    EXPECT_LT(slow.turns.back().faults, static_cast<long>(kPages) / 8);
 }
 
 TEST(TurnWatch, FunctionNamesLoseTheirTypesAndParameters) {
