@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 using namespace platform::ui;
 
@@ -902,6 +903,52 @@ TEST_F(ViewRendererTest, ThePicturesDrawnKeepNoSurfaceOfPixelsThatWent) {
     }
     EXPECT_EQ(cairo_surface_get_reference_count(first), 1u) << "the cache let go of the first frame";
     cairo_surface_destroy(first);
+}
+
+// A picture a worker converted ahead is drawn from that surface, with the pixels the main thread's own conversion
+// gives (premultiplied); prepared pixels that go before they are drawn take their surface with them, and a picture
+// too large to prepare is left to its first drawing.
+TEST_F(ViewRendererTest, APicturePreparedByAWorkerIsDrawnAsIfConvertedWhenFirstDrawn) {
+    const auto pixelsOf = [](int width, int height) {
+        auto pixels = std::make_shared<Image::Pixels>();
+        pixels->width = width;
+        pixels->height = height;
+        for (int i = 0; i < width * height; ++i)
+            pixels->data.push_back(
+                {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13), 200, static_cast<uint8_t>(i * 29)});
+        return std::shared_ptr<const Image::Pixels>(pixels);
+    };
+    const auto prepareOnAWorker = [](const std::shared_ptr<const Image::Pixels>& pixels) {
+        std::thread([&pixels] { drawing::prepareSurface(pixels); }).join();
+    };
+    const auto bytesOf = [](cairo_surface_t* surface) {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return std::string(reinterpret_cast<const char*>(data),
+                           static_cast<size_t>(cairo_image_surface_get_stride(surface)) *
+                               static_cast<size_t>(cairo_image_surface_get_height(surface)));
+    };
+    const size_t before = drawing::preparedSurfacesBytes();
+
+    const auto picture = pixelsOf(37, 21);
+    prepareOnAWorker(picture);
+    EXPECT_EQ(drawing::preparedSurfacesBytes(), before + 37 * 21 * 4);
+    cairo_surface_t* drawn = drawing::surfaceOf(picture);
+    EXPECT_EQ(drawing::preparedSurfacesBytes(), before) << "the main thread took the prepared surface";
+    const auto same = std::make_shared<const Image::Pixels>(*picture);  // never prepared: converted here
+    cairo_surface_t* converted = drawing::surfaceOf(same);
+    EXPECT_EQ(bytesOf(drawn), bytesOf(converted));
+    cairo_surface_destroy(drawn);
+    cairo_surface_destroy(converted);
+
+    auto gone = pixelsOf(8, 8);
+    prepareOnAWorker(gone);
+    EXPECT_EQ(drawing::preparedSurfacesBytes(), before + 8 * 8 * 4);
+    gone.reset();
+    EXPECT_EQ(drawing::preparedSurfacesBytes(), before);
+
+    const auto large = pixelsOf(1024, 1024 / 4 + 1);
+    prepareOnAWorker(large);
+    EXPECT_EQ(drawing::preparedSurfacesBytes(), before);
 }
 
 // A turned view drawn roughly (a frame of a turn in motion) is drawn upright then turned as one picture: its

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -279,11 +280,12 @@ namespace {
 // huge pages where the system has them: written first in the frame that first shows the picture, the 500 and more
 // pages of a 2 MB picture cost that frame some 10 ms of page faults in a paravirtualised guest, two huge pages a
 // fraction of it, and room from the ready stock (made present by a worker, where the window started it) none.
-cairo_surface_t* newSurface(int width, int height) {
+// A worker (`fromStock` false) leaves the ready stock to the main thread.
+cairo_surface_t* newSurface(int width, int height, bool fromStock = true) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const size_t size = stride > 0 && height > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
     if (size < platform::kHugePage / 2) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    void* place = platform::takeReadyHugePages(size);
+    void* place = fromStock ? platform::takeReadyHugePages(size) : nullptr;
     if (place == nullptr) place = platform::allocateOnHugePages(size);
     if (place == nullptr) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(place),
@@ -331,9 +333,10 @@ void forgetScaledCopies(cairo_surface_t* surface) {
 }
 
 // An image's pixels written into a premultiplied Cairo surface of their size (a new one when `surface` is null).
-cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* surface = nullptr) {
+cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* surface = nullptr,
+                                  bool fromStock = true) {
     if (surface == nullptr) {
-        surface = newSurface(pixels.width, pixels.height);
+        surface = newSurface(pixels.width, pixels.height, fromStock);
     } else {
         cairo_surface_flush(surface);
         forgetScaledCopies(surface);  // they show the pixels it held before
@@ -355,7 +358,103 @@ cairo_surface_t* convertedSurface(const Image::Pixels& pixels, cairo_surface_t* 
     return surface;
 }
 
+// Surfaces converted by workers ahead of their pictures' first drawing, kept while their pixels live, until the main
+// thread takes them. Workers hold the lock only to look the map over; the main thread never waits for it.
+struct PreparedSurfaces {
+    struct Entry {
+        std::weak_ptr<const Image::Pixels> pixels;
+        cairo_surface_t* surface = nullptr;
+        size_t bytes = 0;
+    };
+    std::mutex mutex;
+    std::unordered_map<const Image::Pixels*, Entry> entries;
+    size_t bytes = 0;
+
+    static PreparedSurfaces& shared() {
+        static auto* prepared = new PreparedSurfaces;  // workers may prepare while the program ends
+        return *prepared;
+    }
+
+    // Lets the entries of pixels gone go (the lock held); their surfaces go to `gone`.
+    void forgetExpired(std::vector<cairo_surface_t*>& gone) {
+        std::erase_if(entries, [&](auto& entry) {
+            if (!entry.second.pixels.expired()) return false;
+            bytes -= entry.second.bytes;
+            gone.push_back(entry.second.surface);
+            return true;
+        });
+    }
+};
+
+void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
+    for (cairo_surface_t* surface : surfaces) cairo_surface_destroy(surface);
+}
+
+// The surface a worker prepared for `pixels`, now the caller's; null when there is none or a worker holds the list.
+cairo_surface_t* takePrepared(const std::shared_ptr<const Image::Pixels>& pixels) {
+    PreparedSurfaces& prepared = PreparedSurfaces::shared();
+    std::vector<cairo_surface_t*> gone;
+    cairo_surface_t* taken = nullptr;
+    {
+        std::unique_lock<std::mutex> hold(prepared.mutex, std::try_to_lock);
+        if (!hold.owns_lock() || prepared.entries.empty()) return nullptr;
+        if (auto it = prepared.entries.find(pixels.get()); it != prepared.entries.end()) {
+            // The same address may be new pixels now: the surface of pixels gone is no use.
+            if (it->second.pixels.lock() == pixels)
+                taken = it->second.surface;
+            else
+                gone.push_back(it->second.surface);
+            prepared.bytes -= it->second.bytes;
+            prepared.entries.erase(it);
+        }
+    }
+    destroyAll(gone);
+    return taken;
+}
+
 }  // namespace
+
+void prepareSurface(const std::shared_ptr<const Image::Pixels>& pixels) {
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0) return;
+    const size_t bytes = static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height) * 4;
+    if (bytes > kMostPreparedBytes) return;
+    PreparedSurfaces& prepared = PreparedSurfaces::shared();
+    std::vector<cairo_surface_t*> gone;
+    bool room = false;
+    {
+        std::lock_guard<std::mutex> hold(prepared.mutex);
+        prepared.forgetExpired(gone);
+        room = !prepared.entries.contains(pixels.get()) && prepared.bytes + bytes <= kPreparedBytes;
+    }
+    destroyAll(gone);
+    gone.clear();
+    if (!room) return;
+    cairo_surface_t* surface = convertedSurface(*pixels, nullptr, false);
+    {
+        std::lock_guard<std::mutex> hold(prepared.mutex);
+        prepared.forgetExpired(gone);
+        if (prepared.bytes + bytes <= kPreparedBytes &&
+            prepared.entries.try_emplace(pixels.get(), PreparedSurfaces::Entry{pixels, surface, bytes}).second) {
+            prepared.bytes += bytes;
+            surface = nullptr;
+        }
+    }
+    if (surface != nullptr) gone.push_back(surface);
+    destroyAll(gone);
+}
+
+size_t preparedSurfacesBytes() {
+    PreparedSurfaces& prepared = PreparedSurfaces::shared();
+    std::vector<cairo_surface_t*> gone;
+    size_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> hold(prepared.mutex);
+        prepared.forgetExpired(gone);
+        bytes = prepared.bytes;
+    }
+    destroyAll(gone);
+    return bytes;
+}
 
 // The surface of an image's pixels, converted once while the pixels live: a screen draws the
 // same pictures again and again. A surface goes once its pixels have gone and another picture is
@@ -376,9 +475,11 @@ cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
         if (it->second.pixels.lock() == pixels) return cairo_surface_reference(it->second.surface.get());
         cache.erase(it);
     }
+    // A picture a worker converted ahead is only taken.
+    cairo_surface_t* surface = takePrepared(pixels);
     // A picture that changes every frame (a video's) comes as new pixels of the same size each time: the surface of
     // pixels gone that no drawing holds any more takes them, rather than a new one faulting its memory in again.
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
+    for (auto it = cache.begin(); surface == nullptr && it != cache.end(); ++it) {
         cairo_surface_t* kept = it->second.surface.get();
         if (!it->second.pixels.expired() || cairo_surface_get_reference_count(kept) != 1 ||
             cairo_image_surface_get_width(kept) != pixels->width ||
@@ -390,8 +491,8 @@ cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
         return cairo_surface_reference(cache.emplace(pixels.get(), std::move(entry)).first->second.surface.get());
     }
     std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
-    if (cache.size() >= kMostEntries) return convertedSurface(*pixels);
-    cairo_surface_t* surface = convertedSurface(*pixels);
+    if (surface == nullptr) surface = convertedSurface(*pixels);
+    if (cache.size() >= kMostEntries) return surface;
     cache.emplace(pixels.get(), Entry{pixels, std::unique_ptr<cairo_surface_t, Release>(surface)});
     return cairo_surface_reference(surface);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing the screens' renderer does with cairo: text in the program's CJK font, rounded
-// shapes, and pictures (converted once and kept while their pixels live). Main thread only.
+// shapes, and pictures (converted once, ahead by a worker or when first drawn, and kept while
+// their pixels live). Main thread only, but where said.
 
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
@@ -58,6 +59,16 @@ void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const s
 // same pictures again and again. The surfaces of pixels that went are let go when the next
 // picture is converted. The caller releases its reference. Main thread only.
 cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels);
+
+// Converts `pixels` on the calling thread into the surface surfaceOf() would make of them, and keeps it for
+// surfaceOf() to take, while the pixels live: a worker that decoded a picture the screens will draw makes it ready
+// for drawing too, and the main thread's first drawing of it finds it converted. Pictures of at most
+// kMostPreparedBytes, kPreparedBytes of them together (the rest is converted when first drawn). Any thread.
+inline constexpr size_t kMostPreparedBytes = 1u << 20;
+inline constexpr size_t kPreparedBytes = 40u << 20;
+void prepareSurface(const std::shared_ptr<const Image::Pixels>& pixels);
+// The bytes of the prepared surfaces not taken yet, whose pixels live. Any thread.
+size_t preparedSurfacesBytes();
 
 // The names of the pictures the last render drew as crossed boxes (main thread only).
 std::vector<std::string>& unresolved();

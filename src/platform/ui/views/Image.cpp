@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProgramEnd.h"
+#include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
@@ -291,7 +292,7 @@ void decodeSome(std::shared_ptr<std::vector<std::filesystem::path>> files, size_
     constexpr size_t kAtOnce = 4;
     size_t next = from;
     for (size_t n = 0; n < kAtOnce && next < files->size() && !g_warmStopped.load(); ++n, next += kWarmWorkers)
-        Image::imageWithContentsOfFile((*files)[next]);
+        if (const auto image = Image::imageWithContentsOfFile((*files)[next])) drawing::prepareSurface(image->pixels());
     if (next >= files->size() || g_warmStopped.load()) return;
     dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [files, next] { decodeSome(files, next); });
 }
