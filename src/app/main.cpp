@@ -12,6 +12,7 @@
 #include "platform/foundation/TurnWatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/views/Image.h"
 
 #include <unistd.h>
@@ -114,8 +115,9 @@ int run(int argc, char** argv) {
     // loop for tens of milliseconds); the program's end writes what is left.
     platform::UserDefaults::standard().setWritesInBackground(true);
     // The screens' pictures are decoded off the main thread from the start, before the screens
-    // that show them are made (a room's screen decoded tens of them on its push).
-    platform::ui::Image::decodeBundleInBackground();
+    // that show them are made (a room's screen decoded tens of them on its push), and converted
+    // for drawing there too (a room's first frame converted tens of them).
+    platform::ui::Image::decodeBundleInBackground(platform::ui::drawing::prepareSurface);
     registerProgramScreens();
     int status = exitcode::kOk;
     {

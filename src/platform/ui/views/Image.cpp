@@ -5,7 +5,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProgramEnd.h"
-#include "platform/ui/render/CairoDrawing.h"
 #include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
@@ -288,28 +287,31 @@ constexpr size_t kWarmWorkers = 2;
 
 // Decodes the next few of every kWarmWorkers-th picture from `from`, then queues the rest, so
 // that the program's end waits for a few.
-void decodeSome(std::shared_ptr<std::vector<std::filesystem::path>> files, size_t from) {
+void decodeSome(std::shared_ptr<std::vector<std::filesystem::path>> files, size_t from, Image::PreparePixels prepare) {
     constexpr size_t kAtOnce = 4;
     size_t next = from;
-    for (size_t n = 0; n < kAtOnce && next < files->size() && !g_warmStopped.load(); ++n, next += kWarmWorkers)
-        if (const auto image = Image::imageWithContentsOfFile((*files)[next])) drawing::prepareSurface(image->pixels());
+    for (size_t n = 0; n < kAtOnce && next < files->size() && !g_warmStopped.load(); ++n, next += kWarmWorkers) {
+        const auto image = Image::imageWithContentsOfFile((*files)[next]);
+        if (image && image->hasPixels() && prepare != nullptr) prepare(image->pixels());
+    }
     if (next >= files->size() || g_warmStopped.load()) return;
-    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [files, next] { decodeSome(files, next); });
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low),
+                    [files, next, prepare] { decodeSome(files, next, prepare); });
 }
 
 }  // namespace
 
-void Image::decodeBundleInBackground() {
+void Image::decodeBundleInBackground(PreparePixels prepare) {
     static std::atomic<bool> started{false};
     if (started.exchange(true)) return;
     ProgramEnd::enrol(ProgramEnd::Stage::Connections, [] { g_warmStopped.store(true); });
     const double scale = Screen::mainScreen().scale();
-    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [scale] {
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::Low), [scale, prepare] {
         auto files = std::make_shared<std::vector<std::filesystem::path>>(warmPictures(scale));
         for (size_t first = 1; first < kWarmWorkers; ++first)
             dispatch::async(dispatch::globalQueue(dispatch::Priority::Low),
-                            [files, first] { decodeSome(files, first); });
-        decodeSome(files, 0);
+                            [files, first, prepare] { decodeSome(files, first, prepare); });
+        decodeSome(files, 0, prepare);
     });
 }
 

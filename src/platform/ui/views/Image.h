@@ -60,12 +60,13 @@ public:
     // A file; "@2x" in its name means scale 2. nullptr when missing or unreadable.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::filesystem::path& path);
     // Decodes the bundle's pictures that imageNamed() takes on the main screen (each of at most
-    // kMostWarmPixels pixels) into the decoded pictures kept by path, and converts them for
-    // drawing (drawing::prepareSurface), on two workers of low priority, a few at a time, so
-    // that the screens made later find their pictures decoded and converted instead of doing
-    // it on the main thread. Once per process (later calls do nothing); stops at the program's
-    // end.
-    static void decodeBundleInBackground();
+    // kMostWarmPixels pixels) into the decoded pictures kept by path, on two workers of low
+    // priority, a few at a time, so that the screens made later find their pictures decoded
+    // instead of decoding them on the main thread; `prepare`, when given, is called on the
+    // worker with each picture's pixels (the renderer converts them for drawing there). Once per
+    // process (later calls do nothing); stops at the program's end.
+    using PreparePixels = void (*)(const std::shared_ptr<const Pixels>&);
+    static void decodeBundleInBackground(PreparePixels prepare = nullptr);
     static constexpr uint64_t kMostWarmPixels = 640ull * 1136;  // a whole screen at scale 2
     // `size` points of one colour (1 × 1 by default) at `scale`.
     static std::shared_ptr<Image> imageWithColor(const Color& color, Size size = {1, 1}, double scale = 1);
