@@ -1,6 +1,9 @@
 // View tree, hit testing, gestures, control events and animations.
 #include "UiTestSupport.h"
 
+#include <functional>
+#include <utility>
+
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -166,6 +169,66 @@ TEST_F(ViewTest, ATouchLandsOnTheLaidOutViews) {
     EXPECT_TRUE(UiTesting::tap(button));
     EXPECT_EQ(taps, 1);
     EXPECT_TRUE(UiTesting::isHittable(button));
+}
+
+// The layout walks only the branches holding a view that asked for it; whatever way a view comes to need layout, the
+// next pass from the root lays it out: asked for deep in the tree, moved while still pending into a branch already laid
+// out, added by another view's layout, or asked for again by a view laid out earlier in the same pass.
+TEST_F(ViewTest, EveryViewThatNeedsLayoutIsLaidOutByThePassFromTheRoot) {
+    struct Counting : View {
+        using View::View;
+        int layouts = 0;
+        std::function<void()> during;
+        void layoutSubviews() override {
+            ++layouts;
+            if (during) std::exchange(during, nullptr)();
+        }
+    };
+    const auto make = [] { return std::make_shared<Counting>(Rect{0, 0, 10, 10}); };
+    auto root = make(), left = make(), right = make(), deep = make(), leaf = make();
+    root->addSubview(left);
+    root->addSubview(right);
+    left->addSubview(deep);
+    deep->addSubview(leaf);
+    root->layoutIfNeeded();
+    for (const auto& v : {root, left, right, deep, leaf}) EXPECT_EQ(v->layouts, 1);
+
+    leaf->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, 2);
+    EXPECT_EQ(deep->layouts, 1);
+    EXPECT_EQ(right->layouts, 1);
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, 2) << "laid out once only";
+
+    // Moved while pending, with its branch marked, under a view already laid out.
+    auto moved = make(), inner = make();
+    moved->addSubview(inner);
+    left->addSubview(moved);
+    inner->setNeedsLayout();
+    right->addSubview(moved);
+    root->layoutIfNeeded();
+    EXPECT_EQ(moved->layouts, 1);
+    EXPECT_EQ(inner->layouts, 1);
+    inner->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(inner->layouts, 2);
+
+    // Asked for again, in the pass, by a view laid out after it: done by the next pass.
+    right->setNeedsLayout();
+    right->during = [&] { leaf->setNeedsLayout(); };
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, 2);
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, 3);
+
+    // A view added by a layout, in front of the one being laid out.
+    auto added = make();
+    deep->setNeedsLayout();
+    deep->during = [&] { left->insertSubviewAtIndex(added, 0); };
+    root->layoutIfNeeded();
+    root->layoutIfNeeded();
+    EXPECT_EQ(added->layouts, 1);
 }
 
 TEST_F(ViewTest, GesturesTapPanSwipeAndLongPress) {

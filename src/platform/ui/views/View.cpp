@@ -314,8 +314,19 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 
 // Layout --------------------------------------------------------------------------------
 
+void View::setNeedsLayout() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_needsLayout = true;
+    // Up to the first superview already marked: those above it are too.
+    for (std::shared_ptr<View> up = m_superview.lock(); up && !up->m_layoutBelow; up = up->m_superview.lock())
+        up->m_layoutBelow = true;
+}
+
 void View::layoutIfNeeded() {
     CORVINA_ASSERT_MAIN_THREAD();
+    if (!m_needsLayout && !m_layoutBelow) return;
+    // Cleared first: what a layout below asks for again marks this view anew, for the next pass.
+    m_layoutBelow = false;
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();

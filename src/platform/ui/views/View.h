@@ -189,12 +189,10 @@ public:
 
     // Layout ---------------------------------------------------------------------------
     virtual void layoutSubviews() {}
-    void setNeedsLayout() {
-        CORVINA_ASSERT_MAIN_THREAD();
-        m_needsLayout = true;
-    }
+    void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
-    // Lays out this view and its subtree where needed, parents before children.
+    // Lays out this view and its subtree where needed, parents before children. Only the branches that hold a view
+    // needing layout are walked.
     void layoutIfNeeded();
     void setNeedsDisplay() {}
     virtual Size sizeThatFits(Size size) const { return size.width > 0 || size.height > 0 ? bounds().size : Size{}; }
@@ -324,6 +322,9 @@ private:
     bool m_exclusiveTouch = false;
     bool m_opaque = true;
     bool m_needsLayout = true;
+    // Some view below needs layout: set up to the root as a view asks for it, and cleared as the layout walks down.
+    // While set on a view it is set on all the view's superviews.
+    bool m_layoutBelow = false;
     double m_cornerRadius = 0;
     double m_borderWidth = 0;
     Color m_borderColor = Color::blackColor();
