@@ -48,7 +48,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -209,8 +208,10 @@ enum class Kind : uint8_t {
 };
 
 Kind kindOf(const View& view) {
-    static std::unordered_map<std::type_index, Kind> kinds;  // main thread
-    const std::type_index type(typeid(view));
+    // Keyed by the class's type_info itself: a type_index hashes the class's name at every look-up. A class whose
+    // type_info two libraries both hold is only found twice.
+    static std::unordered_map<const std::type_info*, Kind> kinds;  // main thread
+    const std::type_info* type = &typeid(view);
     if (const auto it = kinds.find(type); it != kinds.end()) return it->second;
     const View* v = &view;
     const Kind kind = dynamic_cast<const NavigationBar*>(v)           ? Kind::Bar
