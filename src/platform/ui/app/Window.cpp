@@ -3,9 +3,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Application.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform::ui {
 
@@ -97,7 +99,7 @@ void Window::willRemoveSubview(View*) {
 }
 
 void Window::describeProperties(std::string& out) const {
-    if (m_level != 0) out += fmt::format(" level={:g}", m_level);
+    if (m_level != 0) fmt::format_to(std::back_inserter(out), FMT_COMPILE(" level={:g}"), m_level);
     if (isKeyWindow()) out += " key";
     if (!m_visible) out += " invisible";
 }

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 namespace platform::ui {
 
 std::shared_ptr<Button> Button::buttonWithType(Type type) { return std::make_shared<Button>(Rect{}, type); }
@@ -150,8 +152,11 @@ std::vector<std::string> Button::texts() const {
 
 void Button::describeProperties(std::string& out) const {
     Control::describeProperties(out);
-    if (auto t = currentTitle(); !t.empty()) out += fmt::format(" title=\"{}\"", t);
-    if (auto i = currentBackgroundImage()) out += " background=" + i->describe();
+    if (auto t = currentTitle(); !t.empty()) fmt::format_to(std::back_inserter(out), " title=\"{}\"", t);
+    if (auto i = currentBackgroundImage()) {
+        out += " background=";
+        out += i->describe();
+    }
 }
 
 }  // namespace platform::ui

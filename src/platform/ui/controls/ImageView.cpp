@@ -24,7 +24,10 @@ std::vector<std::string> ImageView::texts() const {
 }
 
 void ImageView::describeProperties(std::string& out) const {
-    if (auto i = currentImage()) out += " image=" + i->describe();
+    if (auto i = currentImage()) {
+        out += " image=";
+        out += i->describe();
+    }
 }
 
 }  // namespace platform::ui

@@ -1,6 +1,9 @@
 #include "platform/ui/controls/Label.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
+
+#include <iterator>
 
 namespace platform::ui {
 
@@ -25,8 +28,9 @@ Size Label::sizeThatFits(Size size) const {
 
 void Label::describeProperties(std::string& out) const {
     auto it = std::back_inserter(out);
-    fmt::format_to(it, " text=\"{}\" font={} {:g} color={}", m_text, m_font.fontName(), m_font.pointSize(),
-                   m_textColor.describe());
+    // Compiled: a label's properties are part of every frame's damage look.
+    fmt::format_to(it, FMT_COMPILE(" text=\"{}\" font={} {:g} color="), m_text, m_font.fontName(), m_font.pointSize());
+    m_textColor.describeInto(out);
     if (m_alignment != TextAlignment::Left) fmt::format_to(it, " align={}", static_cast<int>(m_alignment));
     if (m_lines != 1) fmt::format_to(it, " lines={}", m_lines);
 }

@@ -2,9 +2,11 @@
 
 #include "platform/ui/views/Image.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace platform::ui {
 
@@ -57,9 +59,20 @@ Color Color::colorWithAlphaComponent(double a) const {
 }
 
 std::string Color::describe() const {
-    if (m_pattern) return fmt::format("pattern({})", m_pattern->name());
-    if (m_a >= 1) return fmt::format("#{:02x}{:02x}{:02x}", to255(m_r), to255(m_g), to255(m_b));
-    return fmt::format("#{:02x}{:02x}{:02x}{:02x}", to255(m_r), to255(m_g), to255(m_b), to255(m_a));
+    std::string out;
+    describeInto(out);
+    return out;
+}
+
+void Color::describeInto(std::string& out) const {
+    auto to = std::back_inserter(out);
+    if (m_pattern) {
+        fmt::format_to(to, "pattern({})", m_pattern->name());
+    } else if (m_a >= 1) {
+        fmt::format_to(to, FMT_COMPILE("#{:02x}{:02x}{:02x}"), to255(m_r), to255(m_g), to255(m_b));
+    } else {
+        fmt::format_to(to, FMT_COMPILE("#{:02x}{:02x}{:02x}{:02x}"), to255(m_r), to255(m_g), to255(m_b), to255(m_a));
+    }
 }
 
 bool Color::operator==(const Color& o) const {

@@ -44,6 +44,8 @@ public:
 
     // "#rrggbb", "#rrggbbaa" when not opaque, or "pattern(name)".
     std::string describe() const;
+    // The same, appended to `out`.
+    void describeInto(std::string& out) const;
     bool operator==(const Color& o) const;
 
 private:
