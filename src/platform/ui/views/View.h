@@ -323,7 +323,8 @@ private:
     bool m_opaque = true;
     bool m_needsLayout = true;
     // Some view below needs layout: set up to the root as a view asks for it, and cleared as the layout walks down.
-    // While set on a view it is set on all the view's superviews.
+    // While set on a view, each of its superviews is marked too or is to be laid out itself (a view moved keeps its
+    // mark, and its new superview is to be laid out), so the walk from the root reaches it.
     bool m_layoutBelow = false;
     double m_cornerRadius = 0;
     double m_borderWidth = 0;
