@@ -294,8 +294,9 @@ void AppDelegate::applicationWillResignActive(ui::Application& app) {
 void AppDelegate::applicationDidEnterBackground(ui::Application& app) {
     app.setApplicationIconBadgeNumber(0);
     platform::NotificationCenter::defaultCenter().post(notification::kEnterBackground);
-    auto& manager = OffChatSocketManager::shareManager();
-    if (manager.isConnected()) manager.disConnect();
+    OffChatSocketManager::shareManager().inOrder([](OffChatSocketManager& offline) {
+        if (offline.isConnected()) offline.disConnect();
+    });
     if (m_pauseEngine) m_pauseEngine();
 }
 

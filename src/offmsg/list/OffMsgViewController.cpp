@@ -149,7 +149,11 @@ void OffMsgViewController::viewDidLoad() {
 
     auto& manager = OffChatSocketManager::shareManager();
     manager.setStyle(0);
-    if (manager.isConnected()) manager.disConnect();
+    // On the manager's queue: a connect under way there holds the connection for up to its bound,
+    // and closing waits for the client's threads.
+    manager.inOrder([](OffChatSocketManager& offline) {
+        if (offline.isConnected()) offline.disConnect();
+    });
 }
 
 // The title with the connection mark and its spinner.
@@ -328,7 +332,7 @@ void OffMsgViewController::viewWillAppear(bool) {
     db.open();
     auto status = UserStatus::getGlobalUserStatus();
     if (db.getIsRegisterByUid(ownId()) != 1) {
-        OffChatSocketManager::shareManager().disConnect();
+        OffChatSocketManager::shareManager().inOrder([](OffChatSocketManager& offline) { offline.disConnect(); });
         showEmptyPicture(true);
         m_loginToolView->setHidden(true);
         m_offMsgTableView->setHidden(true);

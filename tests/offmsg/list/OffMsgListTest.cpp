@@ -9,8 +9,10 @@
 #include "offmsg/chat/OffChatViewController.h"
 #include "offmsg/list/RegToolBarVC.h"
 #include "offmsg/views/OffChatFaicalView.h"
+#include "peers/base/DroppingServer.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/OffChatPeer.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Reachability.h"
@@ -29,6 +31,7 @@
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/views/TopCustomView.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,7 @@ struct OffMsgListTest : ScreenTest {
         platform::NotificationCenter::defaultCenter().removeObserversOf(this);
         window.reset();
         screens.clear();
+        manager.waitUntilStepsDone();
         manager.disConnect();
         manager.waitUntilEventsHandled();
         drain();
@@ -169,7 +173,31 @@ TEST_F(OffMsgListTest, SwitchedOffShowsTheSwitchOnButtonAtEveryAppearance) {
     setRegistration(0);
     screen->viewWillAppear(false);
     EXPECT_FALSE(screen->openOffmsgBtn()->isHidden());
+    manager.waitUntilStepsDone();
     EXPECT_FALSE(manager.isConnected());
+}
+
+// Switched off while the channel's connect still waits for the server: the screen hands its
+// disconnect to the manager's queue and goes on. The connect ends (refused) only after the
+// screen is shown, and the channel is down after it.
+TEST_F(OffMsgListTest, SwitchedOffWhileConnectingDoesNotWaitForTheConnect) {
+    peers::DroppingServer dropping;
+    ASSERT_NE(dropping.port(), 0);
+    OffChatSocketManager::setServerAddress(dropping.host(), dropping.port());
+    signIn();
+    setRegistration(1);
+    platform::LogCapture log;
+    auto screen = open();
+    ASSERT_TRUE(log.waitFor("g_pOffChatSocket != NULL", testsupport::kWaitBound));  // connecting
+    setRegistration(0);
+    screen->viewWillAppear(false);
+    EXPECT_FALSE(screen->openOffmsgBtn()->isHidden());
+    EXPECT_EQ(log.count("OffChatSocketManager connectToServer failed"), 0u);
+    dropping.close();
+    manager.waitUntilStepsDone();
+    EXPECT_EQ(log.count("OffChatSocketManager connectToServer failed"), 1u);
+    EXPECT_FALSE(manager.isConnected());
+    EXPECT_EQ(manager.sockState(), std::optional<std::string>("connectedlost"));
 }
 
 TEST_F(OffMsgListTest, GuestSeesTheLoginBarAndLoginSwitchesOn) {

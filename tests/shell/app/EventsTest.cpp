@@ -314,6 +314,8 @@ TEST_F(EventsTest, LifeCycle) {
     application.enterBackground();
     EXPECT_EQ(posted, std::vector<std::string>{"enterBackGround"});
     EXPECT_EQ(hooks, std::vector<std::string>{"pause"});
+    // The channel closes on the manager's queue, not on the main thread.
+    manager.waitUntilStepsDone();
     EXPECT_FALSE(manager.isConnected());
     EXPECT_TRUE(offline.waitClosed());
 
