@@ -221,14 +221,21 @@ TEST_F(WebPagesTest, WebKitsAllocatorThreadEndsAtOnceFromItsSleep) {
     } restore{deepSleep, usual};
     host->prepareWebPages();
     ASSERT_TRUE(runUntil([&] { return host->webPagesPrepared(); }));
-    // The thread starts once there is memory to give back: told there is, as WebKit's frees tell it.
+    // The thread starts once there is memory to give back: told there is, as WebKit's frees tell it, and told again
+    // while there is no thread (one started with nothing to give back may end before it is seen asleep).
     auto* deferred =
         reinterpret_cast<bool*>(::dlsym(RTLD_DEFAULT, "pas_scavenger_eligibility_notification_has_been_deferred"));
     auto* notify = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "pas_scavenger_notify_eligibility_if_needed"));
     ASSERT_TRUE(deferred != nullptr && notify != nullptr);
     *deferred = true;
     notify();
-    const bool asleep = runUntil([&] { return *state == kAsleep; });
+    const bool asleep = runUntil([&] {
+        if (*state == 0) {
+            *deferred = true;
+            notify();
+        }
+        return *state == kAsleep;
+    });
     *deepSleep = usual;  // the sleep begun keeps its ten minutes
     ASSERT_TRUE(asleep) << "state " << *state;
     const auto start = std::chrono::steady_clock::now();
