@@ -38,7 +38,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -751,9 +753,20 @@ TEST(PresentPixelsTest, ZeroedRoomKeepsWhatIsDrawnWhileItIsMadePresent) {
     EXPECT_TRUE(std::all_of(pixels.data(), end, [](unsigned char b) { return b == 0x5a; }));
 }
 
+// Whether the system makes pages present without writing them.
+static bool populatesPages() {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* place = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (place == MAP_FAILED) return false;
+    const bool populates = ::madvise(place, page, MADV_POPULATE_WRITE) == 0;
+    ::munmap(place, page);
+    return populates;
+}
+
 // The room for the window's pictures: once it is ready, a picture the size of the window goes onto a surface of the
 // window (as GDK's paint buffer is) without the main thread faulting in fresh pages for it (some 700 without), and so
-// does a second one sent before the server was heard from (the first one's room still taken: two frames in a row).
+// do a second and a third one sent before the server was heard from (the first ones' room still taken: frames in a
+// row, an expose) and parts of the window drawn again meanwhile.
 TEST(UploadRoomTest, WindowSizedPicturesGoToTheDisplayInPagesAlreadyThere) {
     ASSERT_TRUE(DesktopWindow::displayAvailable());
     constexpr int kWidth = 640;
@@ -776,16 +789,19 @@ TEST(UploadRoomTest, WindowSizedPicturesGoToTheDisplayInPagesAlreadyThere) {
         cairo_set_source_rgb(cr, 1, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
-        cairo_surface_t* targets[2] = {};
-        for (int sent = 0; sent < 2; ++sent) {
-            targets[sent] = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, kWidth, kHeight);
+        // Beyond the first two, only where the system makes pages present without writing them (Linux 5.14 on).
+        std::vector<std::pair<int, int>> sizes{{kWidth, kHeight}, {kWidth, kHeight}};
+        if (populatesPages()) sizes.insert(sizes.end(), {{kWidth, kHeight}, {kWidth, 300}, {200, 120}, {kWidth, 700}});
+        std::vector<cairo_surface_t*> targets;
+        for (const auto& [width, height] : sizes) {
+            targets.push_back(gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height));
             const long before = minorFaults();
-            cr = cairo_create(targets[sent]);
+            cr = cairo_create(targets.back());
             cairo_set_source_surface(cr, picture, 0, 0);
             cairo_paint(cr);
             cairo_destroy(cr);
-            cairo_surface_flush(targets[sent]);
-            EXPECT_LT(minorFaults() - before, 100) << "picture " << sent;
+            cairo_surface_flush(targets.back());
+            EXPECT_LT(minorFaults() - before, 100) << "picture " << targets.size() << ", " << width << " × " << height;
         }
         for (cairo_surface_t* target : targets) cairo_surface_destroy(target);
         cairo_surface_destroy(picture);

@@ -8,8 +8,15 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace platform::ui {
@@ -21,6 +28,35 @@ constexpr int kKeeperSide = 16;  // pixels: the least picture cairo takes from t
 constexpr size_t kWarmPictures = 2;
 // How long a word may stay away before the window no longer waits for it.
 constexpr std::chrono::milliseconds kLongestAnswer{250};
+
+struct Mapping {
+    unsigned char* start = nullptr;
+    size_t length = 0;
+};
+
+// The mapping of the process that holds `place`, from its map; none when it is not found.
+std::optional<Mapping> mappingAround(const void* place) {
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<uintptr_t>(place);
+    std::string line;
+    while (std::getline(maps, line)) {
+        uintptr_t start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2) continue;
+        if (at >= start && at < end) return Mapping{reinterpret_cast<unsigned char*>(start), end - start};
+    }
+    return std::nullopt;
+}
+
+// Makes the pages of the warm pictures' pool present. The whole pool: cairo makes it room for eight pictures of the
+// first one's size, and a smaller picture (a part of the window drawn again) or a third large one (an expose between
+// two frames) goes into pages the warm pictures do not take. They are made present without being written, so that
+// what the main thread puts in them meanwhile stays; where the system cannot do that, the warm pictures are written,
+// `bytes` each.
+void makePresent(const std::array<unsigned char*, kWarmPictures>& pictures, size_t bytes) {
+    const std::optional<Mapping> pool = mappingAround(pictures[0]);
+    if (pool && ::madvise(pool->start, pool->length, MADV_POPULATE_WRITE) == 0) return;
+    for (unsigned char* place : pictures) std::memset(place, 0, bytes);
+}
 }  // namespace
 
 struct UploadRoom::Filter {
@@ -60,16 +96,17 @@ UploadRoom::UploadRoom(GdkWindow* window, int width, int height, std::function<v
     for (size_t i = 0; i < kWarmPictures; ++i) data[i] = cairo_image_surface_get_data(warm[i]);
     const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(warm[0])) * static_cast<size_t>(height);
     std::weak_ptr<State> state = m_state;
-    // The worker alone writes the pictures until it hands them back; cairo frees them on the main thread.
-    dispatch::async(dispatch::globalQueue(), [warm, data, bytes, state, whenReady = std::move(whenReady)]() mutable {
-        for (unsigned char* place : data) std::memset(place, 0, bytes);
-        dispatch::async(dispatch::mainQueue(), [warm, state, whenReady = std::move(whenReady)] {
-            for (cairo_surface_t* picture : warm) cairo_surface_destroy(picture);
-            auto live = state.lock();
-            if (!live) return;
-            live->ready = true;
-            if (whenReady) whenReady();
-        });
+    // The worker alone touches the pages until it hands the pictures back; cairo frees them on the main thread.
+    auto handBack = [warm, state, whenReady = std::move(whenReady)] {
+        for (cairo_surface_t* picture : warm) cairo_surface_destroy(picture);
+        auto live = state.lock();
+        if (!live) return;
+        live->ready = true;
+        if (whenReady) whenReady();
+    };
+    dispatch::async(dispatch::globalQueue(), [data, bytes, handBack = std::move(handBack)]() mutable {
+        makePresent(data, bytes);
+        dispatch::async(dispatch::mainQueue(), std::move(handBack));
     });
 }
 

@@ -10,15 +10,16 @@
 // thread as the picture is copied in: 10-16 ms in this paravirtualised guest.
 //
 // The room holds a small picture from the pool for as long as it lives, so that the pool stays. Two pictures the
-// size of the window are taken from the same pool at once, written through by a worker (its first write takes the
-// faults there) and given back on the main thread: cairo hands the room given back last out first, so the next
-// pictures of that size go into pages already there, a second one too while the first's room is still taken (two
-// frames in a row, the second sent before the server was heard from after the first). They cost the shared memory
-// of two window pictures (some 2.8 MB each at 640 × 1136), kept while the window lives. After pictures were sent, the
-// window sends itself an event through the server (GDK reads it and lets it go), so that cairo learns without waiting
-// that their room is free. Until the worker is done, pictures go as they would without the room (never waiting for it).
-// The window's word coming back also tells that the server has taken the pictures sent before it in: while as many
-// pictures as the room holds are not yet taken in (a server falling behind), the window is busy and draws no new
+// size of the window are taken from the same pool at once, which makes the pool, and given back on the main thread
+// once a worker has made all of the pool's pages present (it takes their faults): cairo makes a pool room for eight
+// pictures the size of its first, so that a third picture of the window's size, or the smaller pictures of a part
+// of the window drawn again, go into pages already there as well as the first two. That costs the pool's shared
+// memory (32 MB at 640 × 1136), kept while the window lives. Where the system cannot make pages present without
+// writing them, the worker writes the two pictures instead, and only their pages are there. After pictures were sent,
+// the window sends itself an event through the server (GDK reads it and lets it go), so that cairo learns without
+// waiting that their room is free. Until the worker is done, pictures go as they would without the room (never waiting
+// for it). The window's word coming back also tells that the server has taken the pictures sent before it in: while as
+// many pictures as the room holds are not yet taken in (a server falling behind), the window is busy and draws no new
 // one, which would take fresh shared memory. Without shared memory (no X, a remote display) the room does nothing.
 // Main thread only.
 
