@@ -104,11 +104,30 @@ cairo_font_face_t* fontFace(bool bold) {
 
 }  // namespace
 
+namespace {
+
+// One character drawn with `face` into a picture of its own: cairo's glyph cache, which every thread's text goes
+// through, is made here (some 250 kB, its pages first touched by whoever makes it).
+void makeGlyphCache(cairo_font_face_t* face) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, 12);
+    cairo_move_to(cr, 2, 20);
+    cairo_show_text(cr, "字");
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
 void lookUpFontsAhead() {
     int idle = 0;
     if (!g_aheadState.compare_exchange_strong(idle, 1)) return;
     std::thread([] {
-        g_aheadFaces.store(lookUpFaces(), std::memory_order_release);
+        const Faces* faces = lookUpFaces();
+        makeGlyphCache(faces->regular);
+        g_aheadFaces.store(faces, std::memory_order_release);
         g_aheadState.store(2);
     }).detach();
 }

@@ -23,7 +23,8 @@ namespace platform::ui::drawing {
 inline constexpr double kPi = 3.141592653589793;
 
 // Looks the program's CJK face up on a thread of its own (fontconfig's configuration and font set,
-// the font file opened): the first text drawn then finds it made, if it is done by then. Any thread.
+// the font file opened) and makes cairo's glyph cache there: the first text drawn then finds them
+// made, if it is done by then. Any thread.
 void lookUpFontsAhead();
 
 // Selects the program's CJK face at the font's size (bold is synthesised).
