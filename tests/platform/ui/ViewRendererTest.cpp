@@ -1028,3 +1028,56 @@ TEST_F(ViewRendererTest, ATurnedViewDrawnRoughlyIsWhereItIsAtRestInsideItsBox) {
     cairo_surface_destroy(draw(&boxes));
     EXPECT_TRUE(boxes.empty());
 }
+
+// While views move, a picture drawn scaled between whole device pixels (a view sliding by fractions of a pixel) is
+// drawn from its scaled copy on the nearest pixels, as it is drawn there at rest, and its box is given back for
+// drawing it again at rest; a drawing at rest leaves it between the pixels.
+TEST_F(ViewRendererTest, AScaledPictureSlidingBetweenPixelsIsCopiedOntoTheNearestOnes) {
+    Image::Pixels detail;
+    detail.width = detail.height = 70;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 70; ++x)
+            detail.data.push_back(Rgba{static_cast<uint8_t>(x * 255 / 69), static_cast<uint8_t>(y * 255 / 69),
+                                       static_cast<uint8_t>((x * 7 + y * 13) % 256), 255});
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setBackgroundColor(Color::whiteColor());
+    auto view = ImageView::make({10.25, 20, 50, 50});  // 100 device pixels from 20.5
+    view->setImage(Image::imageWithPixels(std::move(detail), 1));
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    const auto draw = [&](std::vector<Rect>* roughTurns) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        ViewRenderer::drawScreen(cr, roughTurns);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        return surface;
+    };
+    const auto rows = [](cairo_surface_t* s) {
+        const int stride = cairo_image_surface_get_stride(s);
+        std::vector<uint32_t> pixels;
+        for (int y = 36; y < 144; ++y)
+            for (int x = 16; x < 126; ++x)
+                pixels.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x]);
+        return pixels;
+    };
+    std::vector<std::vector<uint32_t>> moving;
+    std::vector<Rect> boxes;
+    for (int frame = 0; frame < 3; ++frame) {  // scaled into room, then copied, then drawn from the copy
+        cairo_surface_t* surface = draw(&boxes);
+        moving.push_back(rows(surface));
+        cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* between = draw(nullptr);
+    view->setFrame({10.5, 20, 50, 50});  // 21 device pixels: the nearest
+    cairo_surface_t* nearest = draw(nullptr);
+    EXPECT_EQ(moving[0], rows(nearest));
+    EXPECT_EQ(moving[1], moving[0]);
+    EXPECT_EQ(moving[2], moving[0]);
+    EXPECT_NE(rows(between), rows(nearest));
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const Rect& box : boxes) EXPECT_EQ(toString(box), toString(Rect(20, 40, 101, 100)));
+    cairo_surface_destroy(between);
+    cairo_surface_destroy(nearest);
+}

@@ -594,8 +594,10 @@ void scaleInto(cairo_surface_t* into, cairo_surface_t* surface, int x0, int y0, 
 
 // Draws the piece of `surface` from pixel (x0, y0), w × h pixels, scaled into `d` (points) when `d` falls upright on
 // whole device pixels of `cr`: from its copy scaled to those pixels, made at its second drawing; the first is scaled
-// into room kept for it, the same way, so that every drawing shows the same pixels. False when `d` does not so fall
-// (or the piece is not scaled: drawn as it is, it is a copy already).
+// into room kept for it, the same way, so that every drawing shows the same pixels. While views move (`cr` has rough
+// boxes), `d` may lie between device pixels as long as it covers a whole number of them: it is drawn on the nearest
+// ones, and its box is drawn again once they stop. False when `d` does not so fall (or the piece is not scaled: drawn
+// as it is, it is a copy already).
 bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int w, int h, const Rect& d) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -604,7 +606,11 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
     cairo_user_to_device(cr, &left, &top);
     cairo_user_to_device(cr, &right, &bottom);
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return false;
+    if (!whole(right - left) || !whole(bottom - top)) return false;
+    // A picture sliding by fractions of a pixel was scaled and filtered again at every frame of the slide.
+    std::vector<Rect>* rough = roughTurns(cr);
+    const bool between = !whole(left) || !whole(top);
+    if (between && rough == nullptr) return false;
     const int dw = static_cast<int>(std::lround(right - left)), dh = static_cast<int>(std::lround(bottom - top));
     // Small pictures, whose copies come from memory the program has, and large ones, whose copies go on huge pages: a
     // copy between would be fresh memory faulted in on the main thread, hundreds of pages taking milliseconds in a
@@ -654,6 +660,10 @@ bool drawScaledAtRest(cairo_t* cr, cairo_surface_t* surface, int x0, int y0, int
     cairo_rectangle(cr, std::round(left), std::round(top), dw, dh);
     cairo_fill(cr);
     cairo_restore(cr);
+    if (between) {
+        const double x = std::floor(left), y = std::floor(top);
+        rough->push_back(Rect(x, y, std::ceil(right) - x, std::ceil(bottom) - y));
+    }
     return true;
 }
 

@@ -696,7 +696,8 @@ private:
         cairo_set_operator(upright, CAIRO_OPERATOR_OVER);
         cairo_scale(upright, k, k);
         cairo_translate(upright, -x0, -y0);
-        setRoughTurns(upright, roughTurns(cr));
+        // No rough boxes from in there (`upright` has none): the picture's box is drawn again whole once views stop
+        // (below), and boxes of the upright picture's pixels would not be the screen's.
         Painter inner(upright, m_part);
         inner.m_flat = true;
         inner.drawLocal(view, shown);
