@@ -951,6 +951,22 @@ TEST_F(ViewRendererTest, APicturePreparedByAWorkerIsDrawnAsIfConvertedWhenFirstD
     EXPECT_EQ(drawing::preparedSurfacesBytes(), before);
 }
 
+namespace {
+
+// The screen drawn at two pixels a point, the whole of a 320 × 568 point screen, with the rough boxes of views in
+// motion given to `roughTurns` (none: drawn at rest). The caller destroys the picture.
+cairo_surface_t* drawScreenAtTwice(std::vector<Rect>* roughTurns) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    ViewRenderer::drawScreen(cr, roughTurns);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+}  // namespace
+
 // A turned view drawn roughly (a frame of a turn in motion) is drawn upright then turned as one picture: its
 // subviews and pictures where they are at rest, inside the box given back for drawing it again at rest; unturned
 // views and a drawing at rest give no box.
@@ -976,18 +992,9 @@ TEST_F(ViewRendererTest, ATurnedViewDrawnRoughlyIsWhereItIsAtRestInsideItsBox) {
     window->addSubview(upright);
     window->makeKeyAndVisible();
 
-    const auto draw = [&](std::vector<Rect>* roughTurns) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        ViewRenderer::drawScreen(cr, roughTurns);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        return surface;
-    };
     std::vector<Rect> boxes;
-    cairo_surface_t* rough = draw(&boxes);
-    cairo_surface_t* rest = draw(nullptr);
+    cairo_surface_t* rough = drawScreenAtTwice(&boxes);
+    cairo_surface_t* rest = drawScreenAtTwice(nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     const Rect shown = turnedView->frame();  // the box around it turned
     const Rect expected(shown.x() * 2, shown.y() * 2, shown.width() * 2, shown.height() * 2);
@@ -1025,7 +1032,7 @@ TEST_F(ViewRendererTest, ATurnedViewDrawnRoughlyIsWhereItIsAtRestInsideItsBox) {
     // Nothing turned: no box.
     turnedView->setTransform(AffineTransform::identity());
     boxes.clear();
-    cairo_surface_destroy(draw(&boxes));
+    cairo_surface_destroy(drawScreenAtTwice(&boxes));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -1045,15 +1052,6 @@ TEST_F(ViewRendererTest, AScaledPictureSlidingBetweenPixelsIsCopiedOntoTheNeares
     view->setImage(Image::imageWithPixels(std::move(detail), 1));
     window->addSubview(view);
     window->makeKeyAndVisible();
-    const auto draw = [&](std::vector<Rect>* roughTurns) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        ViewRenderer::drawScreen(cr, roughTurns);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        return surface;
-    };
     const auto rows = [](cairo_surface_t* s) {
         const int stride = cairo_image_surface_get_stride(s);
         std::vector<uint32_t> pixels;
@@ -1065,13 +1063,13 @@ TEST_F(ViewRendererTest, AScaledPictureSlidingBetweenPixelsIsCopiedOntoTheNeares
     std::vector<std::vector<uint32_t>> moving;
     std::vector<Rect> boxes;
     for (int frame = 0; frame < 3; ++frame) {  // scaled into room, then copied, then drawn from the copy
-        cairo_surface_t* surface = draw(&boxes);
+        cairo_surface_t* surface = drawScreenAtTwice(&boxes);
         moving.push_back(rows(surface));
         cairo_surface_destroy(surface);
     }
-    cairo_surface_t* between = draw(nullptr);
+    cairo_surface_t* between = drawScreenAtTwice(nullptr);
     view->setFrame({10.5, 20, 50, 50});  // 21 device pixels: the nearest
-    cairo_surface_t* nearest = draw(nullptr);
+    cairo_surface_t* nearest = drawScreenAtTwice(nullptr);
     EXPECT_EQ(moving[0], rows(nearest));
     EXPECT_EQ(moving[1], moving[0]);
     EXPECT_EQ(moving[2], moving[0]);
