@@ -158,6 +158,9 @@ TEST_F(TabBarTest, DelegateDecidesEverySelection) {
     bar->setDelegate(nullptr);
     UiTesting::tap(bar->itemAtIndex(1));
     EXPECT_EQ(bar->currentSelectedIndex(), 0);
+    // The marker's animations end here, not in the next case's count.
+    advance(0.3);
+    EXPECT_EQ(Animator::shared().runningBlockCount(), 0u);
 }
 
 TEST_F(TabBarTest, MarkerHiddenInReviewModeBelowSeven) {
