@@ -50,6 +50,18 @@ protected:
                std::abs(p.b - q.b) <= tolerance && std::abs(p.a - q.a) <= tolerance;
     }
     static bool dark(Rgba p) { return p.r < 128 && p.g < 128 && p.b < 128; }
+    // 70 × 70 pixels of fine detail, no two neighbours alike, its ten left columns half transparent.
+    static Image::Pixels detailPixels() {
+        Image::Pixels detail;
+        detail.width = 70;
+        detail.height = 70;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 70; ++x)
+                detail.data.push_back(Rgba{static_cast<uint8_t>(x * 255 / 69), static_cast<uint8_t>(y * 255 / 69),
+                                           static_cast<uint8_t>((x * 7 + y * 13) % 256),
+                                           static_cast<uint8_t>(x < 10 ? 128 : 255)});
+        return detail;
+    }
     // How many pixels of two pictures of one size differ by more than `tolerance` in a channel.
     static int differingPixels(const Image& a, const Image& b, int tolerance) {
         EXPECT_TRUE(a.hasPixels() && b.hasPixels());
@@ -122,15 +134,7 @@ TEST_F(ViewRendererTest, StretchableCapsStayUnstretched) {
 // (shrunk, enlarged, a stretched picture's pieces, and one between whole pixels, which is never copied), and a picture
 // whose surface takes new pixels shows the new ones.
 TEST_F(ViewRendererTest, APictureDrawnScaledAgainShowsTheSamePixels) {
-    Image::Pixels detail;
-    detail.width = 70;
-    detail.height = 70;
-    for (int y = 0; y < 70; ++y)
-        for (int x = 0; x < 70; ++x)
-            detail.data.push_back(Rgba{static_cast<uint8_t>(x * 255 / 69), static_cast<uint8_t>(y * 255 / 69),
-                                       static_cast<uint8_t>((x * 7 + y * 13) % 256),
-                                       static_cast<uint8_t>(x < 10 ? 128 : 255)});
-    const auto picture = Image::imageWithPixels(detail, 1);
+    const auto picture = Image::imageWithPixels(detailPixels(), 1);
     auto tree = root({200, 100});
     const auto show = [&](Rect frame, std::shared_ptr<Image> image) {
         auto view = ImageView::make(frame);
@@ -1040,16 +1044,10 @@ TEST_F(ViewRendererTest, ATurnedViewDrawnRoughlyIsWhereItIsAtRestInsideItsBox) {
 // drawn from its scaled copy on the nearest pixels, as it is drawn there at rest, and its box is given back for
 // drawing it again at rest; a drawing at rest leaves it between the pixels.
 TEST_F(ViewRendererTest, AScaledPictureSlidingBetweenPixelsIsCopiedOntoTheNearestOnes) {
-    Image::Pixels detail;
-    detail.width = detail.height = 70;
-    for (int y = 0; y < 70; ++y)
-        for (int x = 0; x < 70; ++x)
-            detail.data.push_back(Rgba{static_cast<uint8_t>(x * 255 / 69), static_cast<uint8_t>(y * 255 / 69),
-                                       static_cast<uint8_t>((x * 7 + y * 13) % 256), 255});
     auto window = Window::make(Screen::mainScreen().bounds());
     window->setBackgroundColor(Color::whiteColor());
     auto view = ImageView::make({10.25, 20, 50, 50});  // 100 device pixels from 20.5
-    view->setImage(Image::imageWithPixels(std::move(detail), 1));
+    view->setImage(Image::imageWithPixels(detailPixels(), 1));
     window->addSubview(view);
     window->makeKeyAndVisible();
     const auto rows = [](cairo_surface_t* s) {

@@ -53,8 +53,11 @@ std::optional<Mapping> mappingAround(const void* place) {
 // what the main thread puts in them meanwhile stays; where the system cannot do that, the warm pictures are written,
 // `bytes` each.
 void makePresent(const std::array<unsigned char*, kWarmPictures>& pictures, size_t bytes) {
-    const std::optional<Mapping> pool = mappingAround(pictures[0]);
+    [[maybe_unused]] const std::optional<Mapping> pool = mappingAround(pictures[0]);
+#ifdef MADV_POPULATE_WRITE
+    // An older kernel refuses it.
     if (pool && ::madvise(pool->start, pool->length, MADV_POPULATE_WRITE) == 0) return;
+#endif
     for (unsigned char* place : pictures) std::memset(place, 0, bytes);
 }
 }  // namespace
