@@ -64,11 +64,7 @@ struct Known {
     const char* screen;
     const char* part;  // a part of the finding's line
 };
-const std::vector<Known> kKnownFindings = {
-    // The pages of the two-page search, sized from the whole screen when made: they need to
-    // follow their view as placed below the bar.
-    {"FNMyCollectionViewController", "ScrollView: runs 11 below"},
-};
+const std::vector<Known> kKnownFindings = {};
 
 // The bar's title view the screens below carry.
 std::shared_ptr<Label> barTitle() {

@@ -25,11 +25,11 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kHalf = 160;
-// The paging view on a 640 × 1136 screen (from system 7.0; 20 points higher before).
+// Where the paging view starts on a 640 × 1136 screen (from system 7.0; 20 points higher before).
 constexpr double kPagingY = 11;
 constexpr double kPagingYBefore7 = -9;
-constexpr double kPagingHeight = 469;
 constexpr double kDotsHeight = 20;
+constexpr const char* kDotColor = "#c9cbcf";
 
 Color hex(const char* text) { return FileHelperAPI::colorWithHexString1(text); }
 
@@ -46,7 +46,9 @@ FNMyCollectionViewController::~FNMyCollectionViewController() = default;
 void FNMyCollectionViewController::loadView() {
     ViewController::loadView();
     // The parts the layout provides: the two page buttons with the mark below them, the
-    // paging view under them and the dots.
+    // paging view under them and the dots at the bottom. The view is made as large as the
+    // screen and then placed below the bar: the pages follow it, so that they end, with the
+    // dots below them, where the screen ends.
     auto root = view();
     m_couponButton = Button::make({0, 0, kHalf, kButtonHeight});
     m_couponButton->setTitleForState(kRoomPageTitle, ControlStates::Normal);
@@ -55,10 +57,13 @@ void FNMyCollectionViewController::loadView() {
     m_slidLabel = View::make({0, kButtonHeight, kHalf, 1});
     auto pages =
         View::make({0, kButtonHeight + 1, root->bounds().size.width, root->bounds().size.height - kButtonHeight - 1});
+    pages->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_nibScrollView = ScrollView::make(pages->bounds());
+    m_nibScrollView->setAutoresizingMask(View::FlexibleHeight);
     pages->addSubview(m_nibScrollView);
     m_pageControl =
         PageControl::make({0, pages->bounds().size.height - kDotsHeight, pages->bounds().size.width, kDotsHeight});
+    m_pageControl->setAutoresizingMask(View::FlexibleWidth | View::FlexibleTopMargin);
     pages->addSubview(m_pageControl);
     root->addSubview(pages);
     root->addSubview(m_couponButton);
@@ -122,8 +127,10 @@ void FNMyCollectionViewController::addBasicView() {
 
 void FNMyCollectionViewController::initScrollView() {
     if (Screen::mainScreen().currentModeSize() == Size{640, 1136}) {
+        // Down to the dots, whatever the view's height is now: the pages follow it.
         const double y = Device::currentDevice().systemVersionNumber() >= 7.0 ? kPagingY : kPagingYBefore7;
-        m_nibScrollView->setFrame({0, y, kPageWidth, kPagingHeight});
+        const double height = m_pageControl->frame().origin.y - y;
+        m_nibScrollView->setFrame({0, y, kPageWidth, height});
     }
     m_nibScrollView->setPagingEnabled(true);
     m_nibScrollView->setClipsToBounds(false);
@@ -131,13 +138,17 @@ void FNMyCollectionViewController::initScrollView() {
     m_nibScrollView->setShowsVerticalScrollIndicator(false);
     m_nibScrollView->setScrollsToTop(false);
     m_nibScrollView->setDelegate(std::static_pointer_cast<FNMyCollectionViewController>(shared_from_this()));
+    // As wide as two pages and no higher than the paging view (it moves sideways only).
     const double width = m_nibScrollView->frame().size.width;
-    m_nibScrollView->setContentSize({width * 2, m_nibScrollView->frame().size.height});
+    m_nibScrollView->setContentSize({width * 2, 0});
     m_nibScrollView->setContentOffset({0, 0});
     m_currentPage = 0;
+    // Dots that show on their white: the shown page's in the mark's colour.
     m_pageControl->setNumberOfPages(2);
     m_pageControl->setCurrentPage(0);
     m_pageControl->setBackgroundColor(Color::whiteColor());
+    m_pageControl->setPageIndicatorTintColor(hex(kDotColor));
+    m_pageControl->setCurrentPageIndicatorTintColor(hex(kMarkColor));
 }
 
 void FNMyCollectionViewController::createAllEmptyPagesForScrollView() {
@@ -146,11 +157,13 @@ void FNMyCollectionViewController::createAllEmptyPagesForScrollView() {
     if (m_searchRoomVC) {
         addChildViewController(m_searchRoomVC);
         m_searchRoomVC->view()->setFrame({0, 0, kPageWidth, height});
+        m_searchRoomVC->view()->setAutoresizingMask(View::FlexibleHeight);
         m_nibScrollView->addSubview(m_searchRoomVC->view());
     }
     m_searchTitleVC = SearchTitleViewController::make();
     addChildViewController(m_searchTitleVC);
     m_searchTitleVC->view()->setFrame({kPageWidth, 0, kPageWidth, height});
+    m_searchTitleVC->view()->setAutoresizingMask(View::FlexibleHeight);
     m_nibScrollView->addSubview(m_searchTitleVC->view());
 }
 
@@ -161,6 +174,9 @@ void FNMyCollectionViewController::takeKeyboards() {
 
 void FNMyCollectionViewController::showPage(int page) {
     takeKeyboards();
+    // The dots follow a page button's page as they follow a swipe's.
+    m_currentPage = page;
+    m_pageControl->setCurrentPage(page);
     paint(*m_couponButton, page == 0);
     paint(*m_groupbuyButton, page != 0);
     const Rect mark = page == 0 ? Rect{0, kButtonHeight, kHalf, 1} : Rect{kHalf - 1, kButtonHeight, kHalf + 1, 1};

@@ -59,8 +59,16 @@ TEST_F(SearchContainerTest, TwoPagesSideBySide) {
     open();
     EXPECT_EQ(container->navigationItem().title(), "搜索");
     ASSERT_NE(recentVisitButton(), nullptr);
+    // Placed below the bar (504 points high), the paging view runs from 11 below the buttons'
+    // mark down to the dots, and the dots end where the screen ends.
     auto scroll = container->nibScrollView();
-    EXPECT_EQ(scroll->frame(), (Rect{0, 11, 320, 469}));
+    const auto bottom = [](const std::shared_ptr<View>& v) {
+        return v->convertRectToView(v->bounds(), nullptr).maxY();
+    };
+    EXPECT_EQ(container->view()->bounds().size.height, 504);
+    EXPECT_EQ(scroll->frame(), (Rect{0, 11, 320, 438}));
+    EXPECT_EQ(bottom(scroll), bottom(container->pageControl()) - 20);
+    EXPECT_EQ(bottom(container->pageControl()), bottom(container->view()));
     EXPECT_TRUE(scroll->isPagingEnabled());
     EXPECT_FALSE(scroll->scrollsToTop());
     EXPECT_EQ(scroll->contentSize().width, 640);
@@ -77,8 +85,8 @@ TEST_F(SearchContainerTest, TwoPagesSideBySide) {
     EXPECT_EQ(container->searchRoomVC(), roomPages[0]);
     EXPECT_EQ(roomPages[0]->parentViewController(), container);
     EXPECT_EQ(container->searchTitleVC()->parentViewController(), container);
-    EXPECT_EQ(roomPages[0]->view()->frame(), (Rect{0, 0, 320, 469}));
-    EXPECT_EQ(container->searchTitleVC()->view()->frame(), (Rect{320, 0, 320, 469}));
+    EXPECT_EQ(roomPages[0]->view()->frame(), (Rect{0, 0, 320, 438}));
+    EXPECT_EQ(container->searchTitleVC()->view()->frame(), (Rect{320, 0, 320, 438}));
     EXPECT_EQ(roomPages[0]->appeared, 1);
     EXPECT_TRUE(container->searchTitleVC()->canEnterRoom());
 
@@ -114,12 +122,14 @@ TEST_F(SearchContainerTest, TheSwipedPageAndThePageButtons) {
     EXPECT_FALSE(container->searchTitleVC()->searchBar()->isFirstResponderInside());
     EXPECT_EQ(looks(), topicPageLook());
     EXPECT_EQ(container->nibScrollView()->contentOffset().x, 320);
+    EXPECT_EQ(container->pageControl()->currentPage(), 1);
     roomPages[0]->bar->becomeFirstResponder();
     ASSERT_TRUE(UiTesting::tap(container->couponButton()));
     drain();
     EXPECT_FALSE(roomPages[0]->bar->isFirstResponderInside());
     EXPECT_EQ(looks(), roomPageLook());
     EXPECT_EQ(container->nibScrollView()->contentOffset().x, 0);
+    EXPECT_EQ(container->pageControl()->currentPage(), 0);
 
     // A tap on the pages takes the keyboard too.
     roomPages[0]->bar->becomeFirstResponder();
