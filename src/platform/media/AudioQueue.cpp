@@ -214,16 +214,12 @@ int AudioQueue::dispose() {
     m_state->pending.clear();
     m_state->inFlight.clear();
     m_state->wake.notify_all();
-    std::thread thread = std::move(m_state->thread);
-    const bool onQueueThread = std::this_thread::get_id() == m_state->threadId;
-    lock.unlock();
-    if (onQueueThread) {
-        thread.detach();  // the running callback returns into a loop that ends at once
-    } else if (thread.joinable()) {
-        thread.join();
-    }
-    lock.lock();
+    // A callback under way ends before the queue goes (it was handed this queue). The thread is
+    // not waited for: it holds the state, finds the queue disposed and ends by itself, so that
+    // an owner on the main thread does not wait for it to be scheduled.
+    m_state->waitForCallback(lock);
     m_state->buffers.clear();
+    if (m_state->thread.joinable()) m_state->thread.detach();
     return kNoErr;
 }
 

@@ -161,6 +161,87 @@ TEST(AudioQueue, RefusesBadFormatsBadBuffersAndAMissingDevice) {
     RecordingAudioDevice::uninstall();
 }
 
+namespace {
+
+// The system's time, but a wait on it parks its thread until the test opens the gate (the
+// lock given up meanwhile): a queue's thread that is slow to run again.
+class GateClock final : public Clock {
+public:
+    Nanos monotonic() const override { return m_system.monotonic(); }
+    WallTime wall() const override { return m_system.wall(); }
+    std::cv_status waitUntil(std::condition_variable&, std::unique_lock<std::mutex>& lock, Nanos) override {
+        lock.unlock();
+        {
+            std::unique_lock<std::mutex> gate(m_mutex);
+            ++m_parked;
+            m_changed.notify_all();
+            m_changed.wait(gate, [this] { return m_open; });
+            --m_parked;
+            m_changed.notify_all();
+        }
+        lock.lock();
+        return std::cv_status::no_timeout;
+    }
+    bool waitForParked() {
+        std::unique_lock<std::mutex> gate(m_mutex);
+        return testsupport::waitFor(m_changed, gate, [this] { return m_parked > 0; });
+    }
+    // Opens the gate and waits until nobody is inside.
+    bool open() {
+        std::unique_lock<std::mutex> gate(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+        return testsupport::waitFor(m_changed, gate, [this] { return m_parked == 0; });
+    }
+
+private:
+    SystemClock m_system;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_parked = 0;
+    bool m_open = false;
+};
+
+}  // namespace
+
+// Disposing does not wait for the queue's thread to run again: the owner (the main thread,
+// when a screen with a voice player goes) goes on while the thread ends by itself later.
+TEST(AudioQueue, DisposeDoesNotWaitForTheQueuesThread) {
+    // Kept for the process: the let-go thread may still be returning from its wait on it.
+    static std::vector<std::shared_ptr<GateClock>> kept;
+    auto clock = kept.emplace_back(std::make_shared<GateClock>());
+    Clock::install(clock);
+    auto device = RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime);
+    DoneLog log;
+    auto queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), log.callback());
+    ASSERT_TRUE(queue);
+    queue->enqueueBuffer(filled(*queue, 1600, 1));  // 0.1 s
+    queue->start();
+    ASSERT_TRUE(clock->waitForParked());  // resting until the buffer ends
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool disposed = false;
+    std::thread owner([&] {
+        EXPECT_EQ(queue->dispose(), AudioQueue::kNoErr);
+        std::lock_guard<std::mutex> lock(m);
+        disposed = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        EXPECT_TRUE(testsupport::waitFor(cv, lock, [&] { return disposed; })) << "dispose waited for the thread";
+    }
+    EXPECT_TRUE(device->openedSinks()[0]->isClosed());
+    // The thread, let go, ends without handing anything back.
+    EXPECT_TRUE(clock->open());
+    owner.join();
+    EXPECT_EQ(log.count(), 0u);
+    queue.reset();
+    Clock::install(nullptr);
+    RecordingAudioDevice::uninstall();
+}
+
 // The owner may stop or dispose the queue from its own callback (the media engine pauses
 // there when its last buffer played).
 TEST(AudioQueue, CallbackMayPauseStopAndDisposeItsQueue) {
