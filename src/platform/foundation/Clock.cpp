@@ -106,6 +106,7 @@ std::cv_status ManualClock::waitUntil(std::condition_variable& cv, std::unique_l
         if (!timedOut) m_waiters.push_back({&cv, lock.mutex()});
     }
     if (timedOut) return std::cv_status::timeout;
+    m_idle.notify_all();  // for waitForWaiters
     cv.wait(lock);
     // Leave the waiter list; a wake in flight may still be about to take our mutex, so let
     // it go first, then wait until it no longer refers to us.
@@ -120,6 +121,11 @@ std::cv_status ManualClock::waitUntil(std::condition_variable& cv, std::unique_l
     }
     lock.lock();
     return timedOut ? std::cv_status::timeout : std::cv_status::no_timeout;
+}
+
+bool ManualClock::waitForWaiters(size_t count, std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    return m_idle.wait_for(guard, bound, [&] { return m_waiters.size() >= count; });
 }
 
 ScopedManualClock::ScopedManualClock() : m_clock(std::make_shared<ManualClock>()) { Clock::install(m_clock); }

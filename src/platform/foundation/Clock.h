@@ -67,6 +67,11 @@ public:
     void setMonotonic(Nanos to);  // only forwards
     void setWall(WallTime to);    // moves the wall clock alone
 
+    // Waits, for at most `bound` of real time, until `count` threads wait in waitUntil(): a
+    // thread that paces itself by the clock has worked out its rest and rests. False when the
+    // bound passed first.
+    bool waitForWaiters(size_t count, std::chrono::milliseconds bound);
+
 private:
     struct Waiter {
         std::condition_variable* cv;

@@ -273,6 +273,9 @@ TEST_F(PlayThreadTest, AFrameHeldForTheAudioHeardIsShownWhenThePlayersBufferEnds
     AddAudio(1);
     ASSERT_TRUE(thread.Start());
     ASSERT_TRUE(output.WaitDecoded(1, 0));  // at T
+    // The loop rests before the clock moves: a pass still under way would measure the frame's
+    // wait from T.
+    ASSERT_TRUE(clock->waitForWaiters(1, testsupport::kWaitBound));
     Advance(21);
     AddVideo(2);  // T + 21 leads T − 80 by more than 100 ms
     ASSERT_TRUE(output.WaitPlayedInAsked());
