@@ -109,7 +109,8 @@ gx::GXEGLSurface* startEngineHere(int width, int height, float scale, std::strin
 // On the main thread, once the worker has handed the engine over.
 void finishEngineStart(gx::GXEGLSurface* surface, const std::string& error) {
     EngineStart& start = engineStart();
-    if (start.worker.joinable()) start.worker.join();
+    // The worker's last step was handing this over: it ends by itself, unwaited for.
+    if (start.worker.joinable()) start.worker.detach();
     start.running = false;
     platform::ProgramEnd::withdraw(start.endToken);
     start.endToken = 0;
