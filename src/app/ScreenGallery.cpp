@@ -139,6 +139,8 @@ void settle() {
         const bool loading = pageLoading();
         if (!loading && ((same >= 4 && !Animator::shared().isMoving(true)) || turn >= 150)) break;
         loop.runFor(20ms);
+        // The gallery's own look at the windows, left out of the main loop's turns.
+        const platform::TurnWatch::Aside gallerysOwn;
         std::string now = UiTesting::dumpTree();
         same = now == last ? same + 1 : 0;
         last = std::move(now);
