@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 using namespace platform::media;
@@ -211,6 +213,11 @@ TEST(AudioQueue, DisposeDoesNotWaitForTheQueuesThread) {
     static std::vector<std::shared_ptr<GateClock>> kept;
     auto clock = kept.emplace_back(std::make_shared<GateClock>());
     Clock::install(clock);
+    // However the case ends, the gate opens and the system clock is back for the next one.
+    const std::unique_ptr<GateClock, void (*)(GateClock*)> restore(clock.get(), [](GateClock* gate) {
+        gate->open();
+        Clock::install(nullptr);
+    });
     auto device = RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime);
     DoneLog log;
     auto queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), log.callback());
@@ -238,7 +245,6 @@ TEST(AudioQueue, DisposeDoesNotWaitForTheQueuesThread) {
     owner.join();
     EXPECT_EQ(log.count(), 0u);
     queue.reset();
-    Clock::install(nullptr);
     RecordingAudioDevice::uninstall();
 }
 
