@@ -23,10 +23,34 @@ constexpr size_t kReadSize = 2048;
 
 int GameSocket::liveThreads() { return g_liveThreads.load(); }
 
+struct GameSocket::Link {
+    Link(GamePacketReader::RuleSource rule, Callbacks c) : callbacks(std::move(c)), reader(std::move(rule)) {}
+    // The last of the socket and its threads closes the descriptors.
+    ~Link() {
+        if (fd >= 0) ::close(fd);
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+    void write(const std::string& packet);
+
+    Callbacks callbacks;
+    GamePacketReader reader;  // the reading thread's
+    int fd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> closed{false};
+    std::mutex sendMutex;
+    std::condition_variable sendReady;
+    std::deque<std::string> pending;  // guarded by sendMutex
+};
+
 GameSocket::GameSocket(GamePacketReader::RuleSource rule, Callbacks callbacks)
-    : m_callbacks(std::move(callbacks)), m_reader(std::move(rule)) {}
+    : m_link(std::make_shared<Link>(std::move(rule), std::move(callbacks))) {}
 
 GameSocket::~GameSocket() { close(); }
+
+bool GameSocket::isConnected() const { return m_link->connected.load(); }
+
+bool GameSocket::isClosed() const { return m_link->closed.load(); }
 
 std::shared_ptr<GameSocket> GameSocket::connect(const std::string& address, int port, GamePacketReader::RuleSource rule,
                                                 Callbacks callbacks) {
@@ -41,46 +65,48 @@ std::shared_ptr<GameSocket> GameSocket::connect(const std::string& address, int 
 }
 
 bool GameSocket::open(uint32_t address, uint16_t port) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_fd < 0 || m_wakeFd < 0) {
+    m_link->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_link->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_link->fd < 0 || m_link->wakeFd < 0) {
         platform::logf("game: no socket: {}", std::strerror(errno));
         close();
         return false;
     }
     g_liveThreads.fetch_add(1);
-    m_thread = std::thread([this, address, port] {
-        run(address, port);
+    m_thread = std::thread([link = m_link, address, port] {
+        run(link, address, port);
         g_liveThreads.fetch_sub(1);
         platform::RunLoop::main().wakeUp();
     });
     return true;
 }
 
-void GameSocket::run(uint32_t address, uint16_t port) {
+void GameSocket::run(const std::shared_ptr<Link>& link, uint32_t address, uint16_t port) {
+    const int fd = link->fd;
     // Connect without blocking, so that close() can wake the wait.
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = address;
-    pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
-    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {link->wakeFd, POLLIN, 0}};
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         if (errno != EINPROGRESS) return;
         while (::poll(fds, 2, -1) < 0) {
             if (errno != EINTR) return;
         }
-        if (fds[1].revents != 0 || m_closed.load()) return;
+        if (fds[1].revents != 0 || link->closed.load()) return;
         int error = 0;
         socklen_t size = sizeof error;
-        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return;
     }
-    ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
-    m_connected.store(true);
-    if (m_callbacks.onConnected) platform::dispatch::async(platform::dispatch::mainQueue(), m_callbacks.onConnected);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    link->connected.store(true);
+    if (link->callbacks.onConnected)
+        platform::dispatch::async(platform::dispatch::mainQueue(), link->callbacks.onConnected);
 
-    const auto onPacket = m_callbacks.onPacket;
+    const auto onPacket = link->callbacks.onPacket;
     const GamePacketReader::Sink sink = [&onPacket](std::string head, std::string result) {
         if (!onPacket) return;
         platform::dispatch::async(platform::dispatch::mainQueue(),
@@ -89,50 +115,49 @@ void GameSocket::run(uint32_t address, uint16_t port) {
                                   });
     };
     char buffer[kReadSize];
-    fds[0] = {m_fd, POLLIN, 0};
+    fds[0] = {fd, POLLIN, 0};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents != 0) return;
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return;  // the server closed, or the connection broke: silently
-        if (!m_reader.feed(std::string_view(buffer, static_cast<size_t>(got)), sink)) return;
+        if (!link->reader.feed(std::string_view(buffer, static_cast<size_t>(got)), sink)) return;
     }
 }
 
 void GameSocket::send(std::string packet) {
     {
-        std::lock_guard lock(m_sendMutex);
-        if (m_closed.load()) return;
-        m_pending.push_back(std::move(packet));
+        std::lock_guard lock(m_link->sendMutex);
+        if (m_link->closed.load()) return;
+        m_link->pending.push_back(std::move(packet));
         // The connection's own writer writes the packets one by one, in the order given.
-        if (!m_writer.joinable()) m_writer = std::thread([this] { drain(); });
+        if (!m_writer.joinable()) m_writer = std::thread([link = m_link] { drain(link); });
     }
-    m_sendReady.notify_one();
+    m_link->sendReady.notify_one();
 }
 
-void GameSocket::drain() {
-    std::unique_lock lock(m_sendMutex);
+void GameSocket::drain(const std::shared_ptr<Link>& link) {
+    std::unique_lock lock(link->sendMutex);
     for (;;) {
-        m_sendReady.wait(lock, [&] { return !m_pending.empty() || m_closed.load(); });
-        if (m_closed.load()) return;
-        std::string packet = std::move(m_pending.front());
-        m_pending.pop_front();
+        link->sendReady.wait(lock, [&] { return !link->pending.empty() || link->closed.load(); });
+        if (link->closed.load()) return;
+        std::string packet = std::move(link->pending.front());
+        link->pending.pop_front();
         lock.unlock();
-        write(packet);
+        link->write(packet);
         lock.lock();
     }
 }
 
-void GameSocket::write(const std::string& packet) {
-    std::lock_guard lock(m_fdMutex);
-    if (m_closed.load() || m_fd < 0 || !m_connected.load()) return;
+void GameSocket::Link::write(const std::string& packet) {
+    if (closed.load() || fd < 0 || !connected.load()) return;
     size_t sent = 0;
     while (sent < packet.size()) {
-        const ssize_t n = ::send(m_fd, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             platform::logf("game: send failed: {}", std::strerror(errno));
@@ -144,23 +169,21 @@ void GameSocket::write(const std::string& packet) {
 
 void GameSocket::close() {
     {
-        std::lock_guard lock(m_sendMutex);
-        if (m_closed.exchange(true)) return;
-        m_pending.clear();
+        std::lock_guard lock(m_link->sendMutex);
+        if (m_link->closed.exchange(true)) return;
+        m_link->pending.clear();
     }
-    m_sendReady.notify_all();
-    // The descriptor stays valid until the thread is gone and no write holds it.
-    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
-    if (m_wakeFd >= 0) {
+    m_link->sendReady.notify_all();
+    // Not waiting for a write under way: the shutdown ends one that the server does not take.
+    m_link->connected.store(false);
+    if (m_link->fd >= 0) ::shutdown(m_link->fd, SHUT_RDWR);
+    if (m_link->wakeFd >= 0) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(m_link->wakeFd, &one, sizeof one);
     }
-    if (m_thread.joinable()) m_thread.join();
-    if (m_writer.joinable()) m_writer.join();
-    std::lock_guard lock(m_fdMutex);
-    if (m_fd >= 0) ::close(m_fd);
-    if (m_wakeFd >= 0) ::close(m_wakeFd);
-    m_fd = -1;
-    m_wakeFd = -1;
-    m_connected.store(false);
+    if (m_thread.joinable()) m_thread.detach();
+    {
+        std::lock_guard lock(m_link->sendMutex);
+        if (m_writer.joinable()) m_writer.detach();
+    }
 }

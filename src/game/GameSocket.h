@@ -5,9 +5,10 @@
 // order. Sends run on the connection's writer thread, one write per packet, in the order
 // given.
 //
-// close() shuts the connection down both ways, wakes and joins the thread, and only then
-// closes the descriptor; a send still queued afterwards writes nothing. Closing is also
-// what the destructor does.
+// close() shuts the connection down both ways and wakes both threads without waiting for
+// them (it is called on the main thread): they hold what they use, end by themselves, and
+// the last of them closes the descriptor. A send still queued afterwards writes nothing.
+// Closing is also what the destructor does.
 
 #include "game/GamePacketReader.h"
 
@@ -41,28 +42,21 @@ public:
     void send(std::string packet);
     // Idempotent. Not from the socket's own thread.
     void close();
-    bool isConnected() const { return m_connected.load(); }
-    bool isClosed() const { return m_closed.load(); }
+    bool isConnected() const;
+    bool isClosed() const;
 
     // Connection threads alive in the process (tests).
     static int liveThreads();
 
 private:
-    bool open(uint32_t address, uint16_t port);
-    void run(uint32_t address, uint16_t port);
-    void drain();
-    void write(const std::string& packet);
+    // What the connection's threads share with the socket; it outlives the socket while they run.
+    struct Link;
 
-    Callbacks m_callbacks;
-    GamePacketReader m_reader;
-    mutable std::mutex m_fdMutex;  // the descriptor against a write beside close()
-    int m_fd = -1;
-    int m_wakeFd = -1;
-    std::atomic<bool> m_connected{false};
-    std::atomic<bool> m_closed{false};
+    bool open(uint32_t address, uint16_t port);
+    static void run(const std::shared_ptr<Link>& link, uint32_t address, uint16_t port);
+    static void drain(const std::shared_ptr<Link>& link);
+
+    std::shared_ptr<Link> m_link;
     std::thread m_thread;
-    std::mutex m_sendMutex;
-    std::condition_variable m_sendReady;
-    std::deque<std::string> m_pending;  // guarded by m_sendMutex
-    std::thread m_writer;               // started by the first send
+    std::thread m_writer;  // started by the first send (under the link's send mutex)
 };

@@ -186,7 +186,7 @@ void HPlatformViewController::closeSocket() {
 }
 
 void HPlatformViewController::connectSocket(const Value& data) {
-    // A second connection replaces the first, which is closed and its thread joined.
+    // A second connection replaces the first, which is closed (its threads end by themselves).
     closeSocket();
     const uint64_t generation = m_socketGeneration;
     std::weak_ptr<HPlatformViewController> weak = self();

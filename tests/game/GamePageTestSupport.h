@@ -25,6 +25,8 @@ protected:
         if (HPlatformLibrary::page()) HPlatformLibrary::dismissModalViewController();
         page.reset();
         drain();
+        // A closed connection's thread ends by itself: none is left for the next case.
+        EXPECT_TRUE(runUntil([] { return GameSocket::liveThreads() == 0; }));
     }
 
     // Opens the page on `address` (default: the game page) and waits until it is loaded.

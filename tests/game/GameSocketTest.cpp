@@ -131,7 +131,8 @@ TEST_F(GameSocketTest, ExitAndReconnectLeaveNoWriteAndNoThreadBehind) {
     call("exitGame");
     EXPECT_FALSE(page->socket());
     EXPECT_FALSE(page->voiceSwitch());
-    EXPECT_EQ(GameSocket::liveThreads(), 0);
+    // The connection's threads end by themselves, not waited for by the main thread.
+    ASSERT_TRUE(runUntil([] { return GameSocket::liveThreads() == 0; }));
     ASSERT_TRUE(game.waitAllClosed());
     // Whatever was written before the close came whole.
     EXPECT_EQ(game.received().size() % 13, 0u);
@@ -139,14 +140,14 @@ TEST_F(GameSocketTest, ExitAndReconnectLeaveNoWriteAndNoThreadBehind) {
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_EQ(GameSocket::liveThreads(), 1);
     for (int i = 0; i < 20; ++i) send(R"([{"type":"int","value":1,"length":4}])");
-    // A second connection closes the first and joins its thread.
+    // A second connection closes the first, whose thread ends.
     call("connectSocket",
          Value::dictionary({{"param1", Value(game.host())}, {"param2", Value(static_cast<int>(game.port()))}}));
     ASSERT_TRUE(game.waitClients(3));
     ASSERT_TRUE(runUntil([&] { return count("connectSocketSuccess();") == 3; }));
-    EXPECT_EQ(GameSocket::liveThreads(), 1);
+    ASSERT_TRUE(runUntil([] { return GameSocket::liveThreads() == 1; }));
     call("exitGame");
-    EXPECT_EQ(GameSocket::liveThreads(), 0);
+    ASSERT_TRUE(runUntil([] { return GameSocket::liveThreads() == 0; }));
     ASSERT_TRUE(game.waitAllClosed());
 }
 
