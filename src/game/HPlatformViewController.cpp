@@ -110,7 +110,7 @@ void HPlatformViewController::viewDidLoad() {
     });
     // The program's end may find the page still shown (the window closed over it): its thread ends with the program.
     center.addObserver(ui::Application::WillTerminateNotification, this, [weak](const platform::Notification&) {
-        if (auto page = weak.lock()) page->stopDownloadThread();
+        if (auto page = weak.lock()) page->stopDownloadThread(true);
     });
 
     m_sockDict = Value::dictionary();
@@ -343,7 +343,7 @@ void HPlatformViewController::voiceOn() {
 // --- The download thread ------------------------------------------------------------------
 
 void HPlatformViewController::startDownloadThread() {
-    if (m_downloadThread.joinable()) return;
+    if (m_downloadThread.joinable() || downloadThreadRunning()) return;
     {
         std::lock_guard lock(m_downloads->mutex);
         m_downloads->stop = false;
@@ -354,13 +354,18 @@ void HPlatformViewController::startDownloadThread() {
                                    std::weak_ptr<HPlatformViewController>(self()));
 }
 
-void HPlatformViewController::stopDownloadThread() {
+void HPlatformViewController::stopDownloadThread(bool waitForIt) {
     {
         std::lock_guard lock(m_downloads->mutex);
         m_downloads->stop = true;
     }
     m_downloads->changed.notify_all();
-    if (m_downloadThread.joinable()) m_downloadThread.join();
+    if (!m_downloadThread.joinable()) return;
+    // It holds only the shared list and the page weakly.
+    if (waitForIt)
+        m_downloadThread.join();
+    else
+        m_downloadThread.detach();
 }
 
 bool HPlatformViewController::downloadThreadRunning() const {
@@ -388,6 +393,8 @@ void HPlatformViewController::downloadVoiceFile(std::shared_ptr<Downloads> downl
         });
     }
     downloads->running = false;
+    lock.unlock();
+    platform::RunLoop::main().wakeUp();  // for a main loop waiting for the end
 }
 
 void HPlatformViewController::startDownload(const std::string& address, const Value& params) {

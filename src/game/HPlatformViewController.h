@@ -109,7 +109,8 @@ private:
     void evaluate(const std::string& script);
 
     void startDownloadThread();
-    void stopDownloadThread();
+    // The thread ends by itself once told; the program's end waits for it.
+    void stopDownloadThread(bool waitForIt = false);
     static void downloadVoiceFile(std::shared_ptr<Downloads> downloads, std::weak_ptr<HPlatformViewController> page);
     void startDownload(const std::string& address, const platform::Value& params);
     void downloadEnded(bool ok);

@@ -62,7 +62,8 @@ TEST_F(GamePageTest, ExitLinkClosesThePageAndEndsTheDownloadThread) {
     EXPECT_FALSE(HPlatformLibrary::page());
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_TRUE(page->stopped());
-    EXPECT_FALSE(page->downloadThreadRunning());
+    // The thread ends by itself, not waited for by the main thread.
+    EXPECT_TRUE(runUntil([&] { return !page->downloadThreadRunning(); }));
     EXPECT_EQ(page->webView()->currentURL(), web.url("game/exit.html"));
     std::weak_ptr<HPlatformViewController> weak = page;
     page.reset();
