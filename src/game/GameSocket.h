@@ -6,19 +6,15 @@
 // given.
 //
 // close() shuts the connection down both ways and wakes both threads without waiting for
-// them (it is called on the main thread): they hold what they use, end by themselves, and
-// the last of them closes the descriptor. A send still queued afterwards writes nothing.
+// them (it is called on the main thread): they hold what they use and end by themselves, and
+// the last holder closes the descriptor. A send still queued afterwards writes nothing.
 // Closing is also what the destructor does.
 
 #include "game/GamePacketReader.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
