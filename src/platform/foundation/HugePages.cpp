@@ -13,6 +13,14 @@
 
 namespace platform {
 
+bool makePagesPresent([[maybe_unused]] void* start, [[maybe_unused]] size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    return ::madvise(start, length, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
+}
+
 void* allocateOnHugePages(size_t bytes) {
     const size_t rounded = wholeHugePages(bytes);
     void* place = std::aligned_alloc(kHugePage, rounded);

@@ -14,6 +14,11 @@ inline constexpr size_t kHugePage = size_t{2} << 20;
 // `bytes` rounded up to whole huge pages.
 inline constexpr size_t wholeHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+// Makes the pages of [`start`, `start` + `length`) present without writing them (the kernel's
+// prefault: what is in them stays). False where the system cannot (before Linux 5.14): the first
+// write to each then takes its fault. Any thread.
+bool makePagesPresent(void* start, size_t length);
+
 // Room for `bytes`, starting at a huge page's edge and advised onto huge pages (only advice:
 // without them it is made of ordinary pages). Null when the system gives none. Freed with
 // std::free. Any thread.

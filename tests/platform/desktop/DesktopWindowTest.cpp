@@ -5,6 +5,7 @@
 // chat bar, Return sends, Escape leaves; clicks land while and after a toast shows, and around
 // an alert only once it is gone. The screens are small stand-ins of the hall and the room.
 #include "platform/foundation/BuildSlowdown.h"
+#include "platform/foundation/HugePages.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -758,7 +759,7 @@ static bool populatesPages() {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     void* place = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (place == MAP_FAILED) return false;
-    const bool populates = ::madvise(place, page, MADV_POPULATE_WRITE) == 0;
+    const bool populates = platform::makePagesPresent(place, page);
     ::munmap(place, page);
     return populates;
 }

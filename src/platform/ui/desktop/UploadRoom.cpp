@@ -1,14 +1,13 @@
 #include "platform/ui/desktop/UploadRoom.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/HugePages.h"
 
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
-
-#include <sys/mman.h>
 
 #include <array>
 #include <cinttypes>
@@ -53,11 +52,9 @@ std::optional<Mapping> mappingAround(const void* place) {
 // what the main thread puts in them meanwhile stays; where the system cannot do that, the warm pictures are written,
 // `bytes` each.
 void makePresent(const std::array<unsigned char*, kWarmPictures>& pictures, size_t bytes) {
-    [[maybe_unused]] const std::optional<Mapping> pool = mappingAround(pictures[0]);
-#ifdef MADV_POPULATE_WRITE
-    // An older kernel refuses it.
-    if (pool && ::madvise(pool->start, pool->length, MADV_POPULATE_WRITE) == 0) return;
-#endif
+    if (const std::optional<Mapping> pool = mappingAround(pictures[0]);
+        pool && makePagesPresent(pool->start, pool->length))
+        return;
     for (unsigned char* place : pictures) std::memset(place, 0, bytes);
 }
 }  // namespace

@@ -102,10 +102,6 @@ cairo_font_face_t* fontFace(bool bold) {
     return bold ? faces->bold : faces->regular;
 }
 
-}  // namespace
-
-namespace {
-
 // One character drawn with `face` into a picture of its own: cairo's glyph cache, which every thread's text goes
 // through, is made here (some 250 kB, its pages first touched by whoever makes it).
 void makeGlyphCache(cairo_font_face_t* face) {

@@ -39,10 +39,8 @@ PresentPixels::PresentPixels(size_t bytes) {
     m_data = aligned;
     m_bytes = bytes;
     dispatch::async(dispatch::globalQueue(), [mapping, aligned, rounded] {
-#ifdef MADV_POPULATE_WRITE
-        // An older kernel refuses it: the first drawing then takes the faults.
-        ::madvise(aligned, rounded, MADV_POPULATE_WRITE);
-#endif
+        // An older kernel cannot: the first drawing then takes the faults.
+        makePagesPresent(aligned, rounded);
         std::vector<std::function<void()>> calls;
         {
             const std::lock_guard hold(mapping->lock);
