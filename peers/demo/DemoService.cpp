@@ -5,6 +5,7 @@
 #include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoFault.h"
 #include "peers/demo/DemoRoomService.h"
+#include "peers/game/GamePeer.h"
 #include "peers/web/HtmlEscape.h"
 #include "platform/foundation/Charset.h"
 
@@ -23,24 +24,41 @@ namespace {
 
 // The game platform's lobby as the demo serves it: the games a player would choose from, and the
 // way out ("hp://exit" closes the game page). Given a game server, the page's script connects to it
-// through the program's bridge as it loads and says so once connected; without one the page only
-// lists the games.
+// through the program's bridge as it loads and says so once connected; a game tapped then asks the
+// server for a seat (a packet of the choice command and the game's number) and shows the server's
+// answer in the game's entry. Without a server the page only lists the games.
 constexpr const char* kGamePageHead = R"(<html><head><meta charset="utf-8"><title>游戏大厅</title>
 <style>
 body { margin: 0; font-family: sans-serif; background: #1f2a3a; color: #ffffff; }
 .bar { background: #3d82c9; padding: 12px 16px; font-size: 20px; font-weight: bold; }
 .bar a { float: right; color: #ffffff; font-size: 15px; font-weight: normal; text-decoration: none; }
 .note { padding: 10px 16px; color: #c8d3e0; font-size: 14px; }
-.game { margin: 10px 16px; padding: 12px; background: #2c3b52; border-radius: 8px; }
+.game { margin: 10px 16px; padding: 12px; background: #2c3b52; border-radius: 8px; cursor: pointer; }
 .game b { font-size: 17px; }
 .game span { display: block; color: #c8d3e0; font-size: 13px; margin-top: 4px; }
 </style>)";
 
 constexpr const char* kGamePageScript = R"(<script>
 function getOrientation() {{ return '0'; }}
-function connectSocketSuccess() {{ document.getElementById('note').textContent = '已连接游戏服务器，选择一个游戏开始'; }}
-function getDataBySocket(head, result) {{}}
+var connected = false, chosen = 0, about = {{}};
+function connectSocketSuccess() {{ connected = true; document.getElementById('note').textContent = '已连接游戏服务器，选择一个游戏开始'; }}
+function choose(game) {{
+  if (!connected) return;
+  // A player sits at one game: the one left says what it is again.
+  if (chosen && chosen != game) document.getElementById('game' + chosen).textContent = about[chosen];
+  chosen = game;
+  document.getElementById('game' + game).textContent = '正在入座…';
+  WebViewJavascriptBridge.callHandler('sendData', {{ param1: '[{{"type":"int","value":{}}},{{"type":"int","value":' + game + ',"length":4}}]' }});
+}}
+function getDataBySocket(head, result) {{
+  if (head.cmd == '{}' && head.seq == chosen) document.getElementById('game' + chosen).textContent = result.resultInfo;
+}}
 window.addEventListener('load', function () {{
+  var games = document.querySelectorAll('.game');
+  for (var i = 0; i < games.length; ++i) {{
+    about[i + 1] = document.getElementById('game' + (i + 1)).textContent;
+    games[i].onclick = choose.bind(null, i + 1);
+  }}
   WebViewJavascriptBridge.callHandler('initSocket', {{ param1: '[{{"head":[{{"content":"cmd"}},{{"content":"seq"}},{{"content":"uid"}},{{"content":"code"}},{{"content":"contentlength"}}]}}]' }});
   WebViewJavascriptBridge.callHandler('connectSocket', {{ param1: '{}', param2: {} }});
 }});
@@ -49,16 +67,22 @@ window.addEventListener('load', function () {{
 constexpr const char* kGamePageBody = R"(</head><body>
 <div class="bar">游戏大厅<a href="hp://exit">退出</a></div>
 <div class="note" id="note">正在连接游戏服务器...</div>
-<div class="game"><b>欢乐斗地主</b><span>三人对局，抢地主赢金币</span></div>
-<div class="game"><b>中国象棋</b><span>与房间里的朋友对弈</span></div>
-<div class="game"><b>五子棋</b><span>先连成五子者胜</span></div>
+<div class="game"><b>欢乐斗地主</b><span id="game1">三人对局，抢地主赢金币</span></div>
+<div class="game"><b>中国象棋</b><span id="game2">与房间里的朋友对弈</span></div>
+<div class="game"><b>五子棋</b><span id="game3">先连成五子者胜</span></div>
 </body></html>)";
 
 // The lobby page, connecting to the game server at `host`:`port` (none when `port` is 0).
 std::string gamePage(const std::string& host, uint16_t port) {
-    return std::string(kGamePageHead) + (port != 0 ? fmt::format(kGamePageScript, host, port) : std::string()) +
+    return std::string(kGamePageHead) +
+           (port != 0 ? fmt::format(kGamePageScript, DemoService::kGameChoice, DemoService::kGameSeat, host, port)
+                      : std::string()) +
            kGamePageBody;
 }
+
+// What the game server says to a seat asked for in the lobby's games, by the game's number.
+constexpr const char* kGameSeats[] = {"已入座，正在等另外两位玩家", "已入座，执红先行，正在等对手",
+                                      "已入座，执黑先行，正在等对手"};
 
 // The service's activity page: this week's events, what each gives, and the account it was opened
 // for (the address's "uid", the user name). The page's own way back is the web screen's bar.
@@ -349,6 +373,21 @@ void DemoService::openGameCentre(const std::string& gameHost, uint16_t gamePort)
         return reply;
     });
     m_web.route(kGamePagePath, WebReply::text(gamePage(gameHost, gamePort), "text/html; charset=utf-8"));
+}
+
+std::optional<std::string> DemoService::answerGameChoice(std::string_view packet) {
+    const auto int32At = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 4; ++k)
+            v |= static_cast<uint32_t>(static_cast<unsigned char>(packet[at + k])) << (8 * k);
+        return static_cast<int32_t>(v);
+    };
+    // length | command | game (the script's last item, 4 bytes) | its closing zero
+    if (packet.size() < 12 || int32At(4) != kGameChoice) return std::nullopt;
+    const int32_t game = int32At(8);
+    if (game < 1 || game > static_cast<int32_t>(std::size(kGameSeats))) return std::nullopt;
+    const std::string_view seat = kGameSeats[game - 1];
+    return GamePeer::packet({kGameSeat, game, 0, 0, static_cast<int32_t>(seat.size())}, seat);
 }
 
 }  // namespace peers::demo

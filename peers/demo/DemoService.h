@@ -28,8 +28,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,6 +173,13 @@ public:
     // From now on the hall shows its game entry (the banner strip), whose guest login leads to the
     // lobby page, and the lobby's script connects to the game server at `gameHost`:`gamePort`.
     void openGameCentre(const std::string& gameHost, uint16_t gamePort);
+    // The lobby's games ask the game server for a seat: a packet of kGameChoice and the game's
+    // number (1 to 3, as the lobby lists them). The server's answer (a GamePeer::Answer) is a
+    // packet of kGameSeat, the game's number as its "seq" and the seat as its body; any other
+    // packet gets none.
+    static constexpr int32_t kGameChoice = 3001;
+    static constexpr int32_t kGameSeat = 3002;
+    static std::optional<std::string> answerGameChoice(std::string_view packet);
     // A long-lived service keeps only the latest frames its servers received.
     void keepOnlyLatestFrames();
 

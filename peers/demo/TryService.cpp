@@ -61,6 +61,7 @@ TryService::TryService(uint32_t seed)
     m_service.handOutTrialAccounts(true);
     // The hall's game entry, its lobby connecting to this service's game server.
     m_service.openGameCentre(m_game.host(), m_game.port());
+    m_game.answerWith(&DemoService::answerGameChoice);
 }
 
 TryService::~TryService() {

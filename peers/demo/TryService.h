@@ -66,7 +66,7 @@ private:
     DemoRoomService m_room;
     // The directory's other rooms: quieter, a host without a camera and a guest each.
     std::vector<std::unique_ptr<DemoRoomService>> m_quietRooms;
-    // The game server the hall's game lobby connects to.
+    // The game server the hall's game lobby connects to; it seats a player in the game chosen.
     GamePeer m_game;
     DemoClip m_clip;
     std::unique_ptr<DemoMediaService::Relay> m_relay;

@@ -118,22 +118,70 @@ void GamePeer::run() {
             const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 std::lock_guard lock(m_mutex);
-                m_conns.push_back({fd, true});
+                m_conns.emplace_back().fd = fd;
                 m_cv.notify_all();
             }
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             if (fds[i].revents == 0) continue;
             const ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-            std::lock_guard lock(m_mutex);
-            if (got > 0) {
-                m_received.append(buffer, static_cast<size_t>(got));
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                m_conns[owners[i - 2]].open = false;
+            std::vector<std::string> complete;
+            Answer answer;
+            {
+                std::lock_guard lock(m_mutex);
+                Conn& conn = m_conns[owners[i - 2]];
+                if (got > 0) {
+                    m_received.append(buffer, static_cast<size_t>(got));
+                    if (m_answer && conn.answerable) {
+                        conn.unanswered.append(buffer, static_cast<size_t>(got));
+                        complete = takePackets(conn);
+                        answer = m_answer;
+                    }
+                } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    conn.open = false;
+                }
+                m_cv.notify_all();
             }
-            m_cv.notify_all();
+            // The connection's descriptor stays open until the destructor, after this thread.
+            for (const auto& packet : complete)
+                if (auto reply = answer(packet)) sendAll(fds[i].fd, *reply);
         }
     }
+}
+
+std::vector<std::string> GamePeer::takePackets(Conn& conn) {
+    std::vector<std::string> out;
+    std::string& bytes = conn.unanswered;
+    size_t at = 0;
+    while (bytes.size() - at >= 4) {
+        const uint32_t length = int32At(bytes, at);
+        if (length < 4 || length > kMaxAnswered) {
+            conn.answerable = false;
+            bytes.clear();
+            return out;
+        }
+        if (length > bytes.size() - at) break;
+        out.push_back(bytes.substr(at, length));
+        at += length;
+    }
+    bytes.erase(0, at);
+    return out;
+}
+
+bool GamePeer::sendAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void GamePeer::answerWith(Answer answer) {
+    std::lock_guard lock(m_mutex);
+    m_answer = std::move(answer);
 }
 
 bool GamePeer::send(std::string_view bytes, size_t pieceSize) {
@@ -144,16 +192,8 @@ bool GamePeer::send(std::string_view bytes, size_t pieceSize) {
         fd = m_conns.back().fd;  // closed only by the destructor
     }
     const size_t step = pieceSize == 0 ? bytes.size() : pieceSize;
-    for (size_t at = 0; at < bytes.size(); at += step) {
-        const size_t size = std::min(step, bytes.size() - at);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::send(fd, bytes.data() + at + done, size - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-    }
+    for (size_t at = 0; at < bytes.size(); at += step)
+        if (!sendAll(fd, bytes.substr(at, std::min(step, bytes.size() - at)))) return false;
     return true;
 }
 

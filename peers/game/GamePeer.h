@@ -2,7 +2,8 @@
 // A loopback game server (raw TCP on 127.0.0.1, port chosen by the kernel). It keeps every
 // byte its clients send and cuts them into packets by their leading 32-bit little-endian
 // length; it sends whatever bytes a test gives, in chosen write splits, lying lengths
-// included, and closes connections on request.
+// included, and closes connections on request. Given an answer, it also answers each packet a
+// connection sends, on that connection, as a game server does.
 //
 // One thread serves every connection; everything may be called from any thread.
 
@@ -10,7 +11,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,6 +42,15 @@ public:
     // Closes the latest connection (orderly) and returns when it is closed.
     void close();
 
+    // What the server writes back for a packet a client sent (its length field included):
+    // bytes to send on that connection, or nothing. Called on the peer's thread.
+    using Answer = std::function<std::optional<std::string>(std::string_view packet)>;
+    // From now on every packet a connection completes is answered so. A connection whose
+    // stream cannot be cut into packets (a length under 4, or over kMaxAnswered) is no longer
+    // answered.
+    void answerWith(Answer answer);
+    static constexpr size_t kMaxAnswered = 64 * 1024;
+
     // What the clients sent, all connections in arrival order.
     std::string received() const;
     // The packets cut from it by their leading length (a length under 4 or one that would
@@ -56,8 +68,13 @@ private:
     struct Conn {
         int fd = -1;
         bool open = true;
+        std::string unanswered;  // what it sent since its last complete packet
+        bool answerable = true;
     };
     void run();
+    // Takes the complete packets from the start of `conn`'s unanswered bytes.
+    static std::vector<std::string> takePackets(Conn& conn);
+    static bool sendAll(int fd, std::string_view bytes);
     void wake();
     static std::vector<std::string> cut(const std::string& stream);
 
@@ -68,6 +85,7 @@ private:
     mutable std::condition_variable m_cv;
     std::vector<Conn> m_conns;
     std::string m_received;
+    Answer m_answer;
     bool m_stop = false;
     bool m_closeRequested = false;
     std::thread m_thread;

@@ -2,7 +2,11 @@
 // the game peer.
 #include "GamePageTestSupport.h"
 
+#include <fmt/format.h>
+
 #include <climits>
+#include <optional>
+#include <string_view>
 
 using platform::Value;
 
@@ -54,6 +58,27 @@ TEST_F(GameSocketTest, SendsPacketsAsTheScriptDescribesThem) {
     EXPECT_EQ(packets[1], le(9) + le(7) + std::string(1, '\0'));
     EXPECT_EQ(packets[2], le(15) + le(1001) + std::string("abc\0\0\0\0", 7));
     EXPECT_EQ(game.received().size(), 12u + 9u + 15u);
+}
+
+// A server that answers each packet it is sent, on the connection it came by: a long packet,
+// read in several pieces, is answered once and whole.
+TEST_F(GameSocketTest, AnAnsweringServerAnswersEachPacketOnce) {
+    game.answerWith([](std::string_view packet) -> std::optional<std::string> {
+        const std::string size = std::to_string(packet.size());
+        return peers::GamePeer::packet({7, 0, 0, 0, static_cast<int32_t>(size.size())}, size);
+    });
+    const auto answer = [](const std::string& size) {
+        return fmt::format(R"(getDataBySocket({{"cmd":"7","seq":"0","uid":"0","code":"0","contentlength":"{}"}},)"
+                           R"({{"resultInfo":"{}"}});)",
+                           size.size(), size);
+    };
+    send(R"([{"type":"int","value":1001},{"type":"string","value":"abc","length":3}])");
+    send(fmt::format(R"([{{"type":"int","value":1001}},{{"type":"string","value":"{}","length":20000}}])",
+                     std::string(20000, 'x')));
+    send(R"([{"type":"int","value":7,"length":4}])");
+    // The last answer shows that the ones before it came, in order.
+    ASSERT_TRUE(runUntil([&] { return count(answer("9")) == 1; }));
+    EXPECT_EQ(scripts("getDataBySocket("), (std::vector<std::string>{answer("12"), answer("20009"), answer("9")}));
 }
 
 TEST_F(GameSocketTest, OnePacketInOneWrite) {

@@ -35,6 +35,7 @@
 
 #include "BoundCharacters.h"
 #include "XRequests.h"
+#include "XTools.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -59,6 +60,8 @@
 #include <vector>
 
 using namespace platform::ui;
+using desktoptest::runTool;
+using desktoptest::runToolWhileBusy;
 using testsupport::runUntil;
 
 namespace {
@@ -112,51 +115,6 @@ public:
     std::vector<std::shared_ptr<Button>> tiles;
     std::shared_ptr<RoomScreen> room;
 };
-
-// Runs a tool to its end without serving the window meanwhile, as a busy machine may: what the
-// tool sends waits in the X connection until the tool has ended.
-bool runToolWhileBusy(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    gint status = -1;
-    GError* error = nullptr;
-    const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                                  nullptr, &status, &error);
-    if (!ran) ADD_FAILURE() << args.front() << ": " << (error != nullptr ? error->message : "cannot start");
-    g_clear_error(&error);
-    return ran && g_spawn_check_wait_status(status, nullptr);
-}
-
-// Runs a tool to its end while the run loop keeps serving the window (GLib watches the child).
-bool runTool(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    GPid pid = 0;
-    GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv.data(), nullptr,
-                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
-                       &pid, &error)) {
-        ADD_FAILURE() << args.front() << ": " << (error != nullptr ? error->message : "cannot start");
-        g_clear_error(&error);
-        return false;
-    }
-    struct Exit {
-        bool done = false;
-        int status = -1;
-    } exit;
-    g_child_watch_add(
-        pid,
-        [](GPid child, gint status, gpointer data) {
-            auto* e = static_cast<Exit*>(data);
-            e->done = true;
-            e->status = status;
-            g_spawn_close_pid(child);
-        },
-        &exit);
-    return runUntil([&] { return exit.done; }) && g_spawn_check_wait_status(exit.status, nullptr);
-}
 
 class DesktopWindowTest : public ::testing::Test {
 protected:

@@ -1,7 +1,8 @@
 // Remote pages in WebKit over the desktop window (an Xvfb server of its own): the payment page
 // loads from the loopback web server, its "pay" link leads through the redirect whose result
 // address should-start-load catches and refuses; the game page's script calls the program
-// through the bridge and is called back with "connectSocketSuccess();"; a drawn view over a
+// through the bridge and is called back with "connectSocketSuccess();", and the try service's
+// lobby seats a player at the game clicked through the X server; a drawn view over a
 // page hides WebKit's view behind a snapshot of the page, and a page covered while it loads
 // shows when the cover goes on its load's end; a new page shows its web view's placeholder, never
 // WebKit's white, until WebKit has drawn it; synchronous script calls are answered within their
@@ -9,6 +10,7 @@
 // a page whose scripts broke animation frames shows all the same.
 #include "game/HPlatformViewController.h"
 #include "peers/base/WebPeer.h"
+#include "peers/demo/DemoService.h"
 #include "peers/game/GamePeer.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Log.h"
@@ -25,6 +27,8 @@
 #include "platform/ui/web/WebView.h"
 #include "support/Wait.h"
 
+#include "XTools.h"
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -35,6 +39,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -269,6 +275,49 @@ window.addEventListener('load', function () {{
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), "connectSocketSuccess();"), scripts.end());
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), "getOrientation()"), scripts.end());
     EXPECT_TRUE(page->sockDict().isDictionary() && page->sockDict().contains("initSocket"));
+}
+
+// The try service's game lobby: a game clicked (through the X server, as a person clicks) asks
+// the game server for a seat, and the server's answer shows in the game's entry; another game
+// clicked takes the seat, and the first says what it is again.
+TEST_F(WebPagesTest, TheTryLobbySeatsThePlayerAtTheGameClicked) {
+    using peers::demo::DemoService;
+    DemoService service;
+    peers::GamePeer game;
+    game.answerWith(&DemoService::answerGameChoice);
+    service.openGameCentre(game.host(), game.port());
+    auto page = HPlatformViewController::make();
+    window->setRootViewController(page);
+    page->loadWeb(service.web().baseUrl() + DemoService::kGamePagePath);
+    const auto text = [&](const std::string& id) {
+        return page->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('" + id +
+                                                                       "').textContent");
+    };
+    ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "游戏大厅"; })) << page->webView()->title();
+    ASSERT_TRUE(runUntil([&] { return text("note") == "已连接游戏服务器，选择一个游戏开始"; })) << text("note");
+    const auto click = [&](int entry) {
+        const std::string centre = page->webView()->stringByEvaluatingJavaScriptFromString(
+            fmt::format("var r = document.querySelectorAll('.game')[{}].getBoundingClientRect(); "
+                        "(r.left + r.width / 2) + ',' + (r.top + r.height / 2)",
+                        entry));
+        double x = 0, y = 0;
+        if (std::sscanf(centre.c_str(), "%lf,%lf", &x, &y) != 2) {
+            ADD_FAILURE() << "no entry " << entry << ": " << centre;
+            return false;
+        }
+        const Point p = host->windowPointOf(page->webView()->convertPointToView(Point{x, y}, nullptr));
+        return desktoptest::runTool({"xdotool", "mousemove", "--window", std::to_string(host->xid()),
+                                     std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y)), "click", "1"});
+    };
+    ASSERT_TRUE(click(1));
+    ASSERT_TRUE(runUntil([&] { return text("game2") == "已入座，执红先行，正在等对手"; })) << text("game2");
+    ASSERT_TRUE(click(0));
+    ASSERT_TRUE(runUntil([&] { return text("game1") == "已入座，正在等另外两位玩家"; })) << text("game1");
+    EXPECT_EQ(text("game2"), "与房间里的朋友对弈");
+    // One seat asked for by each click: the command and the game's number.
+    const auto le = [](int32_t v) { return peers::GamePeer::packet(v, {}, "").substr(0, 4); };
+    EXPECT_EQ(game.packets(), (std::vector<std::string>{le(13) + le(DemoService::kGameChoice) + le(2) + '\0',
+                                                        le(13) + le(DemoService::kGameChoice) + le(1) + '\0'}));
 }
 
 TEST_F(WebPagesTest, SynchronousScriptsAnswerWithinTheirBound) {
