@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,48 +116,81 @@ WebReply activityPage(const WebRequest& request) {
                           "text/html; charset=utf-8");
 }
 
+// The accounts the service knows, as its login server and its profile pages both judge a
+// password: the demo account and the VIP payment's (whose passwords the password change may
+// have changed since), the trial and the guest accounts, and the registered ones (all under
+// one number).
+struct Accounts {
+    DemoService::Account demo;
+    RegisterRoutes registered;
+    PasswordRoutes passwords;
+
+    // The number `user` signs in as with `password`; nothing when it does not sign in.
+    std::optional<std::string> numberOf(const std::string& user, const std::string& password) const {
+        if (user == demo.user && password == passwords.password(demo.user).value_or(demo.password)) return demo.number;
+        if (user == DemoService::kPaidNumber &&
+            password == passwords.password(DemoService::kPaidNumber).value_or(DemoService::kPaidPassword))
+            return DemoService::kPaidNumber;
+        if (user == DemoService::kTrialNumber && password == DemoService::kTrialPassword)
+            return DemoService::kTrialNumber;
+        if (user == DemoService::kGuestNumber && password == DemoService::kGuestPassword)
+            return DemoService::kGuestNumber;
+        const auto made = registered.created();
+        if (const auto found = made.find(user); found != made.end() && found->second.first == password)
+            return DemoService::kRegisteredNumber;
+        return std::nullopt;
+    }
+    // Whether an account of `number` signs in with `password`.
+    bool fits(const std::string& number, const std::string& password) const {
+        if (number == demo.number) return numberOf(demo.user, password) == number;
+        if (number == DemoService::kRegisteredNumber) {
+            for (const auto& [name, made] : registered.created())
+                if (made.first == password) return true;
+            return false;
+        }
+        // The other accounts sign in by their number.
+        return numberOf(number, password) == number;
+    }
+};
+
+// A user's profile as the profile pages give it.
+std::string profileJson(const UserRoutes::User& user) {
+    return fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
+                       R"("province":"{}","city":"{}","level":{},"point":{},"ownscore":{},)"
+                       R"("atCount":{},"fansCount":{},"tlevel":{},"tScore":{}}})",
+                       user.uid, user.loginName, user.nickname, user.birthday, user.gender, user.province, user.city,
+                       user.level, user.point, user.ownscore, user.atCount, user.fansCount, user.tlevel, user.tScore);
+}
+
 }  // namespace
 
 DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
-    // The demo and paid accounts' passwords are the ones the web server's password change holds now.
-    m_login.on(login::kRequest, [account = m_account, wallet = m_wallet, registered = m_register,
-                                 passwords = m_passwords, signIns = m_signIns](TcpPeer& peer, const Frame& frame) {
+    const Accounts accounts{m_account, m_register, m_passwords};
+    m_login.on(login::kRequest, [accounts, wallet = m_wallet, signIns = m_signIns](TcpPeer& peer, const Frame& frame) {
         login::LoginRequest request;
         if (!login::readLoginRequest(frame, request)) {
             signIns->note("an unreadable login request: refused");
             peer.send(login::resultReply(1, ""), frame.client);
             return;
         }
-        const auto made = registered.created();
-        const auto found = made.find(request.user);
-        const bool isDemo = request.user == account.user &&
-                            request.password == passwords.password(account.user).value_or(account.password);
-        const bool isRegistered = found != made.end() && found->second.first == request.password;
-        const bool isPaid =
-            request.user == kPaidNumber && request.password == passwords.password(kPaidNumber).value_or(kPaidPassword);
-        const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
-        const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
-        if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
+        const std::optional<std::string> number = accounts.numberOf(request.user, request.password);
+        if (!number) {
             signIns->note(fmt::format("\"{}\": refused (unknown account or wrong password)", request.user));
             peer.send(login::resultReply(1, ""), frame.client);
             return;
         }
-        const std::string number = isDemo    ? account.number
-                                   : isPaid  ? kPaidNumber
-                                   : isTrial ? kTrialNumber
-                                   : isGuest ? kGuestNumber
-                                             : kRegisteredNumber;
-        const std::string nickname = isDemo    ? account.nickname
-                                     : isPaid  ? kPaidNickname
-                                     : isTrial ? kTrialNickname
-                                     : isGuest ? kGuestNickname
-                                               : request.user;
-        signIns->note(fmt::format("\"{}\": accepted as {} ({})", request.user, number, nickname));
-        peer.send(login::resultReply(0, number), frame.client);
-        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
+        const bool isDemo = *number == accounts.demo.number;
+        const std::string nickname = isDemo                                 ? accounts.demo.nickname
+                                     : *number == DemoService::kPaidNumber  ? kPaidNickname
+                                     : *number == DemoService::kTrialNumber ? kTrialNickname
+                                     : *number == DemoService::kGuestNumber ? kGuestNickname
+                                                                            : request.user;
+        signIns->note(fmt::format("\"{}\": accepted as {} ({})", request.user, *number, nickname));
+        peer.send(login::resultReply(0, *number), frame.client);
+        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? accounts.demo.level : 1)},
                                        {"NM", login::gbkBase64(nickname)},
                                        {"CP", "127.0.0.1"},
                                        {"LP", "127.0.0.1"},
@@ -175,10 +209,19 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_paymentPages.setAlipayResult(kAlipayPaymentResult);
     m_passwords.addAccount(m_account.user, m_account.password);
     m_passwords.addAccount(kPaidNumber, kPaidPassword);
-    m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
-    m_users.setUser({kPaidNumber, 0, 1, "", kPaidNickname});
-    m_users.setUser({kTrialNumber, 1, 1, "", kTrialNickname});
-    m_users.setUser({kGuestNumber, 1, 0, "", kGuestNickname});
+    // The other accounts' information and profiles; a profile is given to whoever signs in as
+    // its account now.
+    for (UserRoutes::User user : {UserRoutes::User{kRegisteredNumber, 0, 1, "", "新用户"},
+                                  UserRoutes::User{kPaidNumber, 0, 1, "", kPaidNickname},
+                                  UserRoutes::User{kTrialNumber, 1, 1, "", kTrialNickname},
+                                  UserRoutes::User{kGuestNumber, 1, 0, "", kGuestNickname}}) {
+        m_users.setUser(user);
+        user.level = 1;
+        user.loginName = user.uid == kRegisteredNumber ? user.nickname : user.uid;
+        m_profiles.setProfile(std::stoll(user.uid), "", profileJson(user));
+    }
+    m_profiles.setPasswordCheck(
+        [accounts](const std::string& uid, const std::string& password) { return accounts.fits(uid, password); });
     m_trialAccounts.refuse("暂无可用帐号");
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<Bytes> lines;
@@ -249,13 +292,7 @@ void DemoService::publishUser(int64_t coins) {
     demo.fansCount = 5;
     demo.tScore = DemoDebateScript::kDebateScore;
     m_users.setUser(demo);
-    m_profiles.setProfile(
-        std::stoll(m_account.number), m_account.password,
-        fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
-                    R"("province":"{}","city":"{}","level":{},"point":{},"ownscore":{},)"
-                    R"("atCount":{},"fansCount":{},"tlevel":{},"tScore":{}}})",
-                    demo.uid, demo.loginName, demo.nickname, demo.birthday, demo.gender, demo.province, demo.city,
-                    demo.level, demo.point, demo.ownscore, demo.atCount, demo.fansCount, demo.tlevel, demo.tScore));
+    m_profiles.setProfile(std::stoll(m_account.number), m_account.password, profileJson(demo));
 }
 
 void DemoService::handOutTrialAccounts(bool on) {

@@ -15,6 +15,7 @@ struct ProfileRoutes::State {
         std::string json;
     };
     std::map<std::string, Profile> profiles;
+    PasswordCheck check;
     std::optional<std::string> loadReply;
     std::optional<std::string> updateReply;
 };
@@ -24,9 +25,12 @@ ProfileRoutes::ProfileRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
     peer.route(kLoadPath, [state](const WebRequest& request) {
         std::lock_guard<std::mutex> lock(state->mutex);
         if (state->loadReply) return WebReply::json(Bytes(*state->loadReply));
-        const auto it = state->profiles.find(request.formValue("uid").value_or(""));
+        const std::string uid = request.formValue("uid").value_or("");
+        const auto it = state->profiles.find(uid);
         const auto password = platform::base64Decode(request.formValue("pwd").value_or(""));
-        if (it == state->profiles.end() || !password || *password != it->second.password) {
+        const bool fits = password && it != state->profiles.end() &&
+                          (state->check ? state->check(uid, *password) : *password == it->second.password);
+        if (!fits) {
             return WebReply::json(Bytes(ServiceWebPeer::envelope("A40000", "用户名或密码错误")));
         }
         return WebReply::json(Bytes(ServiceWebPeer::success(it->second.json)));
@@ -41,6 +45,11 @@ ProfileRoutes::ProfileRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
 void ProfileRoutes::setProfile(int64_t uid, std::string password, std::string profileJson) {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->profiles[std::to_string(uid)] = {std::move(password), std::move(profileJson)};
+}
+
+void ProfileRoutes::setPasswordCheck(PasswordCheck check) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->check = std::move(check);
 }
 
 void ProfileRoutes::setLoadReply(std::optional<std::string> body) {

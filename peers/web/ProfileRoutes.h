@@ -11,6 +11,7 @@
 
 #include "peers/base/WebPeer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ public:
 
     // The profile object answered to a load of `uid` with this password.
     void setProfile(int64_t uid, std::string password, std::string profileJson);
+    // From now on a load's password is judged by `check` (the user number and the password
+    // given) instead of the profile's own: a service whose passwords change or whose accounts
+    // share a number.
+    using PasswordCheck = std::function<bool(const std::string& uid, const std::string& password)>;
+    void setPasswordCheck(PasswordCheck check);
     // Answers every load with `body` as it is (none: back to the profile).
     void setLoadReply(std::optional<std::string> body);
     // Answers every update with `body` as it is (none: back to the success reply).

@@ -1,7 +1,11 @@
 // The accounts of the loopback service: passwords a person can type where the program asks for
-// one (the password fields take letters and digits alone, 6 to 15 of them), and the login server
-// taking the password a change left.
+// one (the password fields take letters and digits alone, 6 to 15 of them), the login server
+// taking the password a change left, and the profile pages giving each account that signs in
+// its profile, with the password it signs in with now.
 #include "peers/demo/DemoService.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/Http.h"
 #include "protocol/login/LoginSocket.h"
 #include "support/Wait.h"
 
@@ -76,4 +80,58 @@ TEST(DemoAccountsTest, TheLoginServerTakesThePasswordTheChangeLeft) {
     changes.addAccount(account.user, "newpass1");
     EXPECT_EQ(signIn(service, account.user, account.password), WM_LOGIN_FAILED);
     EXPECT_EQ(signIn(service, account.user, "newpass1"), WM_LOGIN_SUCCESS);
+}
+
+namespace {
+
+// The profile pages' answer to a load of `number`'s profile with `password`: its "id", or the
+// refusal's message.
+std::string profileFor(const DemoService& service, const std::string& number, const std::string& password) {
+    const auto result =
+        platform::http::send(platform::http::formPost(service.web().url(peers::ProfileRoutes::kLoadPath),
+                                                      {{"uid", number}, {"pwd", platform::base64Encode(password)}}));
+    EXPECT_TRUE(result.ok) << result.error;
+    const auto reply = platform::Value::fromJson(result.body);
+    if (!reply || !reply->isDictionary()) return "not JSON: " + result.body;
+    if ((*reply)["data"]["id"].isNull()) return (*reply)["msg"].stringValue();
+    return std::to_string((*reply)["data"]["id"].intValue());
+}
+
+}  // namespace
+
+// Whoever signs in gets the profile of the account signed in as (the account screens load it
+// with the password of the sign-in); a password that does not sign in gets none.
+TEST(DemoAccountsTest, EveryAccountThatSignsInGetsItsProfile) {
+    DemoService service;
+    const DemoService::Account demo;
+    // A person's own account, made through the registration.
+    const std::string made = "sweeper01", madePassword = "made2024";
+    ASSERT_EQ(
+        platform::http::send(platform::http::get(service.web().url(peers::RegisterRoutes::kPath),
+                                                 {{"action", "reg"},
+                                                  {"userid", made},
+                                                  {"pwd", madePassword},
+                                                  {"sex", "1"},
+                                                  {"sign", peers::RegisterRoutes::sign(made + madePassword + "1")}}))
+            .body,
+        R"({"nStatus":"0"})");
+    struct Case {
+        std::string user, password, number;
+    };
+    const std::vector<Case> cases{{demo.user, demo.password, demo.number},
+                                  {DemoService::kPaidNumber, DemoService::kPaidPassword, DemoService::kPaidNumber},
+                                  {DemoService::kTrialNumber, DemoService::kTrialPassword, DemoService::kTrialNumber},
+                                  {DemoService::kGuestNumber, DemoService::kGuestPassword, DemoService::kGuestNumber},
+                                  {made, madePassword, DemoService::kRegisteredNumber}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        EXPECT_EQ(signIn(service, c.user, c.password), WM_LOGIN_SUCCESS);
+        EXPECT_EQ(profileFor(service, c.number, c.password), c.number);
+        EXPECT_EQ(profileFor(service, c.number, c.password + "x"), "用户名或密码错误");
+    }
+    // After a password change, the new password gets the profile and the old one no longer.
+    peers::PasswordRoutes changes = service.passwords();
+    changes.addAccount(demo.user, "newpass1");
+    EXPECT_EQ(profileFor(service, demo.number, "newpass1"), demo.number);
+    EXPECT_EQ(profileFor(service, demo.number, demo.password), "用户名或密码错误");
 }
