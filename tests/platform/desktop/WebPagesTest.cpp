@@ -9,6 +9,7 @@
 // bound; WebKit's view drawn on the display never waits there for its web process's drawing, and
 // a page whose scripts broke animation frames shows all the same.
 #include "game/HPlatformViewController.h"
+#include "peers/base/RefusingPort.h"
 #include "peers/base/WebPeer.h"
 #include "peers/demo/DemoService.h"
 #include "peers/game/GamePeer.h"
@@ -401,6 +402,21 @@ TEST_F(WebPagesTest, NewPageShowsItsPlaceholderUntilWebKitHasDrawnIt) {
         << fmt::format("{}", fmt::join(seen, " | "));
     EXPECT_TRUE(recorder->finished());
     EXPECT_EQ(pixelAt(inside), red);  // the drawn screen has its snapshot beneath WebKit's view
+}
+
+// A page that cannot load keeps its placeholder, without the spinner: nothing is on its way.
+TEST_F(WebPagesTest, APageThatFailsToLoadShowsNoSpinner) {
+    peers::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    auto page = webView();
+    page->loadRequest(platform::http::get(fmt::format("http://127.0.0.1:{}/page.html", refusing.port())));
+    ASSERT_TRUE(runUntil([&] { return !recorder->events.empty() && recorder->events.back().starts_with("fail"); }))
+        << fmt::format("{}", fmt::join(recorder->events, " | "));
+    // A stroke of the spinner (at the middle of the view, 11 points to the right) has the ground's colour.
+    const Point middle = page->convertPointToView(page->bounds().center(), nullptr);
+    const Point stroke{middle.x + 11, middle.y}, ground{middle.x - 100, middle.y};
+    ASSERT_TRUE(runUntil([&] { return host->displayedPixelAt(stroke) == host->displayedPixelAt(ground); }));
+    EXPECT_EQ(pixelAt(stroke), pixelAt(ground));
 }
 
 // WebKit's view, drawn in the window for the first time since it was mapped before its web

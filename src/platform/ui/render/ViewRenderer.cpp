@@ -945,10 +945,12 @@ private:
 
     // The laid-out page from the scroll offset down, clipped to the view. A remote page is its
     // engine's: its snapshot is drawn (shown while a view covers the page), and until the engine
-    // has drawn the page's content, a placeholder: a light ground with a spinner.
+    // has drawn the page's content, a placeholder: a light ground, with a spinner while the page
+    // is on its way (not after its load failed).
     void drawWebPage(WebView& web, const Rect& box) {
         if (RemotePage* remote = web.remotePage()) {
-            if (!remote->draw(m_cr, box) && !remote->hasContent()) drawPagePlaceholder(web, box);
+            if (!remote->draw(m_cr, box) && !remote->hasContent())
+                drawPagePlaceholder(web, box, web.isLoading() || remote->drawingContent());
             return;
         }
         PageDocument& page = web.page();
@@ -962,11 +964,11 @@ private:
 
     // The spinner is in the middle of the view, unless a view drawn over the page (a screen's
     // own loading box) shows instead.
-    void drawPagePlaceholder(WebView& web, const Rect& box) {
+    void drawPagePlaceholder(WebView& web, const Rect& box, bool waiting) {
         cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
         setColor(m_cr, kPagePlaceholder);
         cairo_fill(m_cr);
-        if (WebViewPlacement::of(web, web.scrollView()->contentInset().top).covered) return;
+        if (!waiting || WebViewPlacement::of(web, web.scrollView()->contentInset().top).covered) return;
         drawSpinner(Rect(box.size.width / 2 - 16, box.size.height / 2 - 16, 32, 32), Color::grayColor());
     }
 
