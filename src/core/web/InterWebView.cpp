@@ -60,6 +60,12 @@ void InterWebView::viewDidLoad() {
     navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(close));
 }
 
+void InterWebView::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    // The page's title is the bar's own title, not a title label of the screens' look.
+    if (auto navigation = navigationController()) navigation->navigationBar()->setTitleColor(Color::whiteColor());
+}
+
 std::shared_ptr<InterWebView> InterWebView::presentedPage(const std::string& url) {
     auto web = initWithNibNameBundle(kNibName);
     web->setIsWebBack(true);

@@ -3,7 +3,7 @@
 // back button that goes back in the page history first (isWebBack) and a "关闭" button; both
 // close the screen by dismissal when it was presented (isPresent), else by popping it. A
 // load shows the progress indicator (tag 111110); a failed one a toast and the title
-// "加载页面失败". Portrait only. Main thread.
+// "加载页面失败". Its title is white on the bar, as every screen's. Portrait only. Main thread.
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/web/WebView.h"
@@ -33,6 +33,7 @@ public:
     const std::string& customTitle() const { return m_customTitle; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     std::string className() const override { return "InterWebView"; }
     unsigned supportedInterfaceOrientations() const override {
         return platform::ui::InterfaceOrientationMask::Portrait;

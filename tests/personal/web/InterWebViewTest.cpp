@@ -75,6 +75,7 @@ TEST_F(InterWebViewTest, BackWalksTheHistoryAndTitleFollowsThePage) {
     present(true);
     EXPECT_EQ(screen->supportedInterfaceOrientations(), InterfaceOrientationMask::Portrait);
     EXPECT_EQ(title(), "第一页");
+    EXPECT_EQ(nav->navigationBar()->titleColor(), Color::whiteColor());  // readable on the blue bar
     EXPECT_TRUE(UiTesting::findByTag(InterWebView::kProgressViewTag).empty());
     tapLink();
     EXPECT_EQ(title(), "第一页");  // an empty page title keeps the last one
