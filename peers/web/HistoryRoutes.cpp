@@ -7,13 +7,25 @@
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Value.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <mutex>
 
 namespace peers {
 
 namespace {
+
+// A comment's date as the service writes it when the comment comes: local time, to the minute.
+std::string commentDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour, local.tm_min);
+}
 
 std::string gbBase64(const std::string& utf8) {
     return platform::base64Encode(platform::utf8ToGb18030(utf8).value_or(std::string()));
@@ -191,7 +203,7 @@ void HistoryRoutes::installComments(WebPeer& peer) {
         c.level = static_cast<int>(platform::leadingInteger(request.form[7].second));
         c.faceurl = request.form[8].second;
         c.text = platform::base64Decode(request.form[9].second).value_or(std::string());
-        c.date = "2014-05-01 20:15";
+        c.date = commentDate();
         state->comments.insert(state->comments.begin(), c);
         return WebReply::json(ServiceWebPeer::envelope("A00006", "评论成功"));
     });

@@ -1,5 +1,6 @@
 // The past-debate comments: rows and pages, the add form and its sign, the text rules, the
-// stale-reply guard, the input bar over the keyboard, voice comments and their playback.
+// stale-reply guard, the date the service gives a new comment, the input bar over the keyboard,
+// voice comments and their playback.
 
 #include "debate/history/BriskoHisCommentInput.h"
 #include "debate/history/BriskoHisCommentViewController.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Keyboard.h"
+
+#include <ctime>
 
 using namespace platform::ui;
 using Comment = peers::HistoryRoutes::Comment;
@@ -162,8 +165,19 @@ TEST_F(CommentsTest, TextCommentIsSignedAddedAndTheListReloaded) {
     history.setComments({});
     openComments(0);
     UserStatus::getGlobalUserStatus()->setLevel(7);
+    // The service dates a comment as it comes, local time to the minute.
+    const auto minuteNow = [] {
+        const std::time_t now = std::time(nullptr);
+        char text[32];
+        std::tm local{};
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", localtime_r(&now, &local));
+        return std::string(text);
+    };
+    const std::string before = minuteNow();
     typeAndSend("好辩题");
     ASSERT_TRUE(runUntil([&] { return comments->commentArray().size() == 1; }));
+    const std::string dated = history.comments().at(0).date;
+    EXPECT_TRUE(dated == before || dated == minuteNow()) << dated;
     EXPECT_EQ(history.badAdds(), 0);
     const auto added = adds();
     ASSERT_EQ(added.size(), 1u);
