@@ -239,11 +239,11 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
         lines.push_back(offchat::liveChat(xml.value_or(""), tail));
     }
     // Like the real server, it forgets them once they are delivered: a later login gets none.
-    m_offline.on(offchat::kLogin, [lines = std::move(lines), delivered = std::make_shared<std::atomic<bool>>(false)](
-                                      TcpPeer& peer, const Frame& frame) {
-        if (delivered->exchange(true)) return;
-        for (const auto& line : lines) peer.send(line, frame.client);
-    });
+    m_offline.on(offchat::kLogin,
+                 [lines = std::move(lines), delivered = m_openingLinesDelivered](TcpPeer& peer, const Frame& frame) {
+                     if (delivered->exchange(true)) return;
+                     for (const auto& line : lines) peer.send(line, frame.client);
+                 });
     // Every chat line is acknowledged with its serial number.
     m_offline.on(offchat::kChat, [](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
@@ -293,6 +293,14 @@ void DemoService::publishUser(int64_t coins) {
     demo.tScore = DemoDebateScript::kDebateScore;
     m_users.setUser(demo);
     m_profiles.setProfile(std::stoll(m_account.number), m_account.password, profileJson(demo));
+}
+
+void DemoService::rememberSignIn(const std::string& user, const std::string& password) {
+    if (user == m_account.user || user == kPaidNumber) {
+        m_passwords.addAccount(user, password);
+    } else if (user != kTrialNumber && user != kGuestNumber && user != m_account.number) {
+        m_register.addCreated(user, password, "1");
+    }
 }
 
 void DemoService::handOutTrialAccounts(bool on) {

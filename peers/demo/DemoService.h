@@ -170,6 +170,11 @@ public:
     // lines of her own), as a partner who is online does
     // (DemoAnswers.cpp). The clock stops before the service goes.
     void answerOfflineLines(ServiceClock& clock);
+    // What an earlier life of the service left, as a data root that used it keeps it: a
+    // sign-in it accepted (the account's password then: a registration made the account, a
+    // password change set it), and the partner's opening lines delivered already.
+    void rememberSignIn(const std::string& user, const std::string& password);
+    void markOpeningLinesDelivered() { m_openingLinesDelivered->store(true); }
     // From now on the hall shows its game entry (the banner strip), whose guest login leads to the
     // lobby page, and the lobby's script connects to the game server at `gameHost`:`gamePort`.
     void openGameCentre(const std::string& gameHost, uint16_t gamePort);
@@ -218,6 +223,7 @@ private:
     PaymentPageRoutes m_paymentPages{m_web};
     PasswordRoutes m_passwords{m_web};
     ProfileRoutes m_profiles{m_web};
+    std::shared_ptr<std::atomic<bool>> m_openingLinesDelivered = std::make_shared<std::atomic<bool>>(false);
     RoomListRoutes m_rooms{m_web};
     DebateRoutes m_debates{m_web};
     HistoryRoutes m_history{m_web};

@@ -60,6 +60,12 @@ void RegisterRoutes::addTaken(std::string uid) {
     m_state->taken.insert(std::move(uid));
 }
 
+void RegisterRoutes::addCreated(const std::string& name, std::string password, std::string sex) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->taken.insert(name);
+    m_state->created[name] = {std::move(password), std::move(sex)};
+}
+
 void RegisterRoutes::script(const std::string& action, std::optional<std::string> json) {
     std::lock_guard lock(m_state->mutex);
     if (json)

@@ -26,6 +26,8 @@ public:
     void setSmsCode(std::string code);
     // Marks a phone number or account name as registered.
     void addTaken(std::string uid);
+    // An account made before ("reg" made it in an earlier life of the service).
+    void addCreated(const std::string& name, std::string password, std::string sex);
     // Answers `action` with `json` instead (nullopt: as the service again).
     void script(const std::string& action, std::optional<std::string> json);
     // The accounts "reg" created: name → {password, sex}.

@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "app/demo/DemoHome.h"
 #include "app/demo/DemoPeers.h"
+#include "core/models/BKUser.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "peers/demo/TryService.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using peers::demo::TryService;
@@ -60,14 +62,20 @@ bool openTryRecords(const Options& options, DataRoot& root, Console& console) {
 
 // The data root as the service's returning user left it: the program pointed at the service
 // (its base configuration stored for this launch) and, unless the root already holds a
-// sign-in of its own (a --home used before), the demo account's earlier sign-in.
-bool prepareRoot(const TryService& service, std::string& error) {
+// sign-in of its own (a --home used before), the demo account's earlier sign-in. A root used
+// before keeps what the service's earlier life left with it (the service keeps nothing of its
+// own): the accounts it signed in, with their passwords then, and the partner's opening lines,
+// delivered then.
+bool prepareRoot(TryService& service, std::string& error) {
     if (!DemoPeers::pointAt(service.service(), error)) return false;
     PDataBase store;
     store.open();
     const bool signedInBefore = store.getLastLoginUser().has_value();
+    const std::vector<BKUser> signIns = signedInBefore ? store.getLoginHistory() : std::vector<BKUser>();
     store.close();
     if (signedInBefore) {
+        for (const BKUser& login : signIns) service.service().rememberSignIn(login.loginName, login.password);
+        service.service().markOpeningLinesDelivered();
         Console::say("sign-in: the one this data root keeps");
         return true;
     }

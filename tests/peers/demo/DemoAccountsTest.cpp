@@ -1,7 +1,9 @@
 // The accounts of the loopback service: passwords a person can type where the program asks for
 // one (the password fields take letters and digits alone, 6 to 15 of them), the login server
-// taking the password a change left, and the profile pages giving each account that signs in
-// its profile, with the password it signs in with now.
+// taking the password a change left, the profile pages giving each account that signs in
+// its profile, with the password it signs in with now, and a later life of the service taking
+// what a data root kept of an earlier one (its sign-ins, the opening lines delivered).
+#include "peers/chat/OffChatPeer.h"
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Value.h"
@@ -10,6 +12,11 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -134,4 +141,70 @@ TEST(DemoAccountsTest, EveryAccountThatSignsInGetsItsProfile) {
     changes.addAccount(demo.user, "newpass1");
     EXPECT_EQ(profileFor(service, demo.number, "newpass1"), demo.number);
     EXPECT_EQ(profileFor(service, demo.number, demo.password), "用户名或密码错误");
+}
+
+namespace {
+
+// The commands of the frames the offline-message server sends one login (the stored lines come
+// as chat lines), up to the receipt of a chat line sent after it (the server answers a
+// connection's frames in order).
+std::vector<uint32_t> offlineLoginArrivals(const DemoService& service) {
+    std::vector<uint32_t> commands;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(service.offline().port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval bound{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ADD_FAILURE() << "cannot connect to the offline-message server";
+        ::close(fd);
+        return commands;
+    }
+    const std::string out = peers::makeFrame(peers::offchat::kLogin) + peers::makeFrame(peers::offchat::kChat);
+    EXPECT_EQ(::send(fd, out.data(), out.size(), MSG_NOSIGNAL), static_cast<ssize_t>(out.size()));
+    std::string in;
+    char buffer[4096];
+    for (;;) {
+        while (in.size() >= peers::kHeaderSize && in.size() >= peers::readU32(in, 0)) {
+            const uint32_t length = peers::readU32(in, 0);
+            commands.push_back(peers::readU32(in, 4));
+            if (commands.back() == peers::offchat::kReceipt || length < peers::kHeaderSize) {
+                ::close(fd);
+                return commands;  // the receipt (or a frame that cannot be cut)
+            }
+            in.erase(0, length);
+        }
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        in.append(buffer, static_cast<size_t>(got));
+    }
+    ADD_FAILURE() << "no receipt from the offline-message server";
+    ::close(fd);
+    return commands;
+}
+
+}  // namespace
+
+// A data root used before keeps what the service's earlier life gave it: the service takes the
+// sign-ins it keeps (a changed password, a registered account) and does not deliver the
+// partner's opening lines again.
+TEST(DemoAccountsTest, ALaterLifeTakesWhatTheDataRootKept) {
+    {
+        DemoService first;
+        const auto arrivals = offlineLoginArrivals(first);
+        EXPECT_EQ(std::count(arrivals.begin(), arrivals.end(), peers::offchat::kChat),
+                  static_cast<long>(std::size(DemoService::kOfflineLines)));
+    }
+    DemoService later;
+    const DemoService::Account demo;
+    later.rememberSignIn(demo.user, "newpass1");
+    later.rememberSignIn("sweeper01", "made2024");
+    later.markOpeningLinesDelivered();
+    EXPECT_EQ(signIn(later, demo.user, "newpass1"), WM_LOGIN_SUCCESS);
+    EXPECT_EQ(signIn(later, demo.user, demo.password), WM_LOGIN_FAILED);
+    EXPECT_EQ(signIn(later, "sweeper01", "made2024"), WM_LOGIN_SUCCESS);
+    const auto arrivals = offlineLoginArrivals(later);
+    EXPECT_EQ(std::count(arrivals.begin(), arrivals.end(), peers::offchat::kChat), 0);
 }
