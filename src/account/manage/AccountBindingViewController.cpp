@@ -54,6 +54,9 @@ std::shared_ptr<TableViewCell> AccountBindingViewController::tableViewCellForRow
     auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = TableViewCell::make(TableViewCellStyle::Default, "Cell");
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    // The rows' texts set their states apart with blanks: in the cells' usual bold 20 points
+    // the state runs past the row's end.
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(16));
     if (indexPath.row == 0) {
         cell->imageView()->setImage(Image::imageNamed("icon_QQ.png"));
         cell->textLabel()->setText("QQ帐号                 未绑定");

@@ -205,6 +205,14 @@ TEST_F(AccountManageTest, SinaLoginOnTheBindingScreenIsKept) {
     };
     EXPECT_EQ(rowText(0), "QQ帐号                 未绑定");
     EXPECT_EQ(rowText(1), "新浪微博帐号        未绑定");
+    // Each row's text ends inside the row, before its arrow.
+    for (int row = 0; row < 2; ++row) {
+        auto cell = screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0));
+        cell->layoutIfNeeded();
+        const auto& label = *cell->textLabel();
+        EXPECT_LE(label.sizeThatFits({}).width, label.bounds().width()) << row;
+        EXPECT_LE(label.frame().maxX(), cell->contentView()->bounds().width()) << row;
+    }
     platform::LogCapture log;
     screen->tableViewDidSelectRowAtIndexPath(*screen->tableView(), IndexPath::indexPathForRowInSection(1, 0));
     ASSERT_TRUE(runUntil([&] { return screen->sinaweibo()->isAuthValid(); }));
