@@ -5,6 +5,7 @@
 #include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoFault.h"
 #include "peers/demo/DemoRoomService.h"
+#include "peers/demo/LiveRoom.h"
 #include "peers/game/GamePeer.h"
 #include "peers/web/HtmlEscape.h"
 #include "platform/foundation/Charset.h"
@@ -274,6 +275,7 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_files.setFaceSpecialConfig(ConfigRoutes::faceSpecialConfigXml(
         {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     listDebates();
+    listFollows();
 }
 
 DemoService::~DemoService() { m_wallet->setOnChange(nullptr); }
@@ -288,11 +290,38 @@ void DemoService::publishUser(int64_t coins) {
     demo.birthday = 19900101;
     demo.province = "广东";
     demo.city = "深圳";
-    demo.atCount = 3;
-    demo.fansCount = 5;
+    demo.atCount = kFollowedCount;
+    demo.fansCount = kFanCount;
     demo.tScore = DemoDebateScript::kDebateScore;
     m_users.setUser(demo);
     m_profiles.setProfile(std::stoll(m_account.number), m_account.password, profileJson(demo));
+}
+
+void DemoService::listFollows() {
+    // The demo user follows the room's host, the partner and 张三; the partner, 张三 and three of
+    // the room's regulars follow the demo user.
+    struct Person {
+        int uidx;
+        const char* account;
+        const char* nickname;
+        int gender;
+    };
+    const Person host{DemoRoomService::kHostID, "xiaomei", DemoRoomService::kChat[0].name, 2};
+    const Person guest{DemoRoomService::kGuestID, "zhangsan", DemoRoomService::kChat[1].name, 1};
+    const Person partner{kPartnerNumber, "xiaohong", kPartnerName, 2};
+    std::vector<Person> fans{partner, guest};
+    for (const LiveRoom::Visitor& v : {LiveRoom::kVisitors[0], LiveRoom::kVisitors[1], LiveRoom::kVisitors[7]})
+        fans.push_back({v.id, v.account, v.nick, 1});
+    const std::vector<Person> followed{host, partner, guest};
+    m_concerns.setMember({m_account.number, m_account.user, m_account.nickname, "", m_account.password});
+    const auto know = [this](const Person& p) {
+        const std::string uidx = std::to_string(p.uidx);
+        m_concerns.setMember({uidx, p.account, p.nickname, "", ""});
+        m_users.setUser({uidx, p.gender, 1, "", p.nickname});
+        return uidx;
+    };
+    for (const Person& p : followed) m_concerns.setFollowing(m_account.number, know(p), true);
+    for (const Person& p : fans) m_concerns.setFollowing(know(p), m_account.number, true);
 }
 
 void DemoService::rememberSignIn(const std::string& user, const std::string& password) {

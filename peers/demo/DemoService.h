@@ -11,6 +11,7 @@
 #include "peers/demo/ServiceClock.h"
 #include "peers/demo/Wallet.h"
 #include "peers/web/AccountRoutes.h"
+#include "peers/web/ConcernRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
 #include "peers/web/HistoryRoutes.h"
@@ -129,6 +130,10 @@ public:
     DemoService& operator=(const DemoService&) = delete;
 
     const Account& account() const { return m_account; }
+    // How many the demo user follows and how many follow the demo user: the profile's counts
+    // and the follow lists' lengths.
+    static constexpr int kFollowedCount = 3;
+    static constexpr int kFanCount = 5;
     // The demo account's coins: the login reply, the user information, the profile and the
     // in-app purchases give and change this one balance; a room server given it spends from it.
     const std::shared_ptr<Wallet>& wallet() const { return m_wallet; }
@@ -206,6 +211,8 @@ public:
 
 private:
     void listDebates();
+    // Whom the demo user follows and who follows the demo user, as many as the profile says.
+    void listFollows();
     std::vector<HistoryRoutes::VoiceRecord> pastDebateRecords(const std::string& voiceUrl) const;
     void servePictures();
     // The demo user's information and profile as the web server answers them, with `coins`.
@@ -223,6 +230,7 @@ private:
     PaymentPageRoutes m_paymentPages{m_web};
     PasswordRoutes m_passwords{m_web};
     ProfileRoutes m_profiles{m_web};
+    ConcernRoutes m_concerns{m_web};
     std::shared_ptr<std::atomic<bool>> m_openingLinesDelivered = std::make_shared<std::atomic<bool>>(false);
     RoomListRoutes m_rooms{m_web};
     DebateRoutes m_debates{m_web};

@@ -59,9 +59,10 @@ void showFellowOrFansViewController::viewDidLoad() {
         m_showType = 1;
     }
     m_dataListArray.clear();
-    const Rect bounds = view()->bounds();
-    // Below the navigation bar, which lies over the top of the full-screen view.
-    m_tableView = TableView::make({0, 64, bounds.width(), bounds.height() - 64}, TableViewStyle::Plain);
+    // The whole view, which the navigation controller places below an opaque bar; under a
+    // translucent one, the bar's height becomes the list's top inset.
+    m_tableView = TableView::make(view()->bounds(), TableViewStyle::Plain);
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_tableView->setBackgroundColor(Color::whiteColor());
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setShowsHorizontalScrollIndicator(false);

@@ -1,7 +1,7 @@
 // The loopback service's own pages: the activity page at the addresses the client opens (the
 // hall's activity button, a day's first sign-in), naming the account it was opened for; the game
 // centre the try service opens (the hall's banner, the guest login leading to the lobby, the
-// lobby's script connecting to the game server).
+// lobby's script connecting to the game server), and the follow lists as the profile counts them.
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
@@ -68,4 +68,28 @@ TEST(ServicePagesTest, TheGameCentreLeadsFromTheBannerToTheLobbyThatConnects) {
     EXPECT_NE(lobby.body.find("callHandler('connectSocket', { param1: '127.0.0.1', param2: 4321 })"), std::string::npos)
         << lobby.body;
     EXPECT_NE(lobby.body.find("function connectSocketSuccess()"), std::string::npos);
+}
+
+// The follow lists hold as many as the profile counts: whom the demo user follows, who follows
+// the demo user (those the user follows back marked so), each with a name.
+TEST(ServicePagesTest, TheFollowListsHoldWhatTheProfileCounts) {
+    demo::DemoService service;
+    const auto list = [&](const char* isConcern) {
+        const auto result =
+            platform::http::send(platform::http::get(service.web().url(peers::ConcernRoutes::kListPath),
+                                                     {{"uidx", service.account().number}, {"isconcern", isConcern}}));
+        EXPECT_EQ(result.response.status, 200);
+        return platform::Value::fromJson(result.body).value_or(platform::Value());
+    };
+    const auto followed = list("1"), fans = list("0");
+    ASSERT_TRUE(followed.isArray() && fans.isArray());
+    EXPECT_EQ(followed.size(), static_cast<size_t>(demo::DemoService::kFollowedCount));
+    EXPECT_EQ(fans.size(), static_cast<size_t>(demo::DemoService::kFanCount));
+    size_t both = 0;
+    for (const auto* people : {&followed, &fans})
+        for (size_t i = 0; i < people->size(); ++i) {
+            EXPECT_FALSE((*people)[i]["nickname"].stringValue().empty()) << (*people)[i].toJson();
+            both += people == &fans && (*people)[i]["isConcern"].intValue() == 1;
+        }
+    EXPECT_EQ(both, 2u);  // the partner and 张三 are followed back
 }

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/views/Screen.h"
 
 using namespace platform::ui;
 
@@ -71,6 +72,22 @@ TEST_F(FansFellowTest, TitleAndTypeFollowIsconcern) {
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->queryValue("uidx"), "10086");
         EXPECT_EQ(sent->queryValue("isconcern"), c.isconcern.value_or(""));
+    }
+}
+
+// The list starts right under the bar, opaque (the screen below it) or translucent (the
+// screen under it): no band between them.
+TEST_F(FansFellowTest, TheListStartsRightUnderTheBar) {
+    openList("1");
+    for (const bool translucent : {false, true}) {
+        SCOPED_TRACE(translucent);
+        navigation->navigationBar()->setTranslucent(translucent);
+        drain();
+        list->view()->layoutIfNeeded();
+        const auto& table = *list->tableView();
+        EXPECT_EQ(table.convertPointToView({0, 0}, nullptr).y, navigation->navigationBar()->frame().maxY());
+        EXPECT_EQ(table.convertPointToView({0, table.bounds().maxY()}, nullptr).y,
+                  platform::ui::Screen::mainScreen().bounds().height());
     }
 }
 
