@@ -49,6 +49,8 @@ void CommunityNews::viewDidLoad() {
     view()->setBackgroundColor(background);
     m_table->setBackgroundColor(background);
     custom::customTitle(*this, kTitle);
+    // Pushed over the conversation list, whose tab stays selected under it: the way back.
+    custom::backBarItemWhenPushed(*this);
     if (auto navigation = navigationController()) {
         auto bar = navigation->navigationBar();
         if (Device::currentDevice().systemVersionNumber() >= 7.0)

@@ -58,6 +58,9 @@ void AboutMe::loadView() {
 void AboutMe::viewDidLoad() {
     custom::SetSubViewExternNone(*this);
     custom::customTitle(*this, texts::kAboutUs);
+    // Pushed by the more tab, which hides both bars: the way back. From the side menu the page is
+    // the root of its own stack and has the menu button instead.
+    custom::backBarItemWhenPushed(*this);
     m_logoImage->setImage(Image::imageNamed("about_corvina_logo.png"));
     m_appNameText->setText(bundleText("CFBundleDisplayName") + " iphone版");
     m_curVer = bundleText("CFBundleShortVersionString");

@@ -118,6 +118,21 @@ TEST_F(CommunityNewsTest, TheOverviewCountsUnreadByTypeAndOpeningATypeMarksItRea
                                   {"活动中心", "1"}, {"系统消息", "0"}, {"邀请消息", "1"}}));
 }
 
+// Pushed over another screen (the conversation list's "消息" does so, under its selected tab) the
+// overview offers the way back; as the root of its own stack it has none.
+TEST_F(CommunityNewsTest, PushedTheOverviewLeadsBack) {
+    signIn(std::to_string(kUser));
+    openNews();
+    const auto& back = news->navigationItem().leftBarButtonItems();
+    ASSERT_FALSE(back.empty());
+    ASSERT_TRUE(UiTesting::tap(back.back()->customView()));
+    EXPECT_TRUE(runUntil([this] { return hallNavigation()->topViewController() == hall; }));
+
+    auto root = CommunityNews::make();
+    showInNavigation(root);
+    EXPECT_TRUE(root->navigationItem().leftBarButtonItems().empty());
+}
+
 TEST_F(CommunityNewsTest, TheDetailListsTheFiftyNewestWithRowsSizedByTheirText) {
     signIn(std::to_string(kUser));
     for (int i = 1; i <= 60; ++i) store(kUser, i, 2, "短");

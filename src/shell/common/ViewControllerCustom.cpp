@@ -217,6 +217,16 @@ std::shared_ptr<BarButtonItem> customBackBarItem(ViewController& controller) {
     return item;
 }
 
+std::shared_ptr<BarButtonItem> backBarItemWhenPushed(ViewController& controller) {
+    auto navigation = controller.navigationController();
+    if (!navigation || !controller.navigationItem().leftBarButtonItems().empty()) return nullptr;
+    // While it is being pushed the screen may not be on the stack yet; it is the root only when
+    // it is the stack's first screen.
+    const auto& stack = navigation->viewControllers();
+    if (stack.empty() || stack.front().get() == &controller) return nullptr;
+    return customBackBarItem(controller);
+}
+
 void customTitle(ViewController& controller, const std::string& text) {
     controller.setTitle(text);
     auto& item = controller.navigationItem();

@@ -68,6 +68,10 @@ std::shared_ptr<BarButtonItem> leftHomeBarButton(ViewController& controller);
 std::shared_ptr<BarButtonItem> rightHomeBarButton(ViewController& controller);
 // A back-style left item titled with the previous screen's title, running backAction().
 std::shared_ptr<BarButtonItem> customBackBarItem(ViewController& controller);
+// The same back item for a screen pushed onto a navigation stack (not its root) that has no left
+// item of its own; a root screen is left as it is (the side menu gives it the menu button).
+// Returns the item, or null when none was added.
+std::shared_ptr<BarButtonItem> backBarItemWhenPushed(ViewController& controller);
 
 // The title and the navigation item's title label (bold system 17, white, centred).
 void customTitle(ViewController& controller, const std::string& text);

@@ -137,6 +137,23 @@ TEST_F(MoreControlTest, AboutHidesBothBarsAndAppearanceShowsTheCustomBar) {
     EXPECT_FALSE(tabs->tabBarView()->isHidden());
 }
 
+// The about page is pushed with both bars hidden: its back button is the way to the settings,
+// which show the custom bar again. Opened as the root of a stack (the side menu) it has none.
+TEST_F(MoreControlTest, TheAboutPageLeadsBackToTheSettings) {
+    select(1, 2);
+    auto about = std::dynamic_pointer_cast<AboutMe>(navigation->topViewController());
+    ASSERT_TRUE(about);
+    const auto& back = about->navigationItem().leftBarButtonItems();
+    ASSERT_FALSE(back.empty());
+    ASSERT_TRUE(UiTesting::tap(back.back()->customView()));
+    EXPECT_TRUE(runUntil([this] { return navigation->topViewController() == more; }));
+    EXPECT_FALSE(tabs->tabBarView()->isHidden());
+
+    auto root = AboutMe::make();
+    showInNavigation(root);
+    EXPECT_TRUE(root->navigationItem().leftBarButtonItems().empty());
+}
+
 TEST_F(MoreControlTest, FeedbackRatingAndSingRows) {
     auto& script = platform::services::ServiceScript::shared();
     select(1, 1);
