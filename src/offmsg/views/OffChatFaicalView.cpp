@@ -77,8 +77,10 @@ bool placeText(Flow& flow, const std::string& text, const Font& font, const Colo
         for (int unit = 0; unit < units; ++unit) {
             if (!flow.wrap()) return false;
             const std::string shown = unit == 0 ? character : std::string();
-            const Size size = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(
-                shown, font, {OffChatFaicalView::kLineWidth, 40}, LineBreakMode::WordWrapping);
+            // Measured as one line: wrapped measuring drops a line's trailing blanks, which would
+            // leave a blank between two words no width at all. One character always fits the
+            // label's 150 by 40 points.
+            const Size size = TextMetrics::sizeWithFont(shown, font);
             auto label = Label::make();
             label->setBackgroundColor(Color::clearColor());
             label->setFont(font);

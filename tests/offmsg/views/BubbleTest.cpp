@@ -37,6 +37,26 @@ TEST_F(BubbleTest, ThreeLettersLieOnOneLineOfHeightZero) {
     EXPECT_GT(view->subviews()[1]->frame().origin.x, 0);
 }
 
+// A blank is a character like any other: its label takes its width, so the words on both sides
+// of it stay apart.
+TEST_F(BubbleTest, BlanksKeepTheWordsApart) {
+    for (const std::string text : {"hello xiaohong", "a  b", "你 好", "好　吗"}) {
+        SCOPED_TRACE(text);
+        auto view = OffChatFaicalView::make();
+        view->assembleMessageAtIndex(text, 0, 1);
+        double x = 0;
+        for (const auto& item : view->subviews()) {
+            auto label = std::dynamic_pointer_cast<Label>(item);
+            ASSERT_TRUE(label);
+            SCOPED_TRACE(label->text());
+            EXPECT_EQ(label->frame().origin.x, x);
+            EXPECT_GT(label->frame().size.width, 0);
+            x = label->frame().maxX();
+        }
+        EXPECT_EQ(view->frame().size.width, x);
+    }
+}
+
 TEST_F(BubbleTest, NineFacesStayOnOneLineATenthWraps) {
     auto nine = OffChatFaicalView::make();
     nine->assembleMessageAtIndex(faces(9), 0, 1);
