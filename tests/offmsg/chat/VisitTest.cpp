@@ -8,6 +8,9 @@
 #include "offmsg/views/EmotionKeyBoardView.h"
 #include "offmsg/views/OffChatMessageCell.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 
@@ -148,6 +151,38 @@ TEST_F(VisitTest, APickedFaceGoesToTheEndAndTravelsAsItsHotKey) {
     EXPECT_NE(request->xml.find("<Tx>ab/[MRF_100005</Tx>"), std::string::npos) << request->xml;
     EXPECT_EQ(stored()[0].messageContent, "ab" + code);
     UserStatus::getGlobalUserStatus()->setFaces({});
+}
+
+// The face button puts the face keyboard on the screen in place of the keyboard, with the input
+// bar above it, on a phone and beside a desktop's keyboard alike; a face tapped there goes into
+// the text, and the button again takes the faces away.
+TEST_F(VisitTest, TheFaceButtonShowsTheFacesAboveWhichTheBarStands) {
+    struct PhoneKeyboardAfter {
+        ~PhoneKeyboardAfter() { platform::ui::Keyboard::setHardware(false); }
+    } phoneKeyboardAfter;
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "desktop keyboard" : "phone keyboard");
+        platform::ui::Keyboard::setHardware(hardware);
+        open(partner());
+        auto& sending = screen->sending();
+        type("ab");
+        ASSERT_TRUE(platform::ui::UiTesting::tap(sending.faceButton()));
+        auto faces = sending.emotionKeyBoardView();
+        ASSERT_TRUE(faces);
+        ASSERT_TRUE(faces->window());
+        const auto panel = faces->convertRectToView(faces->bounds(), nullptr);
+        EXPECT_EQ(panel.maxY(), platform::ui::Screen::mainScreen().bounds().height());
+        EXPECT_EQ(panel.height(), 216);
+        const auto bar = sending.toolbarView()->convertRectToView(sending.toolbarView()->bounds(), nullptr);
+        EXPECT_EQ(bar.maxY(), panel.y());
+        auto key = faces->scrollView()->subviews()[0]->subviews()[0];
+        ASSERT_TRUE(platform::ui::UiTesting::tap(key));
+        EXPECT_EQ(sending.inputTextView()->text(), "ab" + OffChatFaceCodes::codeForFaceNumber("1"));
+
+        ASSERT_TRUE(platform::ui::UiTesting::tap(sending.faceButton()));
+        EXPECT_FALSE(faces->superview());
+        leave();
+    }
 }
 
 // A conversation whose room number is 0 (the partner was in no room) is still a conversation:

@@ -18,6 +18,12 @@ TextField::~TextField() {
     }
 }
 
+void TextField::setInputView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_inputView = std::move(view);
+    if (isFirstResponder() && m_editing) Keyboard::show(this, Keyboard::kHeight, m_inputView);
+}
+
 bool TextField::becomeFirstResponder() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (isFirstResponder()) return true;
@@ -27,7 +33,7 @@ bool TextField::becomeFirstResponder() {
     setFirstResponder(this);
     if (!isFirstResponder()) return false;
     m_editing = true;
-    Keyboard::show(this, m_inputView ? m_inputView->bounds().height() : Keyboard::kHeight);
+    Keyboard::show(this, Keyboard::kHeight, m_inputView);
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEvent::EditingDidBegin);
     NotificationCenter::defaultCenter().post(TextDidBeginEditingNotification, std::static_pointer_cast<View>(self));

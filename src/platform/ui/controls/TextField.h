@@ -97,10 +97,8 @@ public:
     }
     // A view shown instead of the keyboard; its height is the keyboard's.
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
-    void setInputView(std::shared_ptr<View> view) {
-        CORVINA_ASSERT_MAIN_THREAD();
-        m_inputView = std::move(view);
-    }
+    // While editing, the new input view (or the keyboard) shows at once.
+    void setInputView(std::shared_ptr<View> view);
     const std::shared_ptr<View>& leftView() const { return m_leftView; }
     void setLeftView(std::shared_ptr<View> view) {
         CORVINA_ASSERT_MAIN_THREAD();

@@ -24,6 +24,12 @@ Size TextView::contentSize() const {
     return {bounds().width(), std::max(s.height, m_font.lineHeight()) + 16};
 }
 
+void TextView::setInputView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_inputView = std::move(view);
+    if (isFirstResponder() && m_editing) Keyboard::show(this, Keyboard::kHeight, m_inputView);
+}
+
 bool TextView::becomeFirstResponder() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (isFirstResponder()) return true;
@@ -32,7 +38,7 @@ bool TextView::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
     setFirstResponder(this);
     m_editing = true;
-    Keyboard::show(this, m_inputView ? m_inputView->bounds().height() : Keyboard::kHeight);
+    Keyboard::show(this, Keyboard::kHeight, m_inputView);
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     NotificationCenter::defaultCenter().post(TextDidBeginEditingNotification, self);
     return true;

@@ -61,10 +61,8 @@ public:
         m_traits.keyboardType = t;
     }
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
-    void setInputView(std::shared_ptr<View> view) {
-        CORVINA_ASSERT_MAIN_THREAD();
-        m_inputView = std::move(view);
-    }
+    // While editing, the new input view (or the keyboard) shows at once.
+    void setInputView(std::shared_ptr<View> view);
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<TextViewDelegate>& d) {
         CORVINA_ASSERT_MAIN_THREAD();

@@ -11,6 +11,8 @@ namespace {
 bool g_visible = false;
 bool g_hardware = false;
 double g_height = Keyboard::kHeight;
+// The input view shown in place of the keyboard.
+std::weak_ptr<View> g_inputView;
 
 Rect shownFrame(double height) {
     const Rect s = Screen::mainScreen().bounds();
@@ -33,6 +35,22 @@ void post(const char* name, View* input, const Value& userInfo) {
     if (input != nullptr) object = input->weak_from_this().lock();
     NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
+void takeInputViewAway() {
+    if (auto shown = g_inputView.lock()) shown->removeFromSuperview();
+    g_inputView.reset();
+}
+void putInputView(View* input, const std::shared_ptr<View>& inputView) {
+    if (g_inputView.lock() != inputView) takeInputViewAway();
+    if (!inputView) return;
+    g_inputView = inputView;
+    // Into the input's window (its topmost view), on top of the screens.
+    if (input == nullptr || !input->window()) return;
+    std::shared_ptr<View> window = input->superview();
+    while (window && window->superview()) window = window->superview();
+    if (!window) return;
+    inputView->setFrame(shownFrame(inputView->bounds().height()));
+    window->addSubview(inputView);
+}
 }  // namespace
 
 bool Keyboard::isVisible() { return g_visible; }
@@ -44,8 +62,12 @@ Rect Keyboard::endFrame(const Notification& n) {
     return {};
 }
 
-void Keyboard::show(View* input, double height) {
-    if (g_hardware) height = 0;
+void Keyboard::show(View* input, double height, const std::shared_ptr<View>& inputView) {
+    putInputView(input, inputView);
+    if (inputView)
+        height = inputView->bounds().height();
+    else if (g_hardware)
+        height = 0;
     if (g_visible && height == g_height) return;
     const Rect begin = frame();
     g_visible = true;
@@ -56,6 +78,7 @@ void Keyboard::show(View* input, double height) {
 }
 
 void Keyboard::hide(View* input) {
+    takeInputViewAway();
     if (!g_visible) return;
     const Rect begin = frame();
     g_visible = false;
@@ -69,6 +92,7 @@ void Keyboard::setHardware(bool hardware) { g_hardware = hardware; }
 bool Keyboard::isHardware() { return g_hardware; }
 
 void Keyboard::reset() {
+    takeInputViewAway();
     g_visible = false;
     g_height = kHeight;
 }

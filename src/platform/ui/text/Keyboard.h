@@ -7,6 +7,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/views/Geometry.h"
 
+#include <memory>
+
 namespace platform::ui {
 
 class View;
@@ -29,9 +31,12 @@ public:
     // The end frame of a keyboard notification (an empty rect when absent).
     static Rect endFrame(const Notification& notification);
 
-    // Used by the text inputs: show with the height of the input's keyboard (or input
-    // view); showing again with another height posts will/did show again.
-    static void show(View* input, double height = kHeight);
+    // Used by the text inputs: show with the height of the input's keyboard; showing again
+    // with another height posts will/did show again. An input view shows in place of the
+    // keyboard: it is put at the bottom of the input's window, over everything, and the
+    // keyboard takes its height, also beside a desktop's keyboard. Showing again without it, or
+    // hiding, takes it away.
+    static void show(View* input, double height = kHeight, const std::shared_ptr<View>& inputView = nullptr);
     static void hide(View* input);
     static void reset();
 
