@@ -12,6 +12,8 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/ShellTexts.h"
 #include "shell/views/WDActionSheet.h"
 #include "support/ScopedTimeZone.h"
@@ -337,6 +339,62 @@ TEST_F(PersonalInfoTest, BirthdayPickerStartsAtTheStoredDayAndSendsNothing) {
     ASSERT_TRUE(sent);
     ASSERT_TRUE(sent->part("birthday"));
     EXPECT_EQ(sent->part("birthday")->content, "19850607");
+}
+
+// The birthday sheet shows the stored day on wheels below its 取消 and 完成 (year, month and day, as the
+// phone shows a date picker of dates); a drag turns a wheel, and 完成 keeps the day the wheels show.
+TEST_F(PersonalInfoTest, TheBirthdayWheelsShowTheStoredDayAndTurnUnderTheFinger) {
+    openOwn();
+    UiTesting::tap(screen->valueButton(1, 1));
+    advance(1);  // the sheet has risen
+    drain();
+    const auto pickers = UiTesting::findByClass("DatePicker");
+    ASSERT_EQ(pickers.size(), 1u);
+    auto picker = std::static_pointer_cast<DatePicker>(pickers.front());
+    auto sheet = std::static_pointer_cast<WDActionSheet>(UiTesting::findByClass("WDActionSheet").front());
+    for (const char* text : {"1990年", "1月", "1日"}) EXPECT_EQ(UiTesting::findByText(text).size(), 1u) << text;
+
+    // On the screen: the wheels lie below the sheet's buttons, inside its panel and the screen, and draw ink across
+    // the middle of each third (the year, the month and the day).
+    const platform::ui::Rect box = picker->convertRectToView(picker->bounds(), nullptr);
+    const platform::ui::Rect panel =
+        sheet->backGroundView()->convertRectToView(sheet->backGroundView()->bounds(), nullptr);
+    const platform::ui::Rect finish =
+        sheet->finishSegment()->convertRectToView(sheet->finishSegment()->bounds(), nullptr);
+    EXPECT_GE(box.minY(), finish.maxY());
+    EXPECT_LE(box.maxY(), panel.maxY());
+    EXPECT_LE(box.maxY(), platform::ui::Screen::mainScreen().bounds().height());
+    EXPECT_EQ(box.width(), panel.width());
+    const auto picture = ViewRenderer::renderScreen();
+    ASSERT_TRUE(picture && picture->hasPixels());
+    const double scale = platform::ui::Screen::mainScreen().scale();
+    for (int third = 0; third < 3; ++third) {
+        SCOPED_TRACE(third);
+        int ink = 0;
+        const double middle = box.midY();
+        for (double y = middle - 12; y < middle + 12; y += 0.5)
+            for (double x = box.minX() + box.width() * third / 3; x < box.minX() + box.width() * (third + 1) / 3;
+                 x += 0.5) {
+                const Rgba p = picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+                ink += p.r < 80 && p.g < 80 && p.b < 80;
+            }
+        EXPECT_GT(ink, 20);
+    }
+
+    // A drag down the year wheel by one row shows the year before; one up the day wheel by two rows, the 3rd.
+    const double row = DatePicker::kRowHeight;
+    UiTesting::drag(picker, {box.width() / 6, box.height() / 2 - 10}, {box.width() / 6, box.height() / 2 - 10 + row});
+    UiTesting::drag(picker, {box.width() * 5 / 6, box.height() / 2 + 20},
+                    {box.width() * 5 / 6, box.height() / 2 + 20 - 2 * row});
+    EXPECT_EQ(platform::DateFormatter("yyyy-MM-dd").format(picker->date()), "1989-01-03");
+    for (const char* text : {"1989年", "1月", "3日"}) EXPECT_EQ(UiTesting::findByText(text).size(), 1u) << text;
+    EXPECT_TRUE(UiTesting::tap(sheet->finishSegment()));
+    drain();
+    EXPECT_EQ(screen->user()->birthday, 19890103);
+    EXPECT_EQ(title(screen->valueButton(1, 1)), "1989-01-03");
+    advance(1);
+    drain();
+    EXPECT_TRUE(UiTesting::findByClass("WDActionSheet").empty());
 }
 
 TEST_F(PersonalInfoTest, LevelProgressFigures) {

@@ -1,7 +1,9 @@
 // The smaller controls: value changes from touches, not from code.
 #include "UiTestSupport.h"
 
+#include "platform/foundation/DateFormatter.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -9,7 +11,9 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "support/ScopedTimeZone.h"
 
 using namespace platform::ui;
 
@@ -103,6 +107,69 @@ TEST_F(ControlsTest, PickerWheelsTurnUnderTheFinger) {
     EXPECT_EQ(source->picked, (std::vector<std::pair<int, int>>{{2, 1}, {3, 0}, {0, 0}, {0, 0}}));
     EXPECT_EQ(picker->selectedRowInComponent(1), 2);
     EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+}
+
+// A date picker of dates shows its date on three wheels, the year, the month and the day, each drawn across the
+// middle of its third; the wheels turn under the finger and the date follows them, within the picker's range and
+// keeping its time of day.
+TEST_F(ControlsTest, ADatePickerShowsItsDateOnWheelsThatTurnUnderTheFinger) {
+    testsupport::ScopedTimeZone zone{"Asia/Shanghai"};
+    const platform::DateFormatter minute("yyyy-MM-dd HH:mm");
+    auto picker = DatePicker::make({0, 0, 300, 150});  // the middle row spans y 57 to 93
+    picker->setDatePickerMode(DatePicker::Mode::Date);
+    picker->setMinimumDate(minute.parse("1951-01-01 00:00"));
+    picker->setMaximumDate(minute.parse("2026-12-16 00:00"));
+    picker->setDate(*minute.parse("1990-01-31 10:30"));
+    int changes = 0;
+    picker->addAction([&](const std::shared_ptr<Control>&) { ++changes; }, ControlEvent::ValueChanged);
+    auto window = Window::make({0, 0, 320, 480});
+    window->addSubview(picker);
+    const auto shows = [&](std::vector<std::string> texts) {
+        for (const auto& text : texts)
+            if (UiTesting::findByText(picker, text).size() != 1) return false;
+        return true;
+    };
+    EXPECT_TRUE(shows({"1990年", "1月", "31日"}));
+
+    const auto picture = ViewRenderer::renderView(*picker, 1);
+    ASSERT_TRUE(picture && picture->hasPixels());
+    for (int third = 0; third < 3; ++third) {
+        SCOPED_TRACE(third);
+        int ink = 0;
+        for (int y = 60; y < 90; ++y)
+            for (int x = third * 100; x < third * 100 + 100; ++x) {
+                const Rgba p = picture->pixelAt(x, y);
+                ink += p.a > 200 && p.r < 80 && p.g < 80 && p.b < 80;
+            }
+        EXPECT_GT(ink, 20) << "the chosen row in black";
+    }
+
+    // Down the year wheel by a row: the year before, the same day and time.
+    UiTesting::drag(picker, {50, 60}, {50, 60 + DatePicker::kRowHeight});
+    EXPECT_EQ(minute.format(picker->date()), "1989-01-31 10:30");
+    EXPECT_TRUE(shows({"1989年", "1月", "31日"}));
+    // A tap on the month below the middle: February, whose last day stands for the 31st.
+    EXPECT_TRUE(UiTesting::tapAt(picker, {150, 75 + DatePicker::kRowHeight}));
+    EXPECT_EQ(minute.format(picker->date()), "1989-02-28 10:30");
+    EXPECT_TRUE(shows({"1989年", "2月", "28日"}));
+    EXPECT_EQ(changes, 2);
+    // A tap on the middle row changes nothing.
+    EXPECT_TRUE(UiTesting::tapAt(picker, {250, 75}));
+    EXPECT_EQ(changes, 2);
+
+    // Past the maximum: back to it.
+    picker->setDate(*minute.parse("2025-12-20 10:30"));
+    UiTesting::drag(picker, {50, 90}, {50, 90 - DatePicker::kRowHeight});
+    EXPECT_EQ(minute.format(picker->date()), "2026-12-16 00:00");
+    EXPECT_TRUE(shows({"2026年", "12月", "16日"}));
+    EXPECT_EQ(changes, 3);
+
+    // Times: the hour and the minute.
+    picker->setDatePickerMode(DatePicker::Mode::Time);
+    picker->setDate(*minute.parse("2001-02-03 09:05"));
+    EXPECT_TRUE(shows({"09", "05"}));
+    UiTesting::drag(picker, {225, 100}, {225, 100 - 2 * DatePicker::kRowHeight});
+    EXPECT_EQ(minute.format(picker->date()), "2001-02-03 09:07");
 }
 
 TEST_F(ControlsTest, TextViewAndSearchBarAskTheirDelegates) {

@@ -168,7 +168,7 @@ void PersonalInfoEdit::modifyBirthdayAction() {
     const auto& user = m_screen.user();
     if (!user) return;
     const platform::DateFormatter day("yyyy-MM-dd");
-    auto picker = DatePicker::make({0, 0, 320, 216});
+    auto picker = DatePicker::make();
     picker->setDatePickerMode(DatePicker::Mode::Date);
     picker->setMinimumDate(day.parse("1951-01-01"));
     picker->setMaximumDate(day.parse(day.format(platform::Clock::current().wall())));
@@ -190,6 +190,9 @@ void PersonalInfoEdit::modifyBirthdayAction() {
         screen->user()->birthday = value;
         screen->reloadTable();
     });
+    // The wheels stand where the sheet's own (hidden) wheel would, below its 取消 and 完成.
+    const double width = sheet->backGroundView()->bounds().width();
+    picker->setFrame(sheet->num_picker() ? sheet->num_picker()->frame() : Rect(0, 50, width, 150));
     if (sheet->num_picker()) sheet->num_picker()->setHidden(true);
     sheet->backGroundView()->addSubview(picker);
     auto window = m_screen.view()->window();
