@@ -3,6 +3,7 @@
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
@@ -24,6 +25,7 @@ public:
     std::vector<IndexPath> selected;
     std::vector<std::string> events;
     std::shared_ptr<RefreshTableHeaderView> header;
+    std::set<int> fixedRows;  // rows that cannot be edited
 
     explicit Rows(int n, bool varying = true) {
         for (int i = 0; i < n; ++i) {
@@ -32,6 +34,7 @@ public:
         }
     }
     int tableViewNumberOfRowsInSection(TableView&, int) override { return static_cast<int>(items.size()); }
+    bool tableViewCanEditRowAtIndexPath(TableView&, const IndexPath& p) override { return !fixedRows.contains(p.row); }
     double tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& p) override {
         return heights[static_cast<size_t>(p.row)];
     }
@@ -194,6 +197,52 @@ TEST_F(TableViewTest, SwipeToDeleteCommitsThroughTheDataSource) {
     UiTesting::tap(c0->deleteConfirmationButton());
     EXPECT_EQ(rows->committed.back(), (IndexPath{0, 0}));
     EXPECT_EQ(rows->items, (std::vector<std::string>{"row 1", "row 3", "row 4"}));
+}
+
+// In editing mode each deletable row shows the phone's round red minus at its left, drawn in the middle of the
+// indent; a row that cannot be edited shows none. While the row's delete button shows, the minus stands upright.
+TEST_F(TableViewTest, EditingModeDrawsARedMinusAtEachDeletableRowsLeft) {
+    auto rows = std::make_shared<Rows>(3, false);
+    rows->fixedRows = {1};
+    auto table = makeTable(rows, 132);
+    table->setEditing(true);
+    const double indent = TableViewCell::kEditingIndent;
+    // Pixels at 2 per point; the control's middle is at (19, 22) of each 44-point row.
+    const auto pixelAt = [](const std::shared_ptr<Image>& picture, double x, double y) {
+        return picture->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+    };
+    const auto red = [](Rgba p) { return p.r > 200 && p.g < 100 && p.b < 100; };
+    const auto white = [](Rgba p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+    const auto picture = ViewRenderer::renderView(*table, 2);
+    ASSERT_TRUE(picture && picture->hasPixels());
+    for (const int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        const double mid = 44 * row + 22;
+        EXPECT_TRUE(white(pixelAt(picture, indent / 2, mid))) << "the white bar across the middle";
+        EXPECT_TRUE(white(pixelAt(picture, indent / 2 + 4, mid))) << "the bar lies across";
+        EXPECT_TRUE(red(pixelAt(picture, indent / 2, mid - 7))) << "the red disc above the bar";
+        EXPECT_TRUE(red(pixelAt(picture, indent / 2, mid + 7))) << "and below it";
+        EXPECT_TRUE(red(pixelAt(picture, indent / 2 - 9, mid - 2))) << "and beside it";
+        EXPECT_TRUE(white(pixelAt(picture, 2, mid))) << "inside the indent only";
+    }
+    int redInFixedRow = 0;
+    for (double y = 44; y < 88; y += 0.5)
+        for (double x = 0; x < indent; x += 0.5) redInFixedRow += red(pixelAt(picture, x, y));
+    EXPECT_EQ(redInFixedRow, 0) << "no minus on a row that cannot be edited";
+
+    ASSERT_TRUE(UiTesting::tap(table->cellForRowAtIndexPath({0, 0})->editingControl()));
+    ASSERT_TRUE(table->cellForRowAtIndexPath({0, 0})->deleteConfirmationButton());
+    const auto turned = ViewRenderer::renderView(*table, 2);
+    EXPECT_TRUE(white(pixelAt(turned, indent / 2, 22 - 4))) << "the bar stands upright";
+    EXPECT_TRUE(red(pixelAt(turned, indent / 2 + 4, 22))) << "and no longer lies across";
+    EXPECT_TRUE(white(pixelAt(turned, indent / 2 + 4, 88 + 22))) << "the other row's lies across";
+
+    table->setEditing(false);
+    const auto done = ViewRenderer::renderView(*table, 2);
+    int redLeft = 0;
+    for (double y = 0; y < 132; y += 0.5)
+        for (double x = 0; x < indent; x += 0.5) redLeft += red(pixelAt(done, x, y));
+    EXPECT_EQ(redLeft, 0) << "no minus once editing ends";
 }
 
 TEST_F(TableViewTest, SelectionScrollingToRowsAndSections) {

@@ -107,6 +107,7 @@ void TableViewCell::showDeleteConfirmation(const std::string& title, std::functi
                       ControlEvent::TouchUpInside);
     m_deleteButton = button;
     addSubview(button);
+    if (m_editingControl) m_editingControl->setTurned(true);
     setNeedsLayout();
 }
 
@@ -116,6 +117,7 @@ void TableViewCell::hideDeleteConfirmation() {
     auto button = std::move(m_deleteButton);
     m_deleteButton.reset();
     button->removeFromSuperview();
+    if (m_editingControl) m_editingControl->setTurned(false);
     setNeedsLayout();
 }
 
@@ -126,7 +128,8 @@ void TableViewCell::showEditingControl(bool show, std::function<void()> onTap) {
         m_editingControl.reset();
     }
     if (show) {
-        m_editingControl = Button::make(Rect(0, 0, kEditingIndent, bounds().height()));
+        m_editingControl = std::make_shared<TableViewCellEditingControl>(Rect(0, 0, kEditingIndent, bounds().height()));
+        m_editingControl->setTurned(m_deleteButton != nullptr);
         m_editingControl->addAction([onTap = std::move(onTap)](const std::shared_ptr<Control>&) { onTap(); },
                                     ControlEvent::TouchUpInside);
         addSubview(m_editingControl);

@@ -19,6 +19,33 @@ enum class TableViewCellAccessoryType { None = 0, DisclosureIndicator = 1, Detai
 enum class TableViewCellSelectionStyle { None = 0, Blue = 1, Gray = 2 };
 enum class TableViewCellEditingStyle { None = 0, Delete = 1, Insert = 2 };
 
+// The delete control at a deletable row's left in editing mode: the phone's round red minus
+// sign, drawn by the renderer in the middle of the control. Tapping it brings the row's delete
+// confirmation up; while that shows, the minus stands upright (the phone turns it a quarter).
+class TableViewCellEditingControl : public Button {
+public:
+    static constexpr double kDiameter = 22;
+    explicit TableViewCellEditingControl(const Rect& frame = {}) : Button(frame) {}
+
+    // Upright while the row's delete confirmation shows.
+    bool isTurned() const { return m_turned; }
+    void setTurned(bool turned) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_turned = turned;
+    }
+
+    std::string className() const override { return "TableViewCellEditingControl"; }
+
+protected:
+    void describeProperties(std::string& out) const override {
+        Button::describeProperties(out);
+        if (m_turned) out += " turned";
+    }
+
+private:
+    bool m_turned = false;
+};
+
 class TableViewCell : public View {
 public:
     static constexpr double kAccessoryWidth = 20;
@@ -73,7 +100,7 @@ public:
     // The confirmation button ("删除" unless the table's delegate says otherwise), when shown.
     const std::shared_ptr<Button>& deleteConfirmationButton() const { return m_deleteButton; }
     // The delete control shown in editing mode, when shown.
-    const std::shared_ptr<Button>& editingControl() const { return m_editingControl; }
+    const std::shared_ptr<TableViewCellEditingControl>& editingControl() const { return m_editingControl; }
 
     void layoutSubviews() override;
     void touchesBegan(const Touches& touches) override;
@@ -104,7 +131,7 @@ private:
     std::shared_ptr<View> m_backgroundView;
     std::shared_ptr<View> m_selectedBackgroundView;
     std::shared_ptr<Button> m_deleteButton;
-    std::shared_ptr<Button> m_editingControl;
+    std::shared_ptr<TableViewCellEditingControl> m_editingControl;
     std::weak_ptr<TableView> m_table;
     bool m_selected = false;
     bool m_highlighted = false;

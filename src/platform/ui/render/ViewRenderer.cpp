@@ -26,6 +26,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/Screen.h"
@@ -62,6 +63,8 @@ constexpr double kStatusBarHeight = ViewRenderer::kStatusBarHeight;
 
 const Color kTint{0, 0.478, 1, 1};
 const Color kLightGray{0.78, 0.78, 0.8, 1};
+// The phone's red of a delete control.
+const Color kDeleteRed{1, 0.23, 0.19, 1};
 // The ground of a web view whose page its engine has not drawn yet.
 const Color kPagePlaceholder{0.95, 0.95, 0.96, 1};
 
@@ -191,6 +194,7 @@ enum class Kind : uint8_t {
     Label,
     Image,
     Button,
+    EditingControl,
     Field,
     TextView,
     Switch,
@@ -214,25 +218,26 @@ Kind kindOf(const View& view) {
     const std::type_info* type = &typeid(view);
     if (const auto it = kinds.find(type); it != kinds.end()) return it->second;
     const View* v = &view;
-    const Kind kind = dynamic_cast<const NavigationBar*>(v)           ? Kind::Bar
-                      : dynamic_cast<const Label*>(v)                 ? Kind::Label
-                      : dynamic_cast<const ImageView*>(v)             ? Kind::Image
-                      : dynamic_cast<const Button*>(v)                ? Kind::Button
-                      : dynamic_cast<const TextField*>(v)             ? Kind::Field
-                      : dynamic_cast<const TextView*>(v)              ? Kind::TextView
-                      : dynamic_cast<const Switch*>(v)                ? Kind::Switch
-                      : dynamic_cast<const Slider*>(v)                ? Kind::Slider
-                      : dynamic_cast<const SegmentedControl*>(v)      ? Kind::Segments
-                      : dynamic_cast<const PageControl*>(v)           ? Kind::Pages
-                      : dynamic_cast<const PickerView*>(v)            ? Kind::Picker
-                      : dynamic_cast<const ProgressView*>(v)          ? Kind::Progress
-                      : dynamic_cast<const ActivityIndicatorView*>(v) ? Kind::Spinner
-                      : dynamic_cast<const WebView*>(v)               ? Kind::Web
-                      : dynamic_cast<const AlertView*>(v)             ? Kind::Alert
-                      : dynamic_cast<const ActionSheet*>(v)           ? Kind::Sheet
-                      : dynamic_cast<const Toast*>(v)                 ? Kind::Toast
-                      : dynamic_cast<const ProgressHUD*>(v)           ? Kind::HUD
-                                                                      : Kind::Plain;
+    const Kind kind = dynamic_cast<const NavigationBar*>(v)                 ? Kind::Bar
+                      : dynamic_cast<const Label*>(v)                       ? Kind::Label
+                      : dynamic_cast<const ImageView*>(v)                   ? Kind::Image
+                      : dynamic_cast<const TableViewCellEditingControl*>(v) ? Kind::EditingControl
+                      : dynamic_cast<const Button*>(v)                      ? Kind::Button
+                      : dynamic_cast<const TextField*>(v)                   ? Kind::Field
+                      : dynamic_cast<const TextView*>(v)                    ? Kind::TextView
+                      : dynamic_cast<const Switch*>(v)                      ? Kind::Switch
+                      : dynamic_cast<const Slider*>(v)                      ? Kind::Slider
+                      : dynamic_cast<const SegmentedControl*>(v)            ? Kind::Segments
+                      : dynamic_cast<const PageControl*>(v)                 ? Kind::Pages
+                      : dynamic_cast<const PickerView*>(v)                  ? Kind::Picker
+                      : dynamic_cast<const ProgressView*>(v)                ? Kind::Progress
+                      : dynamic_cast<const ActivityIndicatorView*>(v)       ? Kind::Spinner
+                      : dynamic_cast<const WebView*>(v)                     ? Kind::Web
+                      : dynamic_cast<const AlertView*>(v)                   ? Kind::Alert
+                      : dynamic_cast<const ActionSheet*>(v)                 ? Kind::Sheet
+                      : dynamic_cast<const Toast*>(v)                       ? Kind::Toast
+                      : dynamic_cast<const ProgressHUD*>(v)                 ? Kind::HUD
+                                                                            : Kind::Plain;
     kinds.emplace(type, kind);
     return kind;
 }
@@ -863,6 +868,7 @@ private:
                 if (std::shared_ptr<Image> image = static_cast<Button&>(view).currentBackgroundImage())
                     drawImage(cr, *image, box);
                 break;
+            case Kind::EditingControl: drawEditingControl(static_cast<TableViewCellEditingControl&>(view), box); break;
             case Kind::Field: drawTextField(static_cast<TextField&>(view), box); break;
             case Kind::TextView: drawTextView(static_cast<TextView&>(view), box); break;
             case Kind::Switch: drawSwitch(static_cast<Switch&>(view), box); break;
@@ -882,6 +888,19 @@ private:
             case Kind::Toast: drawToast(static_cast<Toast&>(view), box); break;
             case Kind::HUD: drawHUD(static_cast<ProgressHUD&>(view), box); break;
         }
+    }
+
+    // A table row's delete control: a red disc in the middle of the control with a white bar
+    // across it, upright while the row's delete confirmation shows.
+    void drawEditingControl(const TableViewCellEditingControl& control, const Rect& box) {
+        const double radius = std::min({TableViewCellEditingControl::kDiameter, box.size.width, box.size.height}) / 2;
+        if (radius <= 0) return;
+        const Point centre{box.size.width / 2, box.size.height / 2};
+        circle(m_cr, centre, radius, kDeleteRed);
+        const double length = radius * 1.1, thickness = std::max(radius / 5, 1.0);
+        const Rect bar = control.isTurned() ? Rect(centre.x - thickness / 2, centre.y - length / 2, thickness, length)
+                                            : Rect(centre.x - length / 2, centre.y - thickness / 2, length, thickness);
+        fillRounded(m_cr, bar, thickness / 2, Color::whiteColor());
     }
 
     void drawLabel(Label& label, const Rect& box) {
