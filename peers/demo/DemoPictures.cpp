@@ -1,6 +1,6 @@
 // The pictures of the demo's web server: each file drawn from pictures.tsv at build time is
 // served at /demo/pictures/<name>.png, as a service serves its rooms' covers, its ads and its
-// gifts' pictures.
+// gifts' pictures. The sample photos of the try-out's image picker are drawn beside them.
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Log.h"
 
@@ -23,6 +23,8 @@ std::string servedName(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::filesystem::path DemoService::samplePhotos() { return CORVINA_DEMO_PHOTOS; }
 
 void DemoService::servePictures() {
     const std::filesystem::path folder = CORVINA_DEMO_PICTURES;

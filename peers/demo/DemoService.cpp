@@ -167,6 +167,7 @@ std::string profileJson(const UserRoutes::User& user) {
 
 DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     servePictures();
+    m_avatars.servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
     const Accounts accounts{m_account, m_register, m_passwords};

@@ -3,14 +3,16 @@
 // account (and the accounts made through the web server's registration service or its VIP
 // payment), an offline-message server that delivers two lines from the demo partner after the
 // login and acknowledges every line sent, and the service's web server with its configuration files,
-// user information, in-app and web payments, password changes and the demo user's profile.
-// The base configuration it serves names its own login server.
+// user information, in-app and web payments, password changes, the demo user's profile and the
+// avatar service (which serves the avatars saved through it). The base configuration it serves
+// names its own login server.
 
 #include "peers/base/TcpPeer.h"
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/ServiceClock.h"
 #include "peers/demo/Wallet.h"
 #include "peers/web/AccountRoutes.h"
+#include "peers/web/AvatarRoutes.h"
 #include "peers/web/ConcernRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
@@ -26,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -134,6 +137,9 @@ public:
     // and the follow lists' lengths.
     static constexpr int kFollowedCount = 3;
     static constexpr int kFanCount = 5;
+    // The folder of the sample photos drawn at build time (photos.tsv): what the try-out's image
+    // picker offers beside the user's own pictures.
+    static std::filesystem::path samplePhotos();
     // The demo account's coins: the login reply, the user information, the profile and the
     // in-app purchases give and change this one balance; a room server given it spends from it.
     const std::shared_ptr<Wallet>& wallet() const { return m_wallet; }
@@ -235,6 +241,8 @@ private:
     RoomListRoutes m_rooms{m_web};
     DebateRoutes m_debates{m_web};
     HistoryRoutes m_history{m_web};
+    // The avatar service: a saved avatar is served here, at the address its save answers.
+    AvatarRoutes m_avatars{m_web};
     AccountRoutes m_trialAccounts{m_web};
     // The room servers, by room: a room not in it names the closed port.
     std::pair<std::string, std::string> roomServer(int64_t roomid) const;

@@ -5,6 +5,10 @@
 // {"ret":"1","path":"img.corvina.cn/avatar/<first 8 key digits>.jpg"} for a key it has seen
 // uploaded, else {"ret":"0"}. Either step can be given a scripted reply instead. Point the
 // client at it with ServiceRoots::setAvatarRoot(peer.baseUrl()).
+//
+// With servePictures() the save answers instead where the peer itself serves the picture that
+// key uploaded: "path" is "127.0.0.1:<port>/Avatar/faces/<first 8 key digits>.jpg" (the
+// address without its scheme, as the service gives it), and GET there answers the picture.
 
 #include "peers/base/WebPeer.h"
 
@@ -17,12 +21,15 @@ namespace peers {
 class AvatarRoutes {
 public:
     static constexpr const char* kPath = "/Avatar/AvatarService.ashx";
+    static constexpr const char* kFacesPath = "/Avatar/faces/";
 
     explicit AvatarRoutes(WebPeer& peer);
 
     // None: back to the default answer.
     void setUploadReply(std::optional<WebReply> reply);
     void setSaveReply(std::optional<WebReply> reply);
+    // The saved pictures are served by the peer, and the save answers their address there.
+    void servePictures();
 
 private:
     struct State;

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 
 #include <fmt/format.h>
@@ -104,6 +105,16 @@ void startHost(TryService& service, const DataRoot& root) {
         Console::say("host's media: " + error + "; the room's host is not seen or heard");
 }
 
+// The photo library the image picker offers (the avatar on the profile screen): the user's own
+// pictures folder and the service's sample photos, so that there is always something to choose.
+void offerSamplePhotos() {
+    using platform::ui::ImagePickerController;
+    const fs::path samples = peers::demo::DemoService::samplePhotos();
+    ImagePickerController::addLibraryFolder(samples);
+    Console::say(fmt::format("photo library: the pictures in {} and the sample photos in {}",
+                             ImagePickerController::userPicturesFolder().string(), samples.string()));
+}
+
 // Delivers the service's next push to the signed-in user, and the one after later.
 void schedulePush(size_t next, std::chrono::nanoseconds after) {
     platform::RunLoop::main().performAfter(
@@ -165,6 +176,7 @@ int runTry(const Options& options, const Interrupts& interrupts) {
             status = exitcode::kFailed;
         } else {
             startHost(service, root);
+            offerSamplePhotos();
             Console::say("another corvina uses this service with the arguments:");
             Console::say(service.arguments());
             const bool windowed = !options.headless && platform::ui::DesktopWindow::displayAvailable();

@@ -1,13 +1,19 @@
 // The loopback service's own pages: the activity page at the addresses the client opens (the
 // hall's activity button, a day's first sign-in), naming the account it was opened for; the game
 // centre the try service opens (the hall's banner, the guest login leading to the lobby, the
-// lobby's script connecting to the game server), and the follow lists as the profile counts them.
+// lobby's script connecting to the game server); the follow lists as the profile counts them; the
+// avatar service that keeps and serves a saved avatar, and the sample photos the try-out's image
+// picker offers.
 #include "peers/demo/DemoService.h"
+#include "peers/web/AvatarRoutes.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,4 +98,44 @@ TEST(ServicePagesTest, TheFollowListsHoldWhatTheProfileCounts) {
             both += people == &fans && (*people)[i]["isConcern"].intValue() == 1;
         }
     EXPECT_EQ(both, 2u);  // the partner and 张三 are followed back
+}
+
+TEST(ServicePagesTest, TheAvatarServiceServesTheAvatarItSaved) {
+    demo::DemoService service;
+    const std::string avatar = service.web().url(AvatarRoutes::kPath);
+    const std::string key = "0123456789ABCDEF";
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 a picture \xFF\xD9";
+    const auto upload = platform::http::send(platform::http::multipartPost(
+        avatar + "?act=upload&key=" + key, {{"name", "corvina"}}, {{"img", "avatar.jpg", "image/jpeg", jpeg}}));
+    ASSERT_TRUE(upload.ok) << upload.error;
+    EXPECT_EQ(upload.body, R"({"ret":"1"})");
+    const auto saved =
+        platform::http::send(platform::http::get(avatar + "?act=save&key=" + key + "&x=0&y=0&w=140&h=140&size=1"));
+    ASSERT_TRUE(saved.ok) << saved.error;
+    const auto json = platform::Value::fromJson(saved.body);
+    ASSERT_TRUE(json && json->isDictionary()) << saved.body;
+    EXPECT_EQ((*json)["ret"].stringValue(), "1");
+    // The address without its scheme, on the service's own web server.
+    const std::string path = (*json)["path"].stringValue();
+    const std::string root = service.web().baseUrl();
+    EXPECT_EQ("http://" + path, root + "Avatar/faces/01234567.jpg");
+    const auto picture = platform::http::send(platform::http::get("http://" + path));
+    ASSERT_TRUE(picture.ok) << picture.error;
+    EXPECT_EQ(picture.response.status, 200);
+    EXPECT_EQ(picture.response.header("Content-Type"), "image/jpeg");
+    EXPECT_EQ(picture.body, jpeg);
+    EXPECT_EQ(platform::http::send(platform::http::get(root + "Avatar/faces/76543210.jpg")).response.status, 404);
+}
+
+TEST(ServicePagesTest, TheSamplePhotosArePictures) {
+    size_t photos = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(demo::DemoService::samplePhotos())) {
+        if (entry.path().filename().string().front() == '.') continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes.substr(0, 4), "\x89PNG") << entry.path();
+        EXPECT_EQ(entry.path().extension(), ".png");
+        ++photos;
+    }
+    EXPECT_EQ(photos, 8u);
 }

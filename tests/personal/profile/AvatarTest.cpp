@@ -6,11 +6,18 @@
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/desktop/DesktopBackAction.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "support/ReferenceDes.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 using namespace platform::ui;
 
@@ -31,6 +38,71 @@ std::shared_ptr<Image> picture(Size size, Rgba color, int band = 0) {
                                                                                                                 0, 255};
     }
     return Image::imageWithPixels(std::move(pixels));
+}
+
+// A desktop user's pictures folder for as long as the object lives, named where the desktop names
+// it (XDG_PICTURES_DIR in $XDG_CONFIG_HOME/user-dirs.dirs), holding the pictures given, the first
+// the newest; the image picker's library is set back to the device's folders (resetSourceTypes).
+class PicturesFolder {
+public:
+    explicit PicturesFolder(const std::vector<std::pair<std::string, std::shared_ptr<Image>>>& pictures) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvina-pictures-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "config");
+        std::filesystem::create_directories(m_root / "Bilder");
+        std::ofstream(m_root / "config" / "user-dirs.dirs")
+            << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\""
+            << (m_root / "Bilder").string() << "\"\n";
+        auto time = std::filesystem::file_time_type::clock::now();
+        for (const auto& [name, image] : pictures) {
+            const auto path = m_root / "Bilder" / name;
+            std::ofstream(path, std::ios::binary) << image->pngData();
+            std::filesystem::last_write_time(path, time);
+            time -= std::chrono::minutes(1);
+        }
+        std::ofstream(m_root / "Bilder" / "notes.txt") << "not a picture";
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) m_previous = old;
+        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        ImagePickerController::resetSourceTypes();
+    }
+    ~PicturesFolder() {
+        if (m_previous)
+            ::setenv("XDG_CONFIG_HOME", m_previous->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        ImagePickerController::resetSourceTypes();
+        std::error_code error;
+        if (!m_root.empty()) std::filesystem::remove_all(m_root, error);
+    }
+    PicturesFolder(const PicturesFolder&) = delete;
+    PicturesFolder& operator=(const PicturesFolder&) = delete;
+
+private:
+    std::filesystem::path m_root;
+    std::optional<std::string> m_previous;
+};
+
+// The shown, hittable buttons of `root`'s subtree that show a picture: the pictures on offer.
+void pictureButtons(const std::shared_ptr<View>& root, std::vector<std::shared_ptr<Button>>& out) {
+    if (root->isHidden()) return;
+    if (auto button = std::dynamic_pointer_cast<Button>(root); button && UiTesting::isHittable(button))
+        for (const auto& sub : button->subviews())
+            if (auto picture = std::dynamic_pointer_cast<ImageView>(sub); picture && picture->image()) {
+                out.push_back(button);
+                break;
+            }
+    for (const auto& sub : root->subviews()) pictureButtons(sub, out);
+}
+
+// How many of the picture's pixels differ from white.
+size_t inkedPixels(const Image& picture) {
+    size_t inked = 0;
+    const auto pixels = picture.pixels();
+    if (!pixels) return 0;
+    for (const auto& p : pixels->data)
+        if (p.r < 240 || p.g < 240 || p.b < 240) ++inked;
+    return inked;
 }
 
 }  // namespace
@@ -237,4 +309,65 @@ TEST_F(AvatarTest, UnreachableServiceKeepsThePictureForTheNextSave) {
     ASSERT_TRUE(runUntil([] { return platform::http::runningRequests() == 0; }));
     EXPECT_TRUE(screen->avatar().userFaceChanged());
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->faceImageUrl());
+}
+
+// The sweep's dead end: a tap on the avatar showed a white screen with nothing on it, and neither
+// Escape nor anything else led back. The picker now shows its bar and the pictures of the
+// desktop's pictures folder (newest first, other files left out); Escape goes back to the profile
+// as it was; a tapped picture becomes the avatar, cropped to its centre and scaled to 140 × 140.
+TEST_F(AvatarTest, ThePickerShowsTheDesktopsPicturesAndEscapeLeadsBackToTheProfile) {
+    PicturesFolder folder({{"newest.png", picture({640, 960}, {0, 160, 0, 255}, 160)},
+                           {"older.png", picture({200, 200}, {0, 0, 255, 255})}});
+    openOwn();
+    UiTesting::tap(screen->userFaceImageView());
+    auto picker = presentedPicker();
+    ASSERT_TRUE(picker);
+
+    // A screen a person can read: the bar with its title and cancel button, and both pictures.
+    auto cancel = UiTesting::findByText(picker->view(), "取消");
+    EXPECT_TRUE(std::any_of(cancel.begin(), cancel.end(), [](const auto& v) { return UiTesting::isHittable(v); }));
+    EXPECT_FALSE(UiTesting::findByText(picker->view(), "照片").empty());
+    std::vector<std::shared_ptr<Button>> offered;
+    EXPECT_TRUE(runUntil(
+        [&] {
+            offered.clear();
+            pictureButtons(picker->view(), offered);
+            return offered.size() == 2;
+        },
+        std::chrono::seconds(10)))
+        << UiTesting::dumpTree();
+    auto shown = ViewRenderer::renderScreen();
+    ASSERT_TRUE(shown);
+    EXPECT_GT(inkedPixels(*shown), shown->pixels()->data.size() / 25) << "the picker draws next to nothing";
+
+    // Escape: back to the profile, which shows again, unchanged.
+    EXPECT_TRUE(DesktopBackAction::perform());
+    drain();
+    ASSERT_FALSE(presentedPicker()) << "no way back from the picker";
+    EXPECT_TRUE(screen->isAppeared());
+    EXPECT_FALSE(screen->avatar().userFaceChanged());
+
+    // Again, and the first picture (the newest) is tapped.
+    UiTesting::tap(screen->userFaceImageView());
+    picker = presentedPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(runUntil([&] {
+        offered.clear();
+        pictureButtons(picker->view(), offered);
+        return offered.size() == 2;
+    }));
+    ASSERT_TRUE(UiTesting::tap(offered.front()));
+    ASSERT_TRUE(runUntil([&] { return !presentedPicker(); }));
+    EXPECT_TRUE(screen->isAppeared());
+    EXPECT_TRUE(screen->avatar().userFaceChanged());
+    auto avatar = screen->userFaceImageView()->image();
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->size(), (Size{140, 140}));
+    // The centre square of the green picture: its red bands are cut away.
+    EXPECT_EQ(avatar->pixelAt(70, 0), (Rgba{0, 160, 0, 255}));
+    EXPECT_EQ(avatar->pixelAt(70, 139), (Rgba{0, 160, 0, 255}));
+
+    // Saved, it goes to the avatar service.
+    save();
+    ASSERT_TRUE(web.waitPath(peers::AvatarRoutes::kPath));
 }

@@ -9,7 +9,14 @@
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controllers/PopupPresenter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/testing/UiTesting.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace platform::ui;
 
@@ -306,4 +313,227 @@ TEST_F(PackagesTest, PopupBlurModalPhotoBrowserAndProgressIndicator) {
     hud->hideAfterDelay(true, 1);
     advance(1);
     EXPECT_TRUE(UiTesting::findByTag(111110).empty());
+}
+
+// The image picker as a person meets it in the desktop window: presented over a screen, it shows
+// its bar (title, "取消") over the library folders' pictures, newest first, or says that there are
+// none, or that there is no camera; Escape and its cancel button lead back; a tapped picture is
+// read whole and picked; a delegate without answers of its own has the picker dismissed.
+
+namespace {
+
+class ChoiceWatcher : public ImagePickerControllerDelegate {
+public:
+    std::vector<ImagePickerMediaInfo> picks;
+    int cancels = 0;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                            const ImagePickerMediaInfo& info) override {
+        picks.push_back(info);
+        picker.dismissViewControllerAnimatedCompletion(true);
+    }
+    void imagePickerControllerDidCancel(ImagePickerController& picker) override {
+        ++cancels;
+        picker.dismissViewControllerAnimatedCompletion(true);
+    }
+};
+
+// A delegate that leaves both answers to the defaults.
+class DefaultAnswers : public ImagePickerControllerDelegate {};
+
+class ImagePickerWindowTest : public UiTest {
+protected:
+    ImagePickerWindowTest() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvina-picker-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) folder = pattern;
+        window = Window::make(Screen::mainScreen().bounds());
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        ImagePickerController::setLibraryFolders({folder});
+    }
+    ~ImagePickerWindowTest() override {
+        ImagePickerController::resetSourceTypes();
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+
+    // A picture file of one colour, `age` minutes old.
+    void write(const std::string& name, Size size, const Color& colour, int age) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << Image::imageWithColor(colour, size)->pngData();
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(age));
+    }
+
+    std::shared_ptr<ImagePickerController> present(const std::shared_ptr<ImagePickerControllerDelegate>& delegate) {
+        auto picker = ImagePickerController::make();
+        picker->setAllowsEditing(true);
+        picker->setDelegate(delegate);
+        screen->presentViewControllerAnimatedCompletion(picker, true);
+        return picker;
+    }
+
+    bool waitRead(ImagePickerController& picker) {
+        return runUntil([&] { return !picker.isLoadingPhotos(); });
+    }
+
+    static bool shownText(const std::shared_ptr<View>& root, const std::string& text) {
+        for (const auto& view : UiTesting::findByText(root, text)) {
+            bool shown = true;
+            for (auto v = view; v; v = v->superview()) shown = shown && !v->isHidden();
+            if (shown) return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path folder;
+    std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+    std::shared_ptr<Window> window;
+};
+
+}  // namespace
+
+TEST_F(ImagePickerWindowTest, ShowsTheFoldersPicturesNewestFirstAndPicksTheOneTapped) {
+    write("old.png", {300, 400}, Color::redColor(), 30);
+    write("new.PNG", {640, 960}, Color::blueColor(), 1);
+    write("middle.jpg", {200, 100}, Color::greenColor(), 10);  // PNG bytes under a JPEG name
+    write(".hidden.png", {10, 10}, Color::redColor(), 0);
+    std::ofstream(folder / "notes.txt") << "no picture";
+    std::ofstream(folder / "broken.png") << "no picture either";
+    auto watcher = std::make_shared<ChoiceWatcher>();
+    auto picker = present(watcher);
+    ASSERT_EQ(screen->presentedViewController(), picker);
+    ASSERT_TRUE(waitRead(*picker));
+
+    EXPECT_EQ(picker->photoFiles(),
+              (std::vector<std::filesystem::path>{folder / "new.PNG", folder / "middle.jpg", folder / "old.png"}));
+    const auto buttons = picker->photoButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    for (const auto& button : buttons) EXPECT_TRUE(UiTesting::isHittable(button));
+    // Four to a row below the bar, and their count below them.
+    EXPECT_EQ(buttons[0]->frame().size, (Size{75, 75}));
+    EXPECT_LT(buttons[0]->frame().origin.x, buttons[1]->frame().origin.x);
+    EXPECT_EQ(buttons[0]->frame().origin.y, buttons[2]->frame().origin.y);
+    EXPECT_GE(buttons[0]->convertPointToView({0, 0}, nullptr).y, 64);
+    EXPECT_TRUE(shownText(picker->view(), "3 张照片"));
+    EXPECT_FALSE(shownText(picker->view(), ImagePickerController::kNoPhotos));
+    // The bar: the title, and "取消" at its right.
+    EXPECT_EQ(picker->topViewController()->title(), "照片");
+    ASSERT_TRUE(picker->cancelButton());
+    EXPECT_TRUE(UiTesting::isHittable(picker->cancelButton()));
+    EXPECT_EQ(picker->cancelButton()->titleForState(ControlStates::Normal), ImagePickerController::kCancelTitle);
+    EXPECT_GT(picker->cancelButton()->convertPointToView({0, 0}, nullptr).x, 240);
+    // Dark status bar text on the light bar.
+    EXPECT_EQ(Application::sharedApplication().statusBarStyle(), 0);
+
+    ASSERT_TRUE(UiTesting::tap(buttons[0]));
+    ASSERT_TRUE(runUntil([&] { return !watcher->picks.empty(); }));
+    const auto& info = watcher->picks.front();
+    ASSERT_TRUE(info.originalImage);
+    EXPECT_EQ(info.originalImage->size(), (Size{640, 960}));
+    EXPECT_EQ(info.originalImage->scale(), 1);
+    EXPECT_EQ(info.originalImage->pixelAt(0, 0), (Rgba{0, 0, 255, 255}));
+    ASSERT_TRUE(info.editedImage);
+    EXPECT_EQ(info.editedImage->size(), (Size{640, 640}));
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(watcher->cancels, 0);
+}
+
+TEST_F(ImagePickerWindowTest, ABigPicturesEditedPictureIsItsCentreSquareAtTheScreensSize) {
+    // 1600 × 1200, red but for a blue middle 1000 points wide.
+    Image::Pixels pixels;
+    pixels.width = 1600;
+    pixels.height = 1200;
+    pixels.data.resize(1600u * 1200u, Rgba{255, 0, 0, 255});
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 300; x < 1300; ++x)
+            pixels.data[static_cast<size_t>(y) * 1600u + static_cast<size_t>(x)] = {0, 0, 255, 255};
+    std::ofstream(folder / "wide.jpeg", std::ios::binary) << Image::imageWithPixels(std::move(pixels))->pngData();
+    auto watcher = std::make_shared<ChoiceWatcher>();
+    auto picker = present(watcher);
+    ASSERT_TRUE(waitRead(*picker));
+    ASSERT_EQ(picker->photoButtons().size(), 1u);
+    ASSERT_TRUE(UiTesting::tap(picker->photoButtons().front()));
+    ASSERT_TRUE(runUntil([&] { return !watcher->picks.empty(); }));
+    const auto& info = watcher->picks.front();
+    EXPECT_EQ(info.originalImage->size(), (Size{1600, 1200}));
+    EXPECT_EQ(info.cropRect, Rect(200, 0, 1200, 1200));
+    ASSERT_TRUE(info.editedImage);
+    EXPECT_EQ(info.editedImage->size(), (Size{640, 640}));
+    EXPECT_EQ(info.editedImage->scale(), 1);
+    // The square from x 200 to 1400: red in its first and last 100 points, 53 pixels at 640.
+    EXPECT_EQ(info.editedImage->pixelAt(20, 320), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(info.editedImage->pixelAt(320, 320), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(info.editedImage->pixelAt(620, 320), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(ImagePickerWindowTest, EscapeAndTheCancelButtonLeadBack) {
+    write("a.png", {100, 100}, Color::redColor(), 1);
+    Application::sharedApplication().setStatusBarStyle(1);
+    auto watcher = std::make_shared<ChoiceWatcher>();
+    auto picker = present(watcher);
+    ASSERT_TRUE(waitRead(*picker));
+    EXPECT_TRUE(DesktopBackAction::perform());
+    EXPECT_EQ(watcher->cancels, 1);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_TRUE(screen->isAppeared());
+    // The status bar as the screen under it had it.
+    EXPECT_EQ(Application::sharedApplication().statusBarStyle(), 1);
+
+    // The same picker again: its pictures read anew, and its cancel button tapped.
+    write("b.png", {100, 100}, Color::blueColor(), 0);
+    screen->presentViewControllerAnimatedCompletion(picker, true);
+    ASSERT_TRUE(waitRead(*picker));
+    EXPECT_EQ(picker->photoButtons().size(), 2u);
+    ASSERT_TRUE(UiTesting::tap(picker->cancelButton()));
+    EXPECT_EQ(watcher->cancels, 2);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_TRUE(watcher->picks.empty());
+}
+
+TEST_F(ImagePickerWindowTest, NoPicturesOrNoCameraIsSaidAndTheDefaultAnswersDismiss) {
+    auto bystander = std::make_shared<DefaultAnswers>();
+    auto picker = present(bystander);
+    ASSERT_TRUE(waitRead(*picker));
+    EXPECT_TRUE(picker->photoButtons().empty());
+    EXPECT_TRUE(shownText(picker->view(), ImagePickerController::kNoPhotos));
+    EXPECT_TRUE(UiTesting::isHittable(picker->cancelButton()));
+    EXPECT_TRUE(DesktopBackAction::perform());
+    EXPECT_FALSE(screen->presentedViewController());
+
+    ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType::Camera, true);
+    write("a.png", {100, 100}, Color::redColor(), 1);
+    picker = ImagePickerController::make();
+    picker->setSourceType(ImagePickerSourceType::Camera);
+    picker->setDelegate(bystander);
+    screen->presentViewControllerAnimatedCompletion(picker, true);
+    EXPECT_EQ(picker->topViewController()->title(), "拍照");
+    EXPECT_TRUE(shownText(picker->view(), ImagePickerController::kNoCamera));
+    EXPECT_TRUE(picker->photoButtons().empty());
+    // A pick through the program: the default answer dismisses.
+    EXPECT_TRUE(picker->pick(Image::imageWithColor(Color::redColor(), {10, 10})));
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(ImagePickerWindowTest, TheUsersPicturesFolderIsTheDesktopsOwn) {
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> config = oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
+    const char* homeText = std::getenv("HOME");
+    const std::filesystem::path home = homeText != nullptr && *homeText != '\0' ? homeText : "/";
+    std::filesystem::create_directories(folder / "config");
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    EXPECT_EQ(ImagePickerController::userPicturesFolder(), home / "Pictures");  // no user-dirs.dirs
+    std::ofstream(folder / "config" / "user-dirs.dirs")
+        << "# xdg-user-dirs\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(ImagePickerController::userPicturesFolder(), home / "Bilder");
+    std::ofstream(folder / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/photos\"\n";
+    EXPECT_EQ(ImagePickerController::userPicturesFolder(), std::filesystem::path("/srv/photos"));
+    ImagePickerController::resetSourceTypes();
+    EXPECT_EQ(ImagePickerController::libraryFolders(), (std::vector<std::filesystem::path>{"/srv/photos"}));
+    ImagePickerController::addLibraryFolder(folder);
+    ImagePickerController::addLibraryFolder(folder);
+    EXPECT_EQ(ImagePickerController::libraryFolders(), (std::vector<std::filesystem::path>{"/srv/photos", folder}));
+    if (config)
+        ::setenv("XDG_CONFIG_HOME", config->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
