@@ -161,6 +161,8 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
                 const std::string id = status->userid().value_or("");
                 info->setSelfId(id);
                 info->setOtherId(id);
+                // The user's own picture, as the side menu's way to the profile gives it.
+                info->setUserFaceUrl(status->faceImageUrl().value_or(""));
             }
             push(screen);
             break;

@@ -35,9 +35,9 @@ public:
     void setIsFromMenuView(bool fromMenu) override { isFromMenu = fromMenu; }
     void setSelfId(const std::string& id) override { selfId = id; }
     void setOtherId(const std::string& id) override { otherId = id; }
-    void setUserFaceUrl(const std::string&) override {}
+    void setUserFaceUrl(const std::string& url) override { faceUrl = url; }
     bool isFromMenu = true;
-    std::string selfId, otherId;
+    std::string selfId, otherId, faceUrl;
 
 private:
     std::string m_name;
@@ -92,6 +92,7 @@ protected:
 
 TEST_F(MoreControlTest, RowsOpenTheirScreensWithTheBottomBarHidden) {
     signIn("1234");
+    UserStatus::getGlobalUserStatus()->setFaceImageUrl("http://127.0.0.1/Avatar/faces/1234.jpg");
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->navigationItem().title(), "设置");
     struct Case {
@@ -112,6 +113,7 @@ TEST_F(MoreControlTest, RowsOpenTheirScreensWithTheBottomBarHidden) {
             auto info = std::dynamic_pointer_cast<StandInScreen>(navigation->topViewController());
             EXPECT_EQ(info->selfId, "1234");
             EXPECT_EQ(info->otherId, "1234");
+            EXPECT_EQ(info->faceUrl, "http://127.0.0.1/Avatar/faces/1234.jpg");  // the user's own picture
         }
         navigation->popToRootViewControllerAnimated(false);
         drain();
