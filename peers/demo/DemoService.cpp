@@ -1,5 +1,6 @@
 #include "peers/demo/DemoService.h"
 
+#include "peers/base/Frame.h"
 #include "peers/chat/LoginPeer.h"
 #include "peers/chat/OffChatPeer.h"
 #include "peers/demo/DemoDebateScript.h"
@@ -451,15 +452,9 @@ void DemoService::openGameCentre(const std::string& gameHost, uint16_t gamePort)
 }
 
 std::optional<std::string> DemoService::answerGameChoice(std::string_view packet) {
-    const auto int32At = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t k = 0; k < 4; ++k)
-            v |= static_cast<uint32_t>(static_cast<unsigned char>(packet[at + k])) << (8 * k);
-        return static_cast<int32_t>(v);
-    };
     // length | command | game (the script's last item, 4 bytes) | its closing zero
-    if (packet.size() < 12 || int32At(4) != kGameChoice) return std::nullopt;
-    const int32_t game = int32At(8);
+    if (packet.size() < 12 || static_cast<int32_t>(readU32(packet, 4)) != kGameChoice) return std::nullopt;
+    const auto game = static_cast<int32_t>(readU32(packet, 8));
     if (game < 1 || game > static_cast<int32_t>(std::size(kGameSeats))) return std::nullopt;
     const std::string_view seat = kGameSeats[game - 1];
     return GamePeer::packet({kGameSeat, game, 0, 0, static_cast<int32_t>(seat.size())}, seat);

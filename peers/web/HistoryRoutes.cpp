@@ -4,13 +4,11 @@
 #include "peers/web/WebJson.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Value.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -20,11 +18,7 @@ namespace {
 
 // A comment's date as the service writes it when the comment comes: local time, to the minute.
 std::string commentDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                       local.tm_hour, local.tm_min);
+    return platform::DateFormatter("yyyy-MM-dd HH:mm").format(std::chrono::system_clock::now());
 }
 
 std::string gbBase64(const std::string& utf8) {

@@ -14,12 +14,7 @@ namespace {
 // The data root, whether or not it exists yet.
 fs::path rootPath() {
     if (const char* home = std::getenv("CORVINA_HOME"); home != nullptr && *home != '\0') return home;
-    const char* user = std::getenv("HOME");
-    if (user == nullptr || *user == '\0') {
-        const passwd* pw = ::getpwuid(::getuid());
-        user = pw != nullptr ? pw->pw_dir : "/tmp";
-    }
-    return fs::path(user) / ".local" / "share" / "corvina";
+    return userHome() / ".local" / "share" / "corvina";
 }
 
 fs::path made(fs::path p) {
@@ -36,6 +31,15 @@ bool safeRelative(std::string_view name) {
     return true;
 }
 }  // namespace
+
+fs::path userHome() {
+    const char* user = std::getenv("HOME");
+    if (user == nullptr || *user == '\0') {
+        const passwd* pw = ::getpwuid(::getuid());
+        user = pw != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return user;
+}
 
 bool ensureFolder(const fs::path& folder) {
     std::error_code ec;

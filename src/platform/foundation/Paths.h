@@ -15,6 +15,9 @@
 
 namespace platform::paths {
 
+// The desktop user's home folder: HOME, else the account's home (the password database), else
+// "/tmp".
+std::filesystem::path userHome();
 std::filesystem::path dataRoot();
 std::filesystem::path bundle();
 std::filesystem::path bundleFile(std::string_view name);

@@ -9,14 +9,13 @@
 #include "debate/views/BriskoVoiceButton.h"
 #include "debate/voice/BriskoVoiceRecording.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/http/Reachability.h"
 #include "platform/media/ToneCaptureSource.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Keyboard.h"
-
-#include <ctime>
 
 using namespace platform::ui;
 using Comment = peers::HistoryRoutes::Comment;
@@ -167,11 +166,7 @@ TEST_F(CommentsTest, TextCommentIsSignedAddedAndTheListReloaded) {
     UserStatus::getGlobalUserStatus()->setLevel(7);
     // The service dates a comment as it comes, local time to the minute.
     const auto minuteNow = [] {
-        const std::time_t now = std::time(nullptr);
-        char text[32];
-        std::tm local{};
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", localtime_r(&now, &local));
-        return std::string(text);
+        return platform::DateFormatter("yyyy-MM-dd HH:mm").format(std::chrono::system_clock::now());
     };
     const std::string before = minuteNow();
     typeAndSend("好辩题");

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
@@ -146,13 +147,10 @@ std::shared_ptr<Image> editedPhoto(const Image& photo) {
 
 // "~/Pictures" for a folder in the home folder.
 std::string shownPath(const fs::path& folder) {
-    const char* home = std::getenv("HOME");
     const std::string text = folder.string();
-    if (home != nullptr && *home != '\0') {
-        const std::string prefix = fs::path(home).string();
-        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '/')
-            return "~" + text.substr(prefix.size());
-    }
+    const std::string prefix = paths::userHome().string();
+    if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '/')
+        return "~" + text.substr(prefix.size());
     return text;
 }
 
@@ -477,8 +475,7 @@ void ImagePickerController::addLibraryFolder(const fs::path& folder) {
 }
 
 fs::path ImagePickerController::userPicturesFolder() {
-    const char* homeText = std::getenv("HOME");
-    const fs::path home = homeText != nullptr && *homeText != '\0' ? fs::path(homeText) : fs::path("/");
+    const fs::path home = paths::userHome();
     const char* configText = std::getenv("XDG_CONFIG_HOME");
     const fs::path config = configText != nullptr && *configText == '/' ? fs::path(configText) : home / ".config";
     // Lines such as XDG_PICTURES_DIR="$HOME/Pictures": a path under $HOME or an absolute one.
