@@ -313,6 +313,9 @@ void BriskoChatsVotes::supportHandler(int type) {
 void BriskoChatsVotes::startFinalVote() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_isFinalVote = true;
+    m_isDoFinalVote = false;
+    // The title takes the bar's whole width: the first round's counts go until the user bets.
+    showBarCounts(false);
     m_supportBarTitle = kFinalVoteOpen;
     if (m_supportBtnView) m_supportBtnView->updateTitile(kFinalVoteOpen);
     if (m_isShowSupportView) showSupportView();

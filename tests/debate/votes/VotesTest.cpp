@@ -295,6 +295,10 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     EXPECT_TRUE(screen->votes().isFinalVote());
     EXPECT_EQ(screen->votes().supportBtnView()->btn()->titleForState(ControlStates::Normal),
               "红蓝方胜利最终投票已经开始");
+    // The first round's counts, shown since the panel opened, leave the title alone on the bar.
+    EXPECT_FALSE(screen->votes().isShowVoteCounts());
+    EXPECT_TRUE(screen->votes().supportBtnView()->leftCoutLabel()->isHidden());
+    EXPECT_TRUE(screen->votes().supportBtnView()->rightCoutLabel()->isHidden());
     advance(0.3);
     drain();
     EXPECT_FALSE(screen->votes().isShowSupportView());
