@@ -7,6 +7,7 @@
 #include "core/web/InterWebView.h"
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
+#include "personal/profile/header/PersonalInfoHeader.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -429,6 +430,41 @@ TEST_F(PersonalInfoTest, HeaderPictureLagsWhilePulledDown) {
     scroll->setContentOffset({0, 30});
     EXPECT_DOUBLE_EQ(scroll->parallaxFactorY(), 0);
     EXPECT_DOUBLE_EQ(screen->viewHeader()->frame().y(), 0);
+}
+
+// A drag pushes the content up under the top of the header picture, which stays behind the
+// status bar and the back and save buttons: that band of the screen looks as it does at rest,
+// however far the page is scrolled, so no row shows through the status bar or under a button.
+TEST_F(PersonalInfoTest, ScrolledContentStaysBelowTheStatusBar) {
+    openOwn();
+    auto scroll = screen->parallaxScrollView();
+    const double scale = Screen::mainScreen().scale();
+    const int width = static_cast<int>(Screen::mainScreen().bounds().width() * scale);
+    const int rows = static_cast<int>(PersonalInfoHeader::kPinnedHeight * scale);
+    ASSERT_GE(PersonalInfoHeader::kPinnedHeight, ViewRenderer::kStatusBarHeight);
+    auto band = [&] {
+        const auto picture = ViewRenderer::renderScreen();
+        std::vector<Rgba> pixels;
+        if (!picture || !picture->hasPixels()) return pixels;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(picture->pixelAt(x, y));
+        return pixels;
+    };
+    const auto atRest = band();
+    ASSERT_EQ(atRest.size(), static_cast<size_t>(width * rows));
+    // The avatar's top into the band, the header past it, and beyond the end (springing back).
+    for (const double distance : {60.0, 150.0, 480.0}) {
+        SCOPED_TRACE(distance);
+        scroll->setContentOffset({0, 0});
+        UiTesting::drag(scroll, {160, 520}, {160, 520 - distance});
+        drain();
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().y, std::min(distance, scroll->maximumContentOffset().y));
+        const auto now = band();
+        ASSERT_EQ(now.size(), atRest.size());
+        size_t changed = 0;
+        for (size_t i = 0; i < now.size(); ++i) changed += now[i] != atRest[i];
+        EXPECT_EQ(changed, 0u);
+    }
 }
 
 TEST_F(PersonalInfoTest, LevelFigureOpensTheLevelPage) {

@@ -43,9 +43,30 @@ void PersonalInfoHeader::build() {
 
     m_viewHeader = ImageView::initWithImage(Image::imageNamed("personInfoBg.png"));
     m_parallaxScrollView->setParallaxView(m_viewHeader, {0, 0, width, kHeight});
+    addPinnedTop(width);
     addAvatar();
     addTexts(width);
     addButtons(width);
+}
+
+// The screen hides the navigation bar and the status bar has no background of its own, so the
+// content pushed up would pass behind the status bar's white text and under the two buttons.
+// While it is above its resting place a copy of the header picture's top covers that band, the
+// picture laid out as at rest: the top of the header stays where it was and the content slides
+// under it. Pulled down, the picture moves with its parallax and the copy is not shown.
+void PersonalInfoHeader::addPinnedTop(double width) {
+    m_pinnedTop = View::make({0, 0, width, kPinnedHeight});
+    m_pinnedTop->setClipsToBounds(true);
+    m_pinnedTop->setHidden(true);
+    auto picture = ImageView::initWithImage(m_viewHeader->image());
+    picture->setFrame({0, 0, width, kHeight});
+    m_pinnedTop->addSubview(picture);
+    m_screen.view()->addSubview(m_pinnedTop);
+    std::weak_ptr<View> weak = m_pinnedTop;
+    m_parallaxScrollView->addObserver([weak](ScrollView& scroll, ScrollView::Event event) {
+        if (event != ScrollView::Event::DidScroll) return;
+        if (auto top = weak.lock()) top->setHidden(scroll.contentOffset().y <= 0);
+    });
 }
 
 // The avatar in its frame; only the signed-in user's own reacts, and not a guest's.

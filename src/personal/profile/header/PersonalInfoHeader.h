@@ -2,7 +2,8 @@
 // The profile screen's header: the scroll view that carries the whole screen with the header
 // picture as its parallax view, the avatar in its frame (a tap on the own one replaces it), the
 // name, the follow and fans counts (a tap lists those users), the level with its progress, and
-// the back and right buttons that stay in place while the content scrolls. Owned by the
+// the back and right buttons that stay in place while the content scrolls, over the top of the
+// header picture, which stays with them (the content slides under it). Owned by the
 // profile screen (PersonalInfo::header()), which it never outlives; the controls' taps reach
 // the screen through its weak share.
 //
@@ -24,6 +25,9 @@ class WebImageView;
 class PersonalInfoHeader final {
 public:
     static constexpr double kHeight = 200;
+    // The top of the header picture that stays in place while the content is pushed up: the
+    // status bar's 20 points and the 44 of the back and right buttons' row below it.
+    static constexpr double kPinnedHeight = 64;
     // What the debate level's number follows ("辩论LV2").
     static constexpr const char* kDebateLevelPrefix = "辩论LV";
 
@@ -51,6 +55,7 @@ public:
 
 private:
     std::weak_ptr<PersonalInfo> weakScreen() const;
+    void addPinnedTop(double width);
     void addAvatar();
     void addTexts(double width);
     void addButtons(double width);
@@ -58,6 +63,7 @@ private:
     PersonalInfo& m_screen;
     std::shared_ptr<ParallaxScrollView> m_parallaxScrollView;
     std::shared_ptr<platform::ui::ImageView> m_viewHeader;
+    std::shared_ptr<platform::ui::View> m_pinnedTop;
     std::shared_ptr<platform::ui::Button> m_backBtn;
     std::shared_ptr<platform::ui::Button> m_rightBtn;
     std::shared_ptr<platform::ui::ImageView> m_userFaceFrame;
