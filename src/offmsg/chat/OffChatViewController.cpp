@@ -40,6 +40,8 @@ namespace {
 
 constexpr int kSeparatorTag = 7301;
 constexpr double kBubbleY = 35;
+constexpr double kPartnerBubbleX = 80;
+constexpr double kOwnBubbleEnd = 87;  // how far before the row's right edge an own bubble's content ends
 constexpr double kNoticeHeight = 61;
 constexpr double kRowAroundBubble = 50;  // the date line and the margins around a bubble
 // Lays the table out again at most this often per refinement (it converges in two or three).
@@ -51,6 +53,13 @@ constexpr double kMeanAdvance = 11;
 bool isFixedHeight(const BriskoChatMessage& message) { return message.showType != 1 || message.fromId == 0; }
 
 double bubbleRowHeight(const OffChatFaicalView& bubble) { return bubble.frame().size.height + kRowAroundBubble; }
+
+// Where a bubble's content stands in a full row. The cell keeps an own one's distance from its
+// right edge in a narrower row, moving the bubble, so a shown bubble's place is found again from
+// its size alone.
+Rect bubbleFrameInRow(Size size, bool own) {
+    return {{own ? OffChatMessageCell::kRowWidth - kOwnBubbleEnd - size.width : kPartnerBubbleX, kBubbleY}, size};
+}
 
 double estimatedRowHeight(const BriskoChatMessage& message) {
     if (isFixedHeight(message)) return kNoticeHeight;
@@ -215,10 +224,9 @@ void OffChatViewController::setStatusLine() {
 std::shared_ptr<OffChatFaicalView> OffChatViewController::bubbleFor(const BriskoChatMessage& message, bool own) const {
     auto bubble = OffChatFaicalView::make();
     bubble->assembleMessageAtIndex(message.messageContent, 0, 1);
-    Rect frame = bubble->frame();
-    frame.origin = {own ? 233 - frame.size.width : 80, kBubbleY};
-    frame.size.height += 20;
-    bubble->setFrame(frame);
+    Size size = bubble->frame().size;
+    size.height += 20;
+    bubble->setFrame(bubbleFrameInRow(size, own));
     return bubble;
 }
 
@@ -485,13 +493,8 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
         std::dynamic_pointer_cast<OffChatMessageCell>(tableView.dequeueReusableCellWithIdentifier("MessageCell"));
     if (!cell) cell = OffChatMessageCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "MessageCell");
     cell->setMessage(message);
-    auto content = cell->contentView();
-    std::vector<std::shared_ptr<View>> old;
-    for (const auto& sub : content->subviews())
-        if (std::dynamic_pointer_cast<OffChatFaicalView>(sub)) old.push_back(sub);
-    for (const auto& sub : old) sub->removeFromSuperview();
-    content->addSubview(bubble);
-    cell->setViewFrame(bubble->frame());
+    cell->setBubbleView(bubble);
+    cell->setViewFrame(bubbleFrameInRow(bubble->frame().size, message->fromType == 0));
     cell->setAvatarUrl(m_buddy ? m_buddy->strIconUrl : std::string());
     cell->setState(message->fromType == 0 ? 1 : (m_buddy ? m_buddy->state : 0));
     return cell;

@@ -13,7 +13,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kRowWidth = 320;
 constexpr double kAvatarMargin = 10;
 
 }  // namespace
@@ -28,7 +27,7 @@ std::shared_ptr<OffChatMessageCell> OffChatMessageCell::initWithStyleReuseIdenti
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
 
-    cell->m_dataLabel = Label::make({{0, 5}, {kRowWidth, 12}});
+    cell->m_dataLabel = Label::make({{0, 5}, {content->bounds().width(), 12}});
     cell->m_dataLabel->setBackgroundColor(Color::clearColor());
     cell->m_dataLabel->setFont(Font::systemFontOfSize(9));
     cell->m_dataLabel->setTextColor(Color::grayColor());
@@ -55,30 +54,31 @@ std::shared_ptr<OffChatMessageCell> OffChatMessageCell::initWithStyleReuseIdenti
 
 void OffChatMessageCell::setMessage(std::shared_ptr<BriskoChatMessage> message) {
     m_message = std::move(message);
+    m_viewFrame.reset();
     m_dataLabel->setText(m_message ? m_message->date : std::string());
+}
+
+void OffChatMessageCell::setBubbleView(std::shared_ptr<View> bubble) {
+    auto content = contentView();
+    // The last one may have gone on to another row's cell already.
+    if (m_bubbleView && m_bubbleView != bubble && m_bubbleView->superview() == content)
+        m_bubbleView->removeFromSuperview();
+    m_bubbleView = std::move(bubble);
+    if (m_bubbleView) content->addSubview(m_bubbleView);
 }
 
 void OffChatMessageCell::setViewFrame(const Rect& frame) {
     if (!m_message) return;
+    m_viewFrame = frame;
     const bool own = m_message->fromType == 0;
-    const double bubbleWidth = frame.size.width + 30, bubbleHeight = frame.size.height + 18;
-    const double bubbleX = frame.origin.x - (own ? 8 : 15);
-    const double bubbleBottom = kBubbleTop + bubbleHeight;
     const std::string picture = own ? "GreySelf" : m_message->fromsex == 3 ? "Yellow" : "chatBubbleBlue";
     m_bubbleImageView->setImage(offchatpictures::stretchable(picture, 20, 14));
-    m_bubbleImageView->setFrame({{bubbleX, kBubbleTop}, {bubbleWidth, bubbleHeight}});
     m_bubbleImageView->setHidden(false);
-
-    const double avatarX = own ? kRowWidth - kAvatarMargin - kAvatarSize : kAvatarMargin;
-    m_avatar->setFrame({{avatarX, bubbleBottom - kAvatarSize}, {kAvatarSize, kAvatarSize}});
     m_avatar->setImage(offchatpictures::avatarPlaceholder());
     if (own) {
         const auto photo = UserStatus::getGlobalUserStatus()->faceImageUrl();
         if (photo && !photo->empty())
             m_avatar->setImageWithURLPlaceholderImage(*photo, offchatpictures::avatarPlaceholder());
-        const Rect mark{{bubbleX - 25, bubbleBottom / 2}, {kMarkSize, kMarkSize}};
-        m_indicatorView->setFrame(mark);
-        m_msgNotSendImageView->setFrame(mark);
         switch (m_message->sendType) {
             case 1:
                 m_indicatorView->startAnimating();
@@ -99,6 +99,29 @@ void OffChatMessageCell::setViewFrame(const Rect& frame) {
         m_msgNotSendImageView->setHidden(true);
         m_msgNotSendImageView->setFrame({});
     }
+    placeContent();
+}
+
+void OffChatMessageCell::placeContent() {
+    auto content = contentView();
+    const double width = content->bounds().width();
+    m_dataLabel->setFrame({{0, 5}, {width, 12}});
+    if (!m_message || !m_viewFrame) return;
+    const bool own = m_message->fromType == 0;
+    Rect frame = *m_viewFrame;
+    if (own) frame.origin.x += width - kRowWidth;
+    if (m_bubbleView && m_bubbleView->superview() == content) m_bubbleView->setFrame(frame);
+
+    const double bubbleWidth = frame.size.width + 30, bubbleHeight = frame.size.height + 18;
+    const double bubbleX = frame.origin.x - (own ? 8 : 15);
+    const double bubbleBottom = kBubbleTop + bubbleHeight;
+    m_bubbleImageView->setFrame({{bubbleX, kBubbleTop}, {bubbleWidth, bubbleHeight}});
+    const double avatarX = own ? width - kAvatarMargin - kAvatarSize : kAvatarMargin;
+    m_avatar->setFrame({{avatarX, bubbleBottom - kAvatarSize}, {kAvatarSize, kAvatarSize}});
+    if (!own) return;
+    const Rect mark{{bubbleX - 25, bubbleBottom / 2}, {kMarkSize, kMarkSize}};
+    m_indicatorView->setFrame(mark);
+    m_msgNotSendImageView->setFrame(mark);
 }
 
 void OffChatMessageCell::setAvatarUrl(const std::string& url) {
@@ -115,4 +138,9 @@ void OffChatMessageCell::setState(int state) {
 void OffChatMessageCell::setEditingAnimated(bool editing, bool animated) {
     TableViewCell::setEditingAnimated(editing, animated);
     if (editing) sendSubviewToBack(contentView());
+}
+
+void OffChatMessageCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    placeContent();
 }

@@ -8,11 +8,18 @@
 #include "offmsg/views/EmotionKeyBoardView.h"
 #include "offmsg/views/OffChatMessageCell.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
 
 using namespace chattest;
 namespace off = peers::offchat;
@@ -212,6 +219,90 @@ TEST_F(VisitTest, AConversationFromRoomZeroShowsABubblePerMessage) {
         EXPECT_EQ(shown, row == 0 ? "来自房间零" : "我的回答") << cell->describe();
     }
     platform::ui::UiTesting::writePng(std::filesystem::path(std::getenv("CORVINA_HOME")) / "room-zero.png");
+}
+
+// Where a chat row's parts stand in the window: the bubble's content and picture, the avatar
+// and the date line; and the row's delete control, in editing mode.
+struct RowParts {
+    platform::ui::Rect content, picture, avatar, date;
+    std::optional<platform::ui::Rect> control;
+};
+
+std::map<int, RowParts> rowsInWindow(OffChatViewController& screen) {
+    using platform::ui::View;
+    auto inWindow = [](const View& part) { return part.convertRectToView(part.bounds(), nullptr); };
+    screen.view()->window()->layoutIfNeeded();
+    std::map<int, RowParts> rows;
+    for (const auto& shown : screen.tableView()->visibleCells()) {
+        auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(shown);
+        const auto path = cell ? screen.tableView()->indexPathForCell(*cell) : std::nullopt;
+        if (!path) continue;
+        const auto& parts = cell->contentView()->subviews();
+        const auto content = std::find_if(parts.begin(), parts.end(), [](const auto& part) {
+            return std::dynamic_pointer_cast<OffChatFaicalView>(part) != nullptr;
+        });
+        if (content == parts.end()) continue;
+        RowParts row{inWindow(**content), inWindow(*cell->bubbleImageView()), inWindow(*cell->avatar()),
+                     inWindow(*cell->dataLabel()), std::nullopt};
+        if (cell->editingControl()) row.control = inWindow(*cell->editingControl());
+        rows[path->row] = row;
+    }
+    return rows;
+}
+
+// In editing mode every row stays in the window beside its delete control: an own message where
+// it was, at the right edge, the partner's moved right by the control; a message arriving
+// meanwhile (the table loaded again) is placed alike, and leaving editing mode puts every row
+// back.
+TEST_F(VisitTest, EditingModeKeepsTheRowsInTheWindowBesideTheirDeleteControls) {
+    storeRow(kPartner, 0, 1, "你好，在吗？", "2024-06-01 12:00:00");
+    open(partner());
+    send("我今晚一定来看");
+    const auto before = rowsInWindow(*screen);
+    ASSERT_EQ(before.size(), 2u);
+    const double windowWidth = screen->view()->window()->bounds().width();
+    auto tapEdit = [&] {
+        return platform::ui::UiTesting::tap(screen->navigationItem().rightBarButtonItem()->customView());
+    };
+
+    ASSERT_TRUE(tapEdit());
+    ASSERT_TRUE(screen->isEditing());
+    post(arrival(kPartner, "收到啦"));
+    ASSERT_TRUE(runUntil([&] { return screen->wholeChatArray().size() == 3; }));
+    const auto editing = rowsInWindow(*screen);
+    ASSERT_EQ(editing.size(), 3u);
+    for (const auto& [row, parts] : editing) {
+        SCOPED_TRACE(row);
+        const bool own = screen->wholeChatArray()[static_cast<size_t>(row)]->fromType == 0;
+        ASSERT_TRUE(parts.control);
+        for (const auto& part : {parts.content, parts.picture, parts.avatar, parts.date}) {
+            EXPECT_GE(part.minX(), parts.control->maxX()) << platform::ui::toString(part);
+            EXPECT_LE(part.maxX(), windowWidth) << platform::ui::toString(part);
+        }
+        if (!before.count(row)) continue;
+        const auto& was = before.at(row);
+        const double moved = own ? 0 : platform::ui::TableViewCell::kEditingIndent;
+        EXPECT_EQ(parts.content, was.content.offsetBy(moved, 0));
+        EXPECT_EQ(parts.picture, was.picture.offsetBy(moved, 0));
+        EXPECT_EQ(parts.avatar, was.avatar.offsetBy(moved, 0));
+    }
+    // The one that arrived stands as the partner's other one does.
+    EXPECT_EQ(editing.at(2).avatar.minX(), editing.at(0).avatar.minX());
+    EXPECT_EQ(editing.at(2).content.minX(), editing.at(0).content.minX());
+
+    ASSERT_TRUE(tapEdit());
+    ASSERT_FALSE(screen->isEditing());
+    const auto after = rowsInWindow(*screen);
+    for (const auto& [row, was] : before) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(after.count(row));
+        const auto& parts = after.at(row);
+        EXPECT_FALSE(parts.control);
+        EXPECT_EQ(parts.content, was.content);
+        EXPECT_EQ(parts.picture, was.picture);
+        EXPECT_EQ(parts.avatar, was.avatar);
+        EXPECT_EQ(parts.date, was.date);
+    }
 }
 
 TEST_F(VisitTest, LeavingWritesTheLastMessageIntoTheConversation) {
