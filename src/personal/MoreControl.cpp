@@ -131,8 +131,14 @@ std::shared_ptr<TableViewCell> MoreControl::tableViewCellForRowAtIndexPath(Table
     return cell;
 }
 
+// Each screen the settings open takes the whole height: the custom tab bar goes with the
+// system one, and comes back as this screen shows again.
 void MoreControl::push(const std::shared_ptr<ViewController>& screen) {
     if (!screen) return;
+    if (auto root = rootController()) {
+        root->hideSScustomTab();
+        root->hideTabBar();
+    }
     screen->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(screen, true);
 }
@@ -170,13 +176,7 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
         case 2: push(ScreenRegistry::makeViewController("NewAccountManageViewController")); break;
         case 10: push(ScreenRegistry::makeViewController("Instructions")); break;
         case 11: platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey); break;
-        case 12:
-            if (auto root = rootController()) {
-                root->hideSScustomTab();
-                root->hideTabBar();
-            }
-            push(AboutMe::make());
-            break;
+        case 12: push(AboutMe::make()); break;
         case 20:
             AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "非常感谢您的支持！！！",
                                                                                       nullptr, "确定")

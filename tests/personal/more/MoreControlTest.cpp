@@ -106,9 +106,13 @@ TEST_F(MoreControlTest, RowsOpenTheirScreensWithTheBottomBarHidden) {
                                      {1, 2, "AboutMe"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
+        reappear();
+        ASSERT_FALSE(tabs->tabBarView()->isHidden());
         select(c.section, c.row);
         ASSERT_EQ(top(), c.screen);
         EXPECT_TRUE(navigation->topViewController()->hidesBottomBarWhenPushed());
+        // The custom tab bar goes too: it would lie over the pushed screen's last rows.
+        EXPECT_TRUE(tabs->tabBarView()->isHidden());
         if (c.screen == "PersonalInfo") {
             auto info = std::dynamic_pointer_cast<StandInScreen>(navigation->topViewController());
             EXPECT_EQ(info->selfId, "1234");
