@@ -287,6 +287,29 @@ public:
 };
 }  // namespace
 
+// A value row's title and value stand toward each other: the first value style's value ends at
+// the row's right beside the accessory, the second's title ends against its value.
+TEST_F(TableViewTest, ValueStylesSetTheirTextsTowardEachOther) {
+    struct Case {
+        TableViewCellStyle style;
+        TextAlignment title, value;
+    } cases[] = {{TableViewCellStyle::Value1, TextAlignment::Left, TextAlignment::Right},
+                 {TableViewCellStyle::Value2, TextAlignment::Right, TextAlignment::Left},
+                 {TableViewCellStyle::Subtitle, TextAlignment::Left, TextAlignment::Left}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto cell = TableViewCell::make(c.style, "v");
+        cell->setFrame({0, 0, 320, 44});
+        cell->textLabel()->setText("关于");
+        cell->detailTextLabel()->setText("V1.9");
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->textLabel()->textAlignment(), c.title);
+        EXPECT_EQ(cell->detailTextLabel()->textAlignment(), c.value);
+        EXPECT_LE(cell->detailTextLabel()->frame().maxX(), cell->contentView()->bounds().width());
+    }
+}
+
 TEST_F(TableViewTest, GroupedSectionsWithHeaderAndFooterTitles) {
     auto ds = std::make_shared<Sections>();
     auto table = TableView::make(Rect(0, 0, 320, 480), TableViewStyle::Grouped);

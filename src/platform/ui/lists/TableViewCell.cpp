@@ -30,6 +30,9 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
         m_textLabel = Label::make();
         m_textLabel->setFont(Font::boldSystemFontOfSize(m_style == TableViewCellStyle::Default ? 20 : 17));
         m_textLabel->setBackgroundColor(Color::clearColor());
+        // The two value styles set their texts toward each other: the title of the second
+        // stands right, against its value.
+        if (m_style == TableViewCellStyle::Value2) m_textLabel->setTextAlignment(TextAlignment::Right);
         contentView()->addSubview(m_textLabel);
         setNeedsLayout();
     }
@@ -43,6 +46,8 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
         m_detailTextLabel->setFont(Font::systemFontOfSize(m_style == TableViewCellStyle::Subtitle ? 14 : 17));
         m_detailTextLabel->setTextColor(Color::grayColor());
         m_detailTextLabel->setBackgroundColor(Color::clearColor());
+        // The first value style's value ends at the row's right, beside its accessory.
+        if (m_style == TableViewCellStyle::Value1) m_detailTextLabel->setTextAlignment(TextAlignment::Right);
         contentView()->addSubview(m_detailTextLabel);
         setNeedsLayout();
     }
