@@ -467,10 +467,10 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
             std::dynamic_pointer_cast<OffMsgClassCell>(tableView.dequeueReusableCellWithIdentifier("OffMessageCell"));
         if (!cell) {
             cell = OffMsgClassCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "OffMessageCell");
-            auto line = View::make({{0, 60}, {320, 1}});
+            auto line = View::make({{0, 60}, {cell->contentView()->bounds().width(), 1}});
             line->setTag(kSeparatorTag);
             line->setBackgroundColor(Color::lightGrayColor());
-            cell->contentView()->addSubview(line);
+            cell->setSeparatorView(line);
         }
         auto item = std::make_shared<OffMsgListItem>();
         item->fromUid = 0;

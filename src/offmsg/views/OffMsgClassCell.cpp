@@ -16,6 +16,7 @@
 #include "platform/ui/text/Font.h"
 #include "shell/views/GrayImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace platform::ui;
@@ -24,6 +25,13 @@ namespace {
 
 constexpr size_t kLongestTime = 20;
 constexpr size_t kShortenedTime = 19;
+// The name and the text lines start at kTextX and end kTextEnd before the content view's right
+// edge (150 points wide in a full row); the room number and the time end kRightMargin before it.
+constexpr double kTextX = 70;
+constexpr double kTextEnd = 100;
+constexpr double kRightMargin = 10;
+constexpr double kRoomWidth = 90;
+constexpr double kTimeWidth = 140;
 
 std::string firstCharacters(const std::string& text, size_t count) {
     size_t at = 0;
@@ -85,22 +93,17 @@ std::shared_ptr<OffMsgClassCell> OffMsgClassCell::initWithStyleReuseIdentifier(T
     cell->m_imageView->setImage(offchatpictures::avatarPlaceholder());
     content->addSubview(cell->m_imageView);
 
-    cell->m_titleLabel =
-        label({{70, 8}, {150, 20}}, Font::systemFontOfSize(15), Color::blackColor(), TextAlignment::Left);
+    cell->m_titleLabel = label({}, Font::systemFontOfSize(15), Color::blackColor(), TextAlignment::Left);
     cell->m_titleLabel->setNumberOfLines(1);
     content->addSubview(cell->m_titleLabel);
-    cell->m_roomLabel =
-        label({{220, 8}, {90, 20}}, Font::systemFontOfSize(12), Color::grayColor(), TextAlignment::Right);
+    cell->m_roomLabel = label({}, Font::systemFontOfSize(12), Color::grayColor(), TextAlignment::Right);
     content->addSubview(cell->m_roomLabel);
-    cell->m_contentLabel =
-        label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
+    cell->m_contentLabel = label({}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
     cell->m_contentLabel->setHidden(true);
     content->addSubview(cell->m_contentLabel);
-    cell->m_timeLabel =
-        label({{170, 34}, {140, 16}}, Font::systemFontOfSize(11), Color::grayColor(), TextAlignment::Right);
+    cell->m_timeLabel = label({}, Font::systemFontOfSize(11), Color::grayColor(), TextAlignment::Right);
     content->addSubview(cell->m_timeLabel);
-    cell->m_sysLabel =
-        label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
+    cell->m_sysLabel = label({}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
     content->addSubview(cell->m_sysLabel);
 
     cell->m_notReadBtn = ImageView::make();
@@ -110,7 +113,40 @@ std::shared_ptr<OffMsgClassCell> OffMsgClassCell::initWithStyleReuseIdentifier(T
     cell->m_notReadLabel = label({}, Font::boldSystemFontOfSize(12), Color::whiteColor(), TextAlignment::Center);
     cell->m_notReadLabel->setHidden(true);
     content->addSubview(cell->m_notReadLabel);
+    cell->placeContent();
     return cell;
+}
+
+void OffMsgClassCell::setSeparatorView(std::shared_ptr<View> line) {
+    auto content = contentView();
+    if (m_separatorView && m_separatorView != line && m_separatorView->superview() == content)
+        m_separatorView->removeFromSuperview();
+    m_separatorView = std::move(line);
+    if (!m_separatorView) return;
+    content->addSubview(m_separatorView);
+    placeContent();
+}
+
+void OffMsgClassCell::placeContent() {
+    auto content = contentView();
+    const double width = content->bounds().width();
+    const double textWidth = std::max(0.0, width - kTextEnd - kTextX);
+    m_titleLabel->setFrame({{kTextX, 8}, {textWidth, 20}});
+    m_contentLabel->setFrame({{kTextX, 32}, {textWidth, 18}});
+    m_sysLabel->setFrame({{kTextX, 32}, {textWidth, 18}});
+    m_roomLabel->setFrame({{width - kRightMargin - kRoomWidth, 8}, {kRoomWidth, 20}});
+    m_timeLabel->setFrame({{width - kRightMargin - kTimeWidth, 34}, {kTimeWidth, 16}});
+    if (m_separatorView && m_separatorView->superview() == content) {
+        Rect line = m_separatorView->frame();
+        line.origin.x = 0;
+        line.size.width = width;
+        m_separatorView->setFrame(line);
+    }
+}
+
+void OffMsgClassCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    placeContent();
 }
 
 void OffMsgClassCell::setSysStr(std::string text) {

@@ -1,8 +1,11 @@
 #pragma once
 // One conversation row: the partner's picture (looked up on the web service when the row has
 // none, grey while the partner is offline), nick name, room number, time and unread badge;
-// for the system conversation and the notice rows the picture of the notice kind. Main
-// thread.
+// for the system conversation and the notice rows the picture of the notice kind. The room
+// number and the time stand at the content view's right edge, the name and text lines end at a
+// fixed distance from it, and a separator line given to the cell spans the content view: they
+// follow its width when it narrows (in editing mode, behind the delete control, and while the
+// delete button shows), placed again on every layout. Main thread.
 
 #include "core/models/OffMsgListItem.h"
 #include "core/web/ReplyEnvelope.h"
@@ -36,6 +39,10 @@ public:
     void setDelegate(std::weak_ptr<OffMsgClassCellDelegate> delegate) { m_delegate = std::move(delegate); }
     const std::string& sysStr() const { return m_sysStr; }
     void setSysStr(std::string text);
+    // A line across the row, put into the content view in place of the last one: the cell keeps
+    // its height and distance from the top and gives it the content view's width.
+    void setSeparatorView(std::shared_ptr<platform::ui::View> line);
+    const std::shared_ptr<platform::ui::View>& separatorView() const { return m_separatorView; }
 
     // Results of the picture lookup.
     void didDownloadAvatar(const std::string& url);
@@ -52,10 +59,13 @@ public:
     const std::shared_ptr<platform::ui::Label>& notReadLabel() const { return m_notReadLabel; }
     const std::shared_ptr<platform::ui::Label>& sysLabel() const { return m_sysLabel; }
 
+    void layoutSubviews() override;
     std::string className() const override { return "OffMsgClassCell"; }
 
 private:
     class Lookup;
+    // The labels and the separator line for the content view's width.
+    void placeContent();
     void startLookup();
     void showPicture(const std::string& url);
     void showPlaceholder(bool grey);
@@ -73,6 +83,7 @@ private:
     std::shared_ptr<platform::ui::ImageView> m_notReadBtn;
     std::shared_ptr<platform::ui::Label> m_notReadLabel;
     std::shared_ptr<platform::ui::Label> m_sysLabel;
+    std::shared_ptr<platform::ui::View> m_separatorView;
     std::shared_ptr<Lookup> m_lookup;
     std::shared_ptr<PRequest> m_request;
 };

@@ -1,5 +1,6 @@
-// The system conversation and its notice screens: order, no input bar, the promotion award's
-// scratch card, the award page reused, the system notice's welcome text; and the keyboard.
+// The system conversation and its notice screens: order, no input bar, the rows in editing mode,
+// the promotion award's scratch card, the award page reused, the system notice's welcome text;
+// and the keyboard.
 #include "offmsg/OffMsgNotifications.h"
 #include "offmsg/chat/ChatTestSupport.h"
 
@@ -15,6 +16,11 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/lists/TableView.h"
+
+#include <map>
+#include <optional>
 
 using namespace chattest;
 using platform::ui::IndexPath;
@@ -55,6 +61,83 @@ TEST_F(NoticeTest, TheSystemConversationListsTheNewestFirstWithoutInputBar) {
         EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(row, 0)), 61);
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"推广奖励", "获奖通知", "系统通知"}));
+}
+
+// Where a notice row's parts stand in the window: its picture, its labels and its separator
+// line (the content view's one plain view); and the row's delete control and delete button,
+// when shown.
+struct NoticeRow {
+    std::shared_ptr<OffMsgClassCell> cell;
+    std::vector<platform::ui::Rect> parts;
+    std::optional<platform::ui::Rect> control, deleteButton;
+};
+
+std::map<int, NoticeRow> noticeRowsInWindow(OffChatViewController& screen) {
+    using platform::ui::View;
+    auto inWindow = [](const View& part) { return part.convertRectToView(part.bounds(), nullptr); };
+    screen.view()->window()->layoutIfNeeded();
+    std::map<int, NoticeRow> rows;
+    for (const auto& shown : screen.tableView()->visibleCells()) {
+        auto cell = std::dynamic_pointer_cast<OffMsgClassCell>(shown);
+        const auto path = cell ? screen.tableView()->indexPathForCell(*cell) : std::nullopt;
+        if (!path) continue;
+        NoticeRow row{cell, {}, std::nullopt, std::nullopt};
+        const std::vector<const View*> drawn{cell->imageView().get(), cell->titleLabel().get(),
+                                             cell->roomLabel().get(), cell->contentLabel().get(),
+                                             cell->timeLabel().get(), cell->sysLabel().get()};
+        for (const View* part : drawn) row.parts.push_back(inWindow(*part));
+        for (const auto& part : cell->contentView()->subviews())
+            if (part->className() == "View") row.parts.push_back(inWindow(*part));
+        if (cell->editingControl()) row.control = inWindow(*cell->editingControl());
+        if (cell->deleteConfirmationButton()) row.deleteButton = inWindow(*cell->deleteConfirmationButton());
+        rows[path->row] = row;
+    }
+    return rows;
+}
+
+// In editing mode the notice rows, their separator lines too, stay in the window beside their
+// delete controls and step aside for a delete button; leaving editing mode puts them back.
+TEST_F(NoticeTest, EditingModeKeepsTheNoticeRowsInTheWindowBesideTheirDeleteControls) {
+    storeNotice(11, "first", "2024-06-01 10:00:00");
+    storeNotice(10, "玫瑰", "2024-06-01 12:00:00");
+    open(system());
+    const auto before = noticeRowsInWindow(*screen);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before.at(0).parts.size(), 7u);  // the separator line found
+    const double windowWidth = screen->view()->window()->bounds().width();
+    auto tapEdit = [&] { return UiTesting::tap(screen->navigationItem().rightBarButtonItem()->customView()); };
+
+    ASSERT_TRUE(tapEdit());
+    ASSERT_TRUE(screen->isEditing());
+    const auto editing = noticeRowsInWindow(*screen);
+    ASSERT_EQ(editing.size(), 2u);
+    for (const auto& [row, shown] : editing) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(shown.control);
+        for (const auto& part : shown.parts) {
+            EXPECT_GE(part.minX(), shown.control->maxX()) << platform::ui::toString(part);
+            EXPECT_LE(part.maxX(), windowWidth) << platform::ui::toString(part);
+        }
+    }
+
+    ASSERT_TRUE(UiTesting::tap(editing.at(0).cell->editingControl()));
+    const auto confirming = noticeRowsInWindow(*screen).at(0);
+    ASSERT_TRUE(confirming.deleteButton);
+    for (const auto& part : confirming.parts) {
+        EXPECT_GE(part.minX(), confirming.control->maxX()) << platform::ui::toString(part);
+        EXPECT_LE(part.maxX(), confirming.deleteButton->minX()) << platform::ui::toString(part);
+    }
+
+    ASSERT_TRUE(tapEdit());
+    ASSERT_FALSE(screen->isEditing());
+    const auto after = noticeRowsInWindow(*screen);
+    for (const auto& [row, was] : before) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(after.count(row));
+        EXPECT_FALSE(after.at(row).control);
+        EXPECT_FALSE(after.at(row).deleteButton);
+        EXPECT_EQ(after.at(row).parts, was.parts);
+    }
 }
 
 TEST_F(NoticeTest, APromotionShowsItsCountAndItsCardIsScratchedOverThreeTouches) {
