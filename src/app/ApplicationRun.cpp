@@ -22,7 +22,7 @@ std::shared_ptr<Window> makeLaunchWindow() {
     auto logo = ImageView::make(Rect(middle - 40, screen.height() * 0.3, 80, 80));
     logo->setImage(Image::imageNamed("about_corvina_logo.png"));
     auto name = Label::make(Rect(0, logo->frame().maxY() + 12, screen.width(), 24));
-    name->setText(Additions::localizedString("CFBundleDisplayName").value_or("corvina"));
+    name->setText(Additions::localizedString("CFBundleDisplayName").value_or("Vemora"));
     name->setFont(Font::boldSystemFontOfSize(18));
     name->setTextColor(Color(0.2, 0.2, 0.2, 1));
     name->setTextAlignment(TextAlignment::Center);

@@ -155,7 +155,7 @@ bool BriskoChatsVoiceRoad::pressAllowed(int tag) {
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
         if (granted) return;
-        const std::string product = Additions::localizedString("CFBundleDisplayName").value_or("corvina");
+        const std::string product = Additions::localizedString("CFBundleDisplayName").value_or("Vemora");
         AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
             "无法录音", "请在iPhone的设置选项中允许" + product + "访问你的手机麦克风", nullptr, "好", {})
             ->show();

@@ -17,7 +17,7 @@ class TextView;
 
 class RecommandViewController : public platform::ui::ViewController {
 public:
-    static constexpr const char* kPcPlatformName = "corvina";
+    static constexpr const char* kPcPlatformName = "Vemora";
 
     static std::shared_ptr<RecommandViewController> init();
     RecommandViewController();

@@ -14,7 +14,7 @@ class TextView;
 
 class SystemViewController : public platform::ui::ViewController {
 public:
-    static constexpr const char* kProductName = "corvina";
+    static constexpr const char* kProductName = "Vemora";
 
     static std::shared_ptr<SystemViewController> initWithNibNameBundle(const std::string& nibName = {});
 

@@ -38,8 +38,8 @@ public:
     // The navigation bar's button to the plain feedback form.
     static constexpr const char* kFormTitle = "写反馈";
     static constexpr const char* kGreeting1 =
-        "您好，欢迎来到Corvina视频社区！使用中遇到任何问题或有什么建议，都可以在这里告诉我们，客服会尽快回复您。";
-    static constexpr const char* kGreeting2 = "欢迎加入Corvina用户QQ群：186402937，和大家一起交流吧！";
+        "您好，欢迎来到Vemora视频社区！使用中遇到任何问题或有什么建议，都可以在这里告诉我们，客服会尽快回复您。";
+    static constexpr const char* kGreeting2 = "欢迎加入Vemora用户QQ群：186402937，和大家一起交流吧！";
     static constexpr const char* kLeftCellId = "UMFeedbackLeftBubbleCell";
     static constexpr const char* kRightCellId = "UMFeedbackRightBubbleCell";
     static constexpr double kBarHeight = 40;

@@ -36,15 +36,15 @@ class AppearViewController : public platform::ui::ViewController,
                              public platform::services::TencentWeiboDelegate,
                              public platform::ui::TextViewDelegate {
 public:
-    // The invitation the text view starts with (61 characters, ending with the mobile site).
+    // The invitation the text view starts with (60 characters, ending with the mobile site).
     static constexpr const char* kDefaultText =
-        "我在Corvina视频社区和朋友们视频聊天、唱歌、看才艺表演，快来加入吧！手机访问：http://m.corvina.cn";
+        "我在Vemora视频社区和朋友们视频聊天、唱歌、看才艺表演，快来加入吧！手机访问：http://m.corvina.cn";
     static constexpr const char* kDefaultCountText = "剩余80个字";
     static constexpr int kMaxLength = 140;
     static constexpr double kSendDelay = 0.5;
     // Under the picture host.
     static constexpr const char* kDefaultPicturePath = "images/corvina_share.jpg";
-    static constexpr const char* kProductName = "Corvina";
+    static constexpr const char* kProductName = "Vemora";
 
     // Tag 1-5 of the platform buttons; the unbind button is tag 5.
     static constexpr int kUnbindTag = 5;

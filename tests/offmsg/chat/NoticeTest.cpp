@@ -170,7 +170,7 @@ TEST_F(NoticeTest, APromotionShowsItsCountAndItsCardIsScratchedOverThreeTouches)
     EXPECT_FALSE(cover->superview());
     EXPECT_EQ(promotion->alreadySrach(), 1);
     EXPECT_TRUE(
-        alertSays(alert(), {"", "恭喜你获得推广奖励:玫瑰。奖励已发送到你的包裹，你可以登录corvinaPC端查看", "确定"}));
+        alertSays(alert(), {"", "恭喜你获得推广奖励:玫瑰。奖励已发送到你的包裹，你可以登录VemoraPC端查看", "确定"}));
     UiTesting::tapAlertButton(0);
 
     back();
@@ -228,7 +228,7 @@ TEST_F(NoticeTest, ASystemNoticeWithoutTextShowsTheWelcomeText) {
     auto notice = screen->systemView();
     ASSERT_EQ(nav->topViewController(), notice);
     EXPECT_EQ(notice->textView()->text(),
-              "acc 您好:\n\n2013年11月26日，corvina已初步完成，即日开始演示，力争良好的用户体验！");
+              "acc 您好:\n\n2013年11月26日，Vemora已初步完成，即日开始演示，力争良好的用户体验！");
     back();
     notice->setTextContent("停服维护");
     EXPECT_EQ(notice->textView()->text(), "acc 您好:\n\n停服维护");

@@ -119,7 +119,7 @@ TEST_F(AppearViewControllerTest, LayoutAndTheSinaClientsDelegate) {
     EXPECT_EQ(app->sinaweib()->delegate(), panel);
     EXPECT_EQ(panel->contentView()->frame(), Rect(10, 44, 300, 250));
     EXPECT_EQ(panel->byteCount()->text(), "剩余80个字");
-    EXPECT_EQ(Utf16::length(panel->shareView()->text()), 61u);
+    EXPECT_EQ(Utf16::length(panel->shareView()->text()), 60u);
     EXPECT_EQ(panel->shareView()->borderWidth(), 1);
     ASSERT_EQ(panel->btnArray().size(), 4u);
     for (int tag = 1; tag <= 4; ++tag) EXPECT_EQ(panel->btnArray()[static_cast<size_t>(tag - 1)]->tag(), tag);
