@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace peers::demo {
 
@@ -31,6 +32,16 @@ Bytes stateFrame(int state) {
                                     DemoRoomService::kHostID, state));
 }
 
+// The kind of coin change that sets the balance alone.
+constexpr int64_t kCoinsSet = 5;
+
+// The bag's contents: `held` props of the lucky bag (item 4 of platform 3).
+Bytes bagInfo(int held) {
+    return pr::debateXml(
+        ROOM_CMD_TALK_BAG_INFO, 0,
+        fmt::format("<a><item><idx>{}</idx><p>3</p><num>{}</num></item></a>", DemoDebateScript::kPropBag, held));
+}
+
 std::string postXml(const DemoDebateScript::Post& post) {
     return fmt::format(
         "<head><topicID>{}</topicID><voiceindex>{}</voiceindex><parent>0</parent><useruseridx>{}</useruseridx>"
@@ -42,45 +53,89 @@ std::string postXml(const DemoDebateScript::Post& post) {
 
 }  // namespace
 
-DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client)> userOn) : m_server(server) {
-    // A vote: the topic at 20, the host at 28, the side at 32 (1 blue, 2 red). Accepted, and
-    // everyone in the room gets the new counts.
-    m_server.on(ROOM_CMD_TALK_VOTE, [state = m_state](TcpPeer& peer, const Frame& frame) {
+DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client)> userOn,
+                                   std::function<std::shared_ptr<Wallet>()> wallet)
+    : m_server(server) {
+    const auto userOf = [userOn](const Frame& frame) { return userOn ? userOn(frame.client) : 0; };
+    // A vote: the topic at 20, the host at 28, the side at 32 (1 blue, 2 red). Once the final
+    // vote is open it is too late (-3); a user without props is refused (-1); otherwise it
+    // takes one of the voter's props, and everyone in the room gets the new counts.
+    m_server.on(ROOM_CMD_TALK_VOTE, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
         const int topic = static_cast<int>(readU32(frame.payload, 4));
         const int side = static_cast<int>(readU32(frame.payload, 16));
-        int blue = 0, red = 0;
+        const int user = userOf(frame);
+        int blue = 0, red = 0, result = 1;
         bool finalVote = false;
         {
             std::lock_guard lock(state->mutex);
-            finalVote = state->finalVoteOnVote;
-            if (side == 1) ++state->blue;
-            if (side == 2) ++state->red;
-            if (side == 1 || side == 2) state->side = side;
+            ++state->votes;
+            const int held = state->propsOf(user);
+            result = state->late ? -3 : held < 1 ? -1 : 1;
+            state->heard.push_back(fmt::format("vote for side {} ({}) on topic {}{}", side, side == 1 ? "blue" : "red",
+                                               topic,
+                                               result == -3   ? ": too late"
+                                               : result == -1 ? ": no props left"
+                                                              : ""));
+            if (result == 1) {
+                state->props[user] = held - 1;
+                if (side == 1) ++state->blue;
+                if (side == 2) ++state->red;
+                if (side == 1 || side == 2) state->side = side;
+                if (side == 1) state->backedBlue.insert(user);
+                if (side == 2) state->backedBlue.erase(user);
+                finalVote = state->finalVoteOnVote;
+                if (finalVote) state->late = true;
+            }
             blue = state->blue;
             red = state->red;
-            ++state->votes;
-            state->heard.push_back(
-                fmt::format("vote for side {} ({}) on topic {}", side, side == 1 ? "blue" : "red", topic));
         }
-        peer.send(pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, 1}}), frame.client);
+        peer.send(pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, result}}), frame.client);
+        if (result != 1) return;
         peer.sendToAll(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}));
         if (finalVote) peer.sendToAll(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {}));
     });
     // The user's vote props: the lucky bags (item 4 of platform 3).
-    m_server.on(ROOM_CMD_TALK_BAG_INFO, [state = m_state](TcpPeer& peer, const Frame& frame) {
+    m_server.on(ROOM_CMD_TALK_BAG_INFO, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
+        int held = 0;
         {
             std::lock_guard lock(state->mutex);
+            held = state->propsOf(userOf(frame));
             state->heard.push_back("vote props asked for");
         }
-        peer.send(pr::debateXml(ROOM_CMD_TALK_BAG_INFO, 0,
-                                fmt::format("<a><item><idx>4</idx><p>3</p><num>{}</num></item></a>", kVoteProps)),
-                  frame.client);
+        peer.send(bagInfo(held), frame.client);
+    });
+    // Props bought with coins: the bag at 20, how many at 32. Paid at kPropPrice each from the
+    // wallet: the result at 16 (1 bought, -1 the coins do not cover it, 0 nothing to buy), the
+    // buyer at 24 and the props held now at 32; after a purchase the new balance. Then the bag
+    // as it stands, whatever the result.
+    m_server.on(ROOM_CMD_TALK_COIN_BAG, [state = m_state, userOf, wallet](TcpPeer& peer, const Frame& frame) {
+        const int bag = static_cast<int>(readU32(frame.payload, 4));
+        const int count = static_cast<int>(readU32(frame.payload, 16));
+        const int user = userOf(frame);
+        const std::shared_ptr<Wallet> coins = wallet ? wallet() : nullptr;
+        std::optional<int64_t> left;
+        if (bag == kPropBag && count > 0 && coins)
+            left = coins->spendIfCovered(static_cast<int64_t>(count) * kPropPrice);
+        const int result = left ? 1 : bag == kPropBag && count > 0 && coins ? -1 : 0;
+        int held = 0;
+        {
+            std::lock_guard lock(state->mutex);
+            held = state->propsOf(user);
+            if (result == 1) state->props[user] = held += count;
+            state->heard.push_back(fmt::format("{} vote props of bag {} bought: {}", count, bag,
+                                               result == 1    ? fmt::format("{} held now", held)
+                                               : result == -1 ? "the coins do not cover them"
+                                                              : "nothing to buy"));
+        }
+        peer.send(pr::fields(ROOM_CMD_TALK_COIN_BAG, 56, {{16, result}, {24, user}, {32, held}}), frame.client);
+        if (left) peer.send(pr::coinChange(kCoinsSet, *left, 0), frame.client);
+        peer.send(bagInfo(held), frame.client);
     });
     // The asking user's debate level (the number in the request is not whose: the user who
     // entered on the connection is): the level at 20, the score so far at 24, the score the level
     // ends at at 28, none just added at 32.
-    m_server.on(ROOM_CMD_TALK_LEVEL, [state = m_state, userOn](TcpPeer& peer, const Frame& frame) {
-        const int user = userOn ? userOn(frame.client) : 0;
+    m_server.on(ROOM_CMD_TALK_LEVEL, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
+        const int user = userOf(frame);
         Level level;
         {
             std::lock_guard lock(state->mutex);
@@ -110,6 +165,11 @@ void DemoDebateScript::setLevel(int user, Level level) {
     m_state->levels[user] = level;
 }
 
+int DemoDebateScript::props(int user) const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->propsOf(user);
+}
+
 void DemoDebateScript::announce(std::chrono::seconds startsIn) {
     {
         // A new topic starts from its own counts.
@@ -117,6 +177,8 @@ void DemoDebateScript::announce(std::chrono::seconds startsIn) {
         m_state->blue = kBlueVotes;
         m_state->red = kRedVotes;
         m_state->side = 0;
+        m_state->late = false;
+        m_state->backedBlue.clear();
     }
     m_server.sendToAll(stateFrame(1));
     const std::string head = fmt::format(
@@ -142,7 +204,13 @@ void DemoDebateScript::begin() {
     m_server.sendToAll(pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + postXml(kNewPost) + "</a>"));
 }
 
-void DemoDebateScript::openFinalVote() { m_server.sendToAll(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {})); }
+void DemoDebateScript::openFinalVote() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->late = true;
+    }
+    m_server.sendToAll(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {}));
+}
 
 void DemoDebateScript::openFinalVoteOnVote() {
     std::lock_guard lock(m_state->mutex);
@@ -156,6 +224,10 @@ void DemoDebateScript::runOut() {
         blue = m_state->blue;
         red = m_state->red;
         side = m_state->side;
+        m_state->late = true;
+        // The prize goes into the bags of whoever backed the winning side.
+        for (const int user : m_state->backedBlue) m_state->props[user] = m_state->propsOf(user) + kPrize;
+        m_state->backedBlue.clear();
     }
     m_server.sendToAll(stateFrame(3));
     // The final result: the counts, the winning side (1 blue) and the host's side.

@@ -6,10 +6,15 @@
 // backed the winning side, a prize, and ends
 // (state 4); each new announcement starts from the topic's own counts. The stage calls
 // (announce, begin, openFinalVote, runOut, end) send to everyone in the room; the answers to the
-// client's debate requests (votes, the lucky-bag contents, the asking user's debate level, the
-// host's fans) run on the server's thread.
+// client's debate requests (votes, the lucky-bag contents and purchases, the asking user's debate
+// level, the host's fans) run on the server's thread.
+//
+// Each user has a bag of vote props (kVoteProps at first): a vote for a side takes one (none
+// left: refused), a prize adds its props, and props bought with coins (kPropPrice each, from
+// the room's wallet) add theirs. Votes for a side are taken until the final vote opens.
 
 #include "peers/base/TcpPeer.h"
+#include "peers/demo/Wallet.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +44,11 @@ public:
     static constexpr int kBlueVotes = 3;
     static constexpr int kRedVotes = 5;
     static constexpr int kHostFans = 128;
+    // The vote props a user holds before any vote, prize or purchase; what one costs in coins;
+    // the lucky bag the props are (the only one the service sells).
     static constexpr int kVoteProps = 5;
+    static constexpr int kPropPrice = 10;
+    static constexpr int kPropBag = 4;
     static constexpr int kPrize = 3;
     // The demo user's debate level and its progress (the profile record gives the same). Above
     // the levels the new-user guide opens for: the demo user is no newcomer.
@@ -64,9 +74,10 @@ public:
     static constexpr Level kDemoUserLevel{kDebateLevel, kDebateScore, kDebateLevelFull};
 
     // Installs the answers on `server` (the room server; it outlives this script). `userOn`
-    // names the user who entered the room on a connection (0: none yet); it is called on the
-    // server's thread.
-    DemoDebateScript(TcpPeer& server, std::function<int(int client)> userOn);
+    // names the user who entered the room on a connection (0: none yet); `wallet` gives the
+    // coins the props are bought with. Both are called on the server's thread.
+    DemoDebateScript(TcpPeer& server, std::function<int(int client)> userOn,
+                     std::function<std::shared_ptr<Wallet>()> wallet);
     DemoDebateScript(const DemoDebateScript&) = delete;
     DemoDebateScript& operator=(const DemoDebateScript&) = delete;
 
@@ -86,6 +97,8 @@ public:
 
     // The debate level the service keeps for `user` (any thread).
     void setLevel(int user, Level level);
+    // The vote props `user` holds (any thread).
+    int props(int user) const;
 
     // What the server received of the debate, one line each ("vote: side 1 (blue) on topic 812").
     std::vector<std::string> heard() const;
@@ -99,8 +112,15 @@ private:
         bool finalVoteOnVote = false;
         int blue = kBlueVotes;
         int red = kRedVotes;
-        int side = 0;  // the side the user backed in this topic (0: none)
+        int side = 0;              // the side the user backed in this topic (0: none)
+        bool late = false;         // the final vote is open: votes for a side are too late
+        std::set<int> backedBlue;  // who backed the blue side in this topic
         std::map<int, Level> levels;
+        std::map<int, int> props;      // a user not in it holds kVoteProps
+        int propsOf(int user) const {  // under the mutex
+            const auto it = props.find(user);
+            return it == props.end() ? kVoteProps : it->second;
+        }
     };
     TcpPeer& m_server;
     std::shared_ptr<State> m_state = std::make_shared<State>();

@@ -149,11 +149,17 @@ private:
     // Shared with the handlers, which run on the server's thread.
     std::shared_ptr<State> m_heard = std::make_shared<State>();
     TcpPeer m_server;
-    // It answers each connection for the user who entered on it.
-    DemoDebateScript m_debate{m_server, [state = m_heard](int client) {
+    // It answers each connection for the user who entered on it, and sells props for the
+    // room's coins.
+    DemoDebateScript m_debate{m_server,
+                              [state = m_heard](int client) {
                                   std::lock_guard lock(state->mutex);
                                   const auto it = state->entered.find(client);
                                   return it == state->entered.end() ? 0 : it->second;
+                              },
+                              [state = m_heard] {
+                                  std::lock_guard lock(state->mutex);
+                                  return state->wallet;
                               }};
 };
 

@@ -1,6 +1,6 @@
 // The demo service's room server as a plain client meets it: the answers to a gift, a user
-// look-up and a world prop, the frames it keeps, what it plays on cue, and the debate level it
-// gives each user who entered.
+// look-up and a world prop, the frames it keeps, what it plays on cue, the debate level it
+// gives each user who entered, and each user's bag of vote props.
 #include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoRoomService.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,93 @@ TEST_F(DemoRoomServiceTest, TheDebateLevelIsTheAskingUsersOwn) {
         EXPECT_EQ(field(answer, 12), c.level.full);
         EXPECT_EQ(field(answer, 16), 0);  // nothing just added
     }
+}
+
+// The vote props the bag's contents give (-1 when the answer names none).
+int propsIn(const Frame& answer) {
+    const std::string& xml = answer.payload;
+    const size_t from = xml.find("<num>"), to = xml.find("</num>");
+    if (answer.command != ROOM_CMD_TALK_BAG_INFO || from == std::string::npos || to == std::string::npos) return -1;
+    return std::atoi(xml.substr(from + 5, to - from - 5).c_str());
+}
+
+class DebateBagTest : public DemoRoomServiceTest {
+protected:
+    using Script = demo::DemoDebateScript;
+
+    void SetUp() override {
+        DemoRoomServiceTest::SetUp();
+        client.send(request(ROOM_CMD_ENTER_MD5, 96, {}, 0, "10086"));
+        ASSERT_EQ(nextOf(client, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
+    }
+    int askProps() {
+        client.send(request(ROOM_CMD_TALK_BAG_INFO, 16, {}));
+        return propsIn(nextOf(client, ROOM_CMD_TALK_BAG_INFO));
+    }
+    // A vote for `side` on the topic; the server's result.
+    int32_t vote(int32_t side) {
+        client.send(request(ROOM_CMD_TALK_VOTE, 56, {{4, Script::kTopicID}, {12, 2001}, {16, side}, {36, 4}}));
+        const Frame answer = nextOf(client, ROOM_CMD_TALK_VOTE);
+        return answer.command == ROOM_CMD_TALK_VOTE ? field(answer, 0) : 0;
+    }
+};
+
+// A vote for a side takes one of the voter's props; a voter without props, or a vote once the
+// final vote is open, is refused and takes none; the prize goes into the bag of whoever backed
+// the winning side.
+TEST_F(DebateBagTest, AVoteTakesAPropAndThePrizeAddsItsProps) {
+    service.debate().announce();
+    service.debate().begin();
+    ASSERT_EQ(askProps(), Script::kVoteProps);
+    EXPECT_EQ(vote(2), 1);
+    EXPECT_EQ(askProps(), Script::kVoteProps - 1);
+    for (int left = Script::kVoteProps - 1; left > 0; --left) ASSERT_EQ(vote(1), 1) << left;
+    EXPECT_EQ(vote(1), -1);  // none left
+    EXPECT_EQ(askProps(), 0);
+    service.debate().runOut();  // the blue side wins; the user backed it last
+    EXPECT_EQ(askProps(), Script::kPrize);
+    EXPECT_EQ(service.debate().props(10086), Script::kPrize);
+    // A new topic takes votes again until its final vote opens.
+    service.debate().announce();
+    service.debate().begin();
+    EXPECT_EQ(vote(2), 1);
+    service.debate().openFinalVote();
+    EXPECT_EQ(vote(1), -3);
+    EXPECT_EQ(askProps(), Script::kPrize - 1);
+}
+
+// Props bought with coins: paid at the price each from the room's wallet, which tells the
+// new balance, and added to the bag; a purchase the coins do not cover, or of none, costs and
+// adds nothing. Each answer is followed by the bag as it stands.
+TEST_F(DebateBagTest, PropsAreBoughtWithTheRoomsCoins) {
+    const auto wallet = std::make_shared<demo::Wallet>(1000);
+    service.useWallet(wallet);
+    struct Case {
+        int32_t count;
+        int32_t result;
+        int held;
+        int64_t coins;
+    };
+    const int bought = Script::kVoteProps + 25;
+    for (const Case& c : {Case{25, 1, bought, 1000 - 25 * Script::kPropPrice},
+                          Case{100, -1, bought, 1000 - 25 * Script::kPropPrice}, Case{0, 0, bought, 750}}) {
+        SCOPED_TRACE(c.count);
+        client.send(request(ROOM_CMD_TALK_COIN_BAG, 56, {{4, Script::kPropBag}, {16, c.count}}));
+        const Frame answer = nextOf(client, ROOM_CMD_TALK_COIN_BAG);
+        ASSERT_EQ(answer.command, ROOM_CMD_TALK_COIN_BAG);
+        EXPECT_EQ(field(answer, 0), c.result);
+        EXPECT_EQ(field(answer, 8), 10086);
+        EXPECT_EQ(field(answer, 16), c.held);
+        Frame next = client.next();
+        if (c.result == 1) {
+            ASSERT_EQ(next.command, ROOM_CMD_COIN_CHANGE);
+            EXPECT_EQ(readU32(next.payload, 8), static_cast<uint32_t>(c.coins));
+            next = client.next();
+        }
+        EXPECT_EQ(propsIn(next), c.held);
+        EXPECT_EQ(wallet->coins(), c.coins);
+    }
+    EXPECT_EQ(askProps(), bought);
 }
 
 }  // namespace
