@@ -145,18 +145,33 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client
             pr::fields(ROOM_CMD_TALK_LEVEL, 56, {{20, level.level}, {24, level.score}, {28, level.full}, {32, 0}}),
             frame.client);
     });
-    // The host's fans.
+    // The fans of a user (the host's, at 28).
     m_server.on(ROOM_CMD_TALK_HOST_FANS, [state = m_state](TcpPeer& peer, const Frame& frame) {
+        const int host = static_cast<int>(readU32(frame.payload, 12));
+        std::function<int(int)> fansOf;
         {
             std::lock_guard lock(state->mutex);
-            state->heard.push_back(fmt::format("the fans of host {} asked for", readU32(frame.payload, 12)));
+            state->heard.push_back(fmt::format("the fans of host {} asked for", host));
+            fansOf = state->follows.fansOf;
         }
-        peer.send(pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{32, kHostFans}}), frame.client);
+        peer.send(pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{32, fansOf ? fansOf(host) : kHostFans}}), frame.client);
     });
-    // A follow of the host: accepted.
-    m_server.on(ROOM_CMD_TALK_FANS, [state = m_state](TcpPeer&, const Frame& frame) {
-        std::lock_guard lock(state->mutex);
-        state->heard.push_back(fmt::format("follow of user {}", readU32(frame.payload, 12)));
+    // A follow of a user (at 28), as the first vote makes one of the host: the result at 16 (1
+    // followed now, -1 followed already), the follower at 24, the one followed at 28 and how
+    // many follow that one now at 32.
+    m_server.on(ROOM_CMD_TALK_FANS, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
+        const int to = static_cast<int>(readU32(frame.payload, 12));
+        const int from = userOf(frame);
+        Follows follows;
+        {
+            std::lock_guard lock(state->mutex);
+            state->heard.push_back(fmt::format("follow of user {}", to));
+            follows = state->follows;
+        }
+        const bool followed = from != 0 && from != to && follows.follow && follows.follow(from, to);
+        const int fans = follows.fansOf ? follows.fansOf(to) : kHostFans;
+        peer.send(pr::fields(ROOM_CMD_TALK_FANS, 56, {{16, followed ? 1 : -1}, {24, from}, {28, to}, {32, fans}}),
+                  frame.client);
     });
 }
 
@@ -168,6 +183,11 @@ void DemoDebateScript::setLevel(int user, Level level) {
 int DemoDebateScript::props(int user) const {
     std::lock_guard lock(m_state->mutex);
     return m_state->propsOf(user);
+}
+
+void DemoDebateScript::useFollows(Follows follows) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->follows = std::move(follows);
 }
 
 void DemoDebateScript::announce(std::chrono::seconds startsIn) {

@@ -7,7 +7,7 @@
 // (state 4); each new announcement starts from the topic's own counts. The stage calls
 // (announce, begin, openFinalVote, runOut, end) send to everyone in the room; the answers to the
 // client's debate requests (votes, the lucky-bag contents and purchases, the asking user's debate
-// level, the host's fans) run on the server's thread.
+// level, follows and the host's fans) run on the server's thread.
 //
 // Each user has a bag of vote props (kVoteProps at first): a vote for a side takes one (none
 // left: refused), a prize adds its props, and props bought with coins (kPropPrice each, from
@@ -73,6 +73,14 @@ public:
     };
     static constexpr Level kDemoUserLevel{kDebateLevel, kDebateScore, kDebateLevelFull};
 
+    // Who follows whom, as the service keeps it: how many follow a user, and a follow of
+    // `to` by `from` (true when it is new; false when `from` followed `to` already). Called on
+    // the server's thread.
+    struct Follows {
+        std::function<int(int user)> fansOf;
+        std::function<bool(int from, int to)> follow;
+    };
+
     // Installs the answers on `server` (the room server; it outlives this script). `userOn`
     // names the user who entered the room on a connection (0: none yet); `wallet` gives the
     // coins the props are bought with. Both are called on the server's thread.
@@ -99,6 +107,9 @@ public:
     void setLevel(int user, Level level);
     // The vote props `user` holds (any thread).
     int props(int user) const;
+    // From now on follows and fans are `follows`' (until then the host has kHostFans fans, and
+    // whoever asks to follow him follows him already). Set before the client connects.
+    void useFollows(Follows follows);
 
     // What the server received of the debate, one line each ("vote: side 1 (blue) on topic 812").
     std::vector<std::string> heard() const;
@@ -116,7 +127,8 @@ private:
         bool late = false;         // the final vote is open: votes for a side are too late
         std::set<int> backedBlue;  // who backed the blue side in this topic
         std::map<int, Level> levels;
-        std::map<int, int> props;      // a user not in it holds kVoteProps
+        std::map<int, int> props;  // a user not in it holds kVoteProps
+        Follows follows;
         int propsOf(int user) const {  // under the mutex
             const auto it = props.find(user);
             return it == props.end() ? kVoteProps : it->second;

@@ -155,6 +155,11 @@ struct Accounts {
     }
 };
 
+// The fans of `uidx` beyond those the follow pages name: the room host's.
+int unlistedFans(const std::string& uidx) {
+    return uidx == std::to_string(DemoRoomService::kHostID) ? DemoService::kHostUnlistedFans : 0;
+}
+
 // A user's profile as the profile pages give it.
 std::string profileJson(const UserRoutes::User& user) {
     return fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
@@ -324,6 +329,40 @@ void DemoService::listFollows() {
     };
     for (const Person& p : followed) m_concerns.setFollowing(m_account.number, know(p), true);
     for (const Person& p : fans) m_concerns.setFollowing(know(p), m_account.number, true);
+    // A profile shows the follows as they stand, seen by the one asking.
+    m_users.setView([concerns = m_concerns](UserRoutes::User& shown, const std::string& viewer) {
+        const bool follows = concerns.isFollowing(viewer, shown.uid);
+        shown.atState = !follows ? 0 : concerns.isFollowing(shown.uid, viewer) ? 2 : 1;
+        shown.atCount = static_cast<int64_t>(concerns.followingCount(shown.uid));
+        shown.fansCount = unlistedFans(shown.uid) + static_cast<int64_t>(concerns.followerCount(shown.uid));
+    });
+}
+
+bool DemoService::isFollowing(const std::string& from, const std::string& to) const {
+    return m_concerns.isFollowing(from, to);
+}
+
+void DemoService::setFollowing(const std::string& from, const std::string& to, bool follows) {
+    m_concerns.setFollowing(from, to, follows);
+}
+
+int DemoService::fansOf(const std::string& uidx) const {
+    return unlistedFans(uidx) + static_cast<int>(m_concerns.followerCount(uidx));
+}
+
+DemoDebateScript::Follows DemoService::follows() const {
+    // A copy of the routes shares their record.
+    ConcernRoutes concerns = m_concerns;
+    return {[concerns](int user) {
+                const std::string uidx = std::to_string(user);
+                return unlistedFans(uidx) + static_cast<int>(concerns.followerCount(uidx));
+            },
+            [concerns](int from, int to) mutable {
+                const std::string follower = std::to_string(from), followed = std::to_string(to);
+                if (concerns.isFollowing(follower, followed)) return false;
+                concerns.setFollowing(follower, followed, true);
+                return true;
+            }};
 }
 
 void DemoService::rememberSignIn(const std::string& user, const std::string& password) {

@@ -9,6 +9,7 @@
 
 #include "peers/base/TcpPeer.h"
 #include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/ServiceClock.h"
 #include "peers/demo/Wallet.h"
 #include "peers/web/AccountRoutes.h"
@@ -137,6 +138,18 @@ public:
     // and the follow lists' lengths.
     static constexpr int kFollowedCount = 3;
     static constexpr int kFanCount = 5;
+    // Who follows whom is the follow pages' record, which every answer follows: a user's profile
+    // shows whether the one asking follows that user and the counts, and a room's debate takes
+    // its follows and its host's fans from it (follows()). The room's host has fans beyond the
+    // ones the record names: as many as the room says (DemoDebateScript::kHostFans) while the
+    // demo user, as at first, is one of them.
+    static constexpr int kHostUnlistedFans = DemoDebateScript::kHostFans - 1;
+    bool isFollowing(const std::string& from, const std::string& to) const;
+    void setFollowing(const std::string& from, const std::string& to, bool follows);
+    // How many follow `uidx`.
+    int fansOf(const std::string& uidx) const;
+    // The record as a room's debate uses it (any thread; it outlives nothing of the service).
+    DemoDebateScript::Follows follows() const;
     // The folder of the sample photos drawn at build time (photos.tsv): what the try-out's image
     // picker offers beside the user's own pictures.
     static std::filesystem::path samplePhotos();

@@ -57,6 +57,8 @@ TryService::TryService(uint32_t seed)
     m_room.setSelfLevel(m_service.account().level);
     // One balance: what the rooms say the person has is what the account screens say.
     m_room.useWallet(m_service.wallet());
+    // One record of follows: the debate's follow of the host and its fans are the profile's.
+    m_room.debate().useFollows(m_service.follows());
     // A device without a saved sign-in gets the 7-day trial account, as from the real service.
     m_service.handOutTrialAccounts(true);
     // The hall's game entry, its lobby connecting to this service's game server.

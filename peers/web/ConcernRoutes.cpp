@@ -7,6 +7,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -141,6 +142,18 @@ void ConcernRoutes::setFollowing(const std::string& from, const std::string& to,
 bool ConcernRoutes::isFollowing(const std::string& from, const std::string& to) const {
     std::lock_guard lock(m_state->mutex);
     return m_state->follows.count({from, to}) != 0;
+}
+
+size_t ConcernRoutes::followingCount(const std::string& uidx) const {
+    std::lock_guard lock(m_state->mutex);
+    return static_cast<size_t>(std::count_if(m_state->follows.begin(), m_state->follows.end(),
+                                             [&](const auto& follow) { return follow.first == uidx; }));
+}
+
+size_t ConcernRoutes::followerCount(const std::string& uidx) const {
+    std::lock_guard lock(m_state->mutex);
+    return static_cast<size_t>(std::count_if(m_state->follows.begin(), m_state->follows.end(),
+                                             [&](const auto& follow) { return follow.second == uidx; }));
 }
 
 void ConcernRoutes::setConcernReply(std::optional<std::string> body) {

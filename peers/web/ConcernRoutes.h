@@ -48,6 +48,9 @@ public:
     void setMember(Member member);
     void setFollowing(const std::string& from, const std::string& to, bool follows);
     bool isFollowing(const std::string& from, const std::string& to) const;
+    // How many members `uidx` follows, and how many follow `uidx`.
+    size_t followingCount(const std::string& uidx) const;
+    size_t followerCount(const std::string& uidx) const;
     // Answers every follow request (or every list request) with `body` (none: back to the
     // members and their follows).
     void setConcernReply(std::optional<std::string> body);

@@ -13,6 +13,7 @@ namespace peers {
 struct UserRoutes::State {
     std::mutex mutex;
     std::map<std::string, User> users;
+    UserRoutes::View view;
 };
 
 namespace {
@@ -73,11 +74,18 @@ UserRoutes::UserRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         const auto tid = r.formValue("tid") ? r.formValue("tid") : r.queryValue("tid");
         if (!uid || !tid || uid->empty() || tid->empty())
             return WebReply::json(ServiceWebPeer::envelope("A40001", "参数错误"));
-        std::lock_guard lock(state->mutex);
         // "uid" is the user whose profile is asked for; "tid" the one who asks.
-        const auto it = state->users.find(*uid);
-        if (it == state->users.end()) return WebReply::json(ServiceWebPeer::envelope("A40000", "用户不存在"));
-        return WebReply::json(ServiceWebPeer::success(userJson(it->second)));
+        User shown;
+        View view;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto it = state->users.find(*uid);
+            if (it == state->users.end()) return WebReply::json(ServiceWebPeer::envelope("A40000", "用户不存在"));
+            shown = it->second;
+            view = state->view;
+        }
+        if (view) view(shown, *tid);
+        return WebReply::json(ServiceWebPeer::success(userJson(shown)));
     });
     peer.route(kPhotoPath, [state = m_state](const WebRequest& r) {
         const auto uidx = r.queryValue("uidx");
@@ -99,6 +107,11 @@ UserRoutes::UserRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
     peer.route(kMobileInfoPath, recorded);
     peer.route(kTalkInfoPath, recorded);
     peer.route(kAdPath, recorded);
+}
+
+void UserRoutes::setView(View view) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->view = std::move(view);
 }
 
 void UserRoutes::setUser(User user) {

@@ -15,6 +15,7 @@
 #include "peers/base/WebPeer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,11 @@ public:
 
     // Replaces the user with the same id. An unknown id is answered with "A40000".
     void setUser(User user);
+    // From now on each answer shows the user as `view` makes it for the one asking ("tid"):
+    // the follow state between the two and the follow counts of a service that keeps follows.
+    // Called on the server's thread, outside the routes' lock.
+    using View = std::function<void(User& shown, const std::string& viewer)>;
+    void setView(View view);
 
 private:
     struct State;

@@ -1,0 +1,112 @@
+// The people of the loopback service as its pages and its room tell of them: who follows whom
+// (the room's host followed at first, his fans the room's count, a follow or an unfollow seen
+// by the profile and the room alike).
+#include "peers/chat/RoomPeer.h"
+#include "peers/demo/DemoDebateScript.h"
+#include "peers/demo/DemoRoomService.h"
+#include "peers/demo/DemoService.h"
+#include "peers/demo/LiveRoom.h"
+#include "peers/web/UserRoutes.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/Http.h"
+#include "protocol/room/RoomCommands.h"
+
+#include "tests/peers/PeerClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace peers;
+
+// Named: the test programs build their sources together.
+namespace people_test {
+
+using Script = demo::DemoDebateScript;
+using Client = peers::testing::PeerClient;
+
+// The user information of `uid` as `viewer` asks for it ("data" of the reply; null when refused).
+platform::Value userInfo(const demo::DemoService& service, int uid, const std::string& viewer) {
+    const auto result = platform::http::send(platform::http::get(service.web().url(UserRoutes::kUserInfoPath),
+                                                                 {{"uid", std::to_string(uid)}, {"tid", viewer}}));
+    EXPECT_TRUE(result.ok) << result.error;
+    const auto reply = platform::Value::fromJson(result.body).value_or(platform::Value());
+    EXPECT_EQ(reply["code"].stringValue(), "A00006") << uid << ": " << result.body;
+    return reply["data"];
+}
+
+Bytes roomRequest(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values,
+                  const std::string& text = {}) {
+    Bytes body(length - kHeaderSize, '\0');
+    for (const auto& [offset, value] : values) {
+        Bytes v;
+        putU32(v, static_cast<uint32_t>(value));
+        body.replace(offset, 4, v);
+    }
+    body.replace(0, text.size(), text);
+    return makeFrame(command, body);
+}
+
+Frame nextOf(Client& client, uint32_t command) {
+    for (Frame frame = client.next();; frame = client.next())
+        if (frame.command == command || frame.command == 0) return frame;
+}
+
+int32_t field(const Frame& frame, size_t offset) { return static_cast<int32_t>(readU32(frame.payload, offset)); }
+
+TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
+    demo::DemoService service;
+    demo::DemoRoomService room{service.account().number, service.account().nickname, 4000};
+    room.debate().useFollows(service.follows());
+    Client client{room.port()};
+    ASSERT_TRUE(client.connected);
+    client.send(roomRequest(ROOM_CMD_ENTER_MD5, 96, {}, service.account().number));
+    ASSERT_EQ(nextOf(client, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
+    const std::string self = service.account().number;
+    const int host = demo::DemoRoomService::kHostID;
+    // What the profile and the room say of the host: the follow state (1 followed), the fans.
+    const auto expectHost = [&](int atState, int fans) {
+        const platform::Value profile = userInfo(service, host, self);
+        EXPECT_EQ(profile["atState"].intValue(), atState);
+        EXPECT_EQ(profile["fansCount"].intValue(), fans);
+        client.send(roomRequest(ROOM_CMD_TALK_HOST_FANS, 56, {{12, host}}));
+        const Frame answer = nextOf(client, ROOM_CMD_TALK_HOST_FANS);
+        ASSERT_EQ(answer.command, ROOM_CMD_TALK_HOST_FANS);
+        EXPECT_EQ(field(answer, 16), fans);
+    };
+    // The room's follow of the host: its result (1 followed now, -1 already) and the fans then.
+    const auto followInRoom = [&](int32_t result, int fans) {
+        client.send(roomRequest(ROOM_CMD_TALK_FANS, 56, {{12, host}}));
+        const Frame answer = nextOf(client, ROOM_CMD_TALK_FANS);
+        ASSERT_EQ(answer.command, ROOM_CMD_TALK_FANS);
+        EXPECT_EQ(field(answer, 0), result);
+        EXPECT_EQ(field(answer, 8), std::stoi(self));
+        EXPECT_EQ(field(answer, 12), host);
+        EXPECT_EQ(field(answer, 16), fans);
+    };
+    {
+        SCOPED_TRACE("at first");
+        expectHost(1, Script::kHostFans);
+        followInRoom(-1, Script::kHostFans);
+    }
+    {
+        SCOPED_TRACE("unfollowed");
+        service.setFollowing(self, std::to_string(host), false);
+        expectHost(0, Script::kHostFans - 1);
+        EXPECT_EQ(userInfo(service, std::stoi(self), self)["atCount"].intValue(),
+                  demo::DemoService::kFollowedCount - 1);
+    }
+    {
+        SCOPED_TRACE("followed again in the room");
+        followInRoom(1, Script::kHostFans);
+        expectHost(1, Script::kHostFans);
+        EXPECT_TRUE(service.isFollowing(self, std::to_string(host)));
+    }
+    // 张三 and the demo user follow each other.
+    EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["atState"].intValue(), 2);
+}
+
+}  // namespace people_test
