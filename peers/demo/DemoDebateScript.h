@@ -55,13 +55,14 @@ public:
     static constexpr int kDebateLevel = 3;
     static constexpr int kDebateScore = 80;
     static constexpr int kDebateLevelFull = 120;
-    // The posts before the user came, the newest last, and the one said after.
+    // The posts before the user came, the newest last, and the one said after: by the room's
+    // host, its guest and two of its regulars (LiveRoom), under their numbers in the room.
     static constexpr Post kPosts[] = {
         {1, 2001, "主播小美", 2, "欢迎来杠！今天的题目：早起和晚睡哪个更难？"},
         {2, 2002, "张三", 2, "当然是早起，闹钟响三遍都起不来"},
-        {3, 2003, "李四", 1000, "（被删除的发言）"},
+        {3, 2101, "李四", 1000, "（被删除的发言）"},
     };
-    static constexpr Post kNewPost = {4, 2004, "王五", 2, "晚睡才难，十点就困了"};
+    static constexpr Post kNewPost = {4, 2102, "王五", 2, "晚睡才难，十点就困了"};
 
     // A user's debate level as the service keeps it: the level, the score so far and the score
     // the level ends at. A user the service keeps none for has none (all 0), as a new account or

@@ -329,6 +329,9 @@ void DemoService::listFollows() {
     };
     for (const Person& p : followed) m_concerns.setFollowing(m_account.number, know(p), true);
     for (const Person& p : fans) m_concerns.setFollowing(know(p), m_account.number, true);
+    // Every regular of the demo room has a profile too (their avatars are tapped in the room
+    // and in its debate).
+    for (const LiveRoom::Visitor& v : LiveRoom::kVisitors) know({v.id, v.account, v.nick, 1});
     // A profile shows the follows as they stand, seen by the one asking.
     m_users.setView([concerns = m_concerns](UserRoutes::User& shown, const std::string& viewer) {
         const bool follows = concerns.isFollowing(viewer, shown.uid);

@@ -1,6 +1,7 @@
 // The people of the loopback service as its pages and its room tell of them: who follows whom
 // (the room's host followed at first, his fans the room's count, a follow or an unfollow seen
-// by the profile and the room alike).
+// by the profile and the room alike), and the debate's posters, each a user the profile page
+// knows under the number and the name the room gives.
 #include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoRoomService.h"
@@ -107,6 +108,28 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
     }
     // 张三 and the demo user follow each other.
     EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["atState"].intValue(), 2);
+}
+
+// Each of the debate's posters is a person of the room under the same number and name, and the
+// profile page knows that number.
+TEST(DemoPeopleTest, TheDebatesPostersAreTheRoomsPeopleWithProfiles) {
+    demo::DemoService service;
+    struct Person {
+        int id;
+        std::string name;
+    };
+    std::vector<Person> room;
+    for (const auto& line : demo::DemoRoomService::kChat) room.push_back({line.from, line.name});
+    for (const auto& visitor : demo::LiveRoom::kVisitors) room.push_back({visitor.id, visitor.nick});
+    std::vector<Script::Post> posts(std::begin(Script::kPosts), std::end(Script::kPosts));
+    posts.push_back(Script::kNewPost);
+    for (const Script::Post& post : posts) {
+        SCOPED_TRACE(post.name);
+        const auto it = std::find_if(room.begin(), room.end(), [&](const Person& p) { return p.id == post.from; });
+        ASSERT_NE(it, room.end()) << post.from;
+        EXPECT_EQ(it->name, post.name);
+        EXPECT_EQ(userInfo(service, post.from, service.account().number)["nickname"].stringValue(), post.name);
+    }
 }
 
 }  // namespace people_test
