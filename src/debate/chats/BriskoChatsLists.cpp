@@ -35,6 +35,8 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kWidth = 320;
+// The side of the round speak button at the screen's bottom right.
+constexpr double kSpeakButtonSide = 55;
 // Replies with a parent number above this do not count as replies when a text or picture
 // reply looks for the end of its parent's group.
 constexpr int32_t kReplyParentLimit = 1000;
@@ -124,6 +126,13 @@ void BriskoChatsLists::layout(double h) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_allTableView->setFrame({0, 26, kWidth, h - 26});
     m_myTableView->setFrame({0, 26, kWidth, h - 26});
+    // The round speak button lies over the lists' bottom right: the last post, and the bar a
+    // selected post opens under it, can be scrolled up above it.
+    for (const auto& table : {m_allTableView, m_myTableView}) {
+        EdgeInsets inset = table->contentInset();
+        inset.bottom = kSpeakButtonSide;
+        table->setContentInset(inset);
+    }
     m_showMyButn->setFrame({320, 50, 60, 50});
     m_closeMyButn->setFrame({280, h - 140, 40, 40});
     m_closeMyButn->setHidden(true);

@@ -10,6 +10,7 @@
 #include "debate/chats/BriskoChatsLists.h"
 #include "debate/chats/BriskoChatsPaging.h"
 #include "debate/chats/BriskoChatsPlayback.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -418,6 +419,23 @@ TEST_F(ChatsListsTest, SelectionOpensTheBarAndAsksForTheFollowState) {
     screen->briskoWillEnd();
     screen->lists().cellSelectAction(1, "2001", "u2001");
     EXPECT_EQ(toasts("Brisko已经结束了！"), 1u);
+}
+
+// The round speak button lies over the list's bottom right: the newest post, selected, shows
+// its bar of buttons above it, not under it.
+TEST_F(ChatsListsTest, TheLastPostsBarShowsAboveTheSpeakButton) {
+    for (int i = 1; i <= 8; ++i) live({{.index = i, .idx = "2001"}});
+    auto table = screen->lists().allTableView();
+    const int last = static_cast<int>(screen->lists().wholeChatEntries().messages.size()) - 1;
+    table->delegate()->tableViewDidSelectRowAtIndexPath(*table, {0, last});
+    advance(1);
+    drain();
+    auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(table->cellForRowAtIndexPath({0, last}));
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->bottomView()->isHidden());
+    const auto& speak = screen->voiceRoad().directSpeakButn();
+    const Rect bar = cell->bottomView()->convertRectToView(cell->bottomView()->bounds(), nullptr);
+    EXPECT_LE(bar.maxY(), speak->convertRectToView(speak->bounds(), nullptr).minY());
 }
 
 TEST_F(ChatsListsTest, RowHeightsAreMeasuredOnce) {

@@ -266,6 +266,35 @@ TEST_F(TableViewTest, SelectionScrollingToRowsAndSections) {
     EXPECT_DOUBLE_EQ(table->contentOffset().y, 50 * 44 - 480);
 }
 
+// With a bar over the top and a button over the bottom (the content insets), a row scrolled to
+// is placed within what shows between them.
+TEST_F(TableViewTest, ScrollingToARowKeepsItBetweenTheInsets) {
+    auto rows = std::make_shared<Rows>(50, false);
+    auto table = makeTable(rows);
+    table->setContentInset({30, 0, 55, 0});
+    const double shownTop = 30, shownBottom = 480 - 55;
+    struct Case {
+        TableViewScrollPosition position;
+        int row;
+        double rowTopOnScreen;
+    } cases[] = {{TableViewScrollPosition::Top, 20, shownTop},
+                 {TableViewScrollPosition::Bottom, 20, shownBottom - 44},
+                 {TableViewScrollPosition::Middle, 20, (shownTop + shownBottom) / 2 - 22},
+                 {TableViewScrollPosition::Bottom, 49, shownBottom - 44},  // the last row clears the button
+                 {TableViewScrollPosition::Top, 0, shownTop}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row * 10 + static_cast<int>(c.position));
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated({0, c.row}, c.position, false);
+        EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, c.row}).minY() - table->contentOffset().y, c.rowTopOnScreen);
+    }
+    // A row hidden under the button comes just above it; one under the bar just below it.
+    table->setContentOffset({0, 0});
+    table->scrollToRowAtIndexPathAtScrollPositionAnimated({0, 9}, TableViewScrollPosition::None, false);
+    EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 9}).maxY() - table->contentOffset().y, shownBottom);
+    table->scrollToRowAtIndexPathAtScrollPositionAnimated({0, 1}, TableViewScrollPosition::None, false);
+    EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 1}).minY() - table->contentOffset().y, shownTop);
+}
+
 namespace {
 class Sections : public TableViewDataSource, public TableViewDelegate {
 public:

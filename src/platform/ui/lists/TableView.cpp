@@ -362,17 +362,19 @@ void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& 
         return;
     }
     const Rect r = rectForRowAtIndexPath(p);
-    const double h = bounds().height();
+    // The row is placed within what shows between the insets (a bar over the top, a button
+    // over the bottom), not within the whole bounds.
+    const double top = contentInset().top, shown = bounds().height() - top - contentInset().bottom;
     double y = contentOffset().y;
     switch (position) {
-        case TableViewScrollPosition::Top: y = r.minY(); break;
-        case TableViewScrollPosition::Middle: y = r.midY() - h / 2; break;
-        case TableViewScrollPosition::Bottom: y = r.maxY() - h; break;
+        case TableViewScrollPosition::Top: y = r.minY() - top; break;
+        case TableViewScrollPosition::Middle: y = r.midY() - shown / 2 - top; break;
+        case TableViewScrollPosition::Bottom: y = r.maxY() - shown - top; break;
         case TableViewScrollPosition::None:
-            if (r.minY() < y)
-                y = r.minY();
-            else if (r.maxY() > y + h)
-                y = r.maxY() - h;
+            if (r.minY() < y + top)
+                y = r.minY() - top;
+            else if (r.maxY() > y + top + shown)
+                y = r.maxY() - shown - top;
             break;
     }
     y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
