@@ -32,6 +32,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "protocol/room/CVoiceInfo.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomRecords.h"
@@ -42,6 +43,7 @@
 #include "room/road/RoomEventRoad.h"
 #include "room/road/RoomMediaState.h"
 #include "room/screen/AnchorLayout.h"
+#include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
@@ -54,6 +56,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 using namespace roomtest;
@@ -880,6 +883,52 @@ TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
     EXPECT_EQ(levelBadgeOverlaps(*anchor), "");
     feedAndSettle(1329, 1);
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"close"}));
+}
+
+// The host's fans count stands right of his name on the first public slot only. On any other
+// slot, and once the debate is over, its frame is empty and nothing of it shows: the title
+// view looks the same with or without its text.
+TEST_F(DebateStateTest, TheFansCountShowsBesideTheHostOnTheFirstPublicSlotOnly) {
+    ASSERT_TRUE(room->entered());
+    const auto showSlot = [&](int slot) {
+        {
+            CAutoLock lock(&g_MicMutex);
+            g_nCurrentMicIndex = slot;
+        }
+        anchor->media().upAnthorNameAndMic();
+    };
+    showSlot(0);
+    feedAndSettle(static_cast<int>(ROOM_CMD_TALK_HOST_FANS), 128);
+    const auto& fans = anchor->layout().fansLab();
+    const auto title = fans->superview();
+    ASSERT_TRUE(title);
+    const auto picture = [&] { return *ui::ViewRenderer::renderView(*title, 1)->pixels(); };
+    // The picture of the title view differs from the one without the fans text (put back after).
+    const auto fansShow = [&] {
+        const auto with = picture();
+        const std::string text = fans->text();
+        fans->setText("");
+        const auto without = picture();
+        fans->setText(text);
+        return with.data != without.data;
+    };
+    ASSERT_EQ(fans->text(), "粉:128");
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    for (const Case& c :
+         {Case{"公麦2", [&] { showSlot(1); }}, Case{"公麦3", [&] { showSlot(2); }}, Case{"私麦1", [&] { showSlot(3); }},
+          Case{"debate over", [&] { anchor->debateBridge().briskoEnd(); }}}) {
+        SCOPED_TRACE(c.name);
+        showSlot(0);
+        EXPECT_EQ(fans->frame(), (ui::Rect{110, 25, 80, 20}));
+        EXPECT_TRUE(fansShow());
+        c.move();
+        EXPECT_EQ(fans->frame(), (ui::Rect{0, 0, 0, 0}));
+        EXPECT_FALSE(fansShow());
+    }
+    showSlot(0);
 }
 
 TEST_F(DebateStateTest, VoteResultsShowTheirToast) {

@@ -903,7 +903,10 @@ private:
         fillRounded(m_cr, bar, thickness / 2, Color::whiteColor());
     }
 
+    // A line runs past the label's box when it is longer, but a label without a box (an empty
+    // frame is how the screens put one out of sight) has nowhere to draw its text.
     void drawLabel(Label& label, const Rect& box) {
+        if (box.size.width <= 0 || box.size.height <= 0) return;
         const Color& color =
             label.isHighlighted() && label.highlightedTextColor() ? *label.highlightedTextColor() : label.textColor();
         drawLines(m_cr, label.displayedLines(), label.font(), color, box, label.textAlignment(), true);
