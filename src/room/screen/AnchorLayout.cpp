@@ -34,6 +34,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace ui = platform::ui;
 
 namespace {
@@ -191,10 +193,10 @@ void AnchorLayout::keyboardWillShown(const platform::Notification& notification)
     if (m_isInRightView || m_calls.isShowPswAlertView() || m_calls.isShowingSendWorldPropsView() ||
         m_side.isShowNewAccountChangePwdView())
         return;
-    const double keyboard = ui::Keyboard::endFrame(notification).size.height;
+    const double keyboard = std::max(ui::Keyboard::endFrame(notification).size.height, 0.0);
     const double own = m_screen.view()->frame().size.height;
     // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
-    // the emoticons move up.
+    // the emoticons move with it.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
         if (m_tool.which() == RoomTool::Chat) m_input.placeChatTool(y);
@@ -202,10 +204,22 @@ void AnchorLayout::keyboardWillShown(const platform::Notification& notification)
         if (m_tool.which() == RoomTool::LoudSpeaker) m_bars.placeLoudSpeakerTool(y);
     });
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_panels.moveMiddle(139.5, 168, height - 461);
-        m_input.placeFace(height - 100);
-    });
+    ui::View::animateWithDurationAnimations(0.3, [this, height, keyboard] { placeOverKeyboard(height, keyboard); });
+}
+
+// The middle area rises by as much as the keyboard takes, at most 100 points (all of them for
+// the phone's keyboard of 216), and the panels end at the bar over the keyboard; the emoticons
+// wait behind the keyboard. A keyboard that takes no room (a desktop's) leaves the layout of a
+// raised bar: video and tabs at rest, the panels short, the emoticons down.
+void AnchorLayout::placeOverKeyboard(double height, double keyboard) {
+    if (keyboard <= 0) {
+        m_panels.moveMiddle(239.5, 268, height - 346);
+        m_input.placeFace(height);
+        return;
+    }
+    const double rise = std::min(keyboard, 100.0);
+    m_panels.moveMiddle(239.5 - rise, 268 - rise, height - 345 - keyboard + rise);
+    m_input.placeFace(height - rise);
 }
 
 void AnchorLayout::keyboardWillHidden(const platform::Notification&) {

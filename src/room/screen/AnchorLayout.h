@@ -89,6 +89,9 @@ private:
     // Inside an animation: the three bars, the gift picker and the emoticons below the screen
     // of `height` (the colour-bar picker with them when asked), the tab strip and panels at rest.
     void placeAtRest(double height, bool withColorBar);
+    // Inside an animation: the tab strip, panels and emoticons for a keyboard `keyboard` high on
+    // a screen of `height`.
+    void placeOverKeyboard(double height, double keyboard);
 
     const ScreenHold& m_screen;
     Calls m_calls;

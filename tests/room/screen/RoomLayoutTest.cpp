@@ -11,6 +11,8 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/input/AnchorInput.h"
+#include "room/input/ChatToolView.h"
+#include "room/input/faceImageView.h"
 #include "room/panels/AnchorChatPanels.h"
 #include "room/panels/GiftInfoView.h"
 #include "room/panels/LoudSpeakerView.h"
@@ -115,8 +117,12 @@ TEST_F(RoomLayoutTest, EveryPublicLineCanBeReadBelowTheRechargeBar) {
 }
 
 TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
+    platform::Notification keyboard;  // the phone's
+    keyboard.userInfo = platform::Value::dictionary(
+        {{ui::Keyboard::FrameEndUserInfoKey,
+          platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, H() - 216, 320, 216}))}});
     anchor->tool().set(RoomTool::Gifts);
-    anchor->layout().keyboardWillShown(platform::Notification{});
+    anchor->layout().keyboardWillShown(keyboard);
     expectMiddle(139.5, 168, H() - 461);
     anchor->layout().keyboardWillHidden(platform::Notification{});
     expectMiddle(239.5, 268, H() - 268);
@@ -124,11 +130,52 @@ TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
     platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
                                                        platform::Value::dictionary({{"state", "open"}}));
     ASSERT_TRUE(anchor->layout().isInRightView());
-    anchor->layout().keyboardWillShown(platform::Notification{});
+    anchor->layout().keyboardWillShown(keyboard);
     expectMiddle(239.5, 268, H() - 268);
     anchor->input().restoreSendMessageLocation();
     anchor->layout().keyboardWillHidden(platform::Notification{});
     expectMiddle(239.5, 268, H() - 346);  // the hidden keyboard moves nothing either
+}
+
+// Typing in the chat bar: the bar stands on the keyboard, the video area and the tabs rise by as
+// much as the keyboard takes (at most 100 points) and the panels end at the bar; the emoticons
+// wait behind the keyboard. A desktop's keyboard takes no room: the layout stays that of the
+// raised bar, with no gap above it and no emoticons peeking out, also when the emoticons were up.
+TEST_F(RoomLayoutTest, TheChatBarAndTheMiddleAreaFollowTheKeyboardsHeight) {
+    struct PhoneKeyboardAfter {
+        ~PhoneKeyboardAfter() { ui::Keyboard::setHardware(false); }
+    } phoneKeyboardAfter;
+    auto nav = showInNavigation(anchor);
+    drain();
+    const double own = anchor->view()->frame().size.height;
+    struct Case {
+        const char* name;
+        bool hardware;
+        bool emoticonsFirst;
+        double keyboard, rise, panelsHeight;
+    };
+    for (const Case& c : {Case{"phone keyboard", false, false, 216, 100, H() - 461},
+                          Case{"desktop keyboard", true, false, 0, 0, H() - 346},
+                          Case{"desktop keyboard after the emoticons", true, true, 0, 0, H() - 346}}) {
+        SCOPED_TRACE(c.name);
+        ui::Keyboard::setHardware(c.hardware);
+        anchor->input().chatAction();
+        if (c.emoticonsFirst) anchor->input().faceShow();
+        advance(1);
+        const auto& bar = anchor->chattool();
+        ASSERT_TRUE(bar->textfield()->becomeFirstResponder());
+        advance(1);
+        ASSERT_TRUE(ui::Keyboard::isVisible());
+        EXPECT_EQ(bar->frame().origin.y, own - c.keyboard - 78);
+        expectMiddle(239.5 - c.rise, 268 - c.rise, c.panelsHeight);
+        const double panelsEnd = anchor->pubchat()->view()->frame().maxY();
+        EXPECT_GE(panelsEnd, bar->frame().minY()) << "a gap above the bar";
+        EXPECT_LE(panelsEnd, bar->frame().minY() + 1);
+        EXPECT_GE(anchor->input().face()->frame().minY(), own - c.keyboard) << "emoticons above the keyboard";
+        bar->textfield()->resignFirstResponder();
+        advance(1);
+        EXPECT_FALSE(ui::Keyboard::isVisible());
+    }
 }
 
 TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
