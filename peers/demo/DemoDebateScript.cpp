@@ -94,6 +94,26 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client
         peer.sendToAll(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}));
         if (finalVote) peer.sendToAll(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {}));
     });
+    // Older posts: the topic at 20, the first and last index at 24 and 28. The answer is the
+    // list of the topic's posts in that span, to the asker alone; the topic's opening post is
+    // never among them, since every list starts with it and the screen keeps it on top. A span
+    // with none is an empty list, which ends the screen's wait all the same.
+    m_server.on(ROOM_CMD_TALK_MORE_POSTS, [state = m_state](TcpPeer& peer, const Frame& frame) {
+        const int topic = static_cast<int>(readU32(frame.payload, 4));
+        const int first = static_cast<int>(readU32(frame.payload, 8));
+        const int last = static_cast<int>(readU32(frame.payload, 12));
+        {
+            std::lock_guard lock(state->mutex);
+            state->heard.push_back(fmt::format("older posts {} to {} asked for", first, last));
+        }
+        std::string list = "<A>";
+        for (const Post& post : kPosts) {
+            if (topic == kTopicID && post.index != kPosts[0].index && post.index >= first && post.index <= last)
+                list += "<voice>" + postXml(post) + "</voice>";
+        }
+        list += "</A>";
+        peer.send(pr::debateXml(ROOM_CMD_TALK_POST_LIST, 0, list), frame.client);
+    });
     // The user's vote props: the lucky bags (item 4 of platform 3).
     m_server.on(ROOM_CMD_TALK_BAG_INFO, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
         int held = 0;

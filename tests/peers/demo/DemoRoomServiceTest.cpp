@@ -288,6 +288,33 @@ TEST_F(DebateBagTest, AVoteTakesAPropAndThePrizeAddsItsProps) {
     EXPECT_EQ(askProps(), Script::kPrize - 1);
 }
 
+// Older posts asked for come back as a post list to the asker: those of the span but the
+// topic's opening post, which every list starts with; a span without any gets an empty list.
+TEST_F(DebateBagTest, OlderPostsComeBackAsAListWithoutTheOpeningPost) {
+    service.debate().announce();
+    service.debate().begin();
+    // The topic's first list and the post said after it, as everyone gets them.
+    ASSERT_EQ(nextOf(client, ROOM_CMD_TALK_VOICE).command, ROOM_CMD_TALK_VOICE);
+    struct Case {
+        int topic, first, last;
+        std::vector<int> indexes;
+    } cases[] = {{Script::kTopicID, 1, 1, {}},
+                 {Script::kTopicID, 1, 3, {2, 3}},
+                 {Script::kTopicID, 3, 9, {3}},
+                 {Script::kTopicID + 1, 1, 3, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic * 100 + c.first * 10 + c.last);
+        client.send(request(ROOM_CMD_TALK_MORE_POSTS, 56, {{4, c.topic}, {8, c.first}, {12, c.last}}));
+        const Frame list = nextOf(client, ROOM_CMD_TALK_POST_LIST);
+        ASSERT_EQ(list.command, ROOM_CMD_TALK_POST_LIST);
+        std::vector<int> indexes;
+        const std::string& text = list.payload;
+        for (size_t at = text.find("<voiceindex>"); at != std::string::npos; at = text.find("<voiceindex>", at + 1))
+            indexes.push_back(std::atoi(text.c_str() + at + 12));
+        EXPECT_EQ(indexes, c.indexes);
+    }
+}
+
 // Props bought with coins: paid at the price each from the room's wallet, which tells the
 // new balance, and added to the bag; a purchase the coins do not cover, or of none, costs and
 // adds nothing. Each answer is followed by the bag as it stands.
