@@ -55,6 +55,10 @@ void AnchorView::viewDidLoad() {
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(1);
     view()->setBackgroundColor(FileHelperAPI::colorWithHexString1("#f4f5f7"));
+    // What waits beyond the room's edges (a marquee coming in from the right, the debate's
+    // mention counter at rest) stays out of sight, also over the online-users panel that the
+    // room uncovers when it slides aside.
+    view()->setClipsToBounds(true);
     makeNavigationButtons();
 
     UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());

@@ -1,5 +1,6 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "room/RoomTestSupport.h"
 
 #include "base/CAutoLock.h"
@@ -20,6 +21,7 @@
 #include "room/users/OnlineUsers.h"
 #include "shell/AppDelegate.h"
 #include "support/MainTurns.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,34 @@ TEST_F(OnlineUsersTest, APickPostsItsSixNotificationsInOrderAndSlidesBack) {
     advance(1);
     EXPECT_FALSE(anchor->layout().isInRightView());
     EXPECT_EQ(menu->view()->frame().origin.x, 0);
+}
+
+// What the room holds beyond its right edge goes aside with it: a marquee coming in from there
+// does not draw over the uncovered panel.
+TEST_F(OnlineUsersTest, TheUncoveredPanelShowsNothingOfTheRoomBeyondItsEdge) {
+    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, mapOf({rec(3002, "甲", 40)}));
+    tapCount();
+    advance(1);
+    ASSERT_EQ(menu->view()->frame().origin.x, -270);
+    platform::NotificationCenter::defaultCenter().post(
+        "Brisko.PropMarquee", std::any(),
+        Value::dictionary({{"content", "用户3002送出的幸运草带来了好运，获赠10倍奖金1次!"}}));
+    std::shared_ptr<ui::View> marquee;
+    ASSERT_TRUE(runUntil([&] {
+        const auto found = ui::UiTesting::findByTag(888);
+        if (!found.empty()) marquee = found.front();
+        return marquee != nullptr;
+    }));
+    // The marquee's row, where the panel lies uncovered right of the room's 50 points.
+    const auto rowOfPanel = [&] {
+        const auto picture = ui::ViewRenderer::renderView(*window, 1);
+        std::vector<ui::Rgba> row;
+        for (int x = 60; x < 320; ++x) row.push_back(picture->pixelAt(x, 215));
+        return row;
+    };
+    const auto withMarquee = rowOfPanel();
+    marquee->setHidden(true);
+    EXPECT_TRUE(withMarquee == rowOfPanel());
 }
 
 TEST_F(OnlineUsersTest, ChoosingTheSameTabKeepsTheTextAndRebuilds) {
