@@ -339,6 +339,17 @@ TEST_F(MentionSlideTest, MenuFirstSlidesTheSideMenuContainerUnderTheGreyOverlay)
     EXPECT_EQ(bar->selBtn()->titleForState(ControlStates::Normal), "name5678");
 }
 
+// The choose button's picture is its background, drawn for the button's place: an icon
+// stretched over the whole button smears behind the name.
+TEST_F(MentionSlideTest, TheChooseButtonsBackgroundIsDrawnForItsPlace) {
+    screen->input().menuAtAction();
+    auto bar = screen->input().bkToolbarView();
+    ASSERT_TRUE(bar);
+    const auto picture = bar->selBtn()->backgroundImageForState(ControlStates::Normal);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), bar->selBtn()->frame().size);
+}
+
 TEST_F(MentionSlideTest, ReplyFirstSlidesTheTabBarControllerWithoutOverlay) {
     screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(),
                                                      IndexPath::indexPathForRowInSection(1, 0));

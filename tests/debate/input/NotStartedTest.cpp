@@ -92,6 +92,17 @@ TEST_F(NotStartedTest, ViewShowsTopicHostAndStartAndHidesTheInputs) {
     EXPECT_TRUE(screen->notStarted().notStartView()->isHidden());
 }
 
+// The reminder button has no title: its background picture, drawn for the button's place,
+// carries what it offers.
+TEST_F(NotStartedTest, TheReminderButtonsBackgroundIsDrawnForItsPlace) {
+    screen->briskoWillStart();
+    const auto& reminder = screen->notStarted().reminder();
+    ASSERT_TRUE(reminder);
+    const auto picture = reminder->backgroundImageForState(ControlStates::Normal);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), reminder->frame().size);
+}
+
 TEST_F(NotStartedTest, ReminderFiresAtTheStartInTheDeviceClock) {
     screen->setTimestamp(30);
     info->time1 = startIn(600);
