@@ -70,6 +70,8 @@ std::string DemoRoomService::State::nameOf(int id) const {
     if (id == self) return selfName;
     for (const auto& user : people)
         if (user.id == id) return user.nick;
+    // Someone who left is still known by name: a gift or a prop can go to them afterwards.
+    if (const auto it = former.find(id); it != former.end()) return it->second;
     return fmt::format("用户{}", id);
 }
 
@@ -257,6 +259,8 @@ void DemoRoomService::addPerson(const room::User& person) {
 
 void DemoRoomService::removePerson(int id) {
     std::lock_guard lock(m_heard->mutex);
+    for (const auto& user : m_heard->people)
+        if (user.id == id) m_heard->former[id] = user.nick;
     std::erase_if(m_heard->people, [id](const room::User& user) { return user.id == id; });
 }
 

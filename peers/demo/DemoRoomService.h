@@ -133,6 +133,7 @@ private:
         std::function<void(int, int, int)> onGift;
         std::vector<std::string> answered;
         std::vector<room::User> people;
+        std::map<int, std::string> former;  // those who were in the room and left, by number
         int self = 0;
         std::string selfName;
         int firstSelf = 0;  // the user the service was made for, and the name it knows

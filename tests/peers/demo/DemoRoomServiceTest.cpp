@@ -112,6 +112,18 @@ TEST_F(DemoRoomServiceTest, ALookUpFindsTheRoomsPeopleAndNamesOthersByNumber) {
     EXPECT_EQ(service.received(ROOM_CMD_SEARCH_USER), 3u);
 }
 
+// One who was in the room keeps their name after leaving: a prop or a gift chosen for them
+// names them as the room did.
+TEST_F(DemoRoomServiceTest, OneWhoLeftIsStillNamed) {
+    room::User dabai;
+    dabai.id = 2107;
+    dabai.nick = "大白";
+    service.addPerson(dabai);
+    service.removePerson(2107);
+    EXPECT_EQ(service.nameOf(2107), "大白");
+    EXPECT_EQ(service.nameOf(31337), "用户31337");
+}
+
 // The send time of a luxury gift or world prop: the server's time of day, whole in its field.
 void expectSendTime(const Frame& record) {
     const Bytes time = record.payload.substr(144, 12);
