@@ -250,7 +250,8 @@ void ScreenInspector::visit(const std::shared_ptr<View>& view, const Rect& visib
 
 void ScreenInspector::checkLabel(const std::shared_ptr<View>& view, const Rect& visible) {
     const auto& label = static_cast<const Label&>(*view);
-    const std::vector<std::string> lines = label.displayedLines();
+    // The whole text is measured: a label that shortens its text to "…" hides some of it.
+    const std::vector<std::string> lines = label.textLines();
     if (lines.empty() || label.textColor().alpha() < 0.05) return;
     // Blanks draw nothing, wherever they fall.
     if (std::all_of(lines.begin(), lines.end(),

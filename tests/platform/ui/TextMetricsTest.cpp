@@ -123,4 +123,74 @@ TEST(TextMetrics, LabelFitsItsLines) {
     EXPECT_EQ(label->sizeThatFits({60, 0}), (Size{96, 15}));
 }
 
+// A line too wide for its width, as a label shows it in each break mode: "…" (the size wide)
+// in place of what does not fit in the truncating modes, cut after what fits otherwise.
+TEST(TextMetrics, ALineTooWideIsShortenedAsItsModeSays) {
+    struct Case {
+        const char* line;
+        double width;
+        LineBreakMode mode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"一二三四五", 50, LineBreakMode::TruncatingTail, "一二三四五"},  // fits exactly: whole
+        {"一二三四五", 49, LineBreakMode::TruncatingTail, "一二三…"},
+        {"一二三四五", 39, LineBreakMode::TruncatingTail, "一二…"},
+        {"abcdefgh", 25, LineBreakMode::TruncatingTail, "abc…"},
+        {"ab cdefgh", 30, LineBreakMode::TruncatingTail, "ab c…"},
+        {"ab  cdefgh", 25, LineBreakMode::TruncatingTail, "ab…"},  // no blank before the mark
+        {"一二三四五", 45, LineBreakMode::TruncatingHead, "…三四五"},
+        {"一二三四五", 45, LineBreakMode::TruncatingMiddle, "一…四五"},
+        {"一二三四五", 45, LineBreakMode::Clipping, "一二三四"},
+        {"一二三四五", 45, LineBreakMode::CharWrapping, "一二三四"},
+        {"ab cd efgh", 40, LineBreakMode::WordWrapping, "ab cd"},
+        {"一二三四五", 4, LineBreakMode::TruncatingTail, ""},  // not even the mark fits
+        {"一二三四五", 0, LineBreakMode::TruncatingTail, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextMetrics::fitLine(c.line, Font::systemFontOfSize(10), c.width, c.mode), c.shown)
+            << c.line << " in " << c.width << ", mode " << static_cast<int>(c.mode);
+}
+
+// The lines a label shows: one line is the first line of the text fitted to the width; the
+// last of limited lines ends in "…" when the text goes on; a label of any number of lines wraps.
+TEST(TextMetrics, ShownLinesEndInAnEllipsisWhereTheTextGoesOn) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        double width;
+        LineBreakMode mode;
+        size_t maxLines;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {"一二三四五六", 45, LineBreakMode::TruncatingTail, 1, {"一二三…"}},
+        {"一二三\n四五六", 45, LineBreakMode::TruncatingTail, 1, {"一二三"}},
+        {"一二三四五六七八九十", 40, LineBreakMode::TruncatingTail, 2, {"一二三四", "五六七…"}},
+        {"一二三四五六七八", 40, LineBreakMode::TruncatingTail, 2, {"一二三四", "五六七八"}},  // ends there
+        {"一二三四五六七八\n", 40, LineBreakMode::TruncatingTail, 2, {"一二三四", "五六七八"}},
+        {"一二三四\n五六\n七", 40, LineBreakMode::TruncatingTail, 2, {"一二三四", "五六…"}},
+        {"一二三四五六七八九十", 40, LineBreakMode::WordWrapping, 2, {"一二三四", "五六七八"}},
+        {"一二三四五六七八九十", 40, LineBreakMode::TruncatingTail, 0, {"一二三四", "五六七八", "九十"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextMetrics::shownLines(c.text, Font::systemFontOfSize(10), c.width, c.mode, c.maxLines), c.shown)
+            << c.text << " in " << c.width << ", " << c.maxLines << " lines";
+}
+
+// A label draws its text shortened but keeps it whole; the whole lines are still there to be
+// measured.
+TEST(TextMetrics, ALabelShortensWhatItShowsNotItsText) {
+    auto label = Label::make({0, 0, 150, 18});
+    label->setFont(Font::systemFontOfSize(13));
+    label->setText("欢迎使用corvina，祝您玩得开心");
+    EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"欢迎使用corvina，祝您…"}));
+    EXPECT_EQ(label->text(), "欢迎使用corvina，祝您玩得开心");
+    EXPECT_EQ(label->textLines(), (std::vector<std::string>{"欢迎使用corvina，祝您玩得开心"}));
+    label->setLineBreakMode(LineBreakMode::TruncatingHead);
+    EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"…corvina，祝您玩得开心"}));
+    label->setFrame({0, 0, 200, 18});
+    EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"欢迎使用corvina，祝您玩得开心"}));
+}
+
 }  // namespace

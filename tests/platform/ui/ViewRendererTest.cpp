@@ -223,6 +223,24 @@ TEST_F(ViewRendererTest, CentredCjkLabelInksInsideItsMeasuredBox) {
     EXPECT_TRUE(inked(50, 70));
 }
 
+// A one-line label draws a text too long for it shortened to its width (with "…" at the tail),
+// inking nothing past its right edge, where the next label stands.
+TEST_F(ViewRendererTest, ALabelDrawsNoTextPastItsRightEdge) {
+    auto tree = root({200, 40});
+    auto label = Label::make({0, 0, 100, 40});
+    label->setText("一二三四五六七八九十一二三");
+    label->setFont(Font::systemFontOfSize(20));
+    tree->addSubview(label);
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (dark(picture->pixelAt(x, y))) (x < 100 ? inside : outside) += 1;
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+}
+
 // A toast is one dark box sized to its text: the text keeps to one line inside its margins.
 TEST_F(ViewRendererTest, AToastIsOneBoxAroundItsText) {
     const auto toast = Toast::showText("帐号获取失败");
@@ -632,8 +650,10 @@ TEST_F(ViewRendererTest, ATiledBackgroundBetweenWholePixelsIsCopiedNotFiltered) 
 TEST_F(ViewRendererTest, APartOfTheScreenDrawnAloneShowsWhatTheWholeScreenShowsThere) {
     auto window = Window::make(Screen::mainScreen().bounds());
     window->setBackgroundColor(Color::blueColor());
+    // A wrapping label's lines run past its box above and below it.
     auto label = Label::make({100, 40, 20, 20});
-    label->setText("恭喜张三送出豪华游艇一艘全场沸腾");
+    label->setText("恭喜张三");
+    label->setNumberOfLines(0);
     label->setTextAlignment(TextAlignment::Center);
     window->addSubview(label);
     auto shadowed = View::make({20, 120, 60, 30});
@@ -660,9 +680,9 @@ TEST_F(ViewRendererTest, APartOfTheScreenDrawnAloneShowsWhatTheWholeScreenShowsT
     window->addSubview(faded);
     window->makeKeyAndVisible();
 
-    // The parts redrawn, in points: beside the label, under the shadow, beside the image view, over
+    // The parts redrawn, in points: below the label, under the shadow, beside the image view, over
     // the translucent view's subview.
-    const std::vector<Rect> parts{{30, 40, 40, 20}, {20, 152, 60, 10}, {118, 120, 20, 20}, {150, 320, 40, 15}};
+    const std::vector<Rect> parts{{100, 64, 20, 20}, {20, 152, 60, 10}, {118, 120, 20, 20}, {150, 320, 40, 15}};
     const auto draw = [&](bool whole) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 1136);
         cairo_t* cr = cairo_create(surface);

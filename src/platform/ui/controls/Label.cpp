@@ -15,9 +15,12 @@ Label::Label(const Rect& frame) : View(frame) {
 }
 
 std::vector<std::string> Label::displayedLines() const {
+    return TextMetrics::shownLines(m_text, m_font, bounds().width(), m_breakMode, m_lines);
+}
+
+std::vector<std::string> Label::textLines() const {
     const double width = m_lines == 1 ? TextMetrics::kUnlimited : bounds().width();
-    auto lines = TextMetrics::lines(m_text, m_font, width, m_breakMode, m_lines);
-    return lines;
+    return TextMetrics::lines(m_text, m_font, width, m_breakMode, m_lines);
 }
 
 Size Label::sizeThatFits(Size size) const {

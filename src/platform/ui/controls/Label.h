@@ -1,6 +1,9 @@
 #pragma once
 // A text label: text, font (system 17), colour (black), alignment, number of lines (1; 0 =
-// any), line break mode (truncating tail). It measures itself with TextMetrics.
+// any), line break mode (truncating tail). It measures itself with TextMetrics. A line too
+// wide for the label is drawn shortened: "…" at its tail (head, middle) in the truncating
+// modes, cut after what fits in the others; a label of limited lines whose text goes on past
+// them ends its last line in "…".
 // Labels ignore touches unless user interaction is turned on.
 
 #include "platform/foundation/ThreadCheck.h"
@@ -76,8 +79,12 @@ public:
         m_adjusts = adjusts;
     }
 
-    // The lines the text takes in the label's width (limited by its number of lines).
+    // The lines the label draws: the text wrapped to its width (limited by its number of
+    // lines), a line that does not fit shortened as its line break mode says ("…" at the tail by
+    // default). The text itself stays whole.
     std::vector<std::string> displayedLines() const;
+    // The lines of the whole text, before any is shortened: one line runs as long as it is.
+    std::vector<std::string> textLines() const;
     Size sizeThatFits(Size size) const override;
 
     std::string className() const override { return "Label"; }

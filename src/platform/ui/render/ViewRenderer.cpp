@@ -961,7 +961,8 @@ private:
         if (item == nullptr || item->titleView() || item->title().empty()) return;
         const Font font = Font::boldSystemFontOfSize(17);
         const Rect middle(box.size.width / 4, 0, box.size.width / 2, box.size.height);
-        drawLines(m_cr, TextMetrics::lines(item->title(), font, middle.size.width, LineBreakMode::TruncatingTail, 1),
+        drawLines(m_cr,
+                  TextMetrics::shownLines(item->title(), font, middle.size.width, LineBreakMode::TruncatingTail, 1),
                   font, bar.titleColor().value_or(Color::blackColor()), middle, TextAlignment::Center, true);
     }
 

@@ -16,6 +16,7 @@ bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 struct Line {
     std::string text;
+    size_t begin = 0;  // byte offset of its first character in the text
     double width = 0;  // without trailing blanks
 };
 
@@ -130,12 +131,7 @@ public:
         m_end = j;
     }
 
-    std::vector<std::string> take() {
-        std::vector<std::string> out;
-        out.reserve(m_lines.size());
-        for (Line& l : m_lines) out.push_back(std::move(l.text));
-        return out;
-    }
+    std::vector<Line> take() { return std::move(m_lines); }
 
 private:
     void flush(bool last = false) {
@@ -146,8 +142,11 @@ private:
             const size_t a = chars[m_begin].offset;
             const size_t b = chars[m_end - 1].offset + chars[m_end - 1].size;
             line.text.assign(m_text.substr(a, b - a));
+            line.begin = a;
         } else if (!last) {
             return;
+        } else {
+            line.begin = m_begin < m_chars->size() ? (*m_chars)[m_begin].offset : m_text.size();
         }
         line.width = m_w;
         m_lines.push_back(std::move(line));
@@ -168,11 +167,12 @@ private:
 }  // namespace
 
 bool TextMetrics::isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-           (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+    // The ellipsis is as wide as the phone's fonts draw it, a whole size.
+    return c == 0x2026 || (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+           (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
 bool TextMetrics::isClosingPunctuation(char32_t c) {
@@ -199,8 +199,9 @@ double TextMetrics::widthOf(std::string_view text, const Font& font) {
     return w;
 }
 
-std::vector<std::string> TextMetrics::lines(std::string_view text, const Font& font, double width, LineBreakMode mode,
-                                            size_t maxLines) {
+namespace {
+
+std::vector<Line> wrap(std::string_view text, const Font& font, double width, LineBreakMode mode, size_t maxLines) {
     if (text.empty()) return {};
     const std::vector<Utf16::Char> chars = Utf16::decode(text);
     Wrapper wrapper(text, font.pointSize(), std::max(width, 0.0), maxLines);
@@ -214,6 +215,118 @@ std::vector<std::string> TextMetrics::lines(std::string_view text, const Font& f
         }
     }
     return wrapper.take();
+}
+
+bool isTruncating(LineBreakMode mode) {
+    return mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingTail ||
+           mode == LineBreakMode::TruncatingMiddle;
+}
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The start (or the end) of `text`, decoded as `chars`, that fits in `room`.
+std::string_view fittingFront(std::string_view text, const std::vector<Utf16::Char>& chars, double size, double room) {
+    size_t end = 0;
+    double w = 0;
+    for (const Utf16::Char& c : chars) {
+        w += TextMetrics::advance(c.codePoint, size);
+        if (w > room + kEpsilon) break;
+        end = c.offset + c.size;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view fittingBack(std::string_view text, const std::vector<Utf16::Char>& chars, double size, double room) {
+    size_t begin = text.size();
+    double w = 0;
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+        w += TextMetrics::advance(it->codePoint, size);
+        if (w > room + kEpsilon) break;
+        begin = it->offset;
+    }
+    return text.substr(begin);
+}
+
+std::string_view trimmedBack(std::string_view v) {
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+}
+
+std::string_view trimmedFront(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    return v;
+}
+
+}  // namespace
+
+std::vector<std::string> TextMetrics::lines(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                            size_t maxLines) {
+    std::vector<Line> wrapped = wrap(text, font, width, mode, maxLines);
+    std::vector<std::string> out;
+    out.reserve(wrapped.size());
+    for (Line& l : wrapped) out.push_back(std::move(l.text));
+    return out;
+}
+
+std::string TextMetrics::fitLine(std::string_view line, const Font& font, double width, LineBreakMode mode,
+                                 bool cutShort) {
+    const double size = font.pointSize();
+    if (!cutShort && widthOf(line, font) <= width + kEpsilon) return std::string(line);
+    if (!isTruncating(mode)) {
+        if (cutShort) return std::string(line);
+        // Clipping keeps what fits character by character; the wrapping modes break as a wrapped
+        // line would.
+        const auto first =
+            lines(line, font, width, mode == LineBreakMode::WordWrapping ? mode : LineBreakMode::CharWrapping, 1);
+        if (first.empty() || widthOf(first.front(), font) > width + kEpsilon) return {};
+        return first.front();
+    }
+    const double ellipsis = advance(U'\u2026', size);
+    const double room = width - ellipsis;
+    if (room < -kEpsilon) return {};
+    const std::vector<Utf16::Char> chars = Utf16::decode(line);
+    std::string out;
+    if (mode == LineBreakMode::TruncatingHead && !cutShort) {
+        out = kEllipsis;
+        out += trimmedFront(fittingBack(line, chars, size, room));
+    } else if (mode == LineBreakMode::TruncatingMiddle && !cutShort) {
+        const std::string_view front = fittingFront(line, chars, size, room / 2);
+        const double rest = room - widthOf(front, font);
+        const std::string_view back =
+            fittingBack(line.substr(front.size()), Utf16::decode(line.substr(front.size())), size, rest);
+        out = trimmedBack(front);
+        out += kEllipsis;
+        out += trimmedFront(back);
+    } else {
+        out = trimmedBack(fittingFront(line, chars, size, room));
+        out += kEllipsis;
+    }
+    return out;
+}
+
+std::vector<std::string> TextMetrics::shownLines(std::string_view text, const Font& font, double width,
+                                                 LineBreakMode mode, size_t maxLines) {
+    if (maxLines == 1) {
+        std::vector<std::string> first = lines(text, font, kUnlimited, mode, 1);
+        if (!first.empty()) first.front() = fitLine(first.front(), font, width, mode);
+        return first;
+    }
+    std::vector<Line> wrapped = wrap(text, font, width, mode, maxLines);
+    // Cut short: more than blanks and line breaks follow the last line.
+    const bool cut =
+        maxLines != 0 && wrapped.size() == maxLines && isTruncating(mode) &&
+        text.find_first_not_of(" \t\r\n", wrapped.back().begin + wrapped.back().text.size()) != std::string_view::npos;
+    std::vector<std::string> out;
+    out.reserve(wrapped.size());
+    for (Line& l : wrapped) out.push_back(std::move(l.text));
+    if (cut) {
+        // The last line takes the rest of its paragraph, cut short at the width.
+        const Line& last = wrapped.back();
+        std::string_view rest = text.substr(last.begin);
+        rest = rest.substr(0, rest.find_first_of("\r\n"));
+        out.back() = fitLine(rest, font, width, LineBreakMode::TruncatingTail, true);
+    }
+    return out;
 }
 
 Size TextMetrics::measure(std::string_view text, const Font& font, Size size, LineBreakMode mode, size_t maxLines) {

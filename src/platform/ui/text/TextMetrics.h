@@ -1,7 +1,8 @@
 #pragma once
 // The one fixed text metric of the screens, so that wrapping and row heights are the same
 // on every machine:
-//   - a CJK or full-width character advances by the font size, any other by half of it;
+//   - a CJK or full-width character (and the ellipsis "…") advances by the font size, any
+//     other by half of it;
 //   - a line is 1.2 × the font size high.
 // Text is broken into lines at "\n", then wrapped to the width by word (a CJK character is
 // a word of its own, blanks at a line end take no room, a word longer than the line is
@@ -48,6 +49,18 @@ public:
     // it is not 0.
     static std::vector<std::string> lines(std::string_view text, const Font& font, double width,
                                           LineBreakMode mode = LineBreakMode::WordWrapping, size_t maxLines = 0);
+
+    // `line` as it shows in `width` on one line: whole when it fits; otherwise, in a truncating
+    // mode, with "…" in place of its end (or its start, or its middle), and in the other modes
+    // cut after the last word (word wrapping) or character that fits. With `cutShort` (text
+    // follows that does not show) a truncating mode ends the line in "…" even when it fits.
+    static std::string fitLine(std::string_view line, const Font& font, double width, LineBreakMode mode,
+                               bool cutShort = false);
+    // The lines a label shows of `text` in `width`: one line (`maxLines` 1) is the text's first
+    // line fitted to the width; more are wrapped, and when the text does not end on the last one
+    // a truncating mode ends it in "…" (as far as the rest of its paragraph fits).
+    static std::vector<std::string> shownLines(std::string_view text, const Font& font, double width,
+                                               LineBreakMode mode, size_t maxLines);
 
     // Exact size of the wrapped text: the widest line by the number of lines that fit in
     // `size.height` (at least one). Empty text measures 0 × 0.
