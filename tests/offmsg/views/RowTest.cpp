@@ -161,4 +161,24 @@ TEST_F(RowTest, AnOfflinePartnersPictureIsGrey) {
     EXPECT_TRUE(isGrey(offlineRow->imageView()->image()));
 }
 
+// The system conversation and each kind of notice show a picture of the bundle, not a stand-in.
+TEST_F(RowTest, NoticeRowsShowBundledPictures) {
+    const std::pair<const char*, const char*> kinds[] = {{"系统消息", "offSystem"},
+                                                         {"推广奖励", "recommandAward"},
+                                                         {"系统通知", "systemNotify"},
+                                                         {"获奖通知", "awardNotify"}};
+    auto row = cell();
+    for (const auto& [kind, picture] : kinds) {
+        auto notice = partner(0);
+        notice->roomid = 0;
+        notice->strFromNickName = kind;
+        row->setItem(notice);
+        const auto& image = row->imageView()->image();
+        ASSERT_TRUE(image) << kind;
+        EXPECT_EQ(image->name().rfind(picture, 0), 0u) << kind << ": " << image->name();
+        EXPECT_TRUE(image->hasPixels()) << kind << ": " << picture << " is not in the bundle";
+        EXPECT_EQ(image->size(), (Size{50, 50})) << kind;
+    }
+}
+
 }  // namespace
