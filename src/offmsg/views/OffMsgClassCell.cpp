@@ -25,10 +25,13 @@ namespace {
 
 constexpr size_t kLongestTime = 20;
 constexpr size_t kShortenedTime = 19;
-// The name and the text lines start at kTextX and end kTextEnd before the content view's right
-// edge (150 points wide in a full row); the room number and the time end kRightMargin before it.
+// The name and the text lines start at kTextX; the name ends kTextEnd before the content view's
+// right edge (150 points wide in a full row), the text line below it kTextBesideTimeEnd before it,
+// clear of the time (19 characters of 11 points, 105 points wide); the room number and the time
+// end kRightMargin before it.
 constexpr double kTextX = 70;
 constexpr double kTextEnd = 100;
+constexpr double kTextBesideTimeEnd = 120;
 constexpr double kRightMargin = 10;
 constexpr double kRoomWidth = 90;
 constexpr double kTimeWidth = 140;
@@ -131,9 +134,10 @@ void OffMsgClassCell::placeContent() {
     auto content = contentView();
     const double width = content->bounds().width();
     const double textWidth = std::max(0.0, width - kTextEnd - kTextX);
+    const double lineWidth = std::max(0.0, width - kTextBesideTimeEnd - kTextX);
     m_titleLabel->setFrame({{kTextX, 8}, {textWidth, 20}});
-    m_contentLabel->setFrame({{kTextX, 32}, {textWidth, 18}});
-    m_sysLabel->setFrame({{kTextX, 32}, {textWidth, 18}});
+    m_contentLabel->setFrame({{kTextX, 32}, {lineWidth, 18}});
+    m_sysLabel->setFrame({{kTextX, 32}, {lineWidth, 18}});
     m_roomLabel->setFrame({{width - kRightMargin - kRoomWidth, 8}, {kRoomWidth, 20}});
     m_timeLabel->setFrame({{width - kRightMargin - kTimeWidth, 34}, {kTimeWidth, 16}});
     if (m_separatorView && m_separatorView->superview() == content) {

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/text/TextMetrics.h"
 
 using namespace platform::ui;
 
@@ -179,6 +180,27 @@ TEST_F(RowTest, NoticeRowsShowBundledPictures) {
         EXPECT_TRUE(image->hasPixels()) << kind << ": " << picture << " is not in the bundle";
         EXPECT_EQ(image->size(), (Size{50, 50})) << kind;
     }
+}
+
+// A notice's text too long for its row ends in "…" short of the time beside it.
+TEST_F(RowTest, ALongNoticeTextStopsShortOfTheTime) {
+    auto notice = partner(0);
+    notice->roomid = 0;
+    notice->strFromNickName = "系统通知";
+    notice->strTime = "2024-05-02 09:00:00";
+    auto row = cell();
+    row->setItem(notice);
+    row->setSysStr("欢迎使用corvina，祝您玩得开心");
+    row->layoutIfNeeded();
+    const auto& text = row->sysLabel();
+    const auto& time = row->timeLabel();
+    ASSERT_EQ(text->displayedLines().size(), 1u);
+    const std::string shown = text->displayedLines().front();
+    EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+    EXPECT_EQ(text->text(), "欢迎使用corvina，祝您玩得开心");
+    const double textEnd = text->frame().x() + TextMetrics::widthOf(shown, text->font());
+    const double timeStart = time->frame().maxX() - TextMetrics::widthOf(time->text(), time->font());
+    EXPECT_LT(textEnd, timeStart);
 }
 
 }  // namespace
