@@ -159,6 +159,11 @@ void OffMsgClassCell::setSysStr(std::string text) {
 }
 
 void OffMsgClassCell::setItem(std::shared_ptr<OffMsgListItem> item) {
+    // A lookup for the row's former item (a reused cell) must not land on this one.
+    if (m_request) {
+        m_request->disconnect();
+        m_request.reset();
+    }
     m_item = std::move(item);
     if (!m_item) return;
     m_roomLabel->setText({});

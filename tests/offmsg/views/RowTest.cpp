@@ -5,6 +5,7 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 #include "platform/foundation/Paths.h"
+#include "platform/http/Http.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/WebImageView.h"
@@ -201,6 +202,25 @@ TEST_F(RowTest, ALongNoticeTextStopsShortOfTheTime) {
     const double textEnd = text->frame().x() + TextMetrics::widthOf(shown, text->font());
     const double timeStart = time->frame().maxX() - TextMetrics::widthOf(time->text(), time->font());
     EXPECT_LT(textEnd, timeStart);
+}
+
+// A reused row given a notice while the picture lookup of its former partner runs keeps the
+// notice's picture: the lookup's answer does not land on the notice.
+TEST_F(RowTest, ALookupForTheFormerItemDoesNotReachTheNotice) {
+    web.route(peers::UserRoutes::kPhotoPath, peers::WebReply::json(R"({"code":"A00006","hasPhoto":"1","photo":"p"})"));
+    auto told = std::make_shared<Told>();
+    auto row = cell();
+    row->setDelegate(told);
+    row->setItem(partner());
+    auto notice = partner(0);
+    notice->roomid = 0;
+    notice->strFromNickName = "系统消息";
+    row->setItem(notice);
+    ASSERT_TRUE(runUntil([] { return platform::http::runningRequests() == 0; }));
+    drain();
+    EXPECT_TRUE(told->calls.empty());
+    EXPECT_EQ(notice->strIconUrl, "");
+    EXPECT_EQ(row->imageView()->image()->name().rfind("offSystem", 0), 0u) << row->imageView()->image()->name();
 }
 
 }  // namespace
