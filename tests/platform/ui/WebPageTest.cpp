@@ -1,7 +1,9 @@
 #include "UiTestSupport.h"
 #include "support/Wait.h"
 
+#include "peers/base/WebPeer.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
@@ -337,4 +339,53 @@ TEST_F(WebPageTest, WrittenLinesKeepThePagesStylesAndBody) {
     EXPECT_DOUBLE_EQ(web->page().height(), 2 * 19);
     const auto picture = ViewRenderer::renderView(*web, 1);
     EXPECT_GT(pixelsNear(*picture, {255, 0, 0, 255}), 20) << "the page's style sheet";
+}
+
+namespace {
+
+// Pages showing pictures of the web, with the real clock; the web image cache starts and ends
+// empty.
+class WebPagePictureTest : public UiNetTest {
+protected:
+    WebPagePictureTest() { emptyCache(); }
+    ~WebPagePictureTest() override { emptyCache(); }
+    static void emptyCache() {
+        WebImageCache::shared().clearMemory();
+        WebImageCache::shared().clearDisk();
+    }
+};
+
+std::string redSquarePng(int side) {
+    Image::Pixels px;
+    px.width = px.height = side;
+    px.data.assign(static_cast<size_t>(side * side), Rgba{255, 0, 0, 255});
+    return Image::imageWithPixels(std::move(px))->pngData();
+}
+
+}  // namespace
+
+TEST_F(WebPagePictureTest, PicturesOfTheWebShowWhenTheyArriveAndTheirLinesMakeRoomForThem) {
+    peers::WebPeer peer;
+    peer.route("/gift.png", [png = redSquarePng(40)](const peers::WebRequest&) {
+        peers::WebReply reply = peers::WebReply::text(png, "image/png");
+        reply.delay = std::chrono::milliseconds(50);  // the lines are written before it comes
+        return reply;
+    });
+    auto web = WebView::make(Rect(0, 0, 200, 120));
+    web->loadHTMLStringBaseURL(
+        "<body style=\"margin:0\"><script>function Onwrite(message){ document.write(message);}</script></body>", "");
+    ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
+    for (const auto& [path, word] : {std::pair{"gift.png", "rose"}, {"missing.png", "clap"}})
+        web->stringByEvaluatingJavaScriptFromString(
+            writeScript("<IMG SRC='" + peer.url(path) + "' HEIGHT='20' />" + word + "<BR>"));
+    const auto leftOf = [&](const char* word) { return web->page().frameOfText(word).value_or(Rect()).origin.x; };
+    EXPECT_DOUBLE_EQ(leftOf("rose"), 0) << "nothing stands before the word while its picture is on its way";
+    ASSERT_TRUE(runUntil([&] { return leftOf("rose") > 0; }));
+    EXPECT_DOUBLE_EQ(leftOf("rose"), 20) << "the square picture, 20 points high and as wide";
+    EXPECT_GT(pixelsNear(*ViewRenderer::renderView(*web, 1), {255, 0, 0, 255}), 300);
+    // A picture the server does not have stays away; each address was asked for once.
+    ASSERT_TRUE(runUntil([&] { return WebImageCache::shared().pendingCount() == 0; }));
+    EXPECT_DOUBLE_EQ(leftOf("clap"), 0);
+    EXPECT_EQ(peer.requestCount("/gift.png"), 1u);
+    EXPECT_EQ(peer.requestCount("/missing.png"), 1u);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/web/PageContainer.h"
 
+#include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/web/PagePainter.h"
 #include "platform/ui/web/WebView.h"
@@ -41,6 +42,10 @@ char32_t utf8CodePoint(std::string_view c) {
 }
 
 bool isBareName(const std::string& src) { return src.find_first_of("/:") == std::string::npos; }
+
+bool isWebAddress(const std::string& address) {
+    return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+}
 
 }  // namespace
 
@@ -110,6 +115,10 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
     cairo_fill(cr);
 }
 
+PageContainer::~PageContainer() {
+    for (const uint64_t ticket : m_fetches) WebImageCache::shared().cancel(ticket);
+}
+
 std::shared_ptr<Image> PageContainer::imageFor(const std::string& src, const std::string& base) {
     const std::string address = WebView::resolveURL(base.empty() ? m_baseURL : base, src);
     if (auto it = m_images.find(address); it != m_images.end()) return it->second;
@@ -118,7 +127,22 @@ std::shared_ptr<Image> PageContainer::imageFor(const std::string& src, const std
     if (!image && address.rfind("file://", 0) == 0) image = Image::imageWithContentsOfFile(address.substr(7));
     if (image && !image->hasPixels()) image.reset();
     m_images[address] = image;
-    return image;
+    if (!image && isWebAddress(address)) fetch(address);
+    return m_images[address];
+}
+
+// A picture of the web: at once when the cache has it, else when it arrives (one that fails stays
+// nothing, as a browser leaves a picture it could not load).
+void PageContainer::fetch(const std::string& address) {
+    auto later = std::make_shared<bool>(false);
+    const uint64_t ticket = WebImageCache::shared().load(
+        address, [this, address, later](const std::shared_ptr<Image>& image, const std::string&) {
+            if (!image || !image->hasPixels()) return;
+            m_images[address] = image;
+            if (*later && m_onPictureArrived) m_onPictureArrived();
+        });
+    *later = true;
+    if (ticket != 0) m_fetches.push_back(ticket);
 }
 
 void PageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {

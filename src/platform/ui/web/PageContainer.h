@@ -2,8 +2,10 @@
 // What litehtml asks of the place a page is shown in: fonts measured by the one fixed text
 // metric (so a page wraps as every other text of the screens does), a CJK character a word of
 // its own (Chinese lines wrap at any character), pictures resolved from the page's base
-// address (a file address: the bundle's pictures), and drawing through a PagePainter into a
-// Cairo context. The viewport is the web view's size. Main thread only.
+// address (a file address: the bundle's pictures) or fetched from their web address through
+// the web image cache (the page is told when one arrives, to lay itself out again), and
+// drawing through a PagePainter into a Cairo context. The viewport is the web view's size.
+// Main thread only.
 
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Geometry.h"
@@ -23,6 +25,11 @@ class PagePainter;
 
 class PageContainer : public litehtml::document_container {
 public:
+    PageContainer() = default;
+    ~PageContainer();
+    PageContainer(const PageContainer&) = delete;
+    PageContainer& operator=(const PageContainer&) = delete;
+
     // The size a page is laid out in, and the base address its relative names resolve against.
     void setViewport(Size size) { m_viewport = size; }
     void setBaseURL(std::string baseURL) { m_baseURL = std::move(baseURL); }
@@ -35,8 +42,12 @@ public:
     const std::string& caption() const { return m_caption; }
 
     // The picture `src` names, resolved against `base` (the page's base when empty); nothing
-    // when it does not resolve.
+    // when it does not resolve. A web address's picture not yet fetched is nothing until it
+    // arrives: `onPictureArrived` is called then (not from within this call).
     std::shared_ptr<Image> imageFor(const std::string& src, const std::string& base);
+    void setOnPictureArrived(std::function<void()> onPictureArrived) {
+        m_onPictureArrived = std::move(onPictureArrived);
+    }
 
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* fm) override;
@@ -78,13 +89,16 @@ private:
         unsigned decoration = 0;
     };
     const FontEntry* fontAt(litehtml::uint_ptr handle) const;
+    void fetch(const std::string& address);
 
     Size m_viewport;
     std::string m_baseURL;
     std::string m_caption;
     PagePainter* m_painter = nullptr;
     std::vector<FontEntry> m_fonts;
-    std::map<std::string, std::shared_ptr<Image>> m_images;  // by resolved address; null: does not resolve
+    std::map<std::string, std::shared_ptr<Image>> m_images;  // by resolved address; null: does not resolve (yet)
+    std::function<void()> m_onPictureArrived;
+    std::vector<uint64_t> m_fetches;  // the web image cache's tickets (cancelled when the page goes)
 };
 
 }  // namespace platform::ui

@@ -224,7 +224,13 @@ litehtml::context& PageDocument::context() {
     return *context;
 }
 
-PageDocument::PageDocument() : m_container(std::make_unique<PageContainer>()) {}
+PageDocument::PageDocument() : m_container(std::make_unique<PageContainer>()) {
+    // A picture's size changes the lines it stands in: everything is laid out again.
+    m_container->setOnPictureArrived([this] {
+        m_laidOutWidth = -1;
+        if (m_onPictureArrived) m_onPictureArrived();
+    });
+}
 
 PageDocument::~PageDocument() = default;
 

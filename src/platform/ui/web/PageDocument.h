@@ -16,6 +16,7 @@
 
 #include "platform/ui/views/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,8 +57,14 @@ public:
     // Adds `html` at the end of the body (document.write after the page loaded): only the new
     // part is parsed, styled and laid out.
     void append(const std::string& html);
-    // Lays the page out to fit `viewport`'s width; does nothing when it is laid out so already.
+    // Lays the page out to fit `viewport`'s width; does nothing when it is laid out so already
+    // (and no picture of the web arrived since).
     void layout(Size viewport);
+    // Called when a picture of the web that the page shows arrived: the page is to be laid out
+    // again.
+    void setOnPictureArrived(std::function<void()> onPictureArrived) {
+        m_onPictureArrived = std::move(onPictureArrived);
+    }
     // The laid-out height of the page, its margins included.
     double height() const;
     // The written blocks laid out on their own (for tests).
@@ -100,6 +107,7 @@ private:
     double m_laidOutWidth = -1;
     bool m_pageLaidOut = false;
     double m_height = 0;
+    std::function<void()> m_onPictureArrived;
 };
 
 }  // namespace platform::ui

@@ -47,6 +47,7 @@ std::shared_ptr<WebView> WebView::make(const Rect& frame) {
 }
 
 WebView::WebView(const Rect& frame) : View(frame), m_page(std::make_unique<PageDocument>()) {
+    m_page->setOnPictureArrived([this] { sizeContent(); });
     // Its first load takes a script engine: have one made meanwhile.
     PageScript::prepareAhead();
 }
