@@ -163,7 +163,9 @@ TEST(PictureNames, EveryNameBuiltFromAPatternResolves) {
 }
 
 TEST(PictureNames, TheChatPagesFindTheirPicturesByPlainFileName) {
-    // The room's chat pages name these in <img src>, relative to the bundle.
-    for (const char* name : {"systemPrompt.png", "lv1.png", "lv99.png", "ld500.png", "king.png", "boy.bmp", "zun.png"})
+    // The room's chat pages name these in <img src>, relative to the bundle (550.bmp and 510.bmp
+    // lead the firework and god-of-wealth notices).
+    for (const char* name : {"systemPrompt.png", "lv1.png", "lv99.png", "ld500.png", "king.png", "boy.bmp", "zun.png",
+                             "550.bmp", "510.bmp"})
         EXPECT_TRUE(fs::is_regular_file(platform::paths::bundleFile(name))) << name;
 }
