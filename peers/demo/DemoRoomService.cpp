@@ -60,7 +60,7 @@ Bytes DemoRoomService::chatFrom(int from, std::string_view name, std::string_vie
                                         {"Fr", room::base64Gbk(name)},
                                         {"To", room::base64Gbk("所有人")},
                                         {"CF", std::to_string(from)},
-                                        {"CT", "0"},
+                                        {"CT", "-1"},
                                         {"Ft", "宋体"},
                                         {"Fs", "12"},
                                         {"Tx", std::string(text)}}));

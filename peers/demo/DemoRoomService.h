@@ -74,7 +74,7 @@ public:
     const TcpPeer& server() const { return m_server; }
     // For a script that adds answers of its own (handlers run on the server's thread).
     TcpPeer& server() { return m_server; }
-    // A public chat line of user `from`, as the server tells the room.
+    // A public chat line of user `from`, as the server tells the room: to everyone (user -1).
     static Bytes chatFrom(int from, std::string_view name, std::string_view text);
     // Sends a frame to everyone in the room (every open connection).
     void broadcast(std::string_view frame) { m_server.sendToAll(frame); }

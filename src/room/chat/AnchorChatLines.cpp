@@ -50,6 +50,10 @@ void postLine(std::string_view name, const std::string& line) {
     platform::NotificationCenter::defaultCenter().post(name, line);
 }
 
+// A user number of a chat line as the room's texts name it: the server's numbers are signed, so
+// everyone (the receiver of a line to the room) is "-1".
+std::string idText(uint32_t id) { return std::to_string(static_cast<int32_t>(id)); }
+
 // The sender's or receiver's entry of the room's user list with "IS_PRIVATE_MESSAGE".
 platform::Value personRecord(const std::string& userId, int privateFlag) {
     platform::Value record = UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, userId);
@@ -69,8 +73,8 @@ bool isAdvertising(const std::string& content) {
 void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, int messageType) {
     CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
     const auto status = UserStatus::getGlobalUserStatus();
-    const std::string fromId = std::to_string(font.nFromUserID);
-    const std::string toId = std::to_string(font.nToUserID);
+    const std::string fromId = idText(font.nFromUserID);
+    const std::string toId = idText(font.nToUserID);
     const bool invisible = font.sFa == kInvisible;
     const std::string shownName = invisible ? std::string(kInvisible) : font.sFromName;
 
@@ -114,8 +118,8 @@ void AnchorChatLines::showPrivateLine(const _TChatFontInfo& font, const std::str
                                       const platform::Value& sender, const platform::Value& receiver,
                                       std::string textPiece) {
     platform::log("--------------------------显示私聊信息");
-    const std::string fromId = std::to_string(font.nFromUserID);
-    const std::string toId = std::to_string(font.nToUserID);
+    const std::string fromId = idText(font.nFromUserID);
+    const std::string toId = idText(font.nToUserID);
     const bool invisible = font.sFa == kInvisible;
     const int privateFlag = font.nMsgType;
     const int senderLevel = sender["USER_POPEDOM_LEVEL"].intValue();

@@ -362,3 +362,14 @@ TEST_F(DebateBagTest, PropsAreBoughtWithTheRoomsCoins) {
 }
 
 }  // namespace
+
+// A line said to the room names everyone (user -1) as its receiver, as the client's own public
+// lines do: its receiver shows without a level.
+TEST(DemoRoomServiceLines, ALineToTheRoomIsAddressedToEveryone) {
+    const Bytes line = demo::DemoRoomService::chatFrom(demo::DemoRoomService::kHostID, "主播小美", "你好");
+    ASSERT_EQ(readU32(line, 4), ROOM_CMD_CHAT);
+    const Bytes body = line.substr(kHeaderSize);
+    const std::string xml = body.substr(28, readU32(body, 24));
+    EXPECT_NE(xml.find("<CT>-1</CT>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<CF>2001</CF>"), std::string::npos) << xml;
+}

@@ -27,7 +27,7 @@ struct ChatLinesTest : RoomScreenTest {
             {"U", "0"},
             {"FC", "0"},
             {"Fr", pr::base64Gbk(name)},
-            {"To", pr::base64Gbk(target.empty() ? "所有人" : "我自己")},
+            {"To", pr::base64Gbk(target.empty() || target == "-1" ? "所有人" : "我自己")},
             {"CF", std::to_string(from)},
             {"CT", target.empty() ? "0" : target},
             {"Ft", "宋体"},
@@ -64,6 +64,17 @@ TEST_F(ChatLinesTest, APublicLine) {
     EXPECT_EQ(recorder->lines("PublicMessage")[0].html,
               kZhangLink + " " + kTo + " " + link("<IMG SRC='lv0.png' height='10px'/>", "0", "所有人") + " " + kSaid +
                   " " + textPiece("你好<IMG SRC='f01.png' HEIGHT='20' /> [鼓掌]") + "<BR>");
+    EXPECT_TRUE(recorder->lines("PrivateMessage").empty());
+}
+
+// A line to everyone as the room server relays it from a client (receiver -1): everyone shows
+// without a level, its link names -1.
+TEST_F(ChatLinesTest, APublicLineToEveryone) {
+    ASSERT_TRUE(room.entered());
+    say(3, "-1", kZhang, "张三", "大家好");
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
+    EXPECT_EQ(recorder->lines("PublicMessage")[0].html, kZhangLink + " " + kTo + " " + link("", "-1", "所有人") + " " +
+                                                            kSaid + " " + textPiece("大家好") + "<BR>");
     EXPECT_TRUE(recorder->lines("PrivateMessage").empty());
 }
 
