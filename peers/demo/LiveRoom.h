@@ -46,8 +46,9 @@ public:
     static constexpr std::chrono::seconds kChatEvery{6};
     // How long the host takes to answer the person.
     static constexpr std::chrono::milliseconds kAnswerAfter{1500};
-    // The small loudspeaker's and the big one's price in coins.
-    static constexpr int64_t kSmallLoudspeaker = 1000;
+    // The small loudspeaker's and the big one's price in coins (the loudspeaker bar sends the
+    // small one and says what it costs).
+    static constexpr int64_t kSmallLoudspeaker = 5000;
     static constexpr int64_t kBigLoudspeaker = 5000;
 
     // Plays `room` on `clock`. The clock stops and the room's server ends before this goes
