@@ -1,6 +1,7 @@
 // The pictures of the demo's web server: each file drawn from pictures.tsv at build time is
-// served at /demo/pictures/<name>.png, as a service serves its rooms' covers, its ads and its
-// gifts' pictures. The sample photos of the try-out's image picker are drawn beside them.
+// served at /demo/pictures/<name> (<name>.png unless the table names another extension), as a
+// service serves its rooms' covers, its ads and its gifts' pictures. The sample photos of the try-out's image picker
+// are drawn beside them.
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Log.h"
 
@@ -15,11 +16,11 @@ namespace peers::demo {
 namespace {
 
 // The pictures are drawn at twice their size in points, for the window's scale: the file
-// "room-50011@2x.png" is served as "room-50011.png".
+// "room-50011@2x.png" is served as "room-50011.png", "gift-2001_1@2x.gif" as "gift-2001_1.gif".
 std::string servedName(const std::filesystem::path& file) {
     std::string stem = file.stem().string();
     if (const auto at = stem.rfind("@2x"); at != std::string::npos && at + 3 == stem.size()) stem.erase(at);
-    return stem + ".png";
+    return stem + file.extension().string();
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ void DemoService::servePictures() {
         return;
     }
     for (const auto& entry : it) {
-        if (entry.path().extension() != ".png") continue;
+        // Every picture is PNG bytes, whatever its extension.
+        if (entry.path().extension() != ".png" && entry.path().extension() != ".gif") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in.good() && !in.eof()) continue;

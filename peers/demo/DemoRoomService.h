@@ -50,6 +50,12 @@ public:
     static constexpr int kSpacecraft = 2001;
     static constexpr int kMissile = 2002;
     static constexpr int64_t kWorldPropPrice = 1000000;
+    // The firework and the god of wealth of the catalogue, and their prices (paid as the room
+    // answers them, from the value the request carries).
+    static constexpr int kFirework = 502;
+    static constexpr int kGodOfWealth = 510;
+    static constexpr int64_t kFireworkPrice = 5000;
+    static constexpr int64_t kGodOfWealthPrice = 10000;
 
     // Who a room has and what they say to an entering user: the demo room's host on the first
     // microphone and 张三, unless another room's are given.

@@ -213,7 +213,8 @@ public:
     void keepOnlyLatestFrames();
 
     // Where the web server serves the pictures the build drew (DemoPictures.cpp); a gift's picture
-    // is "gift-<its index>.png" there, as the catalogue's picture root names it.
+    // is "gift-<its index>.png" there, as the catalogue's picture root names it, and a world
+    // prop's "gift-<its index>_1.gif".
     static constexpr const char* kPicturePath = "/demo/pictures/";
     static constexpr const char* kGiftPicturePrefix = "gift-";
     // The address of a picture the web server serves, or "" when the build drew none of that name.

@@ -37,12 +37,7 @@ constexpr std::array kLines = {
 constexpr std::array kHostAnswers = {
     "谢谢{}的支持！", "{}说得对，哈哈", "欢迎{}常来玩", "{}，想听什么歌可以点哦", "收到，{}！", "{}今天心情怎么样？",
 };
-// The gifts of the service's catalogue the visitors give, and how many at once.
-struct GiftKind {
-    int index;
-    const char* name;
-};
-constexpr std::array kGifts = {GiftKind{1, "鲜花"}, GiftKind{3, "幸运草"}};
+// How many of a gift the visitors give at once.
 constexpr std::array kGiftCounts = {1, 1, 10, 66, 99};
 // What visitors shout through the loudspeaker.
 constexpr std::array kShouts = {"今晚八点演示房间不见不散！", "祝主播生日快乐！", "新人求关注，谢谢大家"};
@@ -197,7 +192,7 @@ void LiveRoom::visitorGoes() {
 void LiveRoom::visitorGivesGift() {
     if (m_present.empty()) return;
     const Visitor& who = m_present[m_random() % m_present.size()];
-    const GiftKind gift = kGifts[m_random() % kGifts.size()];
+    const GiftKind gift = kGifts[m_random() % std::size(kGifts)];
     const int count = kGiftCounts[m_random() % kGiftCounts.size()];
     m_room.broadcast(pr::giftNotice(gift.index, who.id, DemoRoomService::kHostID, count, count));
     note(fmt::format("{} gives the host {} × {}", who.nick, gift.name, count));

@@ -41,6 +41,12 @@ public:
         {2107, "dabai", "大白", 1}, {2108, "zhaoliu", "赵六", 14},
     };
     static constexpr size_t kPresentAtStart = 3;
+    // The gifts of the service's catalogue the visitors give.
+    struct GiftKind {
+        int index;
+        const char* name;
+    };
+    static constexpr GiftKind kGifts[] = {{1, "鲜花"}, {3, "幸运草"}};
     static constexpr std::chrono::seconds kCycle{300};
     // How often a visitor says something.
     static constexpr std::chrono::seconds kChatEvery{6};

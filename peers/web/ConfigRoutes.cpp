@@ -45,7 +45,9 @@ std::string ConfigRoutes::itemConfigXml(const std::vector<ItemEntry>& items, std
         xml += "  <gifthead><gifttype>" + h.giftType + "</gifttype><giftname>" + h.giftName + "</giftname><giftsort>" +
                h.giftType + "</giftsort></gifthead>\n";
     for (const auto& i : items) {
+        // One picture a gift, named alike for the picker and for the lines that tell of it.
         xml += "  <item>\n    <index>" + i.index + "</index>\n    <picname>" + i.index + ".png</picname>\n";
+        xml += "    <bigpicname>" + i.index + ".png</bigpicname>\n";
         xml += "    <itemname>" + i.itemname + "</itemname>\n    <itemvalue>" + i.itemvalue + "</itemvalue>\n";
         xml += "    <unitname>个</unitname>\n    <luxurious>0</luxurious>\n    <sort>" + i.sort + "</sort>\n";
         xml += "    <platid>" + i.platid + "</platid>\n    <type>" + i.type + "</type>\n  </item>\n";

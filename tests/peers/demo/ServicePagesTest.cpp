@@ -2,10 +2,12 @@
 // hall's activity button, a day's first sign-in), naming the account it was opened for; the game
 // centre the try service opens (the hall's banner, the guest login leading to the lobby, the
 // lobby's script connecting to the game server); the follow lists as the profile counts them; the
-// avatar service that keeps and serves a saved avatar, and the sample photos the try-out's image
-// picker offers.
+// avatar service that keeps and serves a saved avatar, the sample photos the try-out's image
+// picker offers, and the gift catalogue with a picture for every gift where the client asks for it.
 #include "peers/demo/DemoService.h"
+#include "peers/demo/LiveRoom.h"
 #include "peers/web/AvatarRoutes.h"
+#include "peers/web/ConfigRoutes.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,4 +142,53 @@ TEST(ServicePagesTest, TheSamplePhotosArePictures) {
         ++photos;
     }
     EXPECT_EQ(photos, 8u);
+}
+
+namespace {
+
+// The text of the first <tag> element in `xml` ("" when there is none).
+std::string elementText(const std::string& xml, const std::string& tag) {
+    std::smatch m;
+    return std::regex_search(xml, m, std::regex("<" + tag + ">([^<]*)</" + tag + ">")) ? m[1].str() : std::string();
+}
+
+}  // namespace
+
+// Every gift the room plays is in the catalogue the client loads (the fireworks README promises
+// too), and every picture the client asks for is there: the picker's and the gift lines' by the
+// catalogue's names under the picture root, the world props' by their index.
+TEST(ServicePagesTest, TheCatalogueHoldsEveryGiftThePlayedRoomNamesEachWithItsPictures) {
+    demo::DemoService service;
+    const std::string root = elementText(service.baseConfig(), "ItemPicRootURL");
+    ASSERT_FALSE(root.empty()) << service.baseConfig();
+    const auto catalogue = platform::http::send(platform::http::get(service.web().url(ConfigRoutes::kItemConfigPath)));
+    ASSERT_TRUE(catalogue.ok) << catalogue.error;
+
+    std::set<int> indexes;
+    std::vector<std::string> pictures;
+    const std::regex item("<item>([\\s\\S]*?)</item>");
+    for (auto it = std::sregex_iterator(catalogue.body.begin(), catalogue.body.end(), item);
+         it != std::sregex_iterator(); ++it) {
+        const std::string entry = (*it)[1].str();
+        indexes.insert(std::stoi(elementText(entry, "index")));
+        for (const char* name : {"picname", "bigpicname"}) {
+            EXPECT_FALSE(elementText(entry, name).empty()) << name << " of " << entry;
+            pictures.push_back(root + elementText(entry, name));
+        }
+    }
+    for (const int prop : {demo::DemoRoomService::kSpacecraft, demo::DemoRoomService::kMissile})
+        pictures.push_back(root + std::to_string(prop) + "_1.gif");
+
+    std::vector<int> played{demo::DemoRoomService::kLuxuryGift, demo::DemoRoomService::kLuckyGift,
+                            demo::DemoRoomService::kFirework, demo::DemoRoomService::kGodOfWealth};
+    for (const auto& gift : demo::LiveRoom::kGifts) played.push_back(gift.index);
+    for (const int index : played)
+        EXPECT_EQ(indexes.count(index), 1u) << "gift " << index << " is not in the catalogue";
+
+    for (const std::string& address : pictures) {
+        const auto picture = platform::http::send(platform::http::get(address));
+        ASSERT_TRUE(picture.ok) << picture.error;
+        EXPECT_EQ(picture.response.status, 200) << address;
+        EXPECT_EQ(picture.body.substr(0, 4), "\x89PNG") << address;
+    }
 }
