@@ -321,7 +321,10 @@ std::string MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(int giftI
                                                                        const std::string& giftRootUrl) {
     const auto gift = giftOf(giftsMap, giftIndex);
     if (!gift || !gift->bigpicname) {
-        platform::logf("gift {} is not in the catalogue", giftIndex);
+        if (gift)
+            platform::logf("gift {} has no picture in the catalogue", giftIndex);
+        else
+            platform::logf("gift {} is not in the catalogue", giftIndex);
         return {};
     }
     return giftPictureTag(*gift->bigpicname, giftRootUrl);
