@@ -162,7 +162,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         // A count of none or less gives nothing (result -2); one the coins do not cover is refused
         // (result -1, with the balance as it stands); neither costs anything nor reaches the room.
         const std::optional<int64_t> coins =
-            count > 0 ? wallet->spendIfCovered(static_cast<int64_t>(count) * 100) : std::nullopt;
+            count > 0 ? wallet->spendIfCovered(static_cast<int64_t>(count) * giftPrice(index)) : std::nullopt;
         if (!coins) {
             const int32_t result = count > 0 ? -1 : -2;
             const int64_t left = wallet->coins();

@@ -56,6 +56,16 @@ public:
     static constexpr int kGodOfWealth = 510;
     static constexpr int64_t kFireworkPrice = 5000;
     static constexpr int64_t kGodOfWealthPrice = 10000;
+    // The plain gifts' prices in coins, one each, as the catalogue gives them: the flower, the
+    // lucky gift and the luxury gift.
+    static constexpr int kFlower = 1;
+    static constexpr int64_t kFlowerPrice = 100;
+    static constexpr int64_t kLuckyGiftPrice = 10;
+    static constexpr int64_t kLuxuryGiftPrice = 10000;
+    // What one of gift `index` costs (a gift the catalogue does not hold costs a flower's).
+    static constexpr int64_t giftPrice(int index) {
+        return index == kLuckyGift ? kLuckyGiftPrice : index == kLuxuryGift ? kLuxuryGiftPrice : kFlowerPrice;
+    }
 
     // Who a room has and what they say to an entering user: the demo room's host on the first
     // microphone and 张三, unless another room's are given.

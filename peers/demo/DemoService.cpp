@@ -274,16 +274,18 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_web.setFilterList(ServiceWebPeer::filterXml({"坏词"}));
     // The gift catalogue: a flower and a lucky gift (hot); a luxury gift, the world props, the
     // firework and the god of wealth (luxury). Every gift the room plays is in it.
-    m_files.setItemConfig(
-        ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"},
-                                     {"3", "幸运草", "1", "2", "10"},
-                                     {"10", "跑车", "2", "1", "10000"},
-                                     {"2000", "世界道具", "2", "2", std::to_string(DemoRoomService::kWorldPropPrice)},
-                                     {std::to_string(DemoRoomService::kFirework), "烟花", "2", "3",
-                                      std::to_string(DemoRoomService::kFireworkPrice)},
-                                     {std::to_string(DemoRoomService::kGodOfWealth), "财神", "2", "4",
-                                      std::to_string(DemoRoomService::kGodOfWealthPrice)}},
-                                    "3"));
+    m_files.setItemConfig(ConfigRoutes::itemConfigXml(
+        {{std::to_string(DemoRoomService::kFlower), "鲜花", "1", "1", std::to_string(DemoRoomService::kFlowerPrice)},
+         {std::to_string(DemoRoomService::kLuckyGift), "幸运草", "1", "2",
+          std::to_string(DemoRoomService::kLuckyGiftPrice)},
+         {std::to_string(DemoRoomService::kLuxuryGift), "跑车", "2", "1",
+          std::to_string(DemoRoomService::kLuxuryGiftPrice)},
+         {"2000", "世界道具", "2", "2", std::to_string(DemoRoomService::kWorldPropPrice)},
+         {std::to_string(DemoRoomService::kFirework), "烟花", "2", "3",
+          std::to_string(DemoRoomService::kFireworkPrice)},
+         {std::to_string(DemoRoomService::kGodOfWealth), "财神", "2", "4",
+          std::to_string(DemoRoomService::kGodOfWealthPrice)}},
+        "3"));
     m_files.setFaceSpecialConfig(ConfigRoutes::faceSpecialConfigXml(
         {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     listDebates();

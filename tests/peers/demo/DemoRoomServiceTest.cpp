@@ -71,6 +71,27 @@ TEST_F(DemoRoomServiceTest, AGiftIsPaidAnsweredAndNoticedToTheRoom) {
 
 // A gift the coins do not cover is refused with the balance as it stands, and a count of none
 // or less gives nothing; neither costs anything nor is noticed to the room.
+// Each gift costs what the catalogue the gift picker shows gives it.
+TEST_F(DemoRoomServiceTest, AGiftCostsItsCataloguePrice) {
+    using Service = demo::DemoRoomService;
+    struct Case {
+        int32_t gift, count;
+        int64_t cost;
+    };
+    int64_t coins = Service::kCoins;
+    for (const Case& c :
+         {Case{Service::kFlower, 3, 300}, Case{Service::kLuckyGift, 18, 180}, Case{Service::kLuxuryGift, 1, 10000}}) {
+        SCOPED_TRACE(c.gift);
+        client.send(request(ROOM_CMD_GIFT, 92, {{0, 1}, {4, c.gift}, {24, 2001}, {44, c.count}}));
+        const Frame result = client.next();
+        ASSERT_EQ(result.command, ROOM_CMD_GIFT);
+        EXPECT_EQ(field(result, 16), 1);
+        coins -= c.cost;
+        EXPECT_EQ(field(result, 32), coins);
+        ASSERT_EQ(client.next().command, ROOM_CMD_GIFT_NOTICE);
+    }
+}
+
 TEST_F(DemoRoomServiceTest, AGiftTheCoinsDoNotCoverOrOfNoCountIsRefused) {
     const auto wallet = std::make_shared<demo::Wallet>(1799);
     service.useWallet(wallet);
