@@ -1,7 +1,7 @@
 // The pictures of the demo's web server: each file drawn from pictures.tsv at build time is
 // served at /demo/pictures/<name> (<name>.png unless the table names another extension), as a
 // service serves its rooms' covers, its ads and its gifts' pictures. The sample photos of the try-out's image picker
-// are drawn beside them.
+// are drawn beside them. The hosts' screenshots are one of them.
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Log.h"
 
@@ -42,6 +42,8 @@ void DemoService::servePictures() {
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in.good() && !in.eof()) continue;
         const std::string name = servedName(entry.path());
+        // Every host's screenshot is the one picture drawn for it.
+        if (name == kHostScreenshot) m_screenshots.setPicture(bytes);
         m_web.route(kPicturePath + name, WebReply::text(std::move(bytes), "image/png"));
         m_pictures.insert(name);
     }

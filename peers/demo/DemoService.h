@@ -24,6 +24,7 @@
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/RegisterRoutes.h"
 #include "peers/web/RoomListRoutes.h"
+#include "peers/web/ScreenshotRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 
@@ -217,6 +218,8 @@ public:
     // prop's "gift-<its index>_1.gif".
     static constexpr const char* kPicturePath = "/demo/pictures/";
     static constexpr const char* kGiftPicturePrefix = "gift-";
+    // The picture every host's screenshot shows (among the pictures).
+    static constexpr const char* kHostScreenshot = "host-screenshot.png";
     // The address of a picture the web server serves, or "" when the build drew none of that name.
     std::string pictureUrl(const std::string& name) const;
     // The cover picture of a room of the directory.
@@ -257,6 +260,7 @@ private:
     HistoryRoutes m_history{m_web};
     // The avatar service: a saved avatar is served here, at the address its save answers.
     AvatarRoutes m_avatars{m_web};
+    ScreenshotRoutes m_screenshots{m_web};  // the hosts' pictures, as the room's host bar shows them
     AccountRoutes m_trialAccounts{m_web};
     // The room servers, by room: a room not in it names the closed port.
     std::pair<std::string, std::string> roomServer(int64_t roomid) const;

@@ -8,6 +8,7 @@
 #include "peers/demo/LiveRoom.h"
 #include "peers/web/AvatarRoutes.h"
 #include "peers/web/ConfigRoutes.h"
+#include "peers/web/ScreenshotRoutes.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 
@@ -190,5 +191,17 @@ TEST(ServicePagesTest, TheCatalogueHoldsEveryGiftThePlayedRoomNamesEachWithItsPi
         ASSERT_TRUE(picture.ok) << picture.error;
         EXPECT_EQ(picture.response.status, 200) << address;
         EXPECT_EQ(picture.body.substr(0, 4), "\x89PNG") << address;
+    }
+}
+
+// A host's screenshot (the room's host bar shows it) is a picture of the service's own.
+TEST(ServicePagesTest, EveryHostHasAScreenshot) {
+    demo::DemoService service;
+    for (const int host : {demo::DemoRoomService::kHostID, 2101}) {
+        const auto picture = platform::http::send(
+            platform::http::get(service.web().url(ScreenshotRoutes::kPrefix + std::to_string(host) + ".jpg?1")));
+        ASSERT_TRUE(picture.ok) << picture.error;
+        EXPECT_EQ(picture.response.status, 200) << host;
+        EXPECT_EQ(picture.body.substr(0, 4), "\x89PNG") << host;
     }
 }
