@@ -12,7 +12,10 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace peers::testing {
 
@@ -77,5 +80,29 @@ public:
 private:
     int m_fd = -1;
 };
+
+// A request's frame of `length` bytes (header included): integers at offsets of its body, and
+// `text` at `textAt`.
+inline Bytes request(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values,
+                     size_t textAt = 0, const std::string& text = {}) {
+    Bytes body(length - kHeaderSize, '\0');
+    for (const auto& [offset, value] : values) {
+        Bytes v;
+        putU32(v, static_cast<uint32_t>(value));
+        body.replace(offset, 4, v);
+    }
+    if (!text.empty()) body.replace(textAt, text.size(), text);
+    return makeFrame(command, body);
+}
+
+// The next frame of `command` the client gets, the others passed over (command 0 when the
+// connection ended first).
+inline Frame nextOf(PeerClient& client, uint32_t command) {
+    for (Frame frame = client.next();; frame = client.next())
+        if (frame.command == command || frame.command == 0) return frame;
+}
+
+// The integer at `offset` of a frame's body.
+inline int32_t field(const Frame& frame, size_t offset) { return static_cast<int32_t>(readU32(frame.payload, offset)); }
 
 }  // namespace peers::testing

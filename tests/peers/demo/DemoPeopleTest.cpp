@@ -39,24 +39,9 @@ platform::Value userInfo(const demo::DemoService& service, int uid, const std::s
     return reply["data"];
 }
 
-Bytes roomRequest(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values,
-                  const std::string& text = {}) {
-    Bytes body(length - kHeaderSize, '\0');
-    for (const auto& [offset, value] : values) {
-        Bytes v;
-        putU32(v, static_cast<uint32_t>(value));
-        body.replace(offset, 4, v);
-    }
-    body.replace(0, text.size(), text);
-    return makeFrame(command, body);
-}
-
-Frame nextOf(Client& client, uint32_t command) {
-    for (Frame frame = client.next();; frame = client.next())
-        if (frame.command == command || frame.command == 0) return frame;
-}
-
-int32_t field(const Frame& frame, size_t offset) { return static_cast<int32_t>(readU32(frame.payload, offset)); }
+using peers::testing::field;
+using peers::testing::nextOf;
+using peers::testing::request;
 
 TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
     demo::DemoService service;
@@ -64,7 +49,7 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
     room.debate().useFollows(service.follows());
     Client client{room.port()};
     ASSERT_TRUE(client.connected);
-    client.send(roomRequest(ROOM_CMD_ENTER_MD5, 96, {}, service.account().number));
+    client.send(request(ROOM_CMD_ENTER_MD5, 96, {}, 0, service.account().number));
     ASSERT_EQ(nextOf(client, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
     const std::string self = service.account().number;
     const int host = demo::DemoRoomService::kHostID;
@@ -73,14 +58,14 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
         const platform::Value profile = userInfo(service, host, self);
         EXPECT_EQ(profile["atState"].intValue(), atState);
         EXPECT_EQ(profile["fansCount"].intValue(), fans);
-        client.send(roomRequest(ROOM_CMD_TALK_HOST_FANS, 56, {{12, host}}));
+        client.send(request(ROOM_CMD_TALK_HOST_FANS, 56, {{12, host}}));
         const Frame answer = nextOf(client, ROOM_CMD_TALK_HOST_FANS);
         ASSERT_EQ(answer.command, ROOM_CMD_TALK_HOST_FANS);
         EXPECT_EQ(field(answer, 16), fans);
     };
     // The room's follow of the host: its result (1 followed now, -1 already) and the fans then.
     const auto followInRoom = [&](int32_t result, int fans) {
-        client.send(roomRequest(ROOM_CMD_TALK_FANS, 56, {{12, host}}));
+        client.send(request(ROOM_CMD_TALK_FANS, 56, {{12, host}}));
         const Frame answer = nextOf(client, ROOM_CMD_TALK_FANS);
         ASSERT_EQ(answer.command, ROOM_CMD_TALK_FANS);
         EXPECT_EQ(field(answer, 0), result);

@@ -23,20 +23,9 @@ namespace {
 
 using Client = peers::testing::PeerClient;
 
-int32_t field(const Frame& frame, size_t offset) { return static_cast<int32_t>(readU32(frame.payload, offset)); }
-
-// A request's body of `length` bytes (header included) with integers at body offsets.
-Bytes request(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values, size_t textAt = 0,
-              const std::string& text = {}) {
-    Bytes body(length - kHeaderSize, '\0');
-    for (const auto& [offset, value] : values) {
-        Bytes v;
-        putU32(v, static_cast<uint32_t>(value));
-        body.replace(offset, 4, v);
-    }
-    if (!text.empty()) body.replace(textAt, text.size(), text);
-    return makeFrame(command, body);
-}
+using peers::testing::field;
+using peers::testing::nextOf;
+using peers::testing::request;
 
 class DemoRoomServiceTest : public ::testing::Test {
 protected:
@@ -235,12 +224,6 @@ TEST_F(DemoRoomServiceTest, OnCueItPlaysALuxuryGiftALuckyWinAndASpacecraft) {
     expectSendTime(prop);
     // Nothing the client sent.
     EXPECT_TRUE(service.answered().empty());
-}
-
-// The first frame of `command` the client receives (command 0 when none came in time).
-Frame nextOf(Client& client, uint32_t command) {
-    for (Frame frame = client.next();; frame = client.next())
-        if (frame.command == command || frame.command == 0) return frame;
 }
 
 TEST_F(DemoRoomServiceTest, TheDebateLevelIsTheAskingUsersOwn) {
