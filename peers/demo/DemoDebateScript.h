@@ -80,6 +80,8 @@ public:
     struct Follows {
         std::function<int(int user)> fansOf;
         std::function<bool(int from, int to)> follow;
+        // How `from` stands to `to`: 0 not following, 1 following, 2 following each other.
+        std::function<int(int from, int to)> relation;
     };
 
     // Installs the answers on `server` (the room server; it outlives this script). `userOn`

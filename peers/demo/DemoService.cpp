@@ -372,6 +372,11 @@ DemoDebateScript::Follows DemoService::follows() const {
                 if (concerns.isFollowing(follower, followed)) return false;
                 concerns.setFollowing(follower, followed, true);
                 return true;
+            },
+            [concerns](int from, int to) {
+                const std::string a = std::to_string(from), b = std::to_string(to);
+                if (!concerns.isFollowing(a, b)) return 0;
+                return concerns.isFollowing(b, a) ? 2 : 1;
             }};
 }
 

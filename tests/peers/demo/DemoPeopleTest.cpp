@@ -93,6 +93,21 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
     }
     // 张三 and the demo user follow each other.
     EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["atState"].intValue(), 2);
+
+    // The follow bar under a post asks the room how the user stands to its poster: as the
+    // profile says.
+    struct Case {
+        int user, relation;
+    };
+    for (const Case& c : {Case{host, 1}, Case{demo::DemoRoomService::kGuestID, 2}, Case{2102, 0}}) {
+        SCOPED_TRACE(c.user);
+        client.send(request(ROOM_CMD_TALK_FANS_INFO, 56, {{12, c.user}}));
+        const Frame answer = nextOf(client, ROOM_CMD_TALK_FANS_INFO);
+        ASSERT_EQ(answer.command, ROOM_CMD_TALK_FANS_INFO);
+        EXPECT_EQ(field(answer, 0), c.relation);
+        EXPECT_EQ(field(answer, 12), c.user);
+        EXPECT_EQ(userInfo(service, c.user, self)["atState"].intValue(), c.relation);
+    }
 }
 
 // Each of the debate's posters is a person of the room under the same number and name, and the
