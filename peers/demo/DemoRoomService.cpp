@@ -221,22 +221,30 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
     });
     // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's
     // head. The others in the room hear it (the sender shows its own line itself).
+    // A whisper (the private flag, the body's first byte) is for its receiver ("CT") alone: the
+    // others do not get it, and the host hears only what is said to the room or to him.
     m_server.on(ROOM_CMD_CHAT, [heard = m_heard](TcpPeer& peer, const Frame& frame) {
         const std::string& body = frame.payload;
         const size_t open = body.find("<Tx>"), close = body.find("</Tx>");
         if (open == std::string::npos || close == std::string::npos || close < open) return;
         const auto text = platform::gbkToUtf8(std::string_view(body).substr(open + 4, close - open - 4));
+        const bool whisper = !body.empty() && body[0] != 0;
+        const size_t to = body.find("<CT>");
+        const int receiver = to == std::string::npos ? 0 : std::atoi(body.c_str() + to + 4);
+        const bool toHost = receiver <= 0 || receiver == kHostID;
         std::function<void()> onHeard;
         ChatLine line{0, "", ""};
         std::string name;
         {
             std::lock_guard lock(heard->mutex);
-            heard->text = text.value_or("(not GBK)");
-            onHeard = heard->onHeard;
+            if (toHost) {
+                heard->text = text.value_or("(not GBK)");
+                onHeard = heard->onHeard;
+            }
             line.from = heard->self;
             name = heard->selfName;
         }
-        if (text) {
+        if (text && !whisper) {
             line.name = name.c_str();
             line.text = text->c_str();
             peer.sendToAll(chatLine(line), frame.client);

@@ -9,6 +9,7 @@
 
 #include "tests/peers/PeerClient.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -120,6 +121,45 @@ TEST_F(DemoRoomServiceTest, ALookUpFindsTheRoomsPeopleAndNamesOthersByNumber) {
         EXPECT_EQ(nick.substr(0, nick.find('\0')), room::base64Gbk(c.nick)) << c.id;
     }
     EXPECT_EQ(service.received(ROOM_CMD_SEARCH_USER), 3u);
+}
+
+// The host hears what is said to the room or to him, whispered or not; a whisper to another is
+// not his to answer, and another client in the room gets no whisper.
+TEST_F(DemoRoomServiceTest, TheHostHearsWhatIsSaidToTheRoomOrToHim) {
+    Client other{service.port()};
+    ASSERT_TRUE(other.connected);
+    ASSERT_EQ(other.next().command, ROOM_CMD_ROOM_KEY);
+    struct Case {
+        char whisper;
+        int to;
+        bool heard, othersGetIt;
+    } cases[] = {{0, 0, true, true},
+                 {0, -1, true, true},
+                 {0, demo::DemoRoomService::kHostID, true, true},
+                 {1, demo::DemoRoomService::kHostID, true, false},
+                 {1, 2107, false, false},
+                 {0, 2107, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whisper * 10000 + c.to);
+        service.forgetHeard();
+        const std::string xml = fmt::format("<Log><CT>{}</CT><Tx>hi</Tx></Log>", c.to);
+        Bytes body(28, '\0');
+        body[0] = c.whisper;
+        Bytes length;
+        putU32(length, static_cast<uint32_t>(xml.size()));
+        body.replace(24, 4, length);
+        client.send(makeFrame(ROOM_CMD_CHAT, body + xml));
+        // A marker after the line: the other client has the line before it, if at all.
+        client.send(request(ROOM_CMD_SEARCH_USER, 56, {{4, 2002}, {8, 10086}}));
+        ASSERT_EQ(nextOf(client, ROOM_CMD_SEARCH_USER).command, ROOM_CMD_SEARCH_USER);
+        EXPECT_EQ(service.heard().has_value(), c.heard);
+        other.send(request(ROOM_CMD_SEARCH_USER, 56, {{4, 2002}, {8, 10086}}));
+        bool gotLine = false;
+        for (Frame frame = other.next(); frame.command != ROOM_CMD_SEARCH_USER && frame.command != 0;
+             frame = other.next())
+            gotLine = gotLine || frame.command == ROOM_CMD_CHAT;
+        EXPECT_EQ(gotLine, c.othersGetIt);
+    }
 }
 
 // One who was in the room keeps their name after leaving: a prop or a gift chosen for them
