@@ -176,35 +176,25 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client
         }
         peer.send(pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{32, fansOf ? fansOf(host) : kHostFans}}), frame.client);
     });
-    // A follow of a user (at 28), as the first vote makes one of the host: the result at 16 (1
-    // followed now, -1 followed already), the follower at 24, the one followed at 28 and how
-    // many follow that one now at 32.
     // How the user stands to a poster (the follow bar under a selected post): the user at 28.
     // The answer: the follow state at 16 (0, 1, or 2 for each other), the user at 28 and the
     // mentions of the asker at 32 (none: the service keeps no count of them).
     m_server.on(ROOM_CMD_TALK_FANS_INFO, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
         const int to = static_cast<int>(readU32(frame.payload, 12));
         const int from = userOf(frame);
-        Follows follows;
-        {
-            std::lock_guard lock(state->mutex);
-            state->heard.push_back(fmt::format("follow state with user {}", to));
-            follows = state->follows;
-        }
+        const Follows follows = state->followsFor(fmt::format("follow state with user {}", to));
         const int relation = from != 0 && follows.relation    ? follows.relation(from, to)
                              : to == DemoRoomService::kHostID ? 1
                                                               : 0;
         peer.send(pr::fields(ROOM_CMD_TALK_FANS_INFO, 56, {{16, relation}, {28, to}, {32, 0}}), frame.client);
     });
+    // A follow of a user (at 28), as the first vote makes one of the host: the result at 16 (1
+    // followed now, -1 followed already), the follower at 24, the one followed at 28 and how
+    // many follow that one now at 32.
     m_server.on(ROOM_CMD_TALK_FANS, [state = m_state, userOf](TcpPeer& peer, const Frame& frame) {
         const int to = static_cast<int>(readU32(frame.payload, 12));
         const int from = userOf(frame);
-        Follows follows;
-        {
-            std::lock_guard lock(state->mutex);
-            state->heard.push_back(fmt::format("follow of user {}", to));
-            follows = state->follows;
-        }
+        const Follows follows = state->followsFor(fmt::format("follow of user {}", to));
         const bool followed = from != 0 && from != to && follows.follow && follows.follow(from, to);
         const int fans = follows.fansOf ? follows.fansOf(to) : kHostFans;
         peer.send(pr::fields(ROOM_CMD_TALK_FANS, 56, {{16, followed ? 1 : -1}, {24, from}, {28, to}, {32, fans}}),

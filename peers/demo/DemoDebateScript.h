@@ -136,6 +136,12 @@ private:
             const auto it = props.find(user);
             return it == props.end() ? kVoteProps : it->second;
         }
+        // Notes what was asked (`line`) and gives the follows to answer it with.
+        Follows followsFor(std::string line) {
+            std::lock_guard lock(mutex);
+            heard.push_back(std::move(line));
+            return follows;
+        }
     };
     TcpPeer& m_server;
     std::shared_ptr<State> m_state = std::make_shared<State>();
