@@ -32,9 +32,6 @@ Bytes stateFrame(int state) {
                                     DemoRoomService::kHostID, state));
 }
 
-// The kind of coin change that sets the balance alone.
-constexpr int64_t kCoinsSet = 5;
-
 // The bag's contents: `held` props of the lucky bag (item 4 of platform 3).
 Bytes bagInfo(int held) {
     return pr::debateXml(
@@ -148,7 +145,7 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client
                                                               : "nothing to buy"));
         }
         peer.send(pr::fields(ROOM_CMD_TALK_COIN_BAG, 56, {{16, result}, {24, user}, {32, held}}), frame.client);
-        if (left) peer.send(pr::coinChange(kCoinsSet, *left, 0), frame.client);
+        if (left) peer.send(pr::coinChange(DemoRoomService::kCashChange, *left, 0), frame.client);
         peer.send(bagInfo(held), frame.client);
     });
     // The asking user's debate level (the number in the request is not whose: the user who
@@ -168,12 +165,7 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server, std::function<int(int client
     // The fans of a user (the host's, at 28).
     m_server.on(ROOM_CMD_TALK_HOST_FANS, [state = m_state](TcpPeer& peer, const Frame& frame) {
         const int host = static_cast<int>(readU32(frame.payload, 12));
-        std::function<int(int)> fansOf;
-        {
-            std::lock_guard lock(state->mutex);
-            state->heard.push_back(fmt::format("the fans of host {} asked for", host));
-            fansOf = state->follows.fansOf;
-        }
+        const auto fansOf = state->followsFor(fmt::format("the fans of host {} asked for", host)).fansOf;
         peer.send(pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{32, fansOf ? fansOf(host) : kHostFans}}), frame.client);
     });
     // How the user stands to a poster (the follow bar under a selected post): the user at 28.

@@ -21,9 +21,6 @@ namespace peers::demo {
 
 namespace {
 
-// The kind of coin change that sets the balance alone.
-constexpr int64_t kCashChange = 5;
-
 Bytes chatLine(const DemoRoomService::ChatLine& line) {
     return DemoRoomService::chatFrom(line.from, line.name, line.text);
 }
@@ -216,7 +213,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         state->note(fmt::format(
             "0x{:x} world prop {} to {} (platform {}), message \"{}\": broadcast to the room, {} coins paid ({} left)",
             ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, prop.toPlatform, prop.advice, kWorldPropPrice, *coins));
-        peer.send(room::coinChange(kCashChange, *coins, 0), frame.client);
+        peer.send(room::coinChange(DemoRoomService::kCashChange, *coins, 0), frame.client);
         peer.sendToAll(room::luxury(prop));
     });
     // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's

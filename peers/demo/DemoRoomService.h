@@ -41,6 +41,8 @@ public:
         {kHostID, "主播小美", "欢迎来到演示房间！"},
         {kGuestID, "张三", "晚上好，大家好"},
     };
+    // The kind of coin change that sets the balance alone.
+    static constexpr int64_t kCashChange = 5;
     // The user's coins on entering: enough for a world prop (1,000,000) and gifts.
     static constexpr int64_t kCoins = 2000000;
     // The gifts of the demo's catalogue the room plays: a luxury gift and a lucky gift.

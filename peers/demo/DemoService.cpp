@@ -160,6 +160,17 @@ int unlistedFans(const std::string& uidx) {
     return uidx == std::to_string(DemoRoomService::kHostID) ? DemoService::kHostUnlistedFans : 0;
 }
 
+// How many follow `uidx`: those the record names and the unlisted ones.
+int fansIn(const ConcernRoutes& concerns, const std::string& uidx) {
+    return unlistedFans(uidx) + static_cast<int>(concerns.followerCount(uidx));
+}
+
+// How `from` stands to `to`: 0 not following, 1 following, 2 following each other.
+int relationIn(const ConcernRoutes& concerns, const std::string& from, const std::string& to) {
+    if (!concerns.isFollowing(from, to)) return 0;
+    return concerns.isFollowing(to, from) ? 2 : 1;
+}
+
 // A user's profile as the profile pages give it.
 std::string profileJson(const UserRoutes::User& user) {
     return fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":{},"gender":{},)"
@@ -341,10 +352,9 @@ void DemoService::listFollows() {
     for (const LiveRoom::Visitor& v : LiveRoom::kVisitors) know({v.id, v.account, v.nick, 1});
     // A profile shows the follows as they stand, seen by the one asking.
     m_users.setView([concerns = m_concerns](UserRoutes::User& shown, const std::string& viewer) {
-        const bool follows = concerns.isFollowing(viewer, shown.uid);
-        shown.atState = !follows ? 0 : concerns.isFollowing(shown.uid, viewer) ? 2 : 1;
+        shown.atState = relationIn(concerns, viewer, shown.uid);
         shown.atCount = static_cast<int64_t>(concerns.followingCount(shown.uid));
-        shown.fansCount = unlistedFans(shown.uid) + static_cast<int64_t>(concerns.followerCount(shown.uid));
+        shown.fansCount = fansIn(concerns, shown.uid);
     });
 }
 
@@ -356,28 +366,17 @@ void DemoService::setFollowing(const std::string& from, const std::string& to, b
     m_concerns.setFollowing(from, to, follows);
 }
 
-int DemoService::fansOf(const std::string& uidx) const {
-    return unlistedFans(uidx) + static_cast<int>(m_concerns.followerCount(uidx));
-}
-
 DemoDebateScript::Follows DemoService::follows() const {
     // A copy of the routes shares their record.
     ConcernRoutes concerns = m_concerns;
-    return {[concerns](int user) {
-                const std::string uidx = std::to_string(user);
-                return unlistedFans(uidx) + static_cast<int>(concerns.followerCount(uidx));
-            },
+    return {[concerns](int user) { return fansIn(concerns, std::to_string(user)); },
             [concerns](int from, int to) mutable {
                 const std::string follower = std::to_string(from), followed = std::to_string(to);
                 if (concerns.isFollowing(follower, followed)) return false;
                 concerns.setFollowing(follower, followed, true);
                 return true;
             },
-            [concerns](int from, int to) {
-                const std::string a = std::to_string(from), b = std::to_string(to);
-                if (!concerns.isFollowing(a, b)) return 0;
-                return concerns.isFollowing(b, a) ? 2 : 1;
-            }};
+            [concerns](int from, int to) { return relationIn(concerns, std::to_string(from), std::to_string(to)); }};
 }
 
 void DemoService::rememberSignIn(const std::string& user, const std::string& password) {

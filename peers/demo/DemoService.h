@@ -147,8 +147,6 @@ public:
     static constexpr int kHostUnlistedFans = DemoDebateScript::kHostFans - 1;
     bool isFollowing(const std::string& from, const std::string& to) const;
     void setFollowing(const std::string& from, const std::string& to, bool follows);
-    // How many follow `uidx`.
-    int fansOf(const std::string& uidx) const;
     // The record as a room's debate uses it (any thread; it outlives nothing of the service).
     DemoDebateScript::Follows follows() const;
     // The folder of the sample photos drawn at build time (photos.tsv): what the try-out's image

@@ -80,8 +80,12 @@ private:
 OffMsgClassCell::OffMsgClassCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
-OffMsgClassCell::~OffMsgClassCell() {
-    if (m_request) m_request->disconnect();
+OffMsgClassCell::~OffMsgClassCell() { cancelLookup(); }
+
+void OffMsgClassCell::cancelLookup() {
+    if (!m_request) return;
+    m_request->disconnect();
+    m_request.reset();
 }
 
 std::shared_ptr<OffMsgClassCell> OffMsgClassCell::initWithStyleReuseIdentifier(TableViewCellStyle style,
@@ -160,10 +164,7 @@ void OffMsgClassCell::setSysStr(std::string text) {
 
 void OffMsgClassCell::setItem(std::shared_ptr<OffMsgListItem> item) {
     // A lookup for the row's former item (a reused cell) must not land on this one.
-    if (m_request) {
-        m_request->disconnect();
-        m_request.reset();
-    }
+    cancelLookup();
     m_item = std::move(item);
     if (!m_item) return;
     m_roomLabel->setText({});
@@ -220,7 +221,7 @@ void OffMsgClassCell::showPlaceholder(bool grey) {
 }
 
 void OffMsgClassCell::startLookup() {
-    if (m_request) m_request->disconnect();
+    cancelLookup();
     if (!m_lookup) m_lookup = std::make_shared<Lookup>(std::static_pointer_cast<OffMsgClassCell>(shared_from_this()));
     m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
         ServiceRoots::webRoot() + kPhotoPath + std::to_string(m_item->fromUid), "POST", platform::Value(),

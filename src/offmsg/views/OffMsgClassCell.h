@@ -67,6 +67,7 @@ private:
     // The labels and the separator line for the content view's width.
     void placeContent();
     void startLookup();
+    void cancelLookup();
     void showPicture(const std::string& url);
     void showPlaceholder(bool grey);
     void greyIfOffline();
