@@ -209,8 +209,12 @@ void BriskoHistoryController::buildTitleView() {
     m_smallTitleLabel->setFont(Font::systemFontOfSize(11));
     m_smallTitleLabel->setTextColor(Color::whiteColor());
     m_smallTitleLabel->setTextAlignment(TextAlignment::Center);
-    titleView->addSubview(m_titleLabel);
-    titleView->addSubview(m_smallTitleLabel);
+    // The bar narrows the title view to keep it clear of the back button, centred on the bar;
+    // the labels narrow with it, so that their text stays centred too.
+    for (const auto& label : {m_titleLabel, m_smallTitleLabel}) {
+        label->setAutoresizingMask(View::FlexibleWidth);
+        titleView->addSubview(label);
+    }
     navigationItem().setTitleView(titleView);
 }
 

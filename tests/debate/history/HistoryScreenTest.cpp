@@ -114,6 +114,12 @@ TEST_F(HistoryTest, PlayCountIsSignedUpdatedThenRead) {
     ASSERT_TRUE(runUntil([&] { return screen->smallTitleLabel()->text() == "2014-05-01 播放:121"; }));
     EXPECT_EQ(history.badSigns(), 0);
     EXPECT_EQ(screen->titleLabel()->text(), "18:辩题");
+    // Both lines stay centred on the bar, which narrows the title view beside the back button.
+    for (const auto& label : {screen->titleLabel(), screen->smallTitleLabel()}) {
+        const Rect shown = label->convertRectToView(label->bounds(), nullptr);
+        EXPECT_DOUBLE_EQ(shown.midX(), 160) << label->text();
+        EXPECT_LE(shown.maxX(), 320 - 44) << label->text();
+    }
     auto update = peer.waitPath(peers::HistoryRoutes::kPlayTimesPath, peers::kDefaultWait, 0);
     auto get = peer.waitPath(peers::HistoryRoutes::kPlayTimesPath, peers::kDefaultWait, 1);
     ASSERT_TRUE(update && get);
