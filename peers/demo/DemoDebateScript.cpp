@@ -2,6 +2,7 @@
 
 #include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoRoomService.h"
+#include "platform/foundation/Clock.h"
 #include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>
@@ -16,15 +17,18 @@ namespace {
 
 namespace pr = peers::room;
 
-// The local time `offset` seconds from now, as the service writes its times.
-std::string localTime(std::chrono::seconds offset = std::chrono::seconds(0)) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + offset);
+// `when` in local time, as the service writes its times (to the whole second).
+std::string localTime(platform::WallTime when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(when));
     std::tm tm{};
     localtime_r(&t, &tm);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;
 }
+
+// The service's time now, as it writes its times.
+std::string localTime() { return localTime(platform::Clock::current().wall()); }
 
 // The room information carrying the debate's state (and the room's name and master).
 Bytes stateFrame(int state) {
@@ -209,7 +213,7 @@ void DemoDebateScript::useFollows(Follows follows) {
     m_state->follows = std::move(follows);
 }
 
-void DemoDebateScript::announce(std::chrono::seconds startsIn) {
+std::chrono::milliseconds DemoDebateScript::announce(std::chrono::seconds startsIn) {
     {
         // A new topic starts from its own counts.
         std::lock_guard lock(m_state->mutex);
@@ -219,19 +223,24 @@ void DemoDebateScript::announce(std::chrono::seconds startsIn) {
         m_state->late = false;
         m_state->backedBlue.clear();
     }
+    // The start as the record writes it, to the whole second: no earlier than `startsIn` from
+    // now, and the moment the debate is to begin.
+    const platform::WallTime now = platform::Clock::current().wall();
+    const platform::WallTime start = std::chrono::ceil<std::chrono::seconds>(now + startsIn);
     m_server.sendToAll(stateFrame(1));
     const std::string head = fmt::format(
         "<head><voiceindex>0</voiceindex><useridx>{}</useridx><topicID>{}</topicID><title>{}</title>"
         "<userusername>{}</userusername><tip1>{}</tip1><tip2>{}</tip2><vote1>{}</vote1><vote2>{}</vote2>"
         "<votetime>180</votetime><time1>{}</time1><time2>{}</time2></head>",
         DemoRoomService::kHostID, kTopicID, pr::base64Gbk(kTitle), pr::base64Gbk(DemoRoomService::kChat[0].name),
-        pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(startsIn),
-        localTime(startsIn + std::chrono::seconds(1800)));
+        pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(start),
+        localTime(start + std::chrono::seconds(1800)));
     m_server.sendToAll(
         pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0,
                       fmt::format("<x><topic><time>{}</time>{}<voteInfo><nMyVote>0</nMyVote><nGZVote>0</nGZVote>"
                                   "<nIsVote>0</nIsVote></voteInfo></topic></x>",
-                                  localTime(), head)));
+                                  localTime(now), head)));
+    return std::chrono::ceil<std::chrono::milliseconds>(start - now);
 }
 
 void DemoDebateScript::begin() {

@@ -92,9 +92,10 @@ public:
     DemoDebateScript(const DemoDebateScript&) = delete;
     DemoDebateScript& operator=(const DemoDebateScript&) = delete;
 
-    // The room's debate record and state 1: the topic starts `startsIn` from now (the room
-    // screen turns to the debate then).
-    void announce(std::chrono::seconds startsIn = std::chrono::seconds(60));
+    // The room's debate record and state 1: the topic starts `startsIn` from now, at the whole
+    // second the record names (the room screen counts down to it and turns to the debate then);
+    // how long from now that is. Whoever plays the debate begins it then.
+    std::chrono::milliseconds announce(std::chrono::seconds startsIn = std::chrono::seconds(60));
     // State 2, the posts so far and a new post.
     void begin();
     // The final vote opens (the debate goes on).

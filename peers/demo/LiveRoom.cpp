@@ -119,24 +119,28 @@ void LiveRoom::beginCycle() {
                                                    fmt::format("欢迎{}来到演示房间！今晚有辩论，记得投票哦", name)));
         note("the host greets " + name);
     });
-    // The debate: announced, begun a few seconds later, its final vote, its end.
-    atDo(seconds(2), [this, &debate] {
-        debate.announce(seconds(3));
+    // The debate: announced, begun a few seconds later at the time the announcement names,
+    // its final vote, its end.
+    atDo(kAnnounceAt, [this, &debate] {
+        const milliseconds startsIn = debate.announce(kStartsIn);
         note("debate announced (state 1)");
+        m_clock.after(
+            startsIn,
+            [this, &debate] {
+                debate.begin();
+                note("debate begun (state 2)");
+            },
+            kCycleSeries);
     });
-    atDo(seconds(5), [this, &debate] {
-        debate.begin();
-        note("debate begun (state 2)");
-    });
-    atDo(seconds(200), [this, &debate] {
+    atDo(kFinalVoteAt, [this, &debate] {
         debate.openFinalVote();
         note("debate: final vote open");
     });
-    atDo(seconds(260), [this, &debate] {
+    atDo(kRunOutAt, [this, &debate] {
         debate.runOut();
         note("debate ran out (state 3): result and prize");
     });
-    atDo(seconds(280), [this, &debate] {
+    atDo(kEndAt, [this, &debate] {
         debate.end();
         note("debate ended (state 4)");
     });

@@ -2,7 +2,8 @@
 // The demo room as a live room of `corvina --try`: its server (DemoRoomService) plays a
 // schedule that repeats while somebody is in the room, and answers what the person does as a
 // live service would. From each entry on, every cycle of kCycle:
-//   the host greets whoever entered; a debate is announced and begins at once, takes votes,
+//   the host greets whoever entered; a debate is announced and begins a few seconds later, at
+//   the time its announcement names, takes votes,
 //   opens its final vote, runs out with its result (and a prize for backing the winner), ends;
 //   the room's visitors chat every few seconds, come and go, give the host gifts;
 //   a loudspeaker, a luxury gift with a lucky win, and another user's spacecraft (a world prop).
@@ -48,6 +49,14 @@ public:
     };
     static constexpr GiftKind kGifts[] = {{1, "鲜花"}, {3, "幸运草"}};
     static constexpr std::chrono::seconds kCycle{300};
+    // The debate's times in each cycle, from its start: announced at kAnnounceAt to start
+    // kStartsIn later (at the whole second its record names, and it begins then), its final
+    // vote open from kFinalVoteAt until it runs out at kRunOutAt, ended at kEndAt.
+    static constexpr std::chrono::seconds kAnnounceAt{2};
+    static constexpr std::chrono::seconds kStartsIn{3};
+    static constexpr std::chrono::seconds kFinalVoteAt{200};
+    static constexpr std::chrono::seconds kRunOutAt{260};
+    static constexpr std::chrono::seconds kEndAt{280};
     // How often a visitor says something.
     static constexpr std::chrono::seconds kChatEvery{6};
     // How long the host takes to answer the person.
