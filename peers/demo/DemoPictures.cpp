@@ -1,7 +1,7 @@
 // The pictures of the demo's web server: each file drawn from pictures.tsv at build time is
 // served at /demo/pictures/<name> (<name>.png unless the table names another extension), as a
 // service serves its rooms' covers, its ads and its gifts' pictures. The sample photos of the try-out's image picker
-// are drawn beside them. The hosts' screenshots are one of them.
+// are drawn beside them and served there too. The hosts' screenshots are one of them.
 #include "peers/demo/DemoService.h"
 #include "platform/foundation/Log.h"
 
@@ -28,24 +28,28 @@ std::string servedName(const std::filesystem::path& file) {
 std::filesystem::path DemoService::samplePhotos() { return CORVINA_DEMO_PHOTOS; }
 
 void DemoService::servePictures() {
-    const std::filesystem::path folder = CORVINA_DEMO_PICTURES;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) {
-        platform::logf("demo: no pictures in {} ({}): the rooms show no covers", folder.string(), error.message());
-        return;
-    }
-    for (const auto& entry : it) {
-        // Every picture is PNG bytes, whatever its extension.
-        if (entry.path().extension() != ".png" && entry.path().extension() != ".gif") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.good() && !in.eof()) continue;
-        const std::string name = servedName(entry.path());
-        // Every host's screenshot is the one picture drawn for it.
-        if (name == kHostScreenshot) m_screenshots.setPicture(bytes);
-        m_web.route(kPicturePath + name, WebReply::text(std::move(bytes), "image/png"));
-        m_pictures.insert(name);
+    // The sample photos are served beside the pictures: they are the avatars of the people the
+    // service makes up (the room host's many fans).
+    for (const std::filesystem::path& folder : {std::filesystem::path(CORVINA_DEMO_PICTURES), samplePhotos()}) {
+        std::error_code error;
+        std::filesystem::directory_iterator it(folder, error);
+        if (error) {
+            platform::logf("demo: no pictures in {} ({}): what shows them shows none", folder.string(),
+                           error.message());
+            continue;
+        }
+        for (const auto& entry : it) {
+            // Every picture is PNG bytes, whatever its extension.
+            if (entry.path().extension() != ".png" && entry.path().extension() != ".gif") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (!in.good() && !in.eof()) continue;
+            const std::string name = servedName(entry.path());
+            // Every host's screenshot is the one picture drawn for it.
+            if (name == kHostScreenshot) m_screenshots.setPicture(bytes);
+            m_web.route(kPicturePath + name, WebReply::text(std::move(bytes), "image/png"));
+            m_pictures.insert(name);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <iterator>
@@ -155,15 +156,30 @@ struct Accounts {
     }
 };
 
-// The fans of `uidx` beyond those the follow pages name: the room host's.
-int unlistedFans(const std::string& uidx) {
-    return uidx == std::to_string(DemoRoomService::kHostID) ? DemoService::kHostUnlistedFans : 0;
+// How many follow `uidx`.
+int fansIn(const ConcernRoutes& concerns, const std::string& uidx) {
+    return static_cast<int>(concerns.followerCount(uidx));
 }
 
-// How many follow `uidx`: those the record names and the unlisted ones.
-int fansIn(const ConcernRoutes& concerns, const std::string& uidx) {
-    return unlistedFans(uidx) + static_cast<int>(concerns.followerCount(uidx));
+// The names of the room host's made-up fans: a family name and a given name, no two alike for
+// as many as the given names times the family names.
+constexpr std::array kFamilyNames = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴",
+                                     "徐", "孙", "胡", "朱", "高", "林", "何", "郭", "马", "罗"};
+constexpr std::array kGivenNames = {"小雨", "晓峰", "思琪", "子涵", "浩然", "欣怡", "俊杰", "雅婷",
+                                    "明轩", "佳怡", "宇航", "梦瑶", "志强", "诗涵", "天佑", "晨曦"};
+static_assert(static_cast<size_t>(DemoService::kHostOtherFans) <= std::size(kFamilyNames) * std::size(kGivenNames));
+
+// The name of the host's made-up fan `i` (from 0): the family names in turn, each with given
+// names that its earlier rounds did not take (13 is prime to the count of given names).
+std::string otherFanName(size_t i) {
+    const size_t round = i / kFamilyNames.size();
+    return std::string(kFamilyNames[i % kFamilyNames.size()]) +
+           kGivenNames[(3 * (i % kFamilyNames.size()) + 13 * round) % kGivenNames.size()];
 }
+
+// The sample photos the made-up fans show as their avatars, in turn.
+constexpr std::array kFanPhotos = {"IMG_0001.png", "IMG_0002.png", "IMG_0003.png", "IMG_0004.png",
+                                   "IMG_0005.png", "IMG_0006.png", "IMG_0007.png", "IMG_0008.png"};
 
 // How `from` stands to `to`: 0 not following, 1 following, 2 following each other.
 int relationIn(const ConcernRoutes& concerns, const std::string& from, const std::string& to) {
@@ -350,6 +366,17 @@ void DemoService::listFollows() {
     // Every regular of the demo room has a profile too (their avatars are tapped in the room
     // and in its debate).
     for (const LiveRoom::Visitor& v : LiveRoom::kVisitors) know({v.id, v.account, v.nick, 1});
+    // The room host's other fans, each with a profile and an avatar (the address without its
+    // scheme, as the service gives it).
+    for (int i = 0; i < kHostOtherFans; ++i) {
+        const std::string uidx = std::to_string(kFirstOtherFan + i);
+        const std::string name = otherFanName(static_cast<size_t>(i));
+        std::string photo = pictureUrl(kFanPhotos[static_cast<size_t>(i) % kFanPhotos.size()]);
+        if (const auto scheme = photo.find("://"); scheme != std::string::npos) photo.erase(0, scheme + 3);
+        m_concerns.setMember({uidx, fmt::format("fan{}", uidx), name, photo, ""});
+        m_users.setUser({uidx, i % 2 + 1, 1, photo, name});
+        m_concerns.setFollowing(uidx, std::to_string(host.uidx), true);
+    }
     // A profile shows the follows as they stand, seen by the one asking.
     m_users.setView([concerns = m_concerns](UserRoutes::User& shown, const std::string& viewer) {
         shown.atState = relationIn(concerns, viewer, shown.uid);

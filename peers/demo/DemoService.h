@@ -141,10 +141,13 @@ public:
     static constexpr int kFanCount = 5;
     // Who follows whom is the follow pages' record, which every answer follows: a user's profile
     // shows whether the one asking follows that user and the counts, and a room's debate takes
-    // its follows and its host's fans from it (follows()). The room's host has fans beyond the
-    // ones the record names: as many as the room says (DemoDebateScript::kHostFans) while the
-    // demo user, as at first, is one of them.
-    static constexpr int kHostUnlistedFans = DemoDebateScript::kHostFans - 1;
+    // its follows and its host's fans from it (follows()). Besides the demo user the room's host
+    // has kHostOtherFans fans, made up by the service: their numbers from kFirstOtherFan on,
+    // Chinese names and one of the sample photos each, the same every time; with the demo user
+    // they are as many as the room says (DemoDebateScript::kHostFans), and the host's fans list
+    // names every one.
+    static constexpr int kHostOtherFans = DemoDebateScript::kHostFans - 1;
+    static constexpr int kFirstOtherFan = 41001;
     bool isFollowing(const std::string& from, const std::string& to) const;
     void setFollowing(const std::string& from, const std::string& to, bool follows);
     // The record as a room's debate uses it (any thread; it outlives nothing of the service).

@@ -7,7 +7,9 @@
 #include "peers/demo/DemoRoomService.h"
 #include "peers/demo/DemoService.h"
 #include "peers/demo/LiveRoom.h"
+#include "peers/web/ConcernRoutes.h"
 #include "peers/web/UserRoutes.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 #include "protocol/room/RoomCommands.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,54 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
         EXPECT_EQ(field(answer, 12), c.user);
         EXPECT_EQ(userInfo(service, c.user, self)["atState"].intValue(), c.relation);
     }
+}
+
+// The host's fans list names as many fans as the profile and the room count, each under a name
+// of its own with an avatar the service serves, and the same list every time it is asked for.
+TEST(DemoPeopleTest, TheHostsFansListNamesAsManyAsTheCountSays) {
+    demo::DemoService service;
+    const std::string self = service.account().number;
+    const std::string host = std::to_string(demo::DemoRoomService::kHostID);
+    const auto fansList = [&] {
+        const auto result = platform::http::send(
+            platform::http::get(service.web().url(ConcernRoutes::kListPath), {{"uidx", host}, {"isconcern", "0"}}));
+        EXPECT_TRUE(result.ok) << result.error;
+        return platform::Value::fromJson(result.body).value_or(platform::Value());
+    };
+    const platform::Value fans = fansList();
+    ASSERT_TRUE(fans.isArray());
+    const auto& entries = fans.arrayValue();
+    EXPECT_EQ(entries.size(), static_cast<size_t>(Script::kHostFans));
+    EXPECT_EQ(userInfo(service, demo::DemoRoomService::kHostID, self)["fansCount"].intValue(),
+              static_cast<int64_t>(entries.size()));
+    std::set<std::string> names, numbers, photos;
+    for (const platform::Value& fan : entries) {
+        SCOPED_TRACE(fan["uidx"].stringValue());
+        const std::string name = fan["nickname"].stringValue();
+        EXPECT_FALSE(name.empty());
+        names.insert(name);
+        numbers.insert(fan["uidx"].stringValue());
+        if (fan["uidx"].stringValue() == self) continue;
+        // A made-up fan: a Chinese name, an avatar, and a profile under the same name.
+        EXPECT_GE(platform::utf16Length(name), 2u);
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) << name;
+        ASSERT_FALSE(fan["PhotoUrl"].stringValue().empty());
+        photos.insert(fan["PhotoUrl"].stringValue());
+    }
+    EXPECT_EQ(names.size(), entries.size()) << "no two fans share a name";
+    EXPECT_EQ(numbers.size(), entries.size());
+    EXPECT_EQ(numbers.count(self), 1u) << "the demo user follows the host";
+    for (const std::string& photo : photos) {
+        SCOPED_TRACE(photo);
+        const auto picture = platform::http::send(platform::http::get("http://" + photo));
+        EXPECT_TRUE(picture.ok && picture.response.status == 200) << picture.error;
+        EXPECT_EQ(picture.body.substr(0, 4), "\x89PNG");
+    }
+    const platform::Value again = fansList();
+    EXPECT_EQ(again.toJson(), fans.toJson()) << "the same fans every time";
+    const platform::Value someone = entries.back();
+    EXPECT_EQ(userInfo(service, std::stoi(someone["uidx"].stringValue()), self)["nickname"].stringValue(),
+              someone["nickname"].stringValue());
 }
 
 // Each of the debate's posters is a person of the room under the same number and name, and the
