@@ -104,6 +104,7 @@ std::vector<std::string> LiveRoom::played() const {
 void LiveRoom::beginCycle() {
     m_clock.drop(kCycleSeries);
     ++m_cycles;
+    m_cycleBegan = platform::Clock::now().count();
     const auto at = [this](milliseconds when, void (LiveRoom::*event)()) {
         m_clock.after(
             when, [this, event] { (this->*event)(); }, kCycleSeries);
@@ -159,6 +160,19 @@ void LiveRoom::beginCycle() {
     });
     // The next cycle follows this one as long as the room is open.
     at(kCycle, &LiveRoom::beginCycle);
+}
+
+platform::Nanos LiveRoom::clearOfFinalVote(platform::Nanos at, std::chrono::nanoseconds lead) const {
+    const int64_t began = m_cycleBegan.load();
+    if (began < 0) return at;
+    // The cycle `at` falls in, and the one after it.
+    platform::Nanos cycle{began};
+    if (at > cycle) cycle += (at - cycle) / kCycle * kCycle;
+    for (int next = 0; next < 2; ++next, cycle += kCycle) {
+        const platform::Nanos opens = cycle + kFinalVoteAt, closes = cycle + kRunOutAt;
+        if (at + lead >= opens && at < closes) at = closes;
+    }
+    return at;
 }
 
 void LiveRoom::visitorSays() {

@@ -15,6 +15,7 @@
 
 #include "peers/demo/DemoRoomService.h"
 #include "peers/demo/ServiceClock.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <chrono>
@@ -74,6 +75,11 @@ public:
 
     // What the room played and answered so far, one line each (the newest 200).
     std::vector<std::string> played() const;
+    // When something shown over the room (a push) may come, from `at` on (the platform clock's
+    // monotonic time): `at` itself, unless the debate's final vote is open then or opens within
+    // `lead` of it; then the moment the vote closes (the debate runs out). The cycles repeat
+    // from the last entry on; before any entry, `at`. Any thread.
+    platform::Nanos clearOfFinalVote(platform::Nanos at, std::chrono::nanoseconds lead) const;
     // Entries, cycles begun, lines said by others.
     size_t entries() const { return m_entries.load(); }
     size_t cycles() const { return m_cycles.load(); }
@@ -100,6 +106,7 @@ private:
     int m_nextPost = 100;  // the voice index of the person's next debate post (server's thread)
     std::atomic<size_t> m_entries{0};
     std::atomic<size_t> m_cycles{0};
+    std::atomic<int64_t> m_cycleBegan{-1};  // the current cycle's start (monotonic ns; -1: none yet)
     std::atomic<size_t> m_lines{0};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_played;

@@ -12,6 +12,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "peers/demo/TryService.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -43,10 +44,14 @@ uint32_t seed() {
 }
 
 // The pushes the service sends the signed-in user: the first a while after the start, then
-// one now and then, in turn.
+// one now and then, in turn, none over the room's final vote.
 constexpr auto kFirstPush = std::chrono::minutes(3);
 constexpr auto kPushEvery = std::chrono::minutes(10);
 constexpr std::array kPushes = {"今晚八点，新主播首秀", "演示房间的辩论开始了，快来投票", "小红给你发了一条新消息"};
+// A push's alert would cover the room's final vote: one due while the vote is open, or shortly
+// before it opens, waits until the vote closed.
+constexpr auto kFinalVoteLead = std::chrono::seconds(30);
+constexpr auto kAfterFinalVote = std::chrono::seconds(2);
 
 // Opens the data root and the log in it and says where they are; false (with a warning) when
 // one cannot be opened.
@@ -116,10 +121,15 @@ void offerSamplePhotos() {
 }
 
 // Delivers the service's next push to the signed-in user, and the one after later.
-void schedulePush(size_t next, std::chrono::nanoseconds after) {
+void schedulePush(const TryService& service, size_t next, std::chrono::nanoseconds after) {
     platform::RunLoop::main().performAfter(
         after,
-        [next] {
+        [&service, next] {
+            const platform::Nanos now = platform::Clock::now();
+            if (const platform::Nanos clear = service.live().clearOfFinalVote(now, kFinalVoteLead); clear > now) {
+                schedulePush(service, next, clear - now + kAfterFinalVote);
+                return;
+            }
             const auto user = UserStatus::getGlobalUserStatus()->userid();
             if (user) {
                 const platform::Value push = platform::Value::dictionary(
@@ -130,7 +140,7 @@ void schedulePush(size_t next, std::chrono::nanoseconds after) {
                       platform::Value::dictionary({{"alert", platform::Value(kPushes[next % kPushes.size()])}})}});
                 platform::ui::Application::sharedApplication().receiveRemoteNotification(push);
             }
-            schedulePush(next + 1, kPushEvery);
+            schedulePush(service, next + 1, kPushEvery);
         },
         &kPushes, "push");
 }
@@ -185,7 +195,7 @@ int runTry(const Options& options, const Interrupts& interrupts) {
                                               : "no display: the service alone, until SIGINT");
                 serveAlone(service, interrupts);
             } else {
-                schedulePush(0, kFirstPush);
+                schedulePush(service, 0, kFirstPush);
                 status = runLaunchedApplication(options, interrupts, console);
                 platform::RunLoop::main().cancelPerforms(&kPushes);
             }

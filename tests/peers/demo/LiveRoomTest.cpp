@@ -1,6 +1,7 @@
 // The live demo room's answers to what the person does there, as a plain client meets them: a
 // loudspeaker paid at the price the loudspeaker bar shows; and its schedule on a clock moved by
-// hand: the debate begins at the start its announcement names, in every cycle.
+// hand: the debate begins at the start its announcement names, in every cycle, and what shows
+// over the room waits for its final vote to close.
 #include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoRoomService.h"
 #include "peers/demo/LiveRoom.h"
@@ -168,5 +169,52 @@ TEST_F(LiveRoomScheduleTest, TheDebateBeginsAtTheStartItsAnnouncementNamesInEver
         const platform::Nanos startsAt = platform::Clock::now() + (*begins - now);
         EXPECT_FALSE(debateBegun(framesUntil(startsAt - milliseconds(1)))) << "not before " << *time1;
         EXPECT_TRUE(debateBegun(framesUntil(startsAt))) << "at " << *time1;
+    }
+}
+
+// What shows over the room waits for the debate's final vote to close when it would come while
+// the vote is open or shortly before it opens, in every cycle from the last entry on.
+TEST_F(LiveRoomScheduleTest, APushWaitsForTheFinalVoteToClose) {
+    using demo::LiveRoom;
+    constexpr seconds lead{30};
+    struct Case {
+        const char* what;
+        platform::Nanos at, clear;
+    };
+    const auto table = [&](platform::Nanos cycle) {
+        const platform::Nanos opens = cycle + LiveRoom::kFinalVoteAt, closes = cycle + LiveRoom::kRunOutAt;
+        return std::vector<Case>{
+            {"as the cycle begins", cycle, cycle},
+            {"well before the vote", opens - lead - milliseconds(1), opens - lead - milliseconds(1)},
+            {"shortly before the vote", opens - lead, closes},
+            {"as the vote opens", opens, closes},
+            {"while the vote is open", opens + seconds(30), closes},
+            {"as the vote closes", closes - milliseconds(1), closes},
+            {"once the vote closed", closes, closes},
+            {"at the end of the cycle", cycle + LiveRoom::kCycle - milliseconds(1),
+             cycle + LiveRoom::kCycle - milliseconds(1)},
+        };
+    };
+    const auto check = [&](platform::Nanos cycle) {
+        for (const platform::Nanos later : {seconds(0), seconds(LiveRoom::kCycle)})
+            for (const Case& c : table(cycle + later)) {
+                SCOPED_TRACE(c.what);
+                EXPECT_EQ(live->clearOfFinalVote(c.at, lead), c.clear) << (c.at - cycle).count() << " ns in";
+            }
+    };
+    {
+        SCOPED_TRACE("from the entry");
+        check(entered);
+    }
+    {
+        SCOPED_TRACE("after entering again");
+        framesUntil(entered + seconds(100));
+        const platform::Nanos again = platform::Clock::now();
+        client.send(peers::testing::request(ROOM_CMD_ENTER_MD5, 96, {}, 0, "10086"));
+        ASSERT_EQ(peers::testing::nextOf(client, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
+        client.send(peers::testing::request(ROOM_CMD_TALK_LEVEL, 56, {}));
+        ASSERT_EQ(peers::testing::nextOf(client, ROOM_CMD_TALK_LEVEL).command, ROOM_CMD_TALK_LEVEL);
+        framesUntil(again);
+        check(again);
     }
 }
