@@ -17,6 +17,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
@@ -188,6 +189,14 @@ void ReportViewController::shiftView(double y, double yBefore7) {
     ui::View::animateWithDurationAnimations(0.3, [own, frame] { own->setFrame(frame); });
 }
 
+// The phone's keyboard takes the form up to y (yBefore7); a lower keyboard takes it up only as
+// far as it reaches, so the form ends on the keyboard, and one that takes no room (a desktop's)
+// leaves it where it rests.
+void ReportViewController::riseOverKeyboard(double y, double yBefore7) {
+    const double keyboard = std::max(ui::Keyboard::frame().size.height, 0.0);
+    shiftView(std::max(y, kRestY - keyboard), std::max(yBefore7, kRestYBefore7 - keyboard));
+}
+
 void ReportViewController::resignFields() {
     if (m_tvMarkContent) m_tvMarkContent->resignFirstResponder();
     if (m_tfEMailContent) m_tfEMailContent->resignFirstResponder();
@@ -195,30 +204,30 @@ void ReportViewController::resignFields() {
 
 void ReportViewController::textViewDidBeginEditing(ui::TextView&) {
     platform::log("textViewDidBeginEditing...");
-    shiftView(-80, -140);
+    riseOverKeyboard(-80, -140);
 }
 
 void ReportViewController::textViewDidEndEditing(ui::TextView&) { platform::log("textViewDidEndEditing..."); }
 
 void ReportViewController::textFieldDidBeginEditing(ui::TextField&) {
     platform::log("textViewDidEndEditing...");
-    shiftView(-150, -210);
+    riseOverKeyboard(-150, -210);
 }
 
 bool ReportViewController::textFieldShouldReturn(ui::TextField& field) {
-    shiftView(64, 0);
+    shiftView(kRestY, kRestYBefore7);
     field.resignFirstResponder();
     return true;
 }
 
 void ReportViewController::hideKeyBoard() {
-    shiftView(64, 0);
+    shiftView(kRestY, kRestYBefore7);
     resignFields();
 }
 
 void ReportViewController::sendReportContent() {
     try {
-        shiftView(64, 0);
+        shiftView(kRestY, kRestYBefore7);
         resignFields();
         platform::log("sendReportContent...");
         const std::string reportedId = m_lblUserIdContent ? m_lblUserIdContent->text() : m_userId;

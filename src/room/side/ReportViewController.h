@@ -42,6 +42,8 @@ public:
     static constexpr const char* kSuccessToast = "举报成功,我们将在24小时内处理";
     static constexpr const char* kFailedToast = "举报失败,请重试";
     static constexpr double kSuccessToastSeconds = 5.0;
+    // Where the view rests, below the navigation bar (before system 7.0: under it).
+    static constexpr double kRestY = 64, kRestYBefore7 = 0;
 
     static std::shared_ptr<ReportViewController> make();
     ReportViewController();
@@ -104,6 +106,8 @@ private:
     }
     // Moves the view to y (from system 7.0 on) or yBefore7 in 0.3 s.
     void shiftView(double y, double yBefore7);
+    // Moves the view up over the keyboard, at most to y (yBefore7).
+    void riseOverKeyboard(double y, double yBefore7);
     void resignFields();
     void popScreen();
 

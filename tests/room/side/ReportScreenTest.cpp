@@ -9,11 +9,14 @@
 #include "platform/http/Http.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Keyboard.h"
 #include "room/RoomScreens.h"
 #include "room/side/ReportViewController.h"
 #include "shell/IReportViewController.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/views/WDActionSheet.h"
+
+#include <utility>
 
 namespace ui = platform::ui;
 using sidetest::toastTexts;
@@ -186,4 +189,40 @@ TEST_F(ReportScreenTest, TheFormMovesOverTheKeyboardAndBack) {
     EXPECT_EQ(report->view()->frame().origin.y, -140);
     report->hideKeyBoard();
     EXPECT_EQ(report->view()->frame().origin.y, 0);
+}
+
+// Typing in the form: the phone's keyboard takes the form up by the amounts above; a desktop's,
+// which takes no room, leaves it resting below the bar. Either way the field being typed in
+// shows between the bar and the keyboard, and nothing is left blank above the keyboard.
+TEST_F(ReportScreenTest, TheFormRisesOnlyByWhatTheKeyboardTakes) {
+    struct PhoneKeyboardAfter {
+        ~PhoneKeyboardAfter() { ui::Keyboard::setHardware(false); }
+    } phoneKeyboardAfter;
+    auto report = open("2002", "张三");
+    struct Case {
+        const char* name;
+        bool hardware;
+        double remarkY, emailY;
+    };
+    for (const Case& c : {Case{"phone keyboard", false, -80, -150}, Case{"desktop keyboard", true, 64, 64}}) {
+        SCOPED_TRACE(c.name);
+        ui::Keyboard::setHardware(c.hardware);
+        const std::pair<std::shared_ptr<ui::View>, double> fields[] = {{report->tvMarkContent(), c.remarkY},
+                                                                       {report->tfEMailContent(), c.emailY}};
+        for (const auto& [field, y] : fields) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+            advance(1);
+            ASSERT_TRUE(ui::Keyboard::isVisible());
+            const ui::Rect form = report->view()->frame();
+            EXPECT_EQ(form.origin.y, y);
+            const double keyboardTop = ui::Keyboard::frame().minY();
+            EXPECT_GE(form.maxY(), keyboardTop) << "a gap above the keyboard";
+            EXPECT_LE(form.minY() + field->frame().maxY(), keyboardTop) << "the field under the keyboard";
+            EXPECT_GT(form.minY() + field->frame().maxY(), 64) << "the field under the bar";
+        }
+        report->hideKeyBoard();
+        advance(1);
+        EXPECT_FALSE(ui::Keyboard::isVisible());
+        EXPECT_EQ(report->view()->frame().origin.y, 64);
+    }
 }
