@@ -84,6 +84,8 @@ void AnchorView::viewDidLoad() {
     // The host video area, after the settings that choose its pictures.
     m_stage->checkRoomVideoSet();
     m_videoArea->initAVPlayerView();
+    // The report button stands on the video area.
+    if (const auto& report = m_input->reportBtn()) view()->bringSubviewToFront(report);
     m_side->setUpSideActions();
     m_side->getFavouriteRoomState();
 }

@@ -211,9 +211,10 @@ void AnchorInput::createPopoutMenu() {
         std::shared_ptr<ui::PopoutMenuDelegate>(m_screen.lock(), static_cast<ui::PopoutMenuDelegate*>(this)));
     m_screen.view()->addSubview(m_menu);
 
-    // The report button: shown in review mode (in portrait).
+    // The report button: shown in review mode (in portrait), on the video area below the live
+    // badge, clear of the arrows and of the column the settings button opens on the right.
     auto report = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    report->setFrame(ui::Rect{screenWidth() - 54, 200, 44, 30});
+    report->setFrame(ui::Rect{10, 95, 44, 30});
     report->setTitleForState("举报", ui::ControlStates::Normal);
     report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_calls.isLandscape());
     report->addTarget(

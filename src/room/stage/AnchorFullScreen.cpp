@@ -314,6 +314,7 @@ void AnchorFullScreen::rotation_av(float angle) {
     }
     const auto& report = m_input.reportBtn();
     if (UserStatus::getGlobalUserStatus()->isCheck() && report) report->setHidden(turn->landscape);
+    if (report) m_screen.view()->bringSubviewToFront(report);  // over the video area, raised above
     if (m_lockButtonBg) m_screen.view()->bringSubviewToFront(m_lockButtonBg);
     layOutCarousel();
 

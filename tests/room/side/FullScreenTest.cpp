@@ -7,6 +7,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/composites/Carousel.h"
+#include "platform/ui/composites/ExpandingButtonBar.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/testing/UiTesting.h"
@@ -19,6 +20,7 @@
 #include "room/stage/AnchorVideoArea.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ui = platform::ui;
 using ui::DeviceOrientation;
@@ -167,14 +169,29 @@ TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
     expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
 }
 
+// The button stands on the video area, where a tap reaches it, also after a turn and back, and
+// covers none of the area's own buttons (the settings column open).
 TEST_F(FullScreenTest, InReviewModeTheReportButtonHidesInLandscape) {
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
-    anchor->input().reportBtn()->setHidden(false);
+    const auto& report = anchor->input().reportBtn();
+    report->setHidden(false);
+    EXPECT_TRUE(ui::UiTesting::isHittable(report)) << "covered by the video area";
+    auto& area = anchor->videoArea();
+    area.expandingBar()->showButtonsAnimated(false);
+    const ui::Rect reportFrame = report->convertRectToView(report->bounds(), anchor->view().get());
+    const std::vector<std::shared_ptr<ui::View>> buttons = {
+        area.leftbtn(),     area.rightbtn(),      area.videoStartBtn(), area.videoButton(),
+        area.audioButton(), area.collectButton(), area.expandingBar()};
+    for (const auto& button : buttons)
+        EXPECT_FALSE(reportFrame.intersects(button->convertRectToView(button->bounds(), anchor->view().get())))
+            << button->className() << " under the report button";
     turn(DeviceOrientation::LandscapeRight);
-    EXPECT_TRUE(anchor->input().reportBtn()->isHidden());
+    EXPECT_TRUE(report->isHidden());
     settleAnimation();
     turn(DeviceOrientation::Portrait);
-    EXPECT_FALSE(anchor->input().reportBtn()->isHidden());
+    EXPECT_FALSE(report->isHidden());
+    settleAnimation();
+    EXPECT_TRUE(ui::UiTesting::isHittable(report)) << "covered by the video area";
 }
 
 TEST_F(FullScreenTest, TheFloatingControlsHideThreeSecondsAfterTheLastAppearance) {
