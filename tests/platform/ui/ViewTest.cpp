@@ -12,6 +12,7 @@
 #include "platform/ui/composites/Popup.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
@@ -261,6 +262,18 @@ TEST_F(ViewTest, GesturesTapPanSwipeAndLongPress) {
     UiTesting::tap(button);  // the control takes it, not the tap of its superview
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(buttonTaps, 1);
+    // So does an editable text view, which begins editing; a read-only one leaves it to the pad.
+    auto text = TextView::make({10, 150, 200, 100});
+    pad->addSubview(text);
+    UiTesting::tap(text);
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(text->isFirstResponder());
+    text->resignFirstResponder();
+    text->setEditable(false);
+    UiTesting::tap(text);
+    EXPECT_EQ(taps, 2);
+    EXPECT_FALSE(text->isFirstResponder());
+    text->removeFromSuperview();
 
     int id = UiTesting::touchDown(pad, {100, 50});
     UiTesting::touchMove(pad, id, {104, 50});  // not yet a pan
@@ -268,7 +281,7 @@ TEST_F(ViewTest, GesturesTapPanSwipeAndLongPress) {
     UiTesting::touchMove(pad, id, {150, 90});
     UiTesting::touchUp(pad, id, {150, 90});
     EXPECT_EQ(pans, (std::vector<Point>{{30, 10}, {50, 40}, {50, 40}}));
-    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(taps, 2);
 
     id = UiTesting::touchDown(swipeArea, {100, 90});
     UiTesting::touchMove(swipeArea, id, {105, 20});

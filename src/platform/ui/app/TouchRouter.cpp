@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/views/GestureRecognizer.h"
 #include "platform/ui/views/Touch.h"
@@ -14,6 +15,14 @@ namespace platform::ui {
 namespace {
 constexpr int64_t kMultiTapMs = 350;
 constexpr double kMultiTapDistance = 20;
+
+// An enabled control takes its own taps, and so does an editable text view (a tap puts the
+// caret in it): the tap recognisers of the views around them do not get those.
+bool takesItsTaps(const View& view) {
+    if (const auto* control = dynamic_cast<const Control*>(&view)) return control->isEnabled();
+    if (const auto* text = dynamic_cast<const TextView*>(&view)) return text->isEditable();
+    return false;
+}
 }  // namespace
 
 TouchRouter::~TouchRouter() = default;
@@ -34,12 +43,11 @@ int TouchRouter::began(Point point) {
     a.touch = std::make_shared<Touch>(id, root, view, point, taps);
     a.view = view;
     if (view) {
-        const auto* control = dynamic_cast<const Control*>(view.get());
-        const bool controlTakesTaps = control != nullptr && control->isEnabled();
+        const bool viewTakesTaps = takesItsTaps(*view);
         for (auto v = view; v; v = v->superview()) {
             for (const auto& r : v->gestureRecognizers()) {
                 if (!r->isEnabled()) continue;
-                if (controlTakesTaps && v != view && dynamic_cast<TapGestureRecognizer*>(r.get()) != nullptr) continue;
+                if (viewTakesTaps && v != view && dynamic_cast<TapGestureRecognizer*>(r.get()) != nullptr) continue;
                 a.recognizers.push_back(r);
             }
         }
