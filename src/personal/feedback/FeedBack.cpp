@@ -10,6 +10,8 @@
 #include "shell/AppKeys.h"
 #include "shell/common/ViewControllerCustom.h"
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 std::shared_ptr<FeedBack> FeedBack::make() {
@@ -73,8 +75,8 @@ void FeedBack::sendAction() {
 }
 
 void FeedBack::hideKeyBoard() {
-    const Rect screen = Screen::mainScreen().bounds();
-    view()->setFrame({0, 0, screen.size.width, 480});
+    if (m_restFrame) view()->setFrame(*m_restFrame);
+    m_restFrame.reset();
     m_feedTextView->resignFirstResponder();
 }
 
@@ -86,26 +88,28 @@ void FeedBack::postFinishedWithError(const std::string& error) {
     if (!error.empty()) platform::logf("FeedBack: {}", error);
 }
 
+// The view moves up from where it rests by as much as the keyboard (as high as it really is; a
+// desktop's takes no room) would cover of the text view's reach.
 void FeedBack::textViewDidBeginEditing(TextView& textView) {
+    if (!m_restFrame) m_restFrame = view()->frame();
+    const double keyboard = std::max(Keyboard::frame().size.height, 0.0);
     const double reach = textView.frame().origin.y + kTextViewReach;
-    const double visible = view()->frame().size.height - kKeyboardHeight;
-    if (reach > visible) {
-        Rect frame = view()->frame();
-        frame.origin.y = -(reach - visible);
-        view()->setFrame(frame);
-    }
+    const double visible = m_restFrame->size.height - keyboard;
+    Rect frame = *m_restFrame;
+    if (reach > visible) frame.origin.y -= reach - visible;
+    view()->setFrame(frame);
 }
 
 bool FeedBack::textViewShouldChangeTextInRangeReplacementText(TextView& textView, Range, const std::string& text) {
     if (text != "\n") return true;
-    std::weak_ptr<View> weakView = view();
-    View::animateWithDurationAnimations(0.3, [weakView] {
-        auto v = weakView.lock();
-        if (!v) return;
-        Rect frame = v->frame();
-        frame.origin.y = 0;
-        v->setFrame(frame);
-    });
+    // Back to where the view rests.
+    if (m_restFrame) {
+        std::weak_ptr<View> weakView = view();
+        View::animateWithDurationAnimations(0.3, [weakView, rest = *m_restFrame] {
+            if (auto v = weakView.lock()) v->setFrame(rest);
+        });
+        m_restFrame.reset();
+    }
     textView.resignFirstResponder();
     return false;
 }

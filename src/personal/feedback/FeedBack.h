@@ -1,7 +1,8 @@
 #pragma once
 // The plain feedback form ("反馈意见"): one text view whose text is posted to the feedback
 // service with fixed age-group and gender values. The view moves up while the keyboard
-// would cover the text view; a line break ends editing instead of being typed. Failures are
+// would cover the text view, and back where it rests when editing ends; a line break ends
+// editing instead of being typed. Failures are
 // only logged. Portrait only. Main thread.
 
 #include "platform/services/FeedbackClient.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/controls/TextView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::ui {
@@ -19,7 +21,7 @@ class FeedBack : public platform::ui::ViewController,
                  public platform::services::FeedbackClientDelegate,
                  public platform::ui::TextViewDelegate {
 public:
-    static constexpr double kKeyboardHeight = 216;
+    // How far below its top the text view must stay clear of the keyboard.
     static constexpr double kTextViewReach = 110;
 
     // Takes the shared feedback client with the application's key, this screen as delegate.
@@ -49,4 +51,6 @@ public:
 private:
     std::shared_ptr<platform::ui::Label> m_feedLabel;
     std::shared_ptr<platform::ui::TextView> m_feedTextView;
+    // Where the view rests while it is moved up for the keyboard.
+    std::optional<platform::ui::Rect> m_restFrame;
 };

@@ -19,6 +19,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/text/Keyboard.h"
 #include "shell/AppKeys.h"
 #include "shell/IFeedbackThreadViewController.h"
 #include "shell/ScreenTestSupport.h"
@@ -255,15 +256,56 @@ TEST_F(FeedbackTest, PlainFormPostsFixedValuesAndReturnEndsEditing) {
     EXPECT_EQ(form->navigationItem().title(), "反馈意见");
     EXPECT_EQ(form->feedTextView()->cornerRadius(), 6);
 
+    const Rect rest = form->view()->frame();
     form->feedTextView()->becomeFirstResponder();
     EXPECT_TRUE(form->feedTextView()->insertText("太卡了"));
     EXPECT_FALSE(form->feedTextView()->insertText("\n"));
     EXPECT_FALSE(form->feedTextView()->isEditing());
-    EXPECT_EQ(form->view()->frame().origin.y, 0);
+    EXPECT_EQ(form->view()->frame(), rest);  // back where it rests, below the bar
     form->sendAction();
     drain();
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_EQ(
         posts()[0].arguments,
         Value::dictionary({{"content", Value("太卡了")}, {"age_group", Value("2")}, {"gender", Value("female")}}));
+}
+
+// The form moves up by what the keyboard really covers of the text view, and back where it rests
+// (below the bar, down to the screen's foot) when Return or hiding the keyboard ends editing; a
+// desktop's keyboard, which takes no room, moves nothing.
+TEST_F(FeedbackTest, PlainFormMovesOnlyByWhatTheKeyboardCovers) {
+    struct PhoneKeyboardAfter {
+        ~PhoneKeyboardAfter() { Keyboard::setHardware(false); }
+    } phoneKeyboardAfter;
+    auto form = std::dynamic_pointer_cast<FeedBack>(ScreenRegistry::makeViewController("FeedBack"));
+    ASSERT_NE(form, nullptr);
+    auto nav = showInNavigation(form);
+    nav->navigationBar()->setTranslucent(false);  // as the feedback screens' bar is
+    drain();
+    const Rect rest = form->view()->frame();
+    ASSERT_GT(rest.origin.y, 0);  // below the bar
+    Rect low = form->feedTextView()->frame();
+    low.origin.y = 300;  // low enough for the phone's keyboard to cover
+    form->feedTextView()->setFrame(low);
+    const double covered = 300 + FeedBack::kTextViewReach - (rest.size.height - Keyboard::kHeight);
+    struct Case {
+        const char* name;
+        bool hardware, byReturn;
+        double rise;
+    };
+    for (const Case& c :
+         {Case{"phone keyboard, Return", false, true, covered}, Case{"phone keyboard, hidden", false, false, covered},
+          Case{"desktop keyboard, Return", true, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        Keyboard::setHardware(c.hardware);
+        ASSERT_TRUE(form->feedTextView()->becomeFirstResponder());
+        EXPECT_EQ(form->view()->frame().origin.y, rest.origin.y - c.rise);
+        if (c.byReturn)
+            EXPECT_FALSE(form->feedTextView()->insertText("\n"));
+        else
+            form->hideKeyBoard();
+        advance(0.3);
+        EXPECT_FALSE(form->feedTextView()->isEditing());
+        EXPECT_EQ(form->view()->frame(), rest);
+    }
 }
