@@ -39,6 +39,7 @@ void FeedBack::viewDidLoad() {
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     m_feedLabel->setNumberOfLines(0);
     m_feedTextView->setCornerRadius(6);
+    m_feedTextView->setBackgroundColor(Color::whiteColor());  // a white box on the page
     m_feedTextView->setDelegate(
         std::static_pointer_cast<TextViewDelegate>(std::static_pointer_cast<FeedBack>(shared_from_this())));
     custom::customTitle(*this, "反馈意见");
@@ -47,8 +48,9 @@ void FeedBack::viewDidLoad() {
         custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
             if (auto s = weak.lock()) custom::backAction(*s);
         }));
-    navigationItem().setRightBarButtonItem(BarButtonItem::initWithTitleStyleTargetAction(
-        "发送", BarButtonItem::Style::Bordered, nullptr, [weak](const auto&) {
+    // The send button, drawn as the bar's other buttons are.
+    navigationItem().setRightBarButtonItem(
+        custom::leftLoginSyleButtonWithTitleTargetAction(*this, "发送", nullptr, [weak](const auto&) {
             if (auto s = weak.lock()) s->sendAction();
         }));
 }

@@ -255,6 +255,9 @@ TEST_F(FeedbackTest, PlainFormPostsFixedValuesAndReturnEndsEditing) {
     drain();
     EXPECT_EQ(form->navigationItem().title(), "反馈意见");
     EXPECT_EQ(form->feedTextView()->cornerRadius(), 6);
+    // The text view shows as a white box on the page.
+    EXPECT_EQ(form->feedTextView()->backgroundColor(), Color::whiteColor());
+    EXPECT_NE(form->view()->backgroundColor(), Color::whiteColor());
 
     const Rect rest = form->view()->frame();
     form->feedTextView()->becomeFirstResponder();
@@ -262,7 +265,11 @@ TEST_F(FeedbackTest, PlainFormPostsFixedValuesAndReturnEndsEditing) {
     EXPECT_FALSE(form->feedTextView()->insertText("\n"));
     EXPECT_FALSE(form->feedTextView()->isEditing());
     EXPECT_EQ(form->view()->frame(), rest);  // back where it rests, below the bar
-    form->sendAction();
+    // The bar's send button is there to be tapped.
+    auto send = std::dynamic_pointer_cast<Button>(form->navigationItem().rightBarButtonItem()->customView());
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->titleForState(ControlStates::Normal), "发送");
+    EXPECT_TRUE(UiTesting::tap(send));
     drain();
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_EQ(
