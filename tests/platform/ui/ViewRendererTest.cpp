@@ -336,6 +336,44 @@ TEST_F(ViewRendererTest, AlphaHiddenAndPlaceholders) {
 // A field's placeholder shows while there is no text, typed or being composed by an input method (the
 // composed text is drawn over the field by the window host): it gives way to the preedit as to typed text, and
 // comes back when editing ends and drops the preedit. Composed text is only kept while editing.
+// A text longer than its field stays inside it: while it is typed its end shows, where the
+// caret is; once typed, its start.
+TEST_F(ViewRendererTest, AFieldsLongTextStaysInsideItShowingItsEndWhileTyped) {
+    auto tree = root({300, 40});
+    auto field = TextField::make({0, 0, 100, 40});
+    field->setFont(Font::systemFontOfSize(20));
+    field->setText("一" + std::string(16, ' ') + "二");  // 200 points: 一 at its start, 二 at its end
+    tree->addSubview(field);
+    struct Ink {
+        int start = 0, end = 0, outside = 0;
+    };
+    const auto ink = [&] {
+        const auto picture = ViewRenderer::renderView(*tree, 1);
+        Ink counted;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 300; ++x) {
+                if (!dark(picture->pixelAt(x, y))) continue;
+                if (x >= 100)
+                    ++counted.outside;
+                else if (x < 20)
+                    ++counted.start;
+                else if (x >= 80)
+                    ++counted.end;
+            }
+        return counted;
+    };
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const Ink typing = ink();
+    EXPECT_EQ(typing.outside, 0);
+    EXPECT_EQ(typing.start, 0);
+    EXPECT_GT(typing.end, 0);
+    ASSERT_TRUE(field->resignFirstResponder());
+    const Ink typed = ink();
+    EXPECT_EQ(typed.outside, 0);
+    EXPECT_GT(typed.start, 0);
+    EXPECT_EQ(typed.end, 0);
+}
+
 TEST_F(ViewRendererTest, AFieldsPlaceholderGivesWayToTextBeingComposed) {
     auto tree = root({200, 40});
     auto field = TextField::make({0, 0, 200, 40});

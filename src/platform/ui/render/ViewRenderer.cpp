@@ -1020,7 +1020,17 @@ private:
                                  : field.isSecureTextEntry() ? secureText(field.text())
                                                              : field.text();
         const Color color = placeholder ? Color(0.7, 0.7, 0.75, 1) : field.textColor();
-        drawLines(cr, {text}, field.font(), color, box.insetBy(inset, 0), field.textAlignment(), true);
+        // A text wider than the field stays inside it: its end shows while it is being typed (where
+        // the caret is), its start otherwise.
+        const Rect room = box.insetBy(inset, 0);
+        TextAlignment alignment = field.textAlignment();
+        if (TextMetrics::widthOf(text, field.font()) > room.size.width)
+            alignment = field.isEditing() ? TextAlignment::Right : TextAlignment::Left;
+        cairo_save(cr);
+        cairo_rectangle(cr, room.origin.x, room.origin.y, room.size.width, room.size.height);
+        cairo_clip(cr);
+        drawLines(cr, {text}, field.font(), color, room, alignment, true);
+        cairo_restore(cr);
     }
 
     void drawSwitch(const Switch& toggle, const Rect& box) {
