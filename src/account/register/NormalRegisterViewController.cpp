@@ -35,7 +35,9 @@ std::shared_ptr<NormalRegisterViewController> NormalRegisterViewController::self
 void NormalRegisterViewController::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_userName = TextField::make({20, 70, 280, 40});
+    loginlook::boxField(*m_userName);
     m_password = TextField::make({20, 120, 280, 40});
+    loginlook::boxField(*m_password);
     m_selectMale = Button::make({20, 170, 120, 30});
     m_selectFemale = Button::make({160, 170, 120, 30});
     m_nextStepBtn = Button::make({20, 210, 280, 44});

@@ -13,6 +13,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginLook.h"
 
 using namespace platform::ui;
 using platform::Value;
@@ -28,6 +29,7 @@ std::shared_ptr<PhoneRegisterViewController> PhoneRegisterViewController::self()
 void PhoneRegisterViewController::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_phoneNumText = TextField::make({20, 30, 280, 40});
+    loginlook::boxField(*m_phoneNumText);
     m_nextStepBtn = Button::make({20, 90, 280, 44});
     root->addSubview(m_phoneNumText);
     root->addSubview(m_nextStepBtn);

@@ -9,6 +9,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginLook.h"
 
 using namespace platform::ui;
 using platform::Value;
@@ -24,6 +25,7 @@ std::shared_ptr<SetPasswordViewController> SetPasswordViewController::self() {
 void SetPasswordViewController::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_enterPassword = TextField::make({20, 30, 280, 40});
+    loginlook::boxField(*m_enterPassword);
     m_finishRegister = Button::make({20, 90, 280, 44});
     root->addSubview(m_enterPassword);
     root->addSubview(m_finishRegister);

@@ -11,6 +11,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginLook.h"
 
 #include <fmt/format.h>
 
@@ -35,6 +36,7 @@ void textRegisterViewController::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_noticeLabel = Label::make({20, 20, 280, 40});
     m_registerNumber = TextField::make({20, 70, 180, 40});
+    loginlook::boxField(*m_registerNumber);
     m_sendAgainBtn = Button::make({210, 70, 90, 40});
     m_nextStepBtn = Button::make({20, 130, 280, 44});
     for (const std::shared_ptr<View>& v :

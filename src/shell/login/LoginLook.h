@@ -1,9 +1,11 @@
 #pragma once
 // The look the sign-in screens share: the program's blue under the status bar at the screen's
 // top (the screens hide the navigation bar and give the status bar the light style), and
-// buttons with a blue title, filled blue with a white title, or white outlined in blue.
+// buttons with a blue title, filled blue with a white title, or white outlined in blue, and
+// fields in a white box with a grey border.
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/View.h"
 
@@ -44,6 +46,17 @@ inline std::shared_ptr<platform::ui::Button> textButton(const platform::ui::Rect
         button->setBorderColor(primary());
     }
     return button;
+}
+
+// Puts `field` in a white box with a grey border, its text clear of the border.
+inline void boxField(platform::ui::TextField& field) {
+    using namespace platform::ui;
+    field.setFont(Font::systemFontOfSize(16));
+    field.setBorderStyle(TextField::BorderStyle::RoundedRect);
+    field.setBackgroundColor(Color::whiteColor());
+    field.setCornerRadius(6);
+    field.setBorderWidth(1);
+    field.setBorderColor(*Color::fromHexString("#C8C8CE"));
 }
 
 }  // namespace loginlook

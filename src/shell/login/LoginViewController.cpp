@@ -64,7 +64,6 @@ std::string oauthQuery(std::string_view openid, std::string_view token, std::str
 
 // The screen's colours: the program's blue on the light background.
 const Color kPrimary = loginlook::primary();
-const Color kFieldBorder = *Color::fromHexString("#C8C8CE");
 
 using loginlook::Look;
 using loginlook::textButton;
@@ -73,12 +72,7 @@ using loginlook::textButton;
 std::shared_ptr<TextField> boxedField(const Rect& frame, const std::string& placeholder) {
     auto field = TextField::make(frame);
     field->setPlaceholder(placeholder);
-    field->setFont(Font::systemFontOfSize(16));
-    field->setBorderStyle(TextField::BorderStyle::RoundedRect);
-    field->setBackgroundColor(Color::whiteColor());
-    field->setCornerRadius(6);
-    field->setBorderWidth(1);
-    field->setBorderColor(kFieldBorder);
+    loginlook::boxField(*field);
     return field;
 }
 

@@ -24,6 +24,7 @@ TEST_F(NormalRegisterTest, FieldsAreCheckedInOrder) {
     auto screen = pushNormal();
     EXPECT_TRUE(screen->userName()->isFirstResponder());
     EXPECT_TRUE(screen->password()->isSecureTextEntry());
+    for (const auto& field : {screen->userName(), screen->password()}) EXPECT_GT(field->borderWidth(), 0);
     struct Case {
         std::string name, password;
         bool chooseSex;

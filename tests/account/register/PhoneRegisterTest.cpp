@@ -69,6 +69,7 @@ TEST_F(PhoneRegisterTest, WholeFlowFromTheLoginScreen) {
     ASSERT_TRUE(phone);
     EXPECT_EQ(phone->title(), "手机号注册");
     EXPECT_EQ(phone->phoneNumText()->placeholder(), "请输入手机号码");
+    EXPECT_GT(phone->phoneNumText()->borderWidth(), 0);
     EXPECT_EQ(phone->phoneNumText()->keyboardType(), KeyboardType::NumberPad);
     EXPECT_TRUE(phone->phoneNumText()->isFirstResponder());
     EXPECT_EQ(UiTesting::typeText(phone->phoneNumText(), number), 11u);
@@ -257,10 +258,14 @@ TEST_F(PhoneRegisterTest, CodeScreenTypingAndAWrongCode) {
 
 // The code screen's notice shows whole; the code and password screens' main buttons read on
 // their pictures: the register button's picture with a white title, while disabled its blank
-// picture with a grey title.
+// picture with a grey title; each step's field is a white box with a border on the grey page.
 TEST_F(PhoneRegisterTest, TheNoticeAndTheMainButtonsRead) {
+    auto boxed = [](const TextField& field) {
+        return field.backgroundColor() == Color::whiteColor() && field.borderWidth() > 0;
+    };
     auto code = toCodeScreen("13800138000");
     ASSERT_TRUE(code);
+    EXPECT_TRUE(boxed(*code->registerNumber()));
     // The notice's two lines, as written, each on a line of its label.
     EXPECT_EQ(code->noticeLabel()->displayedLines(),
               (std::vector<std::string>{"我们已给你的手机号码13800138000发送了一", "条验证短信。"}));
@@ -271,6 +276,7 @@ TEST_F(PhoneRegisterTest, TheNoticeAndTheMainButtonsRead) {
     EXPECT_EQ(next.currentTitleColor(), *Color::fromHexString(RegisterSupport::kDisabledInk));
     auto password = toPasswordScreen("13800138000");
     ASSERT_TRUE(password);
+    EXPECT_TRUE(boxed(*password->enterPassword()));
     const auto& finish = *password->finishRegister();
     ASSERT_TRUE(finish.currentBackgroundImage());
     EXPECT_EQ(finish.currentBackgroundImage()->name(), "registerNext_btn.png");
