@@ -28,8 +28,11 @@ draw worldPropsDown.png 21 21 120 120 120 "if(gt(Y,6)*lt(Y,15)*lt(abs(X-10),(15-
 # The spacecraft: a blue saucer; the missile: a red body with a point.
 draw worldPropsShip.png 90 45 40 90 200 "if(lt(hypot((X-45)/40,(Y-26)/10),1)+lt(hypot((X-45)/14,(Y-18)/10),1),255,0)"
 draw worldPropsMissiles.png 90 45 210 50 40 "if(gt(X,10)*lt(X,70)*lt(abs(Y-22),6)+gt(X,69)*lt(abs(Y-22),(85-X)*6/15),255,0)"
-# The tick: a green disc.
-draw agreeRegistRule_selecte.png 15 15 40 170 70 "if(lt(hypot(X-7,Y-7),7),255,0)"
+# The ticked box: a green rounded box with a white tick (the chosen prop's mark, and the
+# registration's agreed terms beside the empty box).
+tick='between(X,3,6)*lt(abs(Y-X-4),1.5)+between(X,6,12)*lt(abs(Y-16+X),1.5)'
+draw agreeRegistRule_selecte.png 15 15 "if($tick,255,40)" "if($tick,255,170)" "if($tick,255,70)" \
+    "if(lt(hypot(max(abs(X-7)-4,0),max(abs(Y-7)-4,0)),3.5),255,0)"
 # Send: an orange rounded bar.
 draw worldPropsSend.png 125 44 255 120 0 \
     "if(lt(hypot(max(abs(X-62)-40,0),max(abs(Y-22)-0,0)),20),255,0)"
