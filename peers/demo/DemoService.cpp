@@ -331,11 +331,14 @@ void DemoService::publishUser(int64_t coins) {
     demo.birthday = 19900101;
     demo.province = "广东";
     demo.city = "深圳";
-    demo.atCount = kFollowedCount;
-    demo.fansCount = kFanCount;
     demo.tScore = DemoDebateScript::kDebateScore;
     m_users.setUser(demo);
-    m_profiles.setProfile(std::stoll(m_account.number), m_account.password, profileJson(demo));
+    // The profile counts the follows as they stand when it is loaded, as the follow lists do.
+    m_profiles.setProfile(std::stoll(m_account.number), m_account.password, [demo, concerns = m_concerns]() mutable {
+        demo.atCount = static_cast<int64_t>(concerns.followingCount(demo.uid));
+        demo.fansCount = fansIn(concerns, demo.uid);
+        return profileJson(demo);
+    });
 }
 
 void DemoService::listFollows() {

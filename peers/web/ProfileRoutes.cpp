@@ -13,6 +13,7 @@ struct ProfileRoutes::State {
     struct Profile {
         std::string password;
         std::string json;
+        ProfileMaker make;  // when set, makes the json of each load
     };
     std::map<std::string, Profile> profiles;
     PasswordCheck check;
@@ -33,7 +34,8 @@ ProfileRoutes::ProfileRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
         if (!fits) {
             return WebReply::json(Bytes(ServiceWebPeer::envelope("A40000", "用户名或密码错误")));
         }
-        return WebReply::json(Bytes(ServiceWebPeer::success(it->second.json)));
+        const State::Profile& profile = it->second;
+        return WebReply::json(Bytes(ServiceWebPeer::success(profile.make ? profile.make() : profile.json)));
     });
     peer.route(kUpdatePath, [state](const WebRequest&) {
         std::lock_guard<std::mutex> lock(state->mutex);
@@ -44,7 +46,12 @@ ProfileRoutes::ProfileRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
 
 void ProfileRoutes::setProfile(int64_t uid, std::string password, std::string profileJson) {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->profiles[std::to_string(uid)] = {std::move(password), std::move(profileJson)};
+    m_state->profiles[std::to_string(uid)] = {std::move(password), std::move(profileJson), nullptr};
+}
+
+void ProfileRoutes::setProfile(int64_t uid, std::string password, ProfileMaker make) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->profiles[std::to_string(uid)] = {std::move(password), "", std::move(make)};
 }
 
 void ProfileRoutes::setPasswordCheck(PasswordCheck check) {

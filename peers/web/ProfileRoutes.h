@@ -27,6 +27,9 @@ public:
 
     // The profile object answered to a load of `uid` with this password.
     void setProfile(int64_t uid, std::string password, std::string profileJson);
+    // The same, made afresh for each load: a profile whose figures change (its follows).
+    using ProfileMaker = std::function<std::string()>;
+    void setProfile(int64_t uid, std::string password, ProfileMaker make);
     // From now on a load's password is judged by `check` (the user number and the password
     // given) instead of the profile's own: a service whose passwords change or whose accounts
     // share a number.

@@ -8,7 +8,9 @@
 #include "peers/demo/DemoService.h"
 #include "peers/demo/LiveRoom.h"
 #include "peers/web/ConcernRoutes.h"
+#include "peers/web/ProfileRoutes.h"
 #include "peers/web/UserRoutes.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
@@ -39,6 +41,18 @@ platform::Value userInfo(const demo::DemoService& service, int uid, const std::s
     EXPECT_TRUE(result.ok) << result.error;
     const auto reply = platform::Value::fromJson(result.body).value_or(platform::Value());
     EXPECT_EQ(reply["code"].stringValue(), "A00006") << uid << ": " << result.body;
+    return reply["data"];
+}
+
+// The demo user's own profile, as the profile screen loads it ("data" of the reply).
+platform::Value ownProfile(const demo::DemoService& service) {
+    const demo::DemoService::Account& account = service.account();
+    const auto result = platform::http::send(
+        platform::http::formPost(service.web().url(ProfileRoutes::kLoadPath),
+                                 {{"uid", account.number}, {"pwd", platform::base64Encode(account.password)}}));
+    EXPECT_TRUE(result.ok) << result.error;
+    const auto reply = platform::Value::fromJson(result.body).value_or(platform::Value());
+    EXPECT_EQ(reply["code"].stringValue(), "A00006") << result.body;
     return reply["data"];
 }
 
@@ -87,6 +101,9 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
         expectHost(0, Script::kHostFans - 1);
         EXPECT_EQ(userInfo(service, std::stoi(self), self)["atCount"].intValue(),
                   demo::DemoService::kFollowedCount - 1);
+        // The own profile counts as the lists do: one followed less, the fans as they were.
+        EXPECT_EQ(ownProfile(service)["atCount"].intValue(), demo::DemoService::kFollowedCount - 1);
+        EXPECT_EQ(ownProfile(service)["fansCount"].intValue(), demo::DemoService::kFanCount);
     }
     {
         SCOPED_TRACE("followed again in the room");
