@@ -161,6 +161,17 @@ int fansIn(const ConcernRoutes& concerns, const std::string& uidx) {
     return static_cast<int>(concerns.followerCount(uidx));
 }
 
+// The level and the coins of an account other than the demo user's.
+struct Standing {
+    int level = 1;
+    int64_t coins = 0;
+};
+Standing standingOf(const std::string& number) {
+    if (number == DemoService::kPaidNumber) return {DemoService::kVipLevel, 0};
+    if (number == DemoService::kTrialNumber) return {DemoService::kVipLevel, DemoService::kTrialCoins};
+    return {};
+}
+
 // The names of the room host's made-up fans: a family name and a given name, no two alike for
 // as many as the given names times the family names.
 constexpr std::array kFamilyNames = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴",
@@ -225,12 +236,13 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
                                                                             : request.user;
         signIns->note(fmt::format("\"{}\": accepted as {} ({})", request.user, *number, nickname));
         peer.send(login::resultReply(0, *number), frame.client);
-        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? accounts.demo.level : 1)},
+        const Standing standing = isDemo ? Standing{accounts.demo.level, wallet->coins()} : standingOf(*number);
+        peer.send(login::accountReply({{"LV", std::to_string(standing.level)},
                                        {"NM", login::gbkBase64(nickname)},
                                        {"CP", "127.0.0.1"},
                                        {"LP", "127.0.0.1"},
                                        {"LT", "2024-05-01 10:00:00"},
-                                       {"QXCA", std::to_string(isDemo ? wallet->coins() : 0)},
+                                       {"QXCA", std::to_string(standing.coins)},
                                        {"refRoomID", "0"}}),
                   frame.client);
     });
@@ -250,8 +262,10 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
                                   UserRoutes::User{kPaidNumber, 0, 1, "", kPaidNickname},
                                   UserRoutes::User{kTrialNumber, 1, 1, "", kTrialNickname},
                                   UserRoutes::User{kGuestNumber, 1, 0, "", kGuestNickname}}) {
+        const Standing standing = standingOf(user.uid);
+        user.level = standing.level;
+        user.point = standing.coins;
         m_users.setUser(user);
-        user.level = 1;
         user.loginName = user.uid == kRegisteredNumber ? user.nickname : user.uid;
         m_profiles.setProfile(std::stoll(user.uid), "", profileJson(user));
     }

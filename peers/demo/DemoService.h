@@ -113,6 +113,10 @@ public:
     static constexpr const char* kTrialNumber = "20008888";
     static constexpr const char* kTrialPassword = "trial8888";
     static constexpr const char* kTrialNickname = "体验用户";
+    // Both VIP accounts are VIP1 (level 11), as the payment's message and the trial's card say;
+    // the trial comes with the 400 coins its card offers.
+    static constexpr int kVipLevel = 11;
+    static constexpr int64_t kTrialCoins = 400;
 
     // The guest account the web service hands out instead, while it is told to (see
     // handOutGuestAccounts): a number that is not a trial's, which the hall keeps as its guest

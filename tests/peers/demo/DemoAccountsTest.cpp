@@ -5,6 +5,7 @@
 // what a data root kept of an earlier one (its sign-ins, the opening lines delivered).
 #include "peers/chat/OffChatPeer.h"
 #include "peers/demo/DemoService.h"
+#include "peers/web/UserRoutes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
@@ -91,17 +92,22 @@ TEST(DemoAccountsTest, TheLoginServerTakesThePasswordTheChangeLeft) {
 
 namespace {
 
-// The profile pages' answer to a load of `number`'s profile with `password`: its "id", or the
-// refusal's message.
-std::string profileFor(const DemoService& service, const std::string& number, const std::string& password) {
+// The profile pages' reply to a load of `number`'s profile with `password` (null when not JSON).
+platform::Value profileReply(const DemoService& service, const std::string& number, const std::string& password) {
     const auto result =
         platform::http::send(platform::http::formPost(service.web().url(peers::ProfileRoutes::kLoadPath),
                                                       {{"uid", number}, {"pwd", platform::base64Encode(password)}}));
     EXPECT_TRUE(result.ok) << result.error;
     const auto reply = platform::Value::fromJson(result.body);
-    if (!reply || !reply->isDictionary()) return "not JSON: " + result.body;
-    if ((*reply)["data"]["id"].isNull()) return (*reply)["msg"].stringValue();
-    return std::to_string((*reply)["data"]["id"].intValue());
+    EXPECT_TRUE(reply && reply->isDictionary()) << result.body;
+    return reply.value_or(platform::Value());
+}
+
+// The same answer as its "id", or the refusal's message.
+std::string profileFor(const DemoService& service, const std::string& number, const std::string& password) {
+    const platform::Value reply = profileReply(service, number, password);
+    if (reply["data"]["id"].isNull()) return reply["msg"].stringValue();
+    return std::to_string(reply["data"]["id"].intValue());
 }
 
 }  // namespace
@@ -141,6 +147,28 @@ TEST(DemoAccountsTest, EveryAccountThatSignsInGetsItsProfile) {
     changes.addAccount(demo.user, "newpass1");
     EXPECT_EQ(profileFor(service, demo.number, "newpass1"), demo.number);
     EXPECT_EQ(profileFor(service, demo.number, demo.password), "用户名或密码错误");
+}
+
+// The account a VIP payment makes and the trial account are VIP1 (level 11) wherever the
+// service tells of them, as the payment's message and the trial's card say, and the trial has
+// the 400 coins of its card; the profile showed both as ordinary users without coins.
+TEST(DemoAccountsTest, TheVipAccountsAreVipWhereverTheyAreShown) {
+    DemoService service;
+    struct Case {
+        std::string number, password;
+        int64_t coins;
+    };
+    for (const Case& c : {Case{DemoService::kPaidNumber, DemoService::kPaidPassword, 0},
+                          Case{DemoService::kTrialNumber, DemoService::kTrialPassword, DemoService::kTrialCoins}}) {
+        SCOPED_TRACE(c.number);
+        const platform::Value profile = profileReply(service, c.number, c.password)["data"];
+        EXPECT_EQ(profile["level"].intValue(), DemoService::kVipLevel);
+        EXPECT_EQ(profile["point"].intValue(), c.coins);
+        const auto result = platform::http::send(platform::http::get(
+            service.web().url(peers::UserRoutes::kUserInfoPath), {{"uid", c.number}, {"tid", c.number}}));
+        const auto info = platform::Value::fromJson(result.body).value_or(platform::Value());
+        EXPECT_EQ(info["data"]["level"].intValue(), DemoService::kVipLevel) << result.body;
+    }
 }
 
 namespace {
