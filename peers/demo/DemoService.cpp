@@ -375,7 +375,9 @@ void DemoService::listFollows() {
     const auto know = [this](const Person& p) {
         const std::string uidx = std::to_string(p.uidx);
         m_concerns.setMember({uidx, p.account, p.nickname, "", ""});
-        m_users.setUser({uidx, p.gender, 1, "", p.nickname});
+        UserRoutes::User user{uidx, p.gender, 1, "", p.nickname};
+        user.loginName = p.account;  // the profile's header names the account
+        m_users.setUser(user);
         return uidx;
     };
     for (const Person& p : followed) m_concerns.setFollowing(m_account.number, know(p), true);

@@ -111,8 +111,10 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
         expectHost(1, Script::kHostFans);
         EXPECT_TRUE(service.isFollowing(self, std::to_string(host)));
     }
-    // 张三 and the demo user follow each other.
+    // 张三 and the demo user follow each other; his profile names his account (its header was
+    // blank).
     EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["atState"].intValue(), 2);
+    EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["login_name"].stringValue(), "zhangsan");
 
     // The follow bar under a post asks the room how the user stands to its poster: as the
     // profile says.
