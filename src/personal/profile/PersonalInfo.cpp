@@ -267,7 +267,17 @@ void PersonalInfo::showData() {
         m_rightBtnType = 3;
         picture = "personInfoFollowEach.png";
     }
-    rightBtn()->setImageForState(Image::imageNamed(picture), ControlStates::Normal);
+    const auto image = Image::imageNamed(picture);
+    rightBtn()->setImageForState(image, ControlStates::Normal);
+    // As wide as its picture (the follow states' are wider than 保存), its right edge kept, so
+    // that the picture stays inside the screen.
+    if (image) {
+        Rect frame = rightBtn()->frame();
+        const double right = frame.maxX();
+        frame.size = image->size();
+        frame.origin.x = right - frame.size.width;
+        rightBtn()->setFrame(frame);
+    }
     rightBtn()->setHidden(false);
 }
 

@@ -152,6 +152,24 @@ TEST_F(PersonalInfoTest, AnotherUsersProfileShowsThatUserAndTheFollowState) {
         openLoaded("20001", "10086", false);
         EXPECT_EQ(imageName(screen->rightBtn()), picture);
     }
+    // Each picture lies inside the button and the button inside the screen (the wider follow
+    // pictures ran past the screen's right edge).
+    for (const int state : {0, 1, 2}) {
+        SCOPED_TRACE(state);
+        shown.atState = state;
+        users.setUser(shown);
+        openLoaded("20001", "10086", false);
+        const auto button = screen->rightBtn();
+        const auto image = button->imageForState(ControlStates::Normal);
+        ASSERT_TRUE(image);
+        EXPECT_GE(button->frame().width(), image->size().width);
+        const Rect inWindow = button->convertRectToView(button->bounds(), nullptr);
+        EXPECT_GE(inWindow.minX(), 0);
+        EXPECT_LE(inWindow.maxX(), Screen::mainScreen().bounds().width());
+    }
+    shown.atState = 2;
+    users.setUser(shown);
+    openLoaded("20001", "10086", false);
     UiTesting::tap(screen->rightBtn());
     EXPECT_TRUE(toastShown(PersonalInfo::kFollowingEachOther));
 }
