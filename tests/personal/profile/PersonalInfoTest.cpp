@@ -100,6 +100,10 @@ TEST_F(PersonalInfoTest, OwnProfileShowsTheRecordAndTheSaveButton) {
     EXPECT_EQ(title(screen->levelButton()), "辩论LV1");  // the debate level, told apart from the account's
     EXPECT_EQ(screen->progressLabel()->text(), "10/20");
     EXPECT_DOUBLE_EQ(screen->progressBar()->frame().width(), 100);
+    // A full bar (200 points) ends inside the screen: it started too far right and ran past it
+    // from four fifths of a level on.
+    const Rect bar = screen->progressBar()->convertRectToView(screen->progressBar()->bounds(), nullptr);
+    EXPECT_LE(bar.minX() + LevelProgress::kFullWidth, Screen::mainScreen().bounds().width());
     // Disclosure marks on the nickname, birthday and section 3 rows only.
     auto cell = [&](int s, int r) { return screen->tableView()->cellForRowAtIndexPath({s, r}); };
     EXPECT_EQ(cell(0, 0)->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);

@@ -114,7 +114,12 @@ void PersonalInfoHeader::addTexts(double width) {
             if (auto screen = weak.lock()) screen->avatar().levelBtnAction();
         },
         ControlEvent::TouchUpInside);
-    m_progressBar = View::make({160, 163, 0, LevelProgress::kBarHeight});
+    // The bar has a line of its own under the level, where its full width fits inside the
+    // screen, over a faint track of that full width.
+    m_progressTrack = View::make({100, kProgressBarTop, LevelProgress::kFullWidth, LevelProgress::kBarHeight});
+    m_progressTrack->setBackgroundColor(Color(1, 1, 1, 0.3));
+    m_progressTrack->setHidden(true);
+    m_progressBar = View::make({100, kProgressBarTop, 0, LevelProgress::kBarHeight});
     m_progressBar->setBackgroundColor(Color::fromHexString("#f5a623"));
     m_progressBar->setHidden(true);
     m_progressLabel = Label::make({160, 160, 150, 16});
@@ -135,6 +140,7 @@ void PersonalInfoHeader::addTexts(double width) {
         m_parallaxScrollView->addSubview(button);
     }
     m_parallaxScrollView->addSubview(m_levelBtn);
+    m_parallaxScrollView->addSubview(m_progressTrack);
     m_parallaxScrollView->addSubview(m_progressBar);
     m_parallaxScrollView->addSubview(m_progressLabel);
 }
@@ -174,4 +180,5 @@ void PersonalInfoHeader::showFigures(const BKUser& user) {
     bar.size.height = LevelProgress::kBarHeight;
     m_progressBar->setFrame(bar);
     m_progressBar->setHidden(!progress.hasBar);
+    m_progressTrack->setHidden(!progress.hasBar);
 }

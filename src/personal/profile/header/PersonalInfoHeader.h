@@ -25,6 +25,7 @@ class WebImageView;
 class PersonalInfoHeader final {
 public:
     static constexpr double kHeight = 200;
+    static constexpr double kProgressBarTop = 181;  // under the level line
     // The top of the header picture that stays in place while the content is pushed up: the
     // status bar's 20 points and the 44 of the back and right buttons' row below it.
     static constexpr double kPinnedHeight = 64;
@@ -72,4 +73,5 @@ private:
     std::shared_ptr<platform::ui::Label> m_followLabel, m_fansLabel, m_progressLabel;
     std::shared_ptr<platform::ui::Button> m_levelBtn;
     std::shared_ptr<platform::ui::View> m_progressBar;
+    std::shared_ptr<platform::ui::View> m_progressTrack;  // the bar's full width
 };
