@@ -47,12 +47,9 @@ void NewAccountManageViewController::viewDidLoad() {
         custom::leftLoginSyleButtonWithTitleTargetAction(*this, texts::kBackToHall, nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->rightBtnAction();
         }));
-    // Below the navigation bar (status bar and bar, 64 points), where every row takes its tap.
-    constexpr double kBarBottom = 64;
-    Rect frame = view()->bounds();
-    frame.origin.y = kBarBottom;
-    frame.size.height -= kBarBottom;
-    m_tableView = TableView::make(frame, TableViewStyle::Grouped);
+    // The whole view: below an opaque bar the view begins under it, and under a translucent one
+    // the navigation controller insets the list by the bar's height.
+    m_tableView = TableView::make(view()->bounds(), TableViewStyle::Grouped);
     m_tableView->setBackgroundView(nullptr);
     m_tableView->setBackgroundColor(Color::clearColor());
     m_tableView->setSectionHeaderHeight(30);

@@ -141,6 +141,25 @@ TEST_F(AccountManageTest, TheBindingRowOpensTheBindingScreen) {
     EXPECT_TRUE(std::dynamic_pointer_cast<AccountBindingViewController>(navigation->topViewController()));
 }
 
+// The list begins right under the navigation bar, opaque (as the settings tab has it: the
+// screen is laid out below it; the table was moved down by the bar's height once more, under
+// an empty band of 64 points) or translucent (the list's inset keeps it clear of the bar).
+TEST_F(AccountManageTest, TheListBeginsRightUnderTheBar) {
+    signIn("alice");
+    for (const bool translucent : {false, true}) {
+        SCOPED_TRACE(translucent);
+        const auto bar = navigation->navigationBar();
+        bar->setTranslucent(translucent);
+        auto screen = openManage();
+        const double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+        const auto table = screen->tableView();
+        const double top = table->superview()->convertRectToView(table->frame(), nullptr).minY();
+        EXPECT_DOUBLE_EQ(top + table->contentInset().top, barBottom);
+        navigation->popViewControllerAnimated(false);
+        drain();
+    }
+}
+
 TEST_F(AccountManageTest, AuthorisationListButtonsFollowTheirKeys) {
     auto& defaults = platform::UserDefaults::standard();
     // Sina Weibo: the key is missing, while the client holds a valid authorisation.
