@@ -266,6 +266,10 @@ void FeedbackThreadViewController::setQQandPhoneNumber() {
 
 void FeedbackThreadViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    // The client answers one delegate: back from the plain form, which took it, take it again.
+    if (m_configured)
+        platform::services::FeedbackClient::sharedInstance().setAppkey(
+            m_appkey, std::static_pointer_cast<platform::services::FeedbackClientDelegate>(self()));
     // As if the user had pulled the table down past the header's trigger.
     m_tableView->setContentOffset({0, m_refreshHeader->triggerOffset() - 1});
     m_refreshHeader->refreshScrollViewDidEndDragging(*m_tableView);

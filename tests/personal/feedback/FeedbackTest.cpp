@@ -117,6 +117,28 @@ TEST_F(FeedbackTest, GreetingsFirstThenTheThreadWithoutScrolling) {
     EXPECT_GE(FeedbackThreadViewController::rowHeightForContent("x"), 60);
 }
 
+// Back from the plain form (写反馈), which took the client's answers for itself, the thread's
+// fetch ends its loading again: its header stayed at "加载中" for good.
+TEST_F(FeedbackTest, BackFromTheFormTheFetchEndsItsLoading) {
+    auto screen = present();
+    ASSERT_NE(screen, nullptr);
+    advance(FeedbackThreadViewController::kLoadingEndDelay);
+    drain();
+    ASSERT_FALSE(screen->isReloading());
+    auto navigation = screen->navigationController();
+    ASSERT_TRUE(navigation);
+    UiTesting::tap(screen->navigationItem().rightBarButtonItem()->customView());
+    drain();
+    ASSERT_TRUE(std::dynamic_pointer_cast<FeedBack>(navigation->topViewController()));
+    navigation->popViewControllerAnimated(false);
+    drain();
+    EXPECT_EQ(script().calls("feedback", "get").size(), 2u);
+    advance(FeedbackThreadViewController::kLoadingEndDelay);
+    drain();
+    EXPECT_FALSE(screen->isReloading());
+    EXPECT_EQ(screen->refreshHeaderView()->state(), RefreshTableHeaderView::State::Normal);
+}
+
 TEST_F(FeedbackTest, PostCarriesContactAndRemark) {
     struct Case {
         std::optional<std::string> userid;
