@@ -35,6 +35,16 @@ TEST_F(NewAccountViewTest, ShowsTheAccount) {
     EXPECT_EQ(card->closeButton()->frame().size.height, 40);
 }
 
+// The card's picture covers the whole card the hall makes (320 × 300) once: a narrower one
+// was laid again beside itself, a strip with a seam down the card's right side.
+TEST_F(NewAccountViewTest, ItsPictureCoversTheCardOnce) {
+    ASSERT_TRUE(card->backgroundColor());
+    const auto picture = card->backgroundColor()->patternImage();
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->size().width, card->bounds().width());
+    EXPECT_GE(picture->size().height, card->bounds().height());
+}
+
 // Each button runs its own block once; a button without a block does nothing; the card
 // stays where it is.
 TEST_F(NewAccountViewTest, ButtonsRunTheirBlocks) {
