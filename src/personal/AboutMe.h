@@ -7,6 +7,7 @@
 #include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "shell/ServiceContacts.h"
 
 #include <memory>
 #include <optional>
@@ -20,7 +21,7 @@ class Label;
 
 class AboutMe : public platform::ui::ViewController, public platform::ui::AlertViewDelegate, public PRequestDeletegate {
 public:
-    static constexpr const char* kServicePhone = "400-820-5566";
+    static constexpr const char* kServicePhone = kCustomerServicePhone;
     static constexpr const char* kHomePage = "http://www.corvina.cn/";
     static constexpr const char* kVersionPath = "iphone/appVersion.aspx";
     static constexpr const char* kFailureText = "获取最新版本信息失败";

@@ -11,6 +11,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/web/WebView.h"
 #include "shell/IRechargeView.h"
+#include "shell/ServiceContacts.h"
 #include "shell/views/PopupViewControllerDelegate.h"
 
 #include <map>
@@ -25,7 +26,7 @@ class RechargeView : public platform::ui::ViewController,
                      public IRechargeView {
 public:
     static constexpr const char* kNibName = "RechargeView";
-    static constexpr const char* kServicePhone = "4006006000";
+    static constexpr const char* kServicePhone = kCustomerServicePhone;
 
     static std::shared_ptr<RechargeView> initWithNibNameBundle(const std::string& nibName = kNibName);
     ~RechargeView() override;

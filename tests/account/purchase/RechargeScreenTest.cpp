@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
+#include "shell/ServiceContacts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/PopupViewController.h"
 #include "support/Toasts.h"
@@ -193,8 +194,9 @@ TEST_F(RechargeScreenTest, RefusedReceipts) {
         EXPECT_EQ(popup()->rightButton()->titleForState(ControlStates::Normal), "联系客服");
         EXPECT_FALSE(indicatorShown());
         popup()->rightButtonClick(popup()->rightButton());
-        EXPECT_EQ(Application::sharedApplication().openedURLs().back(),
-                  std::string("tel://") + AppleIAPViewController::kServicePhone);
+        // The one customer-service number, as the about page shows it (this screen had its own).
+        EXPECT_EQ(Application::sharedApplication().openedURLs().back(), std::string("tel://") + kCustomerServicePhone);
+        EXPECT_NE(screen->remindLabel()->text().find(kCustomerServicePhone), std::string::npos);
         popup()->leftButtonClick(popup()->leftButton());
         ASSERT_TRUE(runUntil([&] { return popup() == nullptr; }));
     }

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/UiTesting.h"
 #include "shell/ScreenTestSupport.h"
+#include "shell/ServiceContacts.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <cstdlib>
@@ -63,7 +64,7 @@ TEST_F(AboutMeTest, ShowsNameVersionAndButtons) {
     EXPECT_EQ(about->curVer(), "1.10");
     UiTesting::tap(about->callservie());
     ASSERT_FALSE(Application::sharedApplication().openedURLs().empty());
-    EXPECT_EQ(Application::sharedApplication().openedURLs().back(), std::string("tel://") + AboutMe::kServicePhone);
+    EXPECT_EQ(Application::sharedApplication().openedURLs().back(), std::string("tel://") + kCustomerServicePhone);
 }
 
 TEST_F(AboutMeTest, CurrentVersionIsRememberedAndAskedOnce) {
