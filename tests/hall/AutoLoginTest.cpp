@@ -179,9 +179,17 @@ TEST_F(HallTest, LoginSuccessPostsTheUnreadSumForRegisteredUsers) {
     EXPECT_EQ(newMessages, std::vector<std::string>{"5/0"});
     EXPECT_EQ(hall->navigationItem().title(), "昵称10088");
 
-    signIn("10088", true);  // a guest: nothing
+    // A guest, and a registered user without unread messages, have none: posted too, so that
+    // the badge drops the count of the account signed in before.
+    signIn("10088", true);
     hall->signIn().autoLoginSuccess();
-    EXPECT_EQ(newMessages.size(), 1u);
+    EXPECT_EQ(newMessages, (std::vector<std::string>{"5/0", "0/0"}));
+    store.open();
+    store.deleteAllOffListByUid(10088);
+    store.close();
+    signIn("10088");
+    hall->signIn().autoLoginSuccess();
+    EXPECT_EQ(newMessages, (std::vector<std::string>{"5/0", "0/0", "0/0"}));
 }
 
 TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {

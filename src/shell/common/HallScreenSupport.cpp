@@ -75,21 +75,21 @@ void showNetworkNotice(const std::shared_ptr<AlertViewDelegate>& delegate, const
 }
 
 void postUnreadOfflineMessages(const UserStatus::Session& session) {
-    if (!session.isLogin || session.isGuest) return;
-    const int64_t uid = session.userid ? Value(*session.userid).longLongValue() : 0;
-    PDataBase store;
-    store.open();
-    if (store.getIsRegisterByUid(uid) == 1) {
-        const int64_t sum = store.getUnreadCountByUid(uid);
-        if (sum > 0) {
-            Value::Dictionary info;
-            info.set("UnReadcount", Value(std::to_string(sum)));
-            info.set("readedCount", Value("0"));
-            platform::NotificationCenter::defaultCenter().post(notification::kOffChatNewMessage, {},
-                                                               Value(std::move(info)));
-        }
+    // Posted after every sign-in, none unread included: the badge still showed the count of the
+    // account signed in before (a trial account after the demo user's sign-out showed 4 over an
+    // empty list).
+    int64_t sum = 0;
+    if (session.isLogin && !session.isGuest) {
+        const int64_t uid = session.userid ? Value(*session.userid).longLongValue() : 0;
+        PDataBase store;
+        store.open();
+        if (store.getIsRegisterByUid(uid) == 1) sum = store.getUnreadCountByUid(uid);
+        store.close();
     }
-    store.close();
+    Value::Dictionary info;
+    info.set("UnReadcount", Value(std::to_string(sum)));
+    info.set("readedCount", Value("0"));
+    platform::NotificationCenter::defaultCenter().post(notification::kOffChatNewMessage, {}, Value(std::move(info)));
 }
 
 void toastAutoLoginFailure(int code) {

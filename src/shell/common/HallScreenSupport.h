@@ -42,8 +42,9 @@ void pushScreenNamed(platform::ui::ViewController& from, const std::string& name
 void showNetworkNotice(const std::shared_ptr<platform::ui::AlertViewDelegate>& delegate, const char* noNetwork,
                        const char* mobileNetwork);
 
-// A signed-in registered (not guest) user: the unread offline messages in the store are posted
-// as "offchat.new.message" when there are any.
+// After a sign-in: the unread offline messages in the store of a signed-in registered (not
+// guest) user, else none, posted as "offchat.new.message" (none included, so that the badge
+// drops the count of an account signed in before).
 void postUnreadOfflineMessages(const UserStatus::Session& session);
 
 // The toast for a failed automatic sign-in's code (none for codes without one).
