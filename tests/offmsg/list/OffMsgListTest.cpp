@@ -437,6 +437,12 @@ TEST_F(OffMsgListTest, CloseButtonFollowsTheUnreadSum) {
         }
         ASSERT_TRUE(screen->closeOffMsgBtn());
         EXPECT_FALSE(screen->closeOffMsgBtn()->isHidden());
+        // Its picture fills the bar, as the switch-on button's does, and says what it is for: a
+        // bare cross in the middle of the bar said nothing of the settings it leads to.
+        const auto picture = screen->closeOffMsgBtn()->imageForState(ControlStates::Normal);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->size().width, screen->closeOffMsgBtn()->frame().width());
+        EXPECT_EQ(picture->size().height, screen->closeOffMsgBtn()->frame().height());
         advance(300.0);
         drain();
         advance(0.5);
