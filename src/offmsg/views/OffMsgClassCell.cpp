@@ -6,6 +6,7 @@
 #include "core/web/PRequest.h"
 #include "core/web/PRequestDeletegate.h"
 #include "offmsg/OffMsgTexts.h"
+#include "offmsg/views/OffChatFaicalView.h"
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
@@ -144,6 +145,15 @@ void OffMsgClassCell::placeContent() {
     m_sysLabel->setFrame({{kTextX, 32}, {lineWidth, 18}});
     m_roomLabel->setFrame({{width - kRightMargin - kRoomWidth, 8}, {kRoomWidth, 20}});
     m_timeLabel->setFrame({{width - kRightMargin - kTimeWidth, 34}, {kTimeWidth, 16}});
+    // The list's preview of the last line takes the text line's width, clipped there, short of
+    // the time (which moves left while the row shows its delete button).
+    for (const auto& sub : content->subviews()) {
+        if (!std::dynamic_pointer_cast<OffChatFaicalView>(sub)) continue;
+        Rect frame = sub->frame();
+        frame.size.width = lineWidth;
+        sub->setFrame(frame);
+        sub->setClipsToBounds(true);
+    }
     if (m_separatorView && m_separatorView->superview() == content) {
         Rect line = m_separatorView->frame();
         line.origin.x = 0;

@@ -1,6 +1,7 @@
 // The conversation row: badge sizes, the time, the picture rules and the picture lookup.
 #include "shell/ScreenTestSupport.h"
 
+#include "offmsg/views/OffChatFaicalView.h"
 #include "offmsg/views/OffMsgClassCell.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
@@ -202,6 +203,27 @@ TEST_F(RowTest, ALongNoticeTextStopsShortOfTheTime) {
     const double textEnd = text->frame().x() + TextMetrics::widthOf(shown, text->font());
     const double timeStart = time->frame().maxX() - TextMetrics::widthOf(time->text(), time->font());
     EXPECT_LT(textEnd, timeStart);
+}
+
+// The last line's preview, as the list lays one into a row, stops short of the time beside it,
+// in a full row and in a narrower one, as a row is while it shows its delete button (the time
+// moved left over the text there).
+TEST_F(RowTest, ThePreviewStopsShortOfTheTime) {
+    auto row = cell();
+    row->setItem(partner());
+    auto preview = OffChatFaicalView::make(Rect{70, 24, 230, 25});
+    preview->assembleMessageAtIndex("晚上来房间看直播吧", 1, 0);
+    preview->setFrame(Rect{70, 24, preview->frame().size.width, 25});
+    row->contentView()->addSubview(preview);
+    for (const double width : {320.0, 240.0}) {
+        SCOPED_TRACE(width);
+        row->setFrame({{0, 0}, {width, 61}});
+        row->layoutIfNeeded();
+        const auto& time = row->timeLabel();
+        const double timeStart = time->frame().maxX() - TextMetrics::widthOf(time->text(), time->font());
+        EXPECT_TRUE(preview->clipsToBounds());
+        EXPECT_LT(preview->frame().maxX(), timeStart);
+    }
 }
 
 // A reused row given a notice while the picture lookup of its former partner runs keeps the
