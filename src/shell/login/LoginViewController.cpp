@@ -25,6 +25,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellTexts.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginResultDelivery.h"
 #include "shell/login/RegisterViewController.h"
@@ -293,6 +294,9 @@ void LoginViewController::doLoginResult(int code) {
         showLoginRefusal(code);
         return;
     }
+    // The tab's badge learns the signed-in user's unread offline messages, as after the hall's
+    // own sign-in.
+    hallscreen::postUnreadOfflineMessages(UserStatus::getGlobalUserStatus()->snapshot());
     auto navigation = navigationController();
     if (navigation) navigation->setNavigationBarHidden(false);
     if (m_isPresentModalViewController) {

@@ -7,6 +7,7 @@
 #include "core/login/LoginServersSupport.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/DeviceIdentity.h"
+#include "core/store/PDataBase.h"
 #include "peers/base/RefusingPort.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
@@ -209,6 +210,36 @@ TEST_F(LoginScreenTest, RefusalsShowTheirTextAndTakeTheIndicatorAway) {
 
 // The login client reports only the refusals 1, 3 and 5; another code reaching the screen
 // (the login server may refuse with others) takes the indicator away without a text.
+// A sign-in here tells the tab's badge the signed-in user's unread offline messages, as the
+// hall's own sign-in does: it kept the count of the account signed in before.
+TEST_F(LoginScreenTest, ASignInPostsTheUsersUnreadOfflineMessages) {
+    PDataBase store;
+    store.open();
+    store.deleteAllOffListByUid(10086);
+    store.insertOffMsgRegisterIsRegisterIsSetting(10086, 1, 1);
+    store
+        .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            10086, 501, 1, 3, "a", "2024-05-01 10:00:00", 0, "", "x");
+    store.close();
+    std::vector<std::string> counts;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "offchat.new.message", this,
+        [&counts](const platform::Notification& n) { counts.push_back(n.userInfo["UnReadcount"].stringValue()); });
+    accept();
+    auto screen = pushLogin();
+    screen->username()->setText("alice");
+    screen->password()->setText("secret");
+    screen->login();
+    ASSERT_TRUE(settled(screen));
+    drain();
+    EXPECT_EQ(opener->successes, 1);
+    EXPECT_NE(std::find(counts.begin(), counts.end(), "3"), counts.end());
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    store.open();
+    store.deleteAllOffListByUid(10086);
+    store.close();
+}
+
 TEST_F(LoginScreenTest, AnotherRefusalCodeOnlyTakesTheIndicatorAway) {
     auto screen = pushLogin();
     custom::addProgressingViewWithMessage(*screen, "正在登录中，请稍后....");
