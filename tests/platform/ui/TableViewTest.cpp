@@ -199,6 +199,29 @@ TEST_F(TableViewTest, SwipeToDeleteCommitsThroughTheDataSource) {
     EXPECT_EQ(rows->items, (std::vector<std::string>{"row 1", "row 3", "row 4"}));
 }
 
+// A row with the disclosure indicator shows a grey chevron in the accessory's room at its right; the room stayed
+// empty, and the rows that lead on (account management, the binding, the saved accounts) looked like the rest.
+TEST_F(TableViewTest, TheDisclosureIndicatorDrawsAChevron) {
+    const auto marks = [](TableViewCellAccessoryType type) {
+        auto cell = TableViewCell::make(TableViewCellStyle::Default, "Cell");
+        cell->setFrame({0, 0, 320, 44});
+        cell->setBackgroundColor(Color::whiteColor());
+        cell->setAccessoryType(type);
+        cell->layoutIfNeeded();
+        const auto picture = ViewRenderer::renderView(*cell, 2);
+        EXPECT_TRUE(picture && picture->hasPixels());
+        int grey = 0;
+        for (int y = 0; y < 88; ++y)
+            for (int x = 2 * (320 - static_cast<int>(TableViewCell::kAccessoryWidth)); x < 640; ++x) {
+                const Rgba p = picture->pixelAt(x, y);
+                grey += p.r < 220 && p.g < 220 && p.b < 230;
+            }
+        return grey;
+    };
+    EXPECT_GT(marks(TableViewCellAccessoryType::DisclosureIndicator), 20);
+    EXPECT_EQ(marks(TableViewCellAccessoryType::None), 0);
+}
+
 // In editing mode each deletable row shows the phone's round red minus at its left, drawn in the middle of the
 // indent; a row that cannot be edited shows none. While the row's delete button shows, the minus stands upright.
 TEST_F(TableViewTest, EditingModeDrawsARedMinusAtEachDeletableRowsLeft) {

@@ -208,7 +208,8 @@ enum class Kind : uint8_t {
     Alert,
     Sheet,
     Toast,
-    HUD
+    HUD,
+    Cell
 };
 
 Kind kindOf(const View& view) {
@@ -237,6 +238,7 @@ Kind kindOf(const View& view) {
                       : dynamic_cast<const ActionSheet*>(v)                 ? Kind::Sheet
                       : dynamic_cast<const Toast*>(v)                       ? Kind::Toast
                       : dynamic_cast<const ProgressHUD*>(v)                 ? Kind::HUD
+                      : dynamic_cast<const TableViewCell*>(v)               ? Kind::Cell
                                                                             : Kind::Plain;
     kinds.emplace(type, kind);
     return kind;
@@ -887,7 +889,26 @@ private:
             case Kind::Sheet: drawSheet(static_cast<ActionSheet&>(view), box); break;
             case Kind::Toast: drawToast(static_cast<Toast&>(view), box); break;
             case Kind::HUD: drawHUD(static_cast<ProgressHUD&>(view), box); break;
+            case Kind::Cell: drawAccessory(static_cast<TableViewCell&>(view), box); break;
         }
+    }
+
+    // A row's disclosure indicator: the phone's grey chevron in the middle of the accessory's
+    // room at the row's right (a row with its own accessory view or its delete button shows those).
+    void drawAccessory(const TableViewCell& cell, const Rect& box) {
+        if (cell.accessoryType() != TableViewCellAccessoryType::DisclosureIndicator || cell.accessoryView() ||
+            cell.showingDeleteConfirmation())
+            return;
+        const double cx = box.origin.x + box.size.width - TableViewCell::kAccessoryWidth / 2 - 2;
+        const double cy = box.origin.y + box.size.height / 2;
+        cairo_set_line_width(m_cr, 2);
+        cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+        setColor(m_cr, Color(0.78, 0.78, 0.8, 1));
+        cairo_move_to(m_cr, cx - 3, cy - 6);
+        cairo_line_to(m_cr, cx + 3, cy);
+        cairo_line_to(m_cr, cx - 3, cy + 6);
+        cairo_stroke(m_cr);
     }
 
     // A table row's delete control: a red disc in the middle of the control with a white bar
