@@ -120,6 +120,18 @@ protected:
     std::shared_ptr<void> kept;
 };
 
+// The trial's password popup, made 320 × 220 as the hall and the menu make it, is covered once
+// by its picture: a narrower one was laid again beside itself, a strip with a seam at the right.
+TEST_F(PasswordChangeTest, ThePopupsPictureCoversItOnce) {
+    auto popup = showPopup();
+    ASSERT_TRUE(popup->backgroundColor());
+    const auto picture = popup->backgroundColor()->patternImage();
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->size().width, popup->bounds().width());
+    EXPECT_GE(picture->size().height, popup->bounds().height());
+    popup->removeFromSuperview();
+}
+
 TEST_F(PasswordChangeTest, RequestCarriesBothPasswordsEncipheredAndTheKey) {
     send(Form::Change, "new456");
     const auto request = lastChange();
