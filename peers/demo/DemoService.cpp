@@ -392,8 +392,11 @@ void DemoService::listFollows() {
         const std::string name = otherFanName(static_cast<size_t>(i));
         std::string photo = pictureUrl(kFanPhotos[static_cast<size_t>(i) % kFanPhotos.size()]);
         if (const auto scheme = photo.find("://"); scheme != std::string::npos) photo.erase(0, scheme + 3);
-        m_concerns.setMember({uidx, fmt::format("fan{}", uidx), name, photo, ""});
-        m_users.setUser({uidx, i % 2 + 1, 1, photo, name});
+        const std::string account = fmt::format("fan{}", uidx);
+        m_concerns.setMember({uidx, account, name, photo, ""});
+        UserRoutes::User user{uidx, i % 2 + 1, 1, photo, name};
+        user.loginName = account;  // the profile's header names the account
+        m_users.setUser(user);
         m_concerns.setFollowing(uidx, std::to_string(host.uidx), true);
     }
     // A profile shows the follows as they stand, seen by the one asking.

@@ -115,6 +115,8 @@ TEST(DemoPeopleTest, TheHostsFollowAndFansAreOneRecord) {
     // blank).
     EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["atState"].intValue(), 2);
     EXPECT_EQ(userInfo(service, demo::DemoRoomService::kGuestID, self)["login_name"].stringValue(), "zhangsan");
+    EXPECT_EQ(userInfo(service, demo::DemoService::kFirstOtherFan, self)["login_name"].stringValue(),
+              "fan" + std::to_string(demo::DemoService::kFirstOtherFan));
 
     // The follow bar under a post asks the room how the user stands to its poster: as the
     // profile says.
