@@ -27,6 +27,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ServiceContacts.h"
 #include "shell/ShellTexts.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
@@ -94,7 +95,7 @@ void AppleIAPViewController::viewDidLoad() {
     m_remindLabel->setFont(Font::systemFontOfSize(12));
     m_remindLabel->setText(
         std::string("温馨提示：充值时请保持网络畅通、电量充足，不要退出应用，以免金币到账延迟。客服电话：") +
-        kServicePhone);
+        kCustomerServicePhone);
     m_scrollView->addSubview(m_remindLabel);
     addUserPanel();
     addTiers();
@@ -386,5 +387,5 @@ void AppleIAPViewController::rightButtonClick(const std::shared_ptr<Button>& but
         }
         return;
     }
-    Application::sharedApplication().openURL(std::string("tel://") + kServicePhone);
+    Application::sharedApplication().openURL(std::string("tel://") + kCustomerServicePhone);
 }

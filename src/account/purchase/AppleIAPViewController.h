@@ -12,7 +12,6 @@
 #include "platform/ui/alerts/AlertViewDelegate.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "shell/ServiceContacts.h"
 #include "shell/views/PopupViewControllerDelegate.h"
 
 #include <memory>
@@ -34,7 +33,6 @@ class AppleIAPViewController : public platform::ui::ViewController,
                                public platform::ui::AlertViewDelegate {
 public:
     static constexpr const char* kCheckPath = "iospay/iospaycheck.aspx";
-    static constexpr const char* kServicePhone = kCustomerServicePhone;
     static constexpr int kPendingAlertTag = 100;
     static constexpr const char* kPendingOffer = "您有一笔订单尚未成功充值，现在去验证？";
     static constexpr const char* kRequestFailed = "请求失败...";
