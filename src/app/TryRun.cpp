@@ -66,23 +66,29 @@ bool openTryRecords(const Options& options, DataRoot& root, Console& console) {
     return true;
 }
 
+// What a try-out leaves in its data root to say it used the root: the store alone does not
+// say so once every account signed out (a sign-out deletes the account's saved sign-in).
+constexpr const char* kTriedMark = "try-out";
+
 // The data root as the service's returning user left it: the program pointed at the service
-// (its base configuration stored for this launch) and, unless the root already holds a
-// sign-in of its own (a --home used before), the demo account's earlier sign-in. A root used
-// before keeps what the service's earlier life left with it (the service keeps nothing of its
-// own): the accounts it signed in, with their passwords then, and the partner's opening lines,
-// delivered then.
-bool prepareRoot(TryService& service, std::string& error) {
+// (its base configuration stored for this launch) and, in a root no try-out used before, the
+// demo account's earlier sign-in. A root used before keeps what the service's earlier life
+// left with it (the service keeps nothing of its own): the accounts it signed in, with their
+// passwords then, and the partner's opening lines, delivered then; and a root whose user
+// signed out stays signed out.
+bool prepareRoot(TryService& service, const DataRoot& root, std::string& error) {
     if (!DemoPeers::pointAt(service.service(), error)) return false;
     PDataBase store;
     store.open();
-    const bool signedInBefore = store.getLastLoginUser().has_value();
-    const std::vector<BKUser> signIns = signedInBefore ? store.getLoginHistory() : std::vector<BKUser>();
+    const std::vector<BKUser> signIns = store.getLoginHistory();
     store.close();
-    if (signedInBefore) {
+    const bool usedBefore = !signIns.empty() || fs::exists(root.path() / kTriedMark);
+    root.ownFile(kTriedMark);
+    if (usedBefore) {
         for (const BKUser& login : signIns) service.service().rememberSignIn(login.loginName, login.password);
         service.service().markOpeningLinesDelivered();
-        Console::say("sign-in: the one this data root keeps");
+        Console::say(signIns.empty() ? "sign-in: none (this data root's user signed out)"
+                                     : "sign-in: the one this data root keeps");
         return true;
     }
     const auto& account = service.service().account();
@@ -181,7 +187,7 @@ int runTry(const Options& options, const Interrupts& interrupts) {
                         "127.0.0.1:{}, offline messages {}",
                         chosen, service.webRoot(), service.service().login().port(), service.offlineAddress()));
         std::string error;
-        if (!prepareRoot(service, error)) {
+        if (!prepareRoot(service, root, error)) {
             console.warn("corvina: " + error);
             status = exitcode::kFailed;
         } else {

@@ -13,6 +13,7 @@
 #include "support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -353,6 +354,57 @@ TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
     // SIGINT ends the service, with status 0.
     ::kill(service.pid(), SIGINT);
     EXPECT_EQ(service.waitExit(within(seconds(15))), 0);
+}
+
+// One number out of the store of the data root `home` (-1 when it cannot be read).
+int64_t storeCount(const fs::path& home, const char* sql) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    const fs::path file = home / "Library" / "Caches" / "Corvina" / "corvina.db";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            const int step = sqlite3_step(statement);
+            n = step == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : step == SQLITE_DONE ? 0 : -1;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// A kept data root whose user signed out (which deletes the account's saved sign-in) stays
+// signed out at the next try-out, and 小红's opening lines, delivered at the first, do not come
+// again: the root remembers the try-out that used it.
+TEST(TryService, ARootWhoseUserSignedOutStaysSignedOutAndHearsTheOpeningLinesOnce) {
+    const fs::path folder = fs::path(std::getenv("CORVINA_HOME")) / "try-signed-out";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "user");
+    const fs::path home = folder / "home";
+    const std::map<std::string, std::string> env{{"CORVINA_HOME", ""}, {"HOME", (folder / "user").string()}};
+    const std::vector<std::string> arguments{"--try", "--home", home.string()};
+    const char* kLines = "select count(*) from chatmessage where fromnickname = '小红'";
+    std::string error;
+    {
+        ProgramWindow first;
+        ASSERT_TRUE(first.start(apptest::program(), arguments, env, folder / "first", error)) << error;
+        // (Its window dumps read what it writes, so that it never waits on a full pipe.)
+        first.until([&](const WindowDump&) { return storeCount(home, kLines) >= 2; }, within(seconds(60)));
+        ASSERT_EQ(storeCount(home, kLines), 2) << first.console();
+        EXPECT_NE(first.console().find("sign-in: the returning user"), std::string::npos) << first.console();
+        ASSERT_TRUE(first.closeWindow());
+        ASSERT_TRUE(first.waitExit(within(seconds(10)) + apptest::kExitScan));
+    }
+    ASSERT_EQ(storeCount(home, "delete from login"), 0);
+    ProgramWindow second;
+    ASSERT_TRUE(second.start(apptest::program(), arguments, env, folder / "second", error)) << error;
+    ASSERT_TRUE(second.until([](const WindowDump& d) { return d.front == "HallViewControl"; }, within(seconds(60))));
+    EXPECT_NE(second.console().find("sign-in: none"), std::string::npos) << second.console();
+    EXPECT_EQ(second.console().find("sign-in: the returning user"), std::string::npos);
+    ASSERT_TRUE(second.closeWindow());
+    ASSERT_TRUE(second.waitExit(within(seconds(10)) + apptest::kExitScan));
+    EXPECT_EQ(storeCount(home, kLines), 2);
+    EXPECT_EQ(storeCount(home, "select count(*) from login"), 0);
 }
 
 }  // namespace
