@@ -5,10 +5,10 @@
 // page, which loads again and writes the line that caused it.
 //
 // BM_PublicPanelLine/N: one line posted to the panel and written into a page that already
-// holds N lines (goal ≤ 0.1 ms, flat in N): the panel lays out only the block it adds. Its
-// anchors do the least any written line costs: BM_AnchorLitehtmlBlock parses, styles and lays
-// out the same line with litehtml as a document of its own, and BM_AnchorCairoText draws the
-// line's text with bare Cairo.
+// holds N lines (goal ≤ 0.1 ms, flat in N): the panel lays out only the block it adds, and a
+// plain chat line without building a litehtml document for it. Its anchors: BM_AnchorLitehtmlBlock
+// parses, styles and lays out the same line with litehtml as a document of its own (what a line
+// cost before), and BM_AnchorCairoText draws the line's text with bare Cairo.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

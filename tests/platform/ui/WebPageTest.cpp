@@ -254,6 +254,7 @@ TEST_F(WebPageTest, WrittenLinesAreLaidOutOnTheirOwnAndAddUpToTheWholePage) {
     const double empty = written->page().height();
     for (int i = 0; i < 60; ++i) written->stringByEvaluatingJavaScriptFromString(writeScript(chatLine(i)));
     EXPECT_EQ(written->page().writtenBlocks(), 60u) << "each line a block of its own";
+    EXPECT_EQ(written->page().plainBlocks(), 60u) << "laid out without litehtml";
     EXPECT_GT(written->page().height(), 60 * 38);
     EXPECT_DOUBLE_EQ(written->page().height(), whole->page().height()) << "the page's height is the blocks' sum";
     EXPECT_DOUBLE_EQ(written->scrollView()->contentSize().height, whole->page().height());
@@ -277,6 +278,84 @@ TEST_F(WebPageTest, WrittenLinesAreLaidOutOnTheirOwnAndAddUpToTheWholePage) {
     EXPECT_DOUBLE_EQ(written->page().height(), empty);
     written->stringByEvaluatingJavaScriptFromString(writeScript(chatLine(1)));
     EXPECT_EQ(written->shownText(), "用户1 说:\n第1行欢迎欢迎来到直播间，今天的节目马上开始\n");
+}
+
+// Lines a chat panel writes, and lines close to them, laid out without litehtml where they are
+// plain inline HTML: each is drawn, measured, read and tapped as litehtml lays the same written
+// line out (on a page whose style sheet, though empty, keeps every block with litehtml); the
+// ones outside that set go to litehtml.
+TEST_F(WebPageTest, PlainWrittenLinesAreLaidOutAsLitehtmlLaysThemOut) {
+    const std::vector<std::string> plain = {
+        "<u>下划 线 文字</u> 尾<br>",
+        "<b>粗体 bold</b> <i>斜体 italic</i> <strong>强</strong><em>调</em><br>",
+        "<font style=\"font-size:12px\">supercalifragilistic expialidocious words wrap in the narrow panel</font><br>",
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 后面<br>",
+        "<font style=\"font-size:12px;\">小字</font> <br>",
+        "  前导   空格   在这  <br>  ",
+        "&lt;标签&gt; &amp; &quot;引&quot; &#x4E2D;&#25991; a&nbsp;b<br>",
+        "图<IMG SRC='f01.png'/>二<IMG SRC='f01.png' HEIGHT='20' />三<IMG SRC='systemPrompt.png' HEIGHT='24px' "
+        "style=\"vertical-align:middle;line-height:20px;\"/>四<img src='f01.png' height=40>五<img src='none.png' "
+        "height='20'><img src=f01.png onclick=\"touchAt('pic')\"><br>",
+        "<br>上<br><br>下<BR/>",
+        "<span onclick=\"touchAt('out')\">外层<span onClick=\"touchAt('in')\">内层</span></span> 后<br>",
+        "<font color=\"#c00\">红</font><font color=\"#00f\" style=\"color:#0a0\">绿</font><FONT "
+        "COLOR=#123456>蓝</FONT><br>",
+        "<span style=\"line-height:30px\">高行 <font style=\"font-size:20px\">大字</font> 小</span><br>",
+        "<SPAN STYLE=\" line-height:20px;word-wrap:break-word\"><span onClick=\"touchAt('2002')\"><font "
+        "style=\"color:#4f6b8f;font-size:12px;\">张三</font></span> <FONT style=\"color:#bdc2ca;font-size:12px;\">对"
+        "</FONT> 所有人 <FONT style=\"color:#bdc2ca;font-size:12px;\">说:</FONT><br><font style=\"color:#333333;"
+        "font-size:15px;\">晚上好，大家好，今天的节目马上开始 \"引号\" <IMG SRC='f01.png'/></font></SPAN><BR>",
+        "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">未闭合的<b>粗体<br>",
+    };
+    const std::vector<std::string> others = {
+        "<a href=\"touch:next\">链接</a><br>",
+        "<p>段落</p>",
+        "<span class=\"c\">类</span><br>",
+        "&copy; 版权<br>",
+        "<font style=\"font-size:1em\">相对</font><br>",
+        "<!-- 注释 -->注释后<br>",
+        "<span>不换行</span>",
+        "换行\n符<br>",
+        "<font size=\"5\">大小</font><br>",
+        "<span style=\"vertical-align:middle\">居中</span><br>",
+    };
+    for (const double width : {320.0, 150.0}) {
+        SCOPED_TRACE(width);
+        auto whole = loaded(std::string("<style></style>") + kChatPage, {width, 400});
+        auto written = loaded(kChatPage, {width, 400});
+        for (const auto& web : {whole, written})
+            for (const auto* lines : {&plain, &others})
+                for (const auto& line : *lines) web->stringByEvaluatingJavaScriptFromString(writeScript(line));
+        EXPECT_EQ(whole->page().plainBlocks(), 0u);
+        EXPECT_EQ(written->page().plainBlocks(), plain.size());
+        EXPECT_EQ(written->shownText(), whole->shownText());
+        EXPECT_DOUBLE_EQ(written->page().height(), whole->page().height());
+        for (const char* text :
+             {"线", "italic", "expialidocious", "后面", "小字", "空格", "<标签>", "中文", "a\u00a0b", "四",
+              "五", "下",     "内层",           "绿",   "大字", "对",   "晚上好", "粗体", "链接",     "版权"})
+            EXPECT_EQ(written->page().frameOfText(text), whole->page().frameOfText(text)) << text;
+        const auto links = whole->page().links(), writtenLinks = written->page().links();
+        ASSERT_EQ(writtenLinks.size(), links.size());
+        for (size_t i = 0; i < links.size(); ++i) {
+            const auto& link = writtenLinks[i];
+            EXPECT_EQ(link.onclick, links[i].onclick);
+            EXPECT_EQ(link.href, links[i].href);
+            EXPECT_EQ(link.frame, links[i].frame) << links[i].onclick << links[i].href;
+            const auto a = whole->page().targetAt(links[i].frame.center()),
+                       b = written->page().targetAt(link.frame.center());
+            EXPECT_EQ(b.onclicks, a.onclicks) << links[i].onclick;
+            EXPECT_EQ(b.href, a.href);
+        }
+        // Drawn the same, page by page.
+        for (double top = 0; top < whole->page().height(); top += 400) {
+            for (const auto& web : {whole, written}) web->scrollView()->setContentOffset({0, top});
+            const auto a = ViewRenderer::renderView(*whole, 1), b = ViewRenderer::renderView(*written, 1);
+            int differing = 0;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < static_cast<int>(width); ++x) differing += !(a->pixelAt(x, y) == b->pixelAt(x, y));
+            EXPECT_EQ(differing, 0) << "from " << top;
+        }
+    }
 }
 
 TEST_F(WebPageTest, TapsReachTheWrittenLineTheyHit) {

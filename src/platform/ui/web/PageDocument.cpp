@@ -1,5 +1,6 @@
 #include "platform/ui/web/PageDocument.h"
 
+#include "platform/ui/web/InlineBlock.h"
 #include "platform/ui/web/PageContainer.h"
 
 #include <fmt/format.h>
@@ -243,15 +244,20 @@ void PageDocument::load(const std::string& html, const std::string& baseURL) {
     m_document = litehtml::document::createFromUTF8(html.c_str(), m_container.get(), &context());
     m_blockHead = styleElementsOf(html);
     m_blockBodyAttributes = blockBodyAttributes(bodyOf(m_document));
+    m_plainBlocks = m_blockHead.empty() && m_blockBodyAttributes == blockBodyAttributes(nullptr);
     m_laidOutWidth = -1;
     m_pageLaidOut = false;
     m_height = 0;
 }
 
-std::shared_ptr<litehtml::document> PageDocument::newBlock(const std::string& html) const {
+PageDocument::Block PageDocument::newBlock(const std::string& html) const {
+    Block block;
+    if (m_plainBlocks) block.plain = InlineBlock::parse(html, *m_container);
+    if (block.plain) return block;
     const std::string text =
         "<html><head>" + m_blockHead + "</head><body" + m_blockBodyAttributes + ">" + html + "</body></html>";
-    return litehtml::document::createFromUTF8(text.c_str(), m_container.get(), &context());
+    block.document = litehtml::document::createFromUTF8(text.c_str(), m_container.get(), &context());
+    return block;
 }
 
 void PageDocument::append(const std::string& html) {
@@ -275,7 +281,8 @@ void PageDocument::append(const std::string& html) {
             return;
         }
     }
-    m_blocks.push_back(Block{newBlock(html)});
+    // (A plain block always ends its last line.)
+    m_blocks.push_back(newBlock(html));
 }
 
 void PageDocument::layout(Size viewport) {
@@ -292,8 +299,12 @@ void PageDocument::layout(Size viewport) {
     }
     for (Block& block : m_blocks) {
         if (!newWidth && block.laidOut) continue;
-        block.document->render(width);
-        block.height = block.document->height();
+        if (block.plain) {
+            block.height = block.plain->layout(width);
+        } else {
+            block.document->render(width);
+            block.height = block.document->height();
+        }
         block.laidOut = true;
         changed = true;
     }
@@ -312,6 +323,11 @@ void PageDocument::layout(Size viewport) {
 
 double PageDocument::height() const { return m_height; }
 
+size_t PageDocument::plainBlocks() const {
+    return static_cast<size_t>(
+        std::count_if(m_blocks.begin(), m_blocks.end(), [](const Block& b) { return b.plain != nullptr; }));
+}
+
 void PageDocument::draw(cairo_t* cr, PagePainter& painter, double offsetY, const Rect& visible) {
     if (!m_document) return;
     m_container->setPainter(&painter);
@@ -324,7 +340,10 @@ void PageDocument::draw(cairo_t* cr, PagePainter& painter, double offsetY, const
     const double from = offsetY + visible.minY(), to = offsetY + visible.maxY();
     for (const Block& block : m_blocks) {
         if (block.top + block.height < from || block.top > to) continue;
-        block.document->draw(hdc, 0, static_cast<int>(block.top) + shift, &clip);
+        if (block.plain)
+            block.plain->draw(hdc, 0, static_cast<int>(block.top) + shift, clip);
+        else
+            block.document->draw(hdc, 0, static_cast<int>(block.top) + shift, &clip);
     }
     m_container->setPainter(nullptr);
 }
@@ -333,7 +352,12 @@ std::string PageDocument::shownText() const {
     std::string text;
     if (!m_document) return text;
     collectText(m_document->root(), text);
-    for (const Block& block : m_blocks) collectText(block.document->root(), text);
+    for (const Block& block : m_blocks) {
+        if (block.plain)
+            block.plain->collectText(text);
+        else
+            collectText(block.document->root(), text);
+    }
     return text;
 }
 
@@ -346,6 +370,10 @@ PageDocument::Target PageDocument::targetAt(Point point) const {
     double top = 0;
     for (const Block& block : m_blocks) {
         if (point.y < block.top || point.y >= block.top + block.height) continue;
+        if (block.plain) {
+            block.plain->targetAt({std::floor(point.x), std::floor(point.y - block.top)}, target);
+            return target;
+        }
         root = block.document->root();
         top = block.top;
         break;
@@ -363,7 +391,12 @@ std::vector<PageDocument::Link> PageDocument::links() const {
     std::vector<Link> out;
     if (!m_document) return out;
     collectLinks(m_document->root(), 0, out);
-    for (const Block& block : m_blocks) collectLinks(block.document->root(), block.top, out);
+    for (const Block& block : m_blocks) {
+        if (block.plain)
+            block.plain->collectLinks(block.top, out);
+        else
+            collectLinks(block.document->root(), block.top, out);
+    }
     return out;
 }
 
@@ -371,7 +404,8 @@ std::optional<Rect> PageDocument::frameOfText(std::string_view text) const {
     if (!m_document) return std::nullopt;
     if (auto frame = frameOfTextIn(m_document->root(), text)) return frame;
     for (const Block& block : m_blocks) {
-        if (auto frame = frameOfTextIn(block.document->root(), text)) return frame->offsetBy(0, block.top);
+        auto frame = block.plain ? block.plain->frameOfText(text) : frameOfTextIn(block.document->root(), text);
+        if (frame) return frame->offsetBy(0, block.top);
     }
     return std::nullopt;
 }

@@ -12,7 +12,9 @@
 // end with a line break or a block) joins that text and is laid out with it. What this gives up
 // against one document: vertical margins do not collapse across blocks, floats do not reach
 // into the next block, and selectors never match across blocks (the program's written pages
-// use none of them).
+// use none of them). On a page without style sheets and with a plain body, a block of plain
+// inline HTML that ends its line (a chat line) is laid out without litehtml (InlineBlock), as
+// litehtml would lay it out.
 
 #include "platform/ui/views/Geometry.h"
 
@@ -33,6 +35,7 @@ class element;
 
 namespace platform::ui {
 
+class InlineBlock;
 class PageContainer;
 class PagePainter;
 
@@ -69,6 +72,8 @@ public:
     double height() const;
     // The written blocks laid out on their own (for tests).
     size_t writtenBlocks() const { return m_blocks.size(); }
+    // Of them, the ones laid out without litehtml (for tests).
+    size_t plainBlocks() const;
     // The page moved up by `offsetY`, the part within `visible` (in the drawing's coordinates).
     void draw(cairo_t* cr, PagePainter& painter, double offsetY, const Rect& visible);
 
@@ -90,20 +95,25 @@ public:
     std::optional<Rect> frameOfText(std::string_view text) const;
 
 private:
-    // A written block: its own document, placed `top` points down the page.
+    // A written block: its own document (or, when it is plain inline HTML, laid out without
+    // one), placed `top` points down the page.
     struct Block {
         std::shared_ptr<litehtml::document> document;
+        std::unique_ptr<InlineBlock> plain;
         double top = 0;
         double height = 0;
         bool laidOut = false;
     };
-    std::shared_ptr<litehtml::document> newBlock(const std::string& html) const;
+    Block newBlock(const std::string& html) const;
 
     std::unique_ptr<PageContainer> m_container;
     std::shared_ptr<litehtml::document> m_document;
     std::vector<Block> m_blocks;
     // What a written block takes from the loaded page: its style sheets and body's attributes.
     std::string m_blockHead, m_blockBodyAttributes;
+    // The loaded page has no style sheet and a body of its own defaults: a plain block can be
+    // laid out without litehtml.
+    bool m_plainBlocks = false;
     double m_laidOutWidth = -1;
     bool m_pageLaidOut = false;
     double m_height = 0;
