@@ -208,10 +208,16 @@ TEST_F(SessionTest, ALoginResultBeforeAnyLoginIsIgnored) {
 TEST_F(SessionTest, TheServersReloginRequestsGetOneLoginASecond) {
     ASSERT_TRUE(Login());
     const size_t mark = peer.count();
-    // A loss figure after them says that the requests before it have been read.
+    // A loss figure after them says that the requests before it have been read. The answer to a
+    // login they caused carries a figure of its own and may come after it: the figure goes again
+    // until it shows.
     const auto readUpTo = [&](double marker) {
         peer.send(lossRate(marker));
-        return Pump([&] { return socket.GetServerLossRate() == marker; });
+        return Pump([&] {
+            if (socket.GetServerLossRate() == marker) return true;
+            peer.send(lossRate(marker));
+            return false;
+        });
     };
     for (int i = 0; i < 5; ++i) peer.send(relogin());
     ASSERT_TRUE(readUpTo(0.25));
