@@ -1,5 +1,6 @@
 #include "platform/ui/web/InlineBlock.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/web/PageContainer.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ struct Style {
     int lineHeight = kNormal;
 };
 
+bool isSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -34,28 +37,9 @@ std::string lower(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpaceCharacter(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpaceCharacter(s.back())) s.remove_suffix(1);
     return s;
-}
-
-void appendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // `in` with its character references replaced; false at one outside the plain set (the HTML
@@ -98,7 +82,7 @@ bool decodeReferences(std::string_view in, std::string& out) {
             }
             // The parser's replacements (for NUL, surrogates, C1 controls) are left to it.
             if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return false;
-            appendUtf8(cp, out);
+            platform::appendUtf8(out, cp);
         } else {
             return false;
         }
@@ -140,30 +124,14 @@ bool parseColor(std::string_view value, litehtml::web_color& out) {
 
 // Well-formed UTF-8 without control characters (the HTML parser replaces or reports them).
 bool isCleanText(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') return false;
-            if (lead == 0x7F) return false;
-            ++i;
-            continue;
-        }
-        const size_t length = (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        char32_t cp = lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c >> 6) != 2) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000) || cp < 0xA0) return false;
-        i += length;
+    for (size_t at = 0; at < text.size();) {
+        const auto cp = nextCodePoint(text, at);
+        if (!cp) return false;
+        const bool blank = *cp == '\t' || *cp == '\n' || *cp == '\f' || *cp == '\r';
+        if ((*cp < 0x20 && !blank) || (*cp >= 0x7F && *cp < 0xA0)) return false;
     }
     return true;
 }
-
-bool isSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 }  // namespace
 
