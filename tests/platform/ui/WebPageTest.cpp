@@ -223,6 +223,8 @@ TEST_F(WebPageTest, LinksAreTheDrawnElementsAndLeadWhereTheirHandlersGo) {
 
 namespace {
 
+const char* kOnwrite = "function Onwrite(message){ document.write(message);}";
+
 // The chat panels' page: the link functions and the write function, nothing else.
 const char* kChatPage =
     "<script language=\"javascript\"> function touchAt(param){ document.location=\"touch:at:\"+param; }; "
@@ -450,21 +452,33 @@ TEST_F(WebPagePictureTest, PicturesOfTheWebShowWhenTheyArriveAndTheirLinesMakeRo
         reply.delay = std::chrono::milliseconds(50);  // the lines are written before it comes
         return reply;
     });
-    auto web = WebView::make(Rect(0, 0, 200, 120));
-    web->loadHTMLStringBaseURL(
-        "<body style=\"margin:0\"><script>function Onwrite(message){ document.write(message);}</script></body>", "");
-    ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
-    for (const auto& [path, word] : {std::pair{"gift.png", "rose"}, {"missing.png", "clap"}})
-        web->stringByEvaluatingJavaScriptFromString(
-            writeScript("<IMG SRC='" + peer.url(path) + "' HEIGHT='20' />" + word + "<BR>"));
-    const auto leftOf = [&](const char* word) { return web->page().frameOfText(word).value_or(Rect()).origin.x; };
-    EXPECT_DOUBLE_EQ(leftOf("rose"), 0) << "nothing stands before the word while its picture is on its way";
-    ASSERT_TRUE(runUntil([&] { return leftOf("rose") > 0; }));
-    EXPECT_DOUBLE_EQ(leftOf("rose"), 20) << "the square picture, 20 points high and as wide";
-    EXPECT_GT(pixelsNear(*ViewRenderer::renderView(*web, 1), {255, 0, 0, 255}), 300);
-    // A picture the server does not have stays away; each address was asked for once.
-    ASSERT_TRUE(runUntil([&] { return WebImageCache::shared().pendingCount() == 0; }));
-    EXPECT_DOUBLE_EQ(leftOf("clap"), 0);
-    EXPECT_EQ(peer.requestCount("/gift.png"), 1u);
-    EXPECT_EQ(peer.requestCount("/missing.png"), 1u);
+    // On a page of its own body (litehtml lays its lines out) and on a chat panel's page (the page
+    // lays them out itself).
+    for (const std::string& page :
+         {"<body style=\"margin:0\"><script>" + std::string(kOnwrite) + "</script></body>", std::string(kChatPage)}) {
+        SCOPED_TRACE(page);
+        WebImageCache::shared().clearMemory();
+        WebImageCache::shared().clearDisk();
+        auto web = WebView::make(Rect(0, 0, 200, 120));
+        web->loadHTMLStringBaseURL(page, "");
+        ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
+        for (const auto& [path, word] : {std::pair{"gift.png", "rose"}, {"missing.png", "clap"}})
+            web->stringByEvaluatingJavaScriptFromString(
+                writeScript("<IMG SRC='" + peer.url(path) + "' HEIGHT='20' />" + word + "<BR>"));
+        const double margin = page == kChatPage ? 8 : 0;
+        EXPECT_EQ(web->page().plainBlocks(), page == kChatPage ? 2u : 0u);
+        const auto leftOf = [&](const char* word) {
+            return web->page().frameOfText(word).value_or(Rect()).origin.x - margin;
+        };
+        EXPECT_DOUBLE_EQ(leftOf("rose"), 0) << "nothing stands before the word while its picture is on its way";
+        ASSERT_TRUE(runUntil([&] { return leftOf("rose") > 0; }));
+        EXPECT_DOUBLE_EQ(leftOf("rose"), 20) << "the square picture, 20 points high and as wide";
+        EXPECT_GT(pixelsNear(*ViewRenderer::renderView(*web, 1), {255, 0, 0, 255}), 300);
+        // A picture the server does not have stays away.
+        ASSERT_TRUE(runUntil([&] { return WebImageCache::shared().pendingCount() == 0; }));
+        EXPECT_DOUBLE_EQ(leftOf("clap"), 0);
+    }
+    // Each address was asked for once a page.
+    EXPECT_EQ(peer.requestCount("/gift.png"), 2u);
+    EXPECT_EQ(peer.requestCount("/missing.png"), 2u);
 }
