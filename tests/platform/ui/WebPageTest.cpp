@@ -308,6 +308,10 @@ TEST_F(WebPageTest, PlainWrittenLinesAreLaidOutAsLitehtmlLaysThemOut) {
         "</FONT> 所有人 <FONT style=\"color:#bdc2ca;font-size:12px;\">说:</FONT><br><font style=\"color:#333333;"
         "font-size:15px;\">晚上好，大家好，今天的节目马上开始 \"引号\" <IMG SRC='f01.png'/></font></SPAN><BR>",
         "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">未闭合的<b>粗体<br>",
+        "<IMG SRC='lv6.png' height='10px'/><span onClick=\"touchAt('2002')\"><font style=\"color:#808080;font-size:"
+        "12px;\">张三</font></span> <FONT style=\"color:#bdc2ca;font-size:12px;\">对</FONT> <span onClick=\"touchAt("
+        "'-1')\"><font style=\"color:#808080;font-size:12px;\">所有人</font></span> <font style=\"color:#bdc2ca;"
+        "font-size:12px;\">说:</font><br> <font style=\"color:#333333;font-size:15px;\">晚上好</font><BR>",
     };
     const std::vector<std::string> others = {
         "<a href=\"touch:next\">链接</a><br>",
@@ -347,6 +351,11 @@ TEST_F(WebPageTest, PlainWrittenLinesAreLaidOutAsLitehtmlLaysThemOut) {
                        b = written->page().targetAt(link.frame.center());
             EXPECT_EQ(b.onclicks, a.onclicks) << links[i].onclick;
             EXPECT_EQ(b.href, a.href);
+            // At its edges too, where it meets a blank or the next element.
+            const Rect f = links[i].frame;
+            for (const Point edge : {Point{f.minX(), f.midY()}, Point{f.maxX(), f.midY()}, Point{f.midX(), f.maxY()}})
+                EXPECT_EQ(written->page().targetAt(edge).onclicks, whole->page().targetAt(edge).onclicks)
+                    << links[i].onclick << " at " << edge.x << "," << edge.y;
         }
         // Drawn the same, page by page.
         for (double top = 0; top < whole->page().height(); top += 400) {

@@ -641,19 +641,13 @@ void InlineBlock::collectLinks(double top, std::vector<PageDocument::Link>& out)
 }
 
 void InlineBlock::targetAt(Point point, PageDocument::Target& target) const {
+    // Edges included, as litehtml takes them.
     const auto inside = [&](const litehtml::position& p) {
-        return point.x >= p.x && point.x < p.x + p.width && point.y >= p.y && point.y < p.y + p.height;
+        return point.x >= p.x && point.x <= p.x + p.width && point.y >= p.y && point.y <= p.y + p.height;
     };
-    // The piece under the point, else the innermost element whose boxes (on each line, from its
-    // first piece there to its last) hold it.
-    size_t hit = 0;
-    for (size_t i = 1; i < m_nodes.size() && hit == 0; ++i) {
-        const Node& n = m_nodes[i];
-        if (n.isLeaf() && !n.skip && n.kind != Node::Kind::Break && inside(n.box)) hit = i;
-    }
-    for (size_t e = m_nodes.size(); hit == 0 && e-- > 1;) {
-        if (m_nodes[e].isLeaf()) continue;
-        for (size_t i = e + 1; i < m_nodes[e].end && hit == 0; ++i) {
+    // Whether the element's boxes (on each line, from its first piece there to its last) hold it.
+    const auto holds = [&](size_t e) {
+        for (size_t i = e + 1; i < m_nodes[e].end; ++i) {
             const Node& first = m_nodes[i];
             if (!first.isLeaf() || first.skip || first.kind == Node::Kind::Break) continue;
             litehtml::position box = first.box;
@@ -663,7 +657,26 @@ void InlineBlock::targetAt(Point point, PageDocument::Target& target) const {
                 box.width = n.box.x + n.box.width - box.x;
                 box.height = std::max(box.height, n.box.y + n.box.height - box.y);
             }
-            if (inside(box)) hit = e;
+            if (inside(box)) return true;
+        }
+        return false;
+    };
+    // As litehtml looks for the element under a point: among an element's children, the last
+    // element or picture holding it, then within that one; text is not an element and is passed
+    // over (where a name meets the blank after it, the name is tapped).
+    size_t hit = 0;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        size_t found = 0;
+        for (size_t child = hit + 1; child < m_nodes[hit].end; child = m_nodes[child].end) {
+            const Node& n = m_nodes[child];
+            if (n.kind == Node::Kind::Picture ? !n.skip && inside(n.box)
+                                              : n.kind == Node::Kind::Element && holds(child))
+                found = child;
+        }
+        if (found != 0) {
+            hit = found;
+            deeper = m_nodes[found].kind == Node::Kind::Element;
         }
     }
     for (size_t i = hit; i != 0; i = m_nodes[i].parent)
