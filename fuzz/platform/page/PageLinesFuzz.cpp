@@ -77,9 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < plain.links.size(); ++i) {
             if (plain.links[i].onclick != litehtml.links[i].onclick || plain.links[i].frame != litehtml.links[i].frame)
                 std::abort();
-            const auto a = plain.page.targetAt(plain.links[i].frame.center());
-            const auto b = litehtml.page.targetAt(plain.links[i].frame.center());
-            if (a.onclicks != b.onclicks || a.href != b.href) std::abort();
+            // A tap at the link's middle and on its edges reaches what it reaches with litehtml.
+            const ui::Rect& f = plain.links[i].frame;
+            for (const ui::Point p : {f.center(), ui::Point{f.minX(), f.midY()}, ui::Point{f.maxX(), f.midY()},
+                                      ui::Point{f.midX(), f.maxY()}, ui::Point{f.maxX(), f.maxY()}}) {
+                const auto a = plain.page.targetAt(p), b = litehtml.page.targetAt(p);
+                if (a.onclicks != b.onclicks || a.href != b.href) std::abort();
+            }
         }
     }
     quiet.clear();

@@ -122,12 +122,13 @@ bool parseColor(std::string_view value, litehtml::web_color& out) {
     return true;
 }
 
-// Well-formed UTF-8 without control characters (the HTML parser replaces or reports them).
+// Well-formed UTF-8 without control characters (the HTML parser replaces or reports them) and
+// without carriage returns (it makes them line feeds, in attribute values too).
 bool isCleanText(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
         const auto cp = nextCodePoint(text, at);
         if (!cp) return false;
-        const bool blank = *cp == '\t' || *cp == '\n' || *cp == '\f' || *cp == '\r';
+        const bool blank = *cp == '\t' || *cp == '\n' || *cp == '\f';
         if ((*cp < 0x20 && !blank) || (*cp >= 0x7F && *cp < 0xA0)) return false;
     }
     return true;
