@@ -240,7 +240,7 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
         "{} <font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font>{} <font "
         "style=\"color:#333333;font-size:12px;\">{}</font>{}"
         "<font style=\"color:#333333;font-size:12px;\">{}{}, 共</font><font "
-        "style=\"color:f13737;font-size:12px;\">{}</font>"
+        "style=\"color:#f13737;font-size:12px;\">{}</font>"
         "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
         MessageUtil::formatUser2HtmlUserIdUserName(anonymous ? nullptr : &sender, fromId, shownSender),
         MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, shownReceiver), gift->itemname.value_or(""),

@@ -52,11 +52,11 @@ namespace {
 
 constexpr const char* kTargetLeft = "聊天对象离开了房间!";
 constexpr const char* kFireworksNoCoins =
-    "<font style=\"color:7d899f;font-size:12px;\">发送烟花财神失败,您的币不足，请充值!</font>";
+    "<font style=\"color:#7d899f;font-size:12px;\">发送烟花财神失败,您的币不足，请充值!</font>";
 constexpr const char* kGiftNoCoins = "<font style=\"color:#7d899f;font-size:12px;\">您的币不足，请充值!</font>";
 constexpr const char* kGiftTargetLeft =
-    "<font style=\"color:7d899f;font-size:12px;\">赠送失败，你的赠与对象离开了聊天室!</font>";
-constexpr const char* kLoudSpeakerNoCoins = "<font style=\"color:7d899f;font-size:12px;\">您的币不足，请充值!</font>";
+    "<font style=\"color:#7d899f;font-size:12px;\">赠送失败，你的赠与对象离开了聊天室!</font>";
+constexpr const char* kLoudSpeakerNoCoins = "<font style=\"color:#7d899f;font-size:12px;\">您的币不足，请充值!</font>";
 constexpr int64_t kLoudSpeakerPrice = 5000;
 
 constexpr const char* kTo = "<FONT style=\"color:#bdc2ca;font-size:12px;\">对</FONT>";

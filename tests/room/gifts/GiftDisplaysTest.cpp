@@ -7,7 +7,9 @@
 #include "peers/chat/RoomPeer.h"
 #include "peers/web/GiftPictureRoutes.h"
 #include "platform/ui/images/WebImageCache.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/Image.h"
+#include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/chat/AnchorChatLines.h"
@@ -138,8 +140,24 @@ pr::Luxury car(int from, int to, std::string fromName, std::string toName) {
 }
 
 std::string totalOf(int count, int total) {
-    return std::to_string(count) + "朵, 共</font><font style=\"color:f13737;font-size:12px;\">" +
+    return std::to_string(count) + "朵, 共</font><font style=\"color:#f13737;font-size:12px;\">" +
            std::to_string(total) + "</font>";
+}
+
+// The pixels of a chat page showing `line` drawn in `want`'s colour.
+int pixelsInColour(const std::string& line, platform::ui::Rgba want) {
+    namespace ui = platform::ui;
+    auto web = ui::WebView::make(ui::Rect(0, 0, 320, 120));
+    web->loadHTMLStringBaseURL(line, "");
+    if (!testsupport::runUntil([&] { return !web->isLoading(); })) return -1;
+    const auto picture = ui::ViewRenderer::renderView(*web, 1);
+    int count = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const ui::Rgba p = picture->pixelAt(x, y);
+            count += std::abs(p.r - want.r) < 40 && std::abs(p.g - want.g) < 40 && std::abs(p.b - want.b) < 40;
+        }
+    return count;
 }
 
 TEST_F(GiftDisplaysTest, RunningTotalsPerReceiver) {
@@ -162,6 +180,8 @@ TEST_F(GiftDisplaysTest, RunningTotalsPerReceiver) {
         EXPECT_TRUE(has(lines[0], totalOf(c.count, c.total))) << lines[0];
         EXPECT_TRUE(has(lines[0], ">玫瑰</font><IMG SRC='" + pictures.root() + "gd_rose_big.png'")) << lines[0];
         EXPECT_EQ(htmlOf("PublicMessage").size(), c.toPublic ? 1u : 0u);
+        // The total shows in its red.
+        EXPECT_GT(pixelsInColour(lines[0], {0xf1, 0x37, 0x37, 255}), 10);
     }
     const platform::Value zhang =
         UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(kZhang));
