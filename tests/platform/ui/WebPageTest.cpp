@@ -324,6 +324,7 @@ TEST_F(WebPageTest, PlainWrittenLinesAreLaidOutAsLitehtmlLaysThemOut) {
         "换行\n符<br>",
         "<font size=\"5\">大小</font><br>",
         "<span style=\"vertical-align:middle\">居中</span><br>",
+        "<span style=\"line-height:10px\">矮行 <font style=\"font-size:30px\">大字</font> 小</span><br>",
     };
     for (const double width : {320.0, 150.0}) {
         SCOPED_TRACE(width);

@@ -245,9 +245,11 @@ private:
         const size_t end = std::min(m_html.find('<', m_at), m_html.size());
         if (!decodeReferences(m_html.substr(m_at, end - m_at), m_decoded)) return false;
         m_at = end;
-        bool plain = true;
         // (A copy: the pieces added move the nodes.)
         const Node owner = m_nodes[m_open.back().node];
+        // Text taller than any line it can stand in (its line height, the body's at least) is
+        // placed by litehtml in a way of its own.
+        bool plain = owner.metrics.height <= std::max(owner.lineHeight, m_nodes[0].lineHeight);
         const auto piece = [&](Node::Kind kind, const char* text) {
             Node node;
             node.kind = kind;
@@ -506,12 +508,13 @@ int InlineBlock::layout(int width) {
         int y1 = 0, y2 = lineHeight;
         for (const size_t i : l.items) {
             Node& n = m_nodes[i];
-            if (n.isText()) {
+            if (n.isText())
                 n.box.y = lineHeight - baseLine - n.metrics.ascent;
-                continue;
-            }
-            n.box.y = n.middle ? lineHeight - baseLine - body.metrics.x_height / 2 - n.box.height / 2
-                               : lineHeight - baseLine - n.box.height;
+            else if (n.middle)
+                n.box.y = lineHeight - baseLine - body.metrics.x_height / 2 - n.box.height / 2;
+            else
+                n.box.y = lineHeight - baseLine - n.box.height;
+            if (n.isText()) continue;
             y1 = std::min(y1, n.box.y);
             y2 = std::max(y2, n.box.y + n.box.height);
         }
