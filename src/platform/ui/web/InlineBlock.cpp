@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 
 namespace platform::ui {
 
@@ -141,10 +140,12 @@ struct InlineBlock::Node {
     Kind kind = Kind::Element;
     uint32_t parent = 0;
     uint32_t end = 0;  // one past the node's last descendant
-    // In the block's strings: a word's or a space's text, a picture's source, an element's tag;
-    // the onclick handler.
-    uint32_t text = 0, textSize = 0;
-    uint32_t onclick = 0, onclickSize = 0;
+    // A text kept in the block's strings, NUL-ended.
+    struct Stored {
+        uint32_t at = 0, size = 0;
+    };
+    Stored text;  // a word's or a space's text, a picture's source, an element's tag
+    Stored onclick;
     bool hasOnclick = false;
     // A piece's font and colour; an element's, which its pieces of text take.
     litehtml::uint_ptr font = 0;
@@ -221,12 +222,11 @@ private:
         node.lineHeight = s.lineHeight == kNormal ? node.metrics.height : s.lineHeight;
     }
 
-    // Keeps `text` in the block's strings; where it starts.
-    uint32_t keep(std::string_view text) {
-        const auto at = static_cast<uint32_t>(m_strings.size());
+    Node::Stored keep(std::string_view text) {
+        const Node::Stored stored{static_cast<uint32_t>(m_strings.size()), static_cast<uint32_t>(text.size())};
         m_strings.append(text);
         m_strings += '\0';
-        return at;
+        return stored;
     }
 
     size_t add(Node node) {
@@ -254,7 +254,6 @@ private:
             Node node;
             node.kind = kind;
             node.text = keep(text);
-            node.textSize = static_cast<uint32_t>(std::strlen(text));
             node.font = owner.font;
             node.metrics = owner.metrics;
             node.color = owner.color;
@@ -284,7 +283,7 @@ private:
         if (!readAttributes(attributes)) return false;
         if (closing) {
             if (!attributes.empty() || m_open.size() < 2 ||
-                std::string_view(m_strings.data() + m_nodes[m_open.back().node].text) != name)
+                std::string_view(m_strings.data() + m_nodes[m_open.back().node].text.at) != name)
                 return false;
             close();
             return true;
@@ -383,14 +382,12 @@ private:
         if (name == "u") s.underline = true;
         Node node;
         node.text = keep(name);
-        node.textSize = static_cast<uint32_t>(name.size());
         const Attribute* styleAttribute = nullptr;
         for (const Attribute& a : attributes) {
             if (a.name == "style") {
                 styleAttribute = &a;
             } else if (a.name == "onclick") {
                 node.onclick = keep(a.value);
-                node.onclickSize = static_cast<uint32_t>(a.value.size());
                 node.hasOnclick = true;
             } else if (!(a.name == "color" && name == "font")) {
                 return false;
@@ -412,20 +409,18 @@ private:
         for (const Attribute& a : attributes) {
             if (a.name == "src") {
                 node.text = keep(a.value);
-                node.textSize = static_cast<uint32_t>(a.value.size());
             } else if (a.name == "height") {
                 if (!parsePixels(a.value, true, node.pictureHeight)) return false;
             } else if (a.name == "style") {
                 if (!declarations(a.value, ignored, &node)) return false;
             } else if (a.name == "onclick") {
                 node.onclick = keep(a.value);
-                node.onclickSize = static_cast<uint32_t>(a.value.size());
                 node.hasOnclick = true;
             } else {
                 return false;
             }
         }
-        if (node.textSize != 0) m_container.load_image(m_strings.data() + node.text, nullptr, true);
+        if (node.text.size != 0) m_container.load_image(m_strings.data() + node.text.at, nullptr, true);
         add(std::move(node));
         return true;
     }
@@ -508,13 +503,13 @@ int InlineBlock::layout(int width) {
         int y1 = 0, y2 = lineHeight;
         for (const size_t i : l.items) {
             Node& n = m_nodes[i];
-            if (n.isText())
+            if (n.isText()) {
                 n.box.y = lineHeight - baseLine - n.metrics.ascent;
-            else if (n.middle)
-                n.box.y = lineHeight - baseLine - body.metrics.x_height / 2 - n.box.height / 2;
-            else
-                n.box.y = lineHeight - baseLine - n.box.height;
-            if (n.isText()) continue;
+                continue;
+            }
+            n.box.y = n.middle ? lineHeight - baseLine - body.metrics.x_height / 2 - n.box.height / 2
+                               : lineHeight - baseLine - n.box.height;
+            // A picture higher than the line makes the line higher.
             y1 = std::min(y1, n.box.y);
             y2 = std::max(y2, n.box.y + n.box.height);
         }
@@ -536,7 +531,7 @@ int InlineBlock::layout(int width) {
         }
         if (n.kind == Node::Kind::Picture) {
             litehtml::size natural;
-            m_container.get_image_size(string(n.text), nullptr, natural);
+            m_container.get_image_size(string(n.text.at), nullptr, natural);
             n.box.height = n.pictureHeight == kNormal ? natural.height : n.pictureHeight;
             n.box.width = n.pictureHeight == kNormal || natural.height == 0
                               ? natural.width
@@ -580,10 +575,10 @@ void InlineBlock::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
         pos.y += y;
         if (!pos.does_intersect(&clip)) continue;
         if (n.isText()) {
-            m_container.draw_text(hdc, string(n.text), n.font, n.color, pos);
+            m_container.draw_text(hdc, string(n.text.at), n.font, n.color, pos);
         } else if (pos.width > 0 && pos.height > 0) {
             litehtml::background_paint picture;
-            picture.image = string(n.text);
+            picture.image = string(n.text.at);
             picture.clip_box = picture.origin_box = picture.border_box = pos;
             picture.repeat = litehtml::background_repeat_no_repeat;
             picture.image_size.width = pos.width;
@@ -600,7 +595,7 @@ std::string InlineBlock::textOf(size_t node) const {
     for (size_t i = node; i < m_nodes[node].end; ++i) {
         const Node& n = m_nodes[i];
         if (n.isText())
-            out.append(string(n.text), n.textSize);
+            out.append(string(n.text.at), n.text.size);
         else if (n.kind == Node::Kind::Break)
             out += '\n';
     }
@@ -639,7 +634,7 @@ void InlineBlock::collectLinks(double top, std::vector<PageDocument::Link>& out)
         // An inline element's own box is empty: its text's box is what is drawn.
         const litehtml::position& p = n.isLeaf() ? n.box : m_nodes[firstLeaf(i)].box;
         if (p.width > 0 && p.height > 0)
-            out.push_back({"", std::string(string(n.onclick), n.onclickSize),
+            out.push_back({"", std::string(string(n.onclick.at), n.onclick.size),
                            Rect(p.x, p.y, p.width, p.height).offsetBy(0, top)});
     }
 }
@@ -684,7 +679,7 @@ void InlineBlock::targetAt(Point point, PageDocument::Target& target) const {
         }
     }
     for (size_t i = hit; i != 0; i = m_nodes[i].parent)
-        if (m_nodes[i].hasOnclick) target.onclicks.emplace_back(string(m_nodes[i].onclick), m_nodes[i].onclickSize);
+        if (m_nodes[i].hasOnclick) target.onclicks.emplace_back(string(m_nodes[i].onclick.at), m_nodes[i].onclick.size);
 }
 
 }  // namespace platform::ui
