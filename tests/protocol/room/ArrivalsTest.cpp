@@ -119,6 +119,42 @@ TEST(RoomUsers, UserWithoutInfoIsSkippedAndTheRestRead) {
     EXPECT_EQ(client->m_pRoomInfo->m_mapUserList.count("2002"), 1u);
 }
 
+// A user's INFO text is read from 15 '#'-separated pieces on (an empty piece counts, as 0);
+// with fewer the user is skipped, in the room's list and when entering alike.
+TEST(RoomUsers, InfoOfFifteenPiecesAndMoreIsReadFewerSkipped) {
+    const auto pieces = [](int n, const std::string& last = "1") {
+        std::string info;
+        for (int i = 1; i < n; ++i) info += "0#";
+        return info + last;
+    };
+    struct Case {
+        std::string info;
+        bool read;
+        int managerLevel;  // when read
+    };
+    const Case cases[] = {
+        {pieces(13), false, 0},      {pieces(14), false, 0}, {"50#" + pieces(13), false, 0},
+        {pieces(14) + "#", true, 0}, {pieces(15), true, 0},  {"50#" + pieces(14), true, 50},
+        {pieces(16), true, 0},       {pieces(17), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info);
+        for (const bool entering : {false, true}) {
+            SCOPED_TRACE(entering ? "entering" : "in the list");
+            auto client = makeClient();
+            const std::vector<pr::User> users{user(2001, "a", c.info), user(2002, "b")};
+            feed(*client, entering ? pr::usersEnter(users) : pr::userList(users, {}, {}));
+            CRoomInfo& room = *client->m_pRoomInfo;
+            EXPECT_EQ(room.m_mapUserList.count("2002"), 1u);
+            ASSERT_EQ(room.m_mapUserList.count("2001"), c.read ? 1u : 0u);
+            if (!c.read) continue;
+            EXPECT_EQ(room.m_mapUserList["2001"]->m_sName, "a");
+            EXPECT_EQ(room.m_mapUserList["2001"]->m_nManagerLevel, c.managerLevel);
+            EXPECT_EQ(room.m_mapAdminList.count("2001"), c.managerLevel > 49 ? 1u : 0u);
+        }
+    }
+}
+
 TEST(RoomUsers, UserFieldsFromInfo) {
     auto client = makeClient();
     auto a = user(2001, "", "1#2#3#4#1#5#6#7#8#9#257#11#12#13#1");
