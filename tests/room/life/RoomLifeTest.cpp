@@ -189,6 +189,8 @@ TEST_F(RoomLifeTest, RefusalsAndKicksShowTheirAlerts) {
         {WM_ENTERROOM_FAILED, 6, 0, nullptr, "您的帐号被列入房间黑名单，不能进入.", 100},
         {WM_ENTERROOM_FAILED, 8, 0, nullptr, "房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间.", 100},
         {WM_ENTERROOM_FAILED, 11, 0, nullptr, "您被拒绝进入此房间.", 100},
+        {WM_ENTERROOM_FAILED, 11, -1, nullptr, "您被拒绝进入此房间.", 100},
+        {WM_ENTERROOM_FAILED, 11, 1, nullptr, "您被踢出房间，还差1分钟才能进入.", 100},
         {WM_ENTERROOM_FAILED, 11, 5, nullptr, "您被踢出房间，还差5分钟才能进入.", 100},
         {WM_ENTERROOM_FAILED, 16, 0, nullptr, "该房间只有大亨，主持以上级别可以进入.", 100},
         {WM_ENTERROOM_FAILED, 20, 0, nullptr, "房间人数已达上限, 请稍后再试.", 100},
