@@ -2,6 +2,7 @@
 
 #include "app/demo/DemoPanels.h"
 #include "platform/media/VideoView.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/FrontScreen.h"
@@ -75,8 +76,9 @@ void line(std::string& out, int depth, const std::string& name, const Rect& show
 }
 
 // `view` and its subtree, each view with the part of it that shows: inside `clip` (display
-// pixels), which the views that clip their subviews narrow. A picker's rows are drawn, not
-// views: each row that shows gets a line of its own ("PickerRow").
+// pixels), which the views that clip their subviews narrow. A picker's rows and an alert's
+// buttons are drawn, not views: each row that shows gets a line of its own ("PickerRow"), and
+// so does each button ("AlertButton").
 void describeView(const DesktopWindow& host, const Window& window, const View& view, int depth, const Rect& clip,
                   std::string& out) {
     if (view.isHidden() || view.alpha() <= 0) return;
@@ -88,6 +90,14 @@ void describeView(const DesktopWindow& host, const Window& window, const View& v
             for (const auto& [component, row] : wheels.shownRows()) {
                 const Rect cell = meet(pixelsOf(host, window, view, wheels.rowRect(row, component)), shown);
                 if (!cell.isEmpty()) line(out, depth + 1, "PickerRow", cell, {wheels.titleForRow(row, component)});
+            }
+        }
+        if (const auto* alert = dynamic_cast<const AlertView*>(&view)) {
+            const auto buttons = alert->layout().buttons;
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                const Rect cell = meet(pixelsOf(host, window, view, buttons[i]), clip);
+                if (!cell.isEmpty())
+                    line(out, depth + 1, "AlertButton", cell, {alert->buttonTitleAtIndex(static_cast<int>(i))});
             }
         }
     }

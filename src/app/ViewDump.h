@@ -13,6 +13,7 @@
 //   public "<line>"               the room screen's public panel, its newest lines
 //   W <class> level <level>       a window, then its views indented two blanks a level:
 //     <class> <x> <y> <width> <height> ["text" ...]
+//   (a picker's rows and an alert's buttons as views of their own: PickerRow, AlertButton)
 //
 // Texts are quoted, with \" and \\ and \n escaped. Main thread.
 

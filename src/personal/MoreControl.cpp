@@ -25,6 +25,7 @@
 #include "shell/ISetView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellTexts.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -216,6 +217,9 @@ void MoreControl::loginButtonAction() {
 
 void MoreControl::logOut() {
     forgetSignedInAccount();
+    // The tab's badge drops the signed-out account's unread offline messages (the offline
+    // registration and its connection stay as they are).
+    hallscreen::postUnreadOfflineMessages(UserStatus::getGlobalUserStatus()->snapshot());
     m_moreTable->reloadData();
     pushLogin();
 }

@@ -284,6 +284,60 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
     EXPECT_EQ(program.console().find("threads still running"), std::string::npos);
 }
 
+// The offline tab's badge: the count of the signed-in account, none once it signed out. A
+// person signs the returning user (2 unread) out in 设置: the tab shows no count (it kept the
+// returning user's 2); then registers a new account from the login screen, and back in 设置,
+// signed in as the new account, the tab shows none either.
+TEST_F(TryJourney, AnAccountRegisteredAfterASignOutShowsNoneOfTheOldUnreadCount) {
+    const auto badge = [](const WindowDump& d) -> std::string {
+        const ShownView* mark = inside(d, "SSCustomTabBarView", "ImageView", "offUnReadImage");
+        if (mark == nullptr) return "";
+        const ShownView* count = mark + 1;
+        return count < d.views.data() + d.views.size() && count->cls == "Label" && !count->texts.empty()
+                   ? count->texts.front()
+                   : "?";
+    };
+    ASSERT_TRUE(waitFor(
+        "the signed-in hall with its unread count",
+        [&](const WindowDump& d) { return d.front == "HallViewControl" && badge(d) == "2" && clear(d); }, seconds(60)));
+    ASSERT_TRUE(clickOn("the settings' tab",
+                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "设置"); }));
+    ASSERT_TRUE(clickOn("Button", "退出登录"));
+    ASSERT_TRUE(clickOn("AlertButton", "确定"));
+    ASSERT_TRUE(waitFor("the login screen", [](const WindowDump& d) { return d.front == "LoginViewController"; }));
+    // Back in 设置 signed out, without a count; then the login screen again.
+    ASSERT_TRUE(clickOn("Button", "取消"));
+    const auto signedOut = waitFor("the settings, signed out", [](const WindowDump& d) {
+        return d.front == "MoreControl" && d.find("SSCustomTabBarView") && !d.find("Button", "退出登录");
+    });
+    ASSERT_TRUE(signedOut);
+    EXPECT_EQ(badge(*signedOut), "");
+    ASSERT_TRUE(clickOn("the login button", [](const WindowDump& d) {
+        const ShownView* button = d.front == "MoreControl" ? d.find("Button", "登录") : nullptr;
+        return button && button->texts.front() == "登录" ? button : nullptr;
+    }));
+    ASSERT_TRUE(waitFor("the login screen", [](const WindowDump& d) { return d.front == "LoginViewController"; }));
+    ASSERT_TRUE(clickOn("the registration", [](const WindowDump& d) {
+        const ShownView* button = d.find("Button", "注册");
+        return button && button->texts.front() == "注册" ? button : nullptr;
+    }));
+    ASSERT_TRUE(clickOn("Button", "普通注册"));
+    ASSERT_TRUE(clickOn("TextField", "请输入用户名"));
+    ASSERT_TRUE(program.type("newcomer8"));
+    ASSERT_TRUE(clickOn("TextField", "请输入密码"));
+    ASSERT_TRUE(program.type("abc12345"));
+    ASSERT_TRUE(clickOn("Button", "男"));
+    ASSERT_TRUE(clickOn("the registration's button", [](const WindowDump& d) {
+        const ShownView* button = d.front == "NormalRegisterViewController" ? d.find("Button", "注册") : nullptr;
+        return button && button->texts.front() == "注册" ? button : nullptr;
+    }));
+    const auto settled = waitFor("the settings, signed in as the new account", [](const WindowDump& d) {
+        return d.front == "MoreControl" && d.find("Button", "退出登录") && d.find("SSCustomTabBarView");
+    });
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(badge(*settled), "");
+}
+
 // The service without a window, and a fresh corvina pointed at it.
 TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
     const fs::path folder = fs::path(std::getenv("CORVINA_HOME")) / "try-service";

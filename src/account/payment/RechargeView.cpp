@@ -23,6 +23,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellTexts.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/views/PopupViewController.h"
@@ -346,6 +347,8 @@ void RechargeView::doLoginResult(int code) {
     custom::removeProgressingView1(*this);
     switch (code) {
         case 0:
+            // The tab's badge learns the new account's unread offline messages.
+            hallscreen::postUnreadOfflineMessages(UserStatus::getGlobalUserStatus()->snapshot());
             if (auto navigation = navigationController())
                 navigation->pushViewControllerAnimated(RechargChangePswViewController::make(), true);
             break;

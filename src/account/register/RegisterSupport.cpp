@@ -18,6 +18,7 @@
 #include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellTexts.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -94,6 +95,9 @@ void RegisterSupport::doLoginResult(ViewController& screen, int code, size_t dep
             EventCount::registerSuccess();
             platform::services::AdTracking::onRegister(UserStatus::getGlobalUserStatus()->userid().value_or(""));
             custom::removeProgressingView(screen);
+            // The tab's badge learns the new account's unread offline messages: it still showed
+            // the count of the account signed in before.
+            hallscreen::postUnreadOfflineMessages(UserStatus::getGlobalUserStatus()->snapshot());
             if (auto navigation = screen.navigationController()) {
                 const auto stack = navigation->viewControllers();
                 if (stack.size() < depth)

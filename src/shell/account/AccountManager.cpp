@@ -21,6 +21,7 @@
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellTexts.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginResultDelivery.h"
@@ -220,10 +221,14 @@ void AccountManager::autoLoginFailed(int code) { deliverLoginResult(self(), code
 
 void AccountManager::doLoginResult(int code) {
     custom::removeProgressingView(*this);
-    if (code == 0)
-        backToHall(true);
-    else
+    if (code != 0) {
         showLoginRefusal(code);
+        return;
+    }
+    // The tab's badge, emptied when the row was chosen, learns the account's unread offline
+    // messages.
+    hallscreen::postUnreadOfflineMessages(UserStatus::getGlobalUserStatus()->snapshot());
+    backToHall(true);
 }
 
 void AccountManager::loginSuccess() {

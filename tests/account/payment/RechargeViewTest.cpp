@@ -10,6 +10,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/ui/controllers/PopupPresenter.h"
 #include "platform/ui/web/PageDocument.h"
+#include "shell/tabbar/RootViewController.h"
 #include "shell/views/PopupViewController.h"
 
 using namespace platform::ui;
@@ -71,6 +72,13 @@ protected:
 };
 
 TEST_F(RechargeViewTest, AlipaySuccessWithANewAccountLogsItInAndAsksForItsPassword) {
+    // The tab's badge shows alice's unread offline messages.
+    auto tabs = RootViewController::make();
+    tabs->view();
+    platform::NotificationCenter::defaultCenter().post(
+        "offchat.new.message", nullptr,
+        platform::Value::dictionary({{"UnReadcount", platform::Value("5")}, {"readedCount", platform::Value("0")}}));
+    ASSERT_FALSE(tabs->notReadLabel()->isHidden());
     auto screen = open();
     const std::string message = platform::base64Encode("支付成功，欢迎加入");
     auto popup = pay(*screen, "AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=" + message);
@@ -90,6 +98,8 @@ TEST_F(RechargeViewTest, AlipaySuccessWithANewAccountLogsItInAndAsksForItsPasswo
     ASSERT_TRUE(runUntil([&] {
         return std::dynamic_pointer_cast<RechargChangePswViewController>(navigation->topViewController()) != nullptr;
     }));
+    // The new account has none.
+    EXPECT_TRUE(tabs->notReadLabel()->isHidden());
 }
 
 TEST_F(RechargeViewTest, RefusedLoginWithTheNewAccountToastsAndPops) {

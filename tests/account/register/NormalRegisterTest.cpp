@@ -2,8 +2,10 @@
 #include "RegisterTestSupport.h"
 
 #include "account/register/NormalRegisterViewController.h"
+#include "core/store/PDataBase.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/login/RegisterViewController.h"
+#include "shell/tabbar/RootViewController.h"
 
 using namespace platform::ui;
 
@@ -135,4 +137,41 @@ TEST_F(NormalRegisterTest, SuccessFromTheLoginScreenPopsBelowIt) {
     peers::login::LoginRequest fields;
     ASSERT_TRUE(peers::login::readLoginRequest(*request, fields));
     EXPECT_EQ(fields.user, "newuser01");
+}
+
+// The tab's badge shows the new account's unread offline messages once the registration has
+// signed it in: it kept the count of the account signed in before until the list was opened.
+TEST_F(NormalRegisterTest, TheTabsBadgeShowsTheNewAccountsUnreadMessages) {
+    auto tabs = RootViewController::make();
+    tabs->view();
+    platform::NotificationCenter::defaultCenter().post(
+        "offchat.new.message", nullptr,
+        platform::Value::dictionary({{"UnReadcount", platform::Value("5")}, {"readedCount", platform::Value("0")}}));
+    ASSERT_EQ(tabs->notReadLabel()->text(), "5");
+    // Messages kept for the new number (a device that had it signed in before).
+    {
+        PDataBase store;
+        store.open();
+        store.insertOffMsgRegisterIsRegisterIsSetting(30001, 1, 1);
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                30001, 501, 1, 2, "a", "2024-05-01 10:00:00", 0, "", "x");
+        store.close();
+    }
+    accept("30001");
+    auto login = LoginViewController::initWithNibNameBundle();
+    navigation->pushViewControllerAnimated(login, false);
+    login->registe();
+    auto chooser = std::dynamic_pointer_cast<RegisterViewController>(navigation->topViewController());
+    ASSERT_TRUE(chooser);
+    chooser->normalRegisterAction();
+    auto screen = std::dynamic_pointer_cast<NormalRegisterViewController>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    fill(screen, "newuser02", "abc123");
+    ASSERT_TRUE(UiTesting::tap(screen->selectMale()));
+    ASSERT_TRUE(UiTesting::tap(screen->nextStepBtn()));
+    ASSERT_TRUE(runUntil([&] { return registeSuccesses == 1; }));
+    drain();
+    EXPECT_EQ(tabs->notReadLabel()->text(), "2");
+    EXPECT_FALSE(tabs->notReadLabel()->isHidden());
 }

@@ -149,6 +149,16 @@ TEST_F(AccountManagerTest, ListsTheSavedAccountsWithTheSignedInOneMarked) {
 
 TEST_F(AccountManagerTest, SwitchingSignsInAndReturnsToTheHall) {
     save({{10086, "alice", "pa"}, {10087, "bob", "pb"}});
+    // Offline messages kept for bob, 4 of them unread.
+    {
+        PDataBase store;
+        store.open();
+        store.insertOffMsgRegisterIsRegisterIsSetting(10087, 1, 1);
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                10087, 501, 1, 4, "a", "2024-05-01 10:00:00", 0, "", "x");
+        store.close();
+    }
     signInAs("10086", "alice");
     open();
     acceptLogin("10087", "3", "小红");
@@ -166,6 +176,8 @@ TEST_F(AccountManagerTest, SwitchingSignsInAndReturnsToTheHall) {
     EXPECT_EQ(sent.user, "bob");
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->username(), "bob");
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->userid(), "10087");
+    // The tab's badge, emptied at the choice, learns bob's unread offline messages.
+    EXPECT_EQ(newMessages, (std::vector<std::string>{"0/0", "4/0"}));
 
     // The hall comes back 0.05 seconds after the answer.
     EXPECT_EQ(centre(), navigation);
