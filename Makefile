@@ -96,6 +96,7 @@ bench-build: configure
 
 # libFuzzer builds (clang); run one target by hand on a copy of its seeds, e.g.
 # cp -r fuzz/protocol/framing/corpus /tmp/c && build-fuzz/fuzz/framing_fuzz -max_total_time=60 /tmp/c
+# (page_lines_fuzz, whose faults hide in long lines, takes -max_len=4096 -len_control=0 unless given others.)
 fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCORVINA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null

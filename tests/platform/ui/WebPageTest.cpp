@@ -312,6 +312,11 @@ TEST_F(WebPageTest, PlainWrittenLinesAreLaidOutAsLitehtmlLaysThemOut) {
         "12px;\">张三</font></span> <FONT style=\"color:#bdc2ca;font-size:12px;\">对</FONT> <span onClick=\"touchAt("
         "'-1')\"><font style=\"color:#808080;font-size:12px;\">所有人</font></span> <font style=\"color:#bdc2ca;"
         "font-size:12px;\">说:</font><br> <font style=\"color:#333333;font-size:15px;\">晚上好</font><BR>",
+        // Links holding only a blank litehtml skips without placing: after a blank, alone on a
+        // line (an empty one, and one the blank wraps to).
+        "上<br>下 <span onclick=\"touchAt('after')\"> 空</span><br>",
+        "上<br><br><span onclick=\"touchAt('alone')\"> </span><br>",
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa<span onClick=\"touchAt('wrapped')\"> </span><br>",
     };
     const std::vector<std::string> others = {
         "<a href=\"touch:next\">链接</a><br>",

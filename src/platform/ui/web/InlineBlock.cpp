@@ -487,7 +487,12 @@ int InlineBlock::layout(int width) {
 
     const auto finish = [&](Line& l) {
         const bool empty = std::all_of(l.items.begin(), l.items.end(), [&](size_t i) { return m_nodes[i].skip; });
-        if (empty) return l.top;
+        if (empty) {
+            // litehtml places nothing on a line that shows nothing: its blank keeps the block's
+            // top left corner.
+            for (const size_t i : l.items) m_nodes[i].box.y = 0;
+            return l.top;
+        }
         for (auto it = l.items.rbegin(); it != l.items.rend() && m_nodes[*it].kind == Node::Kind::Space; ++it)
             m_nodes[*it].skip = true;
         // The line's baseline and height from its text, the body's strut included.
@@ -549,11 +554,15 @@ int InlineBlock::layout(int width) {
             open = true;
             ++lines;
         }
-        // A skipped blank stays at the line's start.
+        // A skipped blank stays at the line's start; one after a blank, which litehtml never
+        // places, at the block's top left corner (where a link holding only it is found).
         n.box.x = kBodyMargin;
         n.box.y = line.top;
         const bool afterBlank = !line.items.empty() && m_nodes[line.items.back()].kind == Node::Kind::Space;
-        if (n.kind == Node::Kind::Space && afterBlank) continue;
+        if (n.kind == Node::Kind::Space && afterBlank) {
+            n.box.y = 0;
+            continue;
+        }
         line.items.push_back(i);
         n.line = static_cast<uint32_t>(lines);
         if (n.kind == Node::Kind::Space && line.items.size() == 1) continue;
