@@ -21,8 +21,9 @@ public:
     virtual ~IRootViewController() = default;
     // The custom bottom bar the controller owns (and is the delegate of).
     virtual std::shared_ptr<SSCustomTabBarView> tabBarView() const = 0;
-    // Selects the tab and answers true; the offline tab also hides the information and hang-up
-    // bars. (A caller that wants the bar's marker to follow asks tabBarView()->selectedAtIndex.)
+    // Selects the tab and answers true; the offline tab also hides the information bar, and every
+    // tab but the two halls' the hang-up bar. (A caller that wants the bar's marker to follow asks
+    // tabBarView()->selectedAtIndex.)
     virtual bool selectedItemIndex(int index) = 0;
     // The platform's selection from code.
     virtual void setSelectedIndex(std::size_t index) = 0;

@@ -50,7 +50,10 @@ std::shared_ptr<ViewController> tabScreen(const char* name) {
 std::shared_ptr<RootViewController> RootViewController::make() {
     auto root = std::shared_ptr<RootViewController>(new RootViewController());
     std::vector<std::shared_ptr<ViewController>> tabs;
-    for (const char* name : kTabScreens) tabs.push_back(tabScreen(name));
+    for (const char* name : kTabScreens) {
+        tabs.push_back(tabScreen(name));
+        std::static_pointer_cast<NavigationController>(tabs.back())->setDelegate(root);
+    }
     root->setViewControllersAnimated(std::move(tabs));
     return root;
 }
@@ -136,12 +139,22 @@ void RootViewController::viewWillAppear(bool animated) {
 bool RootViewController::selectedItemIndex(int index) {
     if (index < 0) return true;
     TabBarController::setSelectedIndex(static_cast<size_t>(index));
-    if (index == kOffMsgTab) {
-        auto& bars = JBInfoBarManager::sharedManager();
-        bars.hideInfoBarAtOnce();
-        bars.hideHangupBarAtOnce();
-    }
+    auto& bars = JBInfoBarManager::sharedManager();
+    if (index == kOffMsgTab) bars.hideInfoBarAtOnce();
+    // Only the two halls answer a tap on the hang-up bar (and show it again as they appear):
+    // over another tab's screen it would hide what lies under it and lead nowhere.
+    if (index != kHallTab && index != kDebateTab) bars.hideHangupBarAtOnce();
     return true;
+}
+
+void RootViewController::navigationControllerWillShowViewControllerAnimated(NavigationController& navigation,
+                                                                            ViewController& controller, bool) {
+    const auto& stack = navigation.viewControllers();
+    if (stack.empty() || stack.front().get() == &controller) return;
+    // A screen pushed over a tab's first screen has the whole height: neither bar stands over it.
+    auto& bars = JBInfoBarManager::sharedManager();
+    bars.hideHangupBarAtOnce();
+    bars.hideInfoBarAtOnce();
 }
 
 void RootViewController::hideSScustomTab() {

@@ -5,10 +5,14 @@
 // registry, behind the program's own bottom bar; the tab screens are laid out above that bar
 // while it shows. It shows the unread count of offline messages over the offline tab, stores
 // room invitations for the community list, drives the information bar and the hang-up bar,
-// and takes a tap on the invitation bar to the hall, which enters the inviting room. Main
-// thread; "offchat.new.message" may be posted from any thread.
+// and takes a tap on the invitation bar to the hall, which enters the inviting room. The
+// hang-up bar stands only over the two halls, which answer it: a screen pushed on any tab
+// hides both bars at once (the halls show the hang-up bar again as they come back), and so
+// does choosing a tab whose screen does not answer it. Main thread; "offchat.new.message"
+// may be posted from any thread.
 
 #include "platform/foundation/Value.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "shell/IRootViewController.h"
 #include "shell/tabbar/SSCustomTabBarViewDelegate.h"
@@ -25,7 +29,8 @@ class Label;
 
 class RootViewController : public platform::ui::TabBarController,
                            public IRootViewController,
-                           public SSCustomTabBarViewDelegate {
+                           public SSCustomTabBarViewDelegate,
+                           public platform::ui::NavigationControllerDelegate {
 public:
     // The stored invitation rows.
     static constexpr int kInviteMessageType = 100;
@@ -49,8 +54,8 @@ public:
     void viewWillAppear(bool animated) override;
     std::string className() const override { return "RootViewController"; }
 
-    // The bottom bar asks before each selection: selects the tab (the offline tab also hides
-    // both bars at once) and always agrees.
+    // The bottom bar asks before each selection: selects the tab and always agrees. The offline
+    // tab hides both bars at once, the personal and the more tab the hang-up bar.
     bool selectedItemIndex(int index) override;
     void setSelectedIndex(std::size_t index) override { TabBarController::setSelectedIndex(index); }
     // Hiding the bar gives the tab screen the whole height (a screen pushed next has it);
@@ -72,6 +77,12 @@ public:
     // own stack back at the hall) and the tap is announced again for the hall, which enters the
     // room. On the hall's tab the hall alone answers.
     void enterInviteRoom(const std::string& roomNumber);
+
+    // A tab's navigation is about to show `controller`: a screen pushed over the tab's first
+    // one takes the bars away.
+    void navigationControllerWillShowViewControllerAnimated(platform::ui::NavigationController& navigation,
+                                                            platform::ui::ViewController& controller,
+                                                            bool animated) override;
 
     // A fresh id for a stored invitation: milliseconds since 1970, past every id given before.
     static int64_t nextInviteMessageId();

@@ -324,7 +324,8 @@ TEST_F(RoomEntryTest, OtherCallersDifferOnlyByTheirOptions) {
         navigation->popToRootViewControllerAnimated(false);
         status->setIsCheck(false);
         signIn();
-        // The same hung-up room: pushed again with the hang-up bar left showing.
+        // The same hung-up room: pushed again; the entry leaves the hang-up bar as it is, but no bar
+        // stands over a screen pushed over a tab (the room's own bottom bar lay under it).
         auto r = room(80004);
         status->setSelRoom(nullptr);
         const size_t n = anchorCount() + 1;
@@ -336,7 +337,7 @@ TEST_F(RoomEntryTest, OtherCallersDifferOnlyByTheirOptions) {
         JBInfoBarManager::sharedManager().showHangupInfoBarRoomNameRoomID(std::nullopt, "x", 80004);
         community->pushToRoom(r);
         EXPECT_EQ(navigation->topViewController(), anchors.back());
-        EXPECT_FALSE(JBInfoBarManager::sharedManager().hangupBar()->isHidden());
+        EXPECT_TRUE(JBInfoBarManager::sharedManager().hangupBar()->isHidden());
         navigation->popToRootViewControllerAnimated(false);
         status->setHangupAnchorView(nullptr);
     }

@@ -145,6 +145,41 @@ TEST_F(RootTest, TheOfflineTabHidesBothBars) {
     EXPECT_EQ(root->tabBarView()->currentSelectedIndex(), RootViewController::kOffMsgTab);
 }
 
+// The hang-up bar stands over the halls' own screens only: another tab's screen, or a screen
+// pushed over any tab, would lie under it with nobody to answer a tap on it.
+TEST_F(RootTest, TheHangupBarGoesWithOtherTabsAndPushedScreens) {
+    const auto show = [] {
+        bars().showInfoBarWithMessageIconURLRoomID("hello", std::nullopt, 80001);
+        bars().showHangupInfoBarRoomNameRoomID(std::nullopt, "Music room", 80001);
+    };
+    for (int tab : {RootViewController::kPersonalTab, RootViewController::kMoreTab}) {
+        SCOPED_TRACE(tab);
+        root->tabBarView()->selectedAtIndex(RootViewController::kHallTab);
+        show();
+        root->tabBarView()->selectedAtIndex(tab);
+        EXPECT_TRUE(bars().hangupBar()->isHidden());
+        EXPECT_FALSE(bars().infoBar()->isHidden());  // a tap on it is taken to the hall
+    }
+    for (int tab : {RootViewController::kHallTab, RootViewController::kDebateTab, RootViewController::kMoreTab}) {
+        SCOPED_TRACE(tab);
+        root->tabBarView()->selectedAtIndex(tab);
+        show();
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(root->selectedViewController());
+        ASSERT_TRUE(navigation);
+        navigation->pushViewControllerAnimated(std::make_shared<ViewController>(), false);
+        EXPECT_TRUE(bars().hangupBar()->isHidden());
+        EXPECT_TRUE(bars().infoBar()->isHidden());
+        // Back at the tab's own screen the bars stay away until a hall shows them again.
+        navigation->popViewControllerAnimated(false);
+        EXPECT_TRUE(bars().hangupBar()->isHidden());
+    }
+    // The halls keep the bar.
+    root->tabBarView()->selectedAtIndex(RootViewController::kHallTab);
+    show();
+    root->tabBarView()->selectedAtIndex(RootViewController::kDebateTab);
+    EXPECT_FALSE(bars().hangupBar()->isHidden());
+}
+
 TEST_F(RootTest, InvitationsAreStoredAndAnnouncedOnTheOfflineTab) {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(notification::kNewInviteCommunityMsg, invitation("小王", 80001));

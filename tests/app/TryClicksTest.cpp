@@ -1,0 +1,146 @@
+// `corvina --try` through its real window in an X server of its own (run-in-xvfb.sh), input only
+// through the X server at the places the program's view dump gives (tests/support/ProgramWindow.h):
+// clicks that must lead somewhere. The hang-up bar of a room left in the background stands over
+// the halls only, never over another tab's screen or a screen pushed over a tab, and a click on it
+// where it stands takes the person back into the room.
+#include "ProgramRun.h"
+#include "support/ProgramWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+using apptest::ProgramWindow;
+using apptest::ShownView;
+using apptest::WindowDump;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// The program's own times stretch in a slow build.
+milliseconds within(seconds bound) { return bound * apptest::kSlowdown; }
+
+// The topmost view of class `cls` inside the first view of class `container`.
+const ShownView* inside(const WindowDump& dump, std::string_view container, std::string_view cls,
+                        std::string_view text = {}) {
+    const ShownView* found = nullptr;
+    for (size_t i = 0; i < dump.views.size(); ++i) {
+        if (dump.views[i].cls != container) continue;
+        for (size_t k = i + 1; k < dump.views.size() && dump.views[k].depth > dump.views[i].depth; ++k)
+            if (dump.views[k].cls == cls && (text.empty() || dump.views[k].holds(text))) found = &dump.views[k];
+    }
+    return found;
+}
+
+// The hang-up bar, where it shows.
+const ShownView* hangupBar(const WindowDump& d) { return inside(d, "HangupBar", "Label", "挂机中"); }
+
+class TryClicks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::path(std::getenv("CORVINA_HOME")) / "try-clicks";
+        fs::remove_all(folder);
+        fs::create_directories(folder / "user");
+        std::string error;
+        // A home of its own; anything that would leave the machine meets a closed loopback port.
+        ASSERT_TRUE(program.start(apptest::program(), {"--try", "--verbose"},
+                                  {{"CORVINA_HOME", ""},
+                                   {"HOME", (folder / "user").string()},
+                                   {"http_proxy", "http://127.0.0.1:9/"},
+                                   {"https_proxy", "http://127.0.0.1:9/"},
+                                   {"no_proxy", "127.0.0.1"}},
+                                  folder / "run", error))
+            << error;
+        ASSERT_TRUE(waitFor(
+            "the signed-in hall",
+            [](const WindowDump& d) {
+                return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
+            },
+            seconds(60)));
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::printf("-- the program's console:\n%s\n", program.console().c_str());
+            if (program.last()) std::printf("-- the last view dump:\n%s\n", program.last()->text.c_str());
+        }
+        fs::remove_all(folder);
+    }
+
+    std::optional<WindowDump> waitFor(const char* what, const std::function<bool(const WindowDump&)>& holds,
+                                      seconds bound = seconds(20)) {
+        auto dump = program.until(holds, within(bound));
+        if (!dump) ADD_FAILURE() << "waited in vain for " << what;
+        return dump;
+    }
+    bool clickOn(const char* what, const std::function<const ShownView*(const WindowDump&)>& find,
+                 seconds bound = seconds(20)) {
+        const auto dump = waitFor(
+            what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
+        return dump && program.click(*find(*dump));
+    }
+    bool clickOn(const char* cls, const char* text, seconds bound = seconds(20)) {
+        return clickOn(
+            text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
+    }
+    bool clickTab(const char* tab) {
+        return clickOn(tab, [tab](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", tab); });
+    }
+    static bool clear(const WindowDump& d) {
+        return !d.shows("Toast") && !d.shows("AlertView") && !d.shows("ActionSheet") && !d.shows("WDActionSheet");
+    }
+
+    fs::path folder;
+    ProgramWindow program;
+};
+
+TEST_F(TryClicks, TheHangupBarStandsOverTheHallsOnlyAndLeadsBackIntoTheRoom) {
+    // The demo room entered, then left in the background (Escape): the hall shows its bar.
+    ASSERT_TRUE(clickOn("Button", "演艺"));
+    ASSERT_TRUE(clickOn("Label", "演示房间"));
+    ASSERT_TRUE(waitFor(
+        "the room", [](const WindowDump& d) { return d.front == "AnchorView"; }, seconds(30)));
+    ASSERT_TRUE(waitFor(
+        "the hall with the hang-up bar",
+        [this](const WindowDump& d) {
+            if (d.front == "HallViewControl") return hangupBar(d) != nullptr;
+            program.keys({"Escape"});
+            return false;
+        },
+        seconds(30)));
+
+    // The more tab's screen and a screen pushed over it: no bar over their last rows.
+    ASSERT_TRUE(clickTab("设置"));
+    auto more = waitFor("the more tab", [](const WindowDump& d) { return d.front == "MoreControl"; });
+    ASSERT_TRUE(more);
+    EXPECT_EQ(hangupBar(*more), nullptr) << "the hang-up bar over the more tab";
+    ASSERT_TRUE(clickOn("Label", "个人资料"));
+    auto profile = waitFor("the profile", [](const WindowDump& d) { return d.front == "PersonalInfo"; });
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(hangupBar(*profile), nullptr) << "the hang-up bar over the profile";
+
+    // Back at the hall it shows again.
+    ASSERT_TRUE(waitFor(
+        "the more tab again",
+        [this](const WindowDump& d) {
+            if (d.front == "MoreControl") return true;
+            program.keys({"Escape"});
+            return false;
+        },
+        seconds(30)));
+    ASSERT_TRUE(clickTab("直播大厅"));
+    ASSERT_TRUE(waitFor("the hall's bar again",
+                        [](const WindowDump& d) { return d.front == "HallViewControl" && hangupBar(d) != nullptr; }));
+
+    // A click on the bar where it shows: the room again.
+    ASSERT_TRUE(clickOn("the hang-up bar", hangupBar));
+    ASSERT_TRUE(waitFor("the room again", [](const WindowDump& d) { return d.front == "AnchorView"; }));
+}
+
+}  // namespace
