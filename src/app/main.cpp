@@ -9,6 +9,7 @@
 #include "app/demo/DemoVisit.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessThreads.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/TurnWatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/desktop/DesktopWindow.h"
@@ -127,6 +128,11 @@ int run(int argc, char** argv) {
             case Options::Action::Try: status = runTry(*options, interrupts); break;
             default: status = runApplication(*options, interrupts); break;
         }
+        // However the action ended (the window closed, the service alone stopped by a signal, a data root or output
+        // folder that could not be used), the workers it started end here: the global queues' workers wait on their
+        // condition for the next work, and only the program's end lets them go. An end that ran already finds
+        // nothing left to end. Within the signal's watch, so that an end that hangs is cut short.
+        platform::ProgramEnd::run(platform::ProgramEnd::kBound);
     }
     std::fflush(stdout);
     return status;
