@@ -139,7 +139,14 @@ void GameSocket::send(std::string packet) {
         if (m_link->closed.load()) return;
         m_link->pending.push_back(std::move(packet));
         // The connection's own writer writes the packets one by one, in the order given.
-        if (!m_writer.joinable()) m_writer = std::thread([link = m_link] { drain(link); });
+        if (!m_writer.joinable()) {
+            g_liveThreads.fetch_add(1);
+            m_writer = std::thread([link = m_link] {
+                drain(link);
+                g_liveThreads.fetch_sub(1);
+                platform::RunLoop::main().wakeUp();
+            });
+        }
     }
     m_link->sendReady.notify_one();
 }
@@ -171,10 +178,10 @@ void GameSocket::Link::write(const std::string& packet) {
     }
 }
 
-void GameSocket::close() {
+bool GameSocket::shut() {
     {
         std::lock_guard lock(m_link->sendMutex);
-        if (m_link->closed.exchange(true)) return;
+        if (m_link->closed.exchange(true)) return false;
         m_link->pending.clear();
     }
     m_link->sendReady.notify_all();
@@ -185,9 +192,24 @@ void GameSocket::close() {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_link->wakeFd, &one, sizeof one);
     }
+    return true;
+}
+
+void GameSocket::close() {
+    if (!shut()) return;
     if (m_thread.joinable()) m_thread.detach();
+    std::lock_guard lock(m_link->sendMutex);
+    if (m_writer.joinable()) m_writer.detach();
+}
+
+void GameSocket::end() {
+    shut();
+    // Once closed, no send starts a writer: the one there is the last.
+    std::thread writer;
     {
         std::lock_guard lock(m_link->sendMutex);
-        if (m_writer.joinable()) m_writer.detach();
+        writer = std::move(m_writer);
     }
+    if (m_thread.joinable()) m_thread.join();
+    if (writer.joinable()) writer.join();
 }

@@ -8,7 +8,8 @@
 // close() shuts the connection down both ways and wakes both threads without waiting for
 // them (it is called on the main thread): they hold what they use and end by themselves, and
 // the last holder closes the descriptor. A send still queued afterwards writes nothing.
-// Closing is also what the destructor does.
+// Closing is also what the destructor does. end() closes as close() does and joins both threads
+// (the program's end, which leaves no thread running: woken, they end at once).
 
 #include "game/GamePacketReader.h"
 
@@ -38,10 +39,13 @@ public:
     void send(std::string packet);
     // Idempotent. Not from the socket's own thread.
     void close();
+    // Closes and waits for the connection's threads (any not already let go by close()). Not from
+    // the socket's own threads.
+    void end();
     bool isConnected() const;
     bool isClosed() const;
 
-    // Connection threads alive in the process (tests).
+    // Connection threads alive in the process, readers and writers (tests).
     static int liveThreads();
 
 private:
@@ -49,6 +53,8 @@ private:
     struct Link;
 
     bool open(uint32_t address, uint16_t port);
+    // Shuts the connection down and wakes its threads; false when it was closed already.
+    bool shut();
     static void run(const std::shared_ptr<Link>& link, uint32_t address, uint16_t port);
     static void drain(const std::shared_ptr<Link>& link);
 

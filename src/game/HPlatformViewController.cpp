@@ -108,9 +108,13 @@ void HPlatformViewController::viewDidLoad() {
     center.addObserver(ui::Application::WillEnterForegroundNotification, this, [weak](const platform::Notification&) {
         if (auto page = weak.lock()) page->voiceOn();
     });
-    // The program's end may find the page still shown (the window closed over it): its thread ends with the program.
+    // The program's end may find the page still shown (the window closed over it): its threads end with the program
+    // (the page itself is kept to the end).
     center.addObserver(ui::Application::WillTerminateNotification, this, [weak](const platform::Notification&) {
-        if (auto page = weak.lock()) page->stopDownloadThread(true);
+        if (auto page = weak.lock()) {
+            page->stopDownloadThread(true);
+            page->endSocket();
+        }
     });
 
     m_sockDict = Value::dictionary();
@@ -182,6 +186,13 @@ void HPlatformViewController::closeSocket() {
     ++m_socketGeneration;
     if (!_socket) return;
     _socket->close();
+    _socket.reset();
+}
+
+void HPlatformViewController::endSocket() {
+    ++m_socketGeneration;
+    if (!_socket) return;
+    _socket->end();
     _socket.reset();
 }
 

@@ -106,6 +106,8 @@ private:
     void gameAlert(const platform::Value& data);
     void exitGame();
     void closeSocket();
+    // At the program's end: the connection closed and its threads waited for.
+    void endSocket();
     void evaluate(const std::string& script);
 
     void startDownloadThread();

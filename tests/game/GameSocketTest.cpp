@@ -1,6 +1,8 @@
 // The game page's connection to a game server, through the page's bridge handlers, against
 // the game peer.
 #include "GamePageTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/Application.h"
 
 #include <fmt/format.h>
 
@@ -174,6 +176,18 @@ TEST_F(GameSocketTest, ExitAndReconnectLeaveNoWriteAndNoThreadBehind) {
     call("exitGame");
     ASSERT_TRUE(runUntil([] { return GameSocket::liveThreads() == 0; }));
     ASSERT_TRUE(game.waitAllClosed());
+}
+
+// The window closed over the game page: the program's end closes its connection and waits for the connection's
+// reader and writer, so that neither is left running at the program's exit.
+TEST_F(GameSocketTest, TheProgramsEndEndsTheConnectionOfAPageStillShown) {
+    send(R"([{"type":"int","value":3001},{"type":"int","value":1,"length":4}])");
+    ASSERT_TRUE(game.waitPackets(1));
+    ASSERT_EQ(GameSocket::liveThreads(), 2);  // the reader and the writer
+    platform::NotificationCenter::defaultCenter().post(platform::ui::Application::WillTerminateNotification);
+    EXPECT_EQ(GameSocket::liveThreads(), 0);
+    EXPECT_FALSE(page->socket());
+    EXPECT_TRUE(game.waitAllClosed());
 }
 
 TEST_F(GameSocketTest, RefusedConnectionTellsTheScriptNothing) {
