@@ -2,6 +2,7 @@
 
 #include "app/demo/DemoPanels.h"
 #include "platform/media/VideoView.h"
+#include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -75,10 +76,25 @@ void line(std::string& out, int depth, const std::string& name, const Rect& show
     out += "\n";
 }
 
+// The buttons an alert or an action sheet draws (they are no views), each with its title.
+std::vector<std::pair<Rect, std::string>> drawnButtons(const View& view) {
+    std::vector<std::pair<Rect, std::string>> out;
+    if (const auto* alert = dynamic_cast<const AlertView*>(&view)) {
+        const auto cells = alert->layout().buttons;
+        for (size_t i = 0; i < cells.size(); ++i)
+            out.emplace_back(cells[i], alert->buttonTitleAtIndex(static_cast<int>(i)));
+    } else if (const auto* sheet = dynamic_cast<const ActionSheet*>(&view)) {
+        const auto cells = sheet->layout().buttons;
+        for (size_t i = 0; i < cells.size(); ++i)
+            out.emplace_back(cells[i], sheet->buttonTitleAtIndex(static_cast<int>(i)));
+    }
+    return out;
+}
+
 // `view` and its subtree, each view with the part of it that shows: inside `clip` (display
-// pixels), which the views that clip their subviews narrow. A picker's rows and an alert's
-// buttons are drawn, not views: each row that shows gets a line of its own ("PickerRow"), and
-// so does each button ("AlertButton").
+// pixels), which the views that clip their subviews narrow. A picker's rows and the buttons of
+// an alert or an action sheet are drawn, not views: each row that shows gets a line of its own
+// ("PickerRow"), and so does each button ("AlertButton").
 void describeView(const DesktopWindow& host, const Window& window, const View& view, int depth, const Rect& clip,
                   std::string& out) {
     if (view.isHidden() || view.alpha() <= 0) return;
@@ -92,13 +108,10 @@ void describeView(const DesktopWindow& host, const Window& window, const View& v
                 if (!cell.isEmpty()) line(out, depth + 1, "PickerRow", cell, {wheels.titleForRow(row, component)});
             }
         }
-        if (const auto* alert = dynamic_cast<const AlertView*>(&view)) {
-            const auto buttons = alert->layout().buttons;
-            for (size_t i = 0; i < buttons.size(); ++i) {
-                const Rect cell = meet(pixelsOf(host, window, view, buttons[i]), clip);
-                if (!cell.isEmpty())
-                    line(out, depth + 1, "AlertButton", cell, {alert->buttonTitleAtIndex(static_cast<int>(i))});
-            }
+        for (const auto& [rect, title] : drawnButtons(view)) {
+            // (An alert's panel may reach past its frame, as its touches do.)
+            const Rect cell = meet(pixelsOf(host, window, view, rect), clip);
+            if (!cell.isEmpty()) line(out, depth + 1, "AlertButton", cell, {title});
         }
     }
     const Rect inner = view.clipsToBounds() ? shown : clip;

@@ -123,6 +123,9 @@ void AnchorDebateBridge::BriskoChatsSelectPhotoFromType(IBriskoChatsController&,
     const bool camera = type == 2;
     const auto source = camera ? ui::ImagePickerSourceType::Camera : ui::ImagePickerSourceType::PhotoLibrary;
     if (!ui::ImagePickerController::isSourceTypeAvailable(source)) {
+        // No picker comes, so no photo is under way: the debate screen set its sending flag for
+        // the choice, and left set it would hold the room (its back button, Escape) for good.
+        clearSending();
         auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
             "", camera ? "相机不可用" : "相册不可用", nullptr, "确定");
         alert->show();
@@ -158,10 +161,11 @@ void AnchorDebateBridge::photoPicked(ui::ViewController& picker, const std::shar
     CORVINA_ASSERT_MAIN_THREAD();
     m_inserImage = image;
     picker.dismissViewControllerAnimatedCompletion(true);
-    if (!image) return;
     PhotoFit fit;
-    if (!fitBriskoPhoto(image->size().width, image->size().height, fit)) {
+    if (!image || !fitBriskoPhoto(image->size().width, image->size().height, fit)) {
+        // Nothing to upload, so nothing under way.
         platform::log("picked photo without size: ignored");
+        clearSending();
         return;
     }
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
@@ -169,9 +173,13 @@ void AnchorDebateBridge::photoPicked(ui::ViewController& picker, const std::shar
 }
 
 void AnchorDebateBridge::photoCancelled(ui::ViewController& picker) {
+    clearSending();
+    picker.dismissViewControllerAnimatedCompletion(true);
+}
+
+void AnchorDebateBridge::clearSending() {
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.debateScreen()))
         debate->setIsSendIng(false);
-    picker.dismissViewControllerAnimatedCompletion(true);
 }
 
 void AnchorDebateBridge::BriskoChatsShowBigImageViewImageView(IBriskoChatsController&, const std::string& url,

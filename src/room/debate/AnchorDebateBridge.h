@@ -137,6 +137,8 @@ public:
     std::optional<platform::WallTime> bkBeginDate() const;
 
 private:
+    // No photo is under way any more: the debate screen's sending flag is cleared.
+    void clearSending();
     bool handleDebateMessage(int code, int arg0, const platform::Value& record);
     bool handleTalkCommand(uint32_t code, int arg0, int arg1, const platform::Value& record);
     const ScreenHold& m_screen;

@@ -436,7 +436,10 @@ TEST_F(DebateRequestsTest, PhotosAreFittedToThePostArea) {
 
 TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
     auto nav = showInNavigation(anchor);
+    // Without a camera: the alert, and no photo under way (the debate screen set its sending
+    // flag for the choice; left set, it holds the room's way back).
     ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::Camera, false);
+    debate->setIsSendIng(true);
     anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 2);
     drain();
     auto alert = shownAlert();
@@ -444,6 +447,7 @@ TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
     EXPECT_EQ(alert->message(), "相机不可用");
     alert->dismissWithClickedButtonIndexAnimated(0, false);
     EXPECT_FALSE(presented(*nav));
+    EXPECT_FALSE(debate->isSendIng());
 
     ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary, true);
     anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 1);
@@ -460,13 +464,24 @@ TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
     EXPECT_EQ(debate->uploads[0].width, 0);
     EXPECT_EQ(anchor->debateBridge().inserImage(), info.originalImage);
 
-    // Cancelled: the debate screen is no longer sending.
-    anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 1);
-    picker = std::dynamic_pointer_cast<ui::ImagePickerController>(presented(*nav));
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(debate->isSendIng());
-    picker->delegate()->imagePickerControllerDidCancel(*picker);
-    EXPECT_FALSE(debate->isSendIng());
+    // Cancelled, or a picture without a size picked: the debate screen is no longer sending.
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "no size");
+        debate->setIsSendIng(true);
+        anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 1);
+        picker = std::dynamic_pointer_cast<ui::ImagePickerController>(presented(*nav));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(debate->isSendIng());
+        if (cancel) {
+            picker->delegate()->imagePickerControllerDidCancel(*picker);
+        } else {
+            ui::ImagePickerMediaInfo empty;
+            picker->delegate()->imagePickerControllerDidFinishPickingMediaWithInfo(*picker, empty);
+        }
+        drain();
+        EXPECT_FALSE(debate->isSendIng());
+        EXPECT_EQ(debate->uploads.size(), 1u);
+    }
 }
 
 TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
