@@ -298,6 +298,16 @@ int64_t DemoRoomService::spend(int64_t amount) {
     return wallet->spend(amount);
 }
 
+void DemoRoomService::tellCoins(int64_t coins) {
+    std::vector<int> connections;
+    {
+        std::lock_guard lock(m_heard->mutex);
+        for (const auto& [client, user] : m_heard->entered) connections.push_back(client);
+    }
+    const Bytes change = room::coinChange(kCashChange, coins, 0);
+    for (const int client : connections) m_server.send(change, client);  // a closed one takes nothing
+}
+
 void DemoRoomService::useWallet(std::shared_ptr<Wallet> wallet) {
     if (!wallet) return;
     std::lock_guard lock(m_heard->mutex);

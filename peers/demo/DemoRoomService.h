@@ -115,6 +115,9 @@ public:
     // entry gives its balance, gifts and whatever the room sells spend from it. Set before the
     // client connects.
     void useWallet(std::shared_ptr<Wallet> wallet);
+    // Tells every connection on which the user entered the room its balance of `coins` (a coin
+    // change that sets the balance), as the service's rooms learn of a payment (any thread).
+    void tellCoins(int64_t coins);
     // Called on the server's thread after each entry was answered, with its connection (set
     // before the client connects).
     void setOnEntered(std::function<void(int client)> onEntered);

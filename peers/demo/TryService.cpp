@@ -55,8 +55,13 @@ TryService::TryService(uint32_t seed)
     m_media.setHost(DemoRoomService::kHostID);
     // The returning user is a member of some standing, as the login server says.
     m_room.setSelfLevel(m_service.account().level);
-    // One balance: what the rooms say the person has is what the account screens say.
+    // One balance: what the rooms say the person has is what the account screens say; a payment
+    // shows in every room the person is in, as a coin change.
     m_room.useWallet(m_service.wallet());
+    m_service.wallet()->setOnCredit([this](int64_t coins) {
+        m_room.tellCoins(coins);
+        for (const auto& room : m_quietRooms) room->tellCoins(coins);
+    });
     // One record of follows: the debate's follow of the host and its fans are the profile's.
     m_room.debate().useFollows(m_service.follows());
     // A device without a saved sign-in gets the 7-day trial account, as from the real service.
@@ -67,8 +72,10 @@ TryService::TryService(uint32_t seed)
 }
 
 TryService::~TryService() {
-    // Nothing runs on the clock from here on; the servers and the relay then end as members go.
+    // Nothing runs on the clock from here on, and no payment reaches the rooms; the servers and
+    // the relay then end as members go.
     m_clock.stop();
+    m_service.wallet()->setOnCredit(nullptr);
 }
 
 bool TryService::startHost(const std::filesystem::path& dir, std::string& error) {

@@ -27,6 +27,10 @@ public:
     // lock, in the order of the changes (it must not change the wallet). Set before the servers
     // serve; an empty function for none.
     void setOnChange(std::function<void(int64_t coins)> onChange);
+    // Told the new balance after each credit (a purchase, a payment), after onChange and in the
+    // same way; an empty function for none. Clearing it waits for a telling under way, so that
+    // whatever it reaches may go once it is cleared.
+    void setOnCredit(std::function<void(int64_t coins)> onCredit);
 
 private:
     // Adds `by` when the coins are at least `atLeast` (always when none); the coins then.
@@ -36,6 +40,7 @@ private:
     mutable std::mutex m_mutex;
     int64_t m_coins;
     std::function<void(int64_t)> m_onChange;
+    std::function<void(int64_t)> m_onCredit;
 };
 
 }  // namespace peers::demo

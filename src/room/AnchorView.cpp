@@ -214,6 +214,7 @@ bool AnchorView::isInRightView() const { return m_layout->isInRightView(); }
 bool AnchorView::isInRotateAnimation() const { return m_layout->isInRotateAnimation(); }
 void AnchorView::quitRoom() { m_leave->quitRoom(); }
 void AnchorView::ExitHangupRoom() { m_leave->ExitHangupRoom(); }
+void AnchorView::backAction() { m_leave->backAction(); }
 
 void AnchorView::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);

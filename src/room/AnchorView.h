@@ -120,6 +120,7 @@ public:
 
     // Leaving (IAnchorView and the callers that leave a room by name).
     void ExitHangupRoom() override;
+    void backAction() override;
     void quitRoom();
     bool isFromMenuView() const override { return m_hold.isFromMenuView(); }
     void setIsFromMenuView(bool v) override { m_hold.setIsFromMenuView(v); }

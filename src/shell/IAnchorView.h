@@ -9,6 +9,8 @@ public:
     // Leaves the hung-up room for good: quits the room connection, frees the media and clears
     // the session's selected, entered and hung-up room.
     virtual void ExitHangupRoom() = 0;
+    // As the room's back button: hangs the room up (leaves it in review mode) and pops the screen.
+    virtual void backAction() {}
     // The room was opened from the side menu (set by the opener).
     virtual bool isFromMenuView() const { return false; }
     virtual void setIsFromMenuView(bool /*fromMenu*/) {}

@@ -338,6 +338,98 @@ TEST_F(TryJourney, AnAccountRegisteredAfterASignOutShowsNoneOfTheOldUnreadCount)
     EXPECT_EQ(badge(*settled), "");
 }
 
+// A recharge from the room's gift picker, paid on the coins page: 返回大厅 leads to the hall
+// (the room hung up, its bar there), the offline tab's banner names the hung-up room, and back in
+// the room through the bar the picker shows the coins the payment added.
+TEST_F(TryJourney, ARechargeFromTheRoomLeadsToTheHallAndItsCoinsShowInThePicker) {
+    ASSERT_TRUE(waitFor(
+        "the signed-in hall",
+        [](const WindowDump& d) {
+            return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
+        },
+        seconds(60)));
+    ASSERT_TRUE(clickOn("Button", "演艺"));
+    ASSERT_TRUE(clickOn("Label", "演示房间"));
+    ASSERT_TRUE(waitFor(
+        "the room", [](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; }, seconds(30)));
+    // The picker's coins: the first label of the picker.
+    const auto coins = [](const WindowDump& d) -> int64_t {
+        const ShownView* label = inside(d, "GiftView", "Label");
+        for (const ShownView* v = d.find("GiftView"); v && v < d.views.data() + d.views.size(); ++v)
+            if (v != d.find("GiftView") && v->cls == "Label") {
+                label = v;
+                break;
+            }
+        return label && !label->texts.empty() ? std::atoll(label->texts.front().c_str()) : -1;
+    };
+    const auto openPicker = [this] {
+        if (!clickOn("Button", "消息")) return false;
+        for (int taps = 0; taps < 3; ++taps) {
+            if (!clickOn("the quick menu", [](const WindowDump& d) { return d.find("Button", "+"); })) return false;
+            if (program.until([](const WindowDump& d) { return d.find("PopoutMenuItem", "礼物") != nullptr; },
+                              within(seconds(3))))
+                return clickOn("PopoutMenuItem", "礼物");
+        }
+        return false;
+    };
+    ASSERT_TRUE(openPicker());
+    const auto before = waitFor("the picker's coins", [&](const WindowDump& d) { return coins(d) > 0; });
+    ASSERT_TRUE(before);
+    const int64_t had = coins(*before);
+    // The picker's 充值 (the button right of its score), then the coins page's 支付 (the page's
+    // own layout puts it 310 points down, for 30 yuan: 3000 coins).
+    ASSERT_TRUE(clickOn("the picker's recharge", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* picker = d.find("GiftView");
+        if (picker == nullptr) return nullptr;
+        for (const ShownView* v = picker + 1; v < d.views.data() + d.views.size() && v->depth > picker->depth; ++v)
+            if (v->cls == "Button" && v->texts.empty() && v->x > picker->x + picker->width * 3 / 4 &&
+                v->y > picker->y + picker->height * 3 / 4)
+                return v;
+        return nullptr;
+    }));
+    const auto page = waitFor("the coins page", [](const WindowDump& d) {
+        return d.front == "RechargeView" && d.find("WebView") && !d.find("ProgressHUD");
+    });
+    ASSERT_TRUE(page);
+    ShownView pay = *page->find("WebView");
+    const double points = pay.width / 320.0;
+    pay.y += static_cast<int>(310 * points) - pay.height / 2;
+    // A tap before the page shows does nothing: a person taps again.
+    bool paid = false;
+    for (int taps = 0; taps < 10 && !paid; ++taps) {
+        ASSERT_TRUE(program.click(pay));
+        paid =
+            program
+                .until([](const WindowDump& d) { return d.find("Button", "返回大厅") != nullptr; }, within(seconds(2)))
+                .has_value();
+    }
+    ASSERT_TRUE(paid) << "the payment's result did not show";
+    ASSERT_TRUE(clickOn("Button", "返回大厅"));
+    ASSERT_TRUE(waitFor("the hall with the hung-up room's bar", [](const WindowDump& d) {
+        const ShownView* bar = d.find("HangupBar");
+        return d.front == "HallViewControl" && bar && d.textWithin(*bar).find("50001") != std::string::npos;
+    }));
+    // The offline tab's banner names the hung-up room.
+    ASSERT_TRUE(clickOn("the offline messages' tab",
+                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "离线消息"); }));
+    const auto banner = waitFor("the hang-up banner", [](const WindowDump& d) {
+        return d.front == "OffMsgViewController" && d.find("TopCustomView") && d.find("Label", "挂机");
+    });
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->find("Label", "您挂机于:50001房间")) << banner->text;
+    // Back in the room through the hall's bar: the picker shows the coins the payment added.
+    ASSERT_TRUE(clickOn("the hall's tab",
+                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "直播大厅"); }));
+    ASSERT_TRUE(clickOn("the hang-up bar", [](const WindowDump& d) {
+        return d.front == "HallViewControl" ? d.find("HangupBar") : nullptr;
+    }));
+    ASSERT_TRUE(waitFor("the room again", [](const WindowDump& d) { return d.front == "AnchorView"; }));
+    ASSERT_TRUE(openPicker());
+    const auto after = waitFor("the picker's coins", [&](const WindowDump& d) { return coins(d) > 0; });
+    ASSERT_TRUE(after);
+    EXPECT_EQ(coins(*after), had + 3000);
+}
+
 // The service without a window, and a fresh corvina pointed at it.
 TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
     const fs::path folder = fs::path(std::getenv("CORVINA_HOME")) / "try-service";

@@ -22,6 +22,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/IAnchorView.h"
 #include "shell/ShellTexts.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -314,16 +315,25 @@ void RechargeView::buttonClick(const std::shared_ptr<Button>& button) {
         loadRechargeWeb(pageURL(m_customTitle == "VIP" ? ServiceKeys::kVipPage : ServiceKeys::kCoinsPage));
     } else if (name == texts::kBackToHall) {
         closePopup();
+        auto app = AppDelegate::shared();
+        auto menu = app ? app->menuController() : nullptr;
         if (m_isFromMenuView) {
-            auto app = AppDelegate::shared();
-            if (auto menu = app ? app->menuController() : nullptr) {
-                menu->showLeftController(false);
-                if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController()))
-                    left->backToHall();
-            }
+            if (menu) menu->showLeftController(false);
         } else {
-            custom::backAction(*this);
+            // Pushed over another screen: this one goes, and a room it was opened from is hung
+            // up as its back button hangs it up (the hang-up bar then leads back to it); the
+            // hall then shows, whichever tab this was opened on.
+            custom::removeProgressingView(*this);
+            std::shared_ptr<ViewController> below;
+            if (auto navigation = navigationController()) {
+                const auto stack = navigation->viewControllers();
+                if (stack.size() >= 2 && stack.back() == keep) below = stack[stack.size() - 2];
+                navigation->popViewControllerAnimated(false);
+            }
+            if (auto room = std::dynamic_pointer_cast<IAnchorView>(below)) room->backAction();
         }
+        if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu ? menu->leftViewController() : nullptr))
+            left->backToHall();
     } else if (name == "马上登录") {
         PopupPresenter::dismissPopupViewControllerWithAnimationType(self(), PopupAnimationType::Fade);
         if (m_myNewUserID.empty()) return;

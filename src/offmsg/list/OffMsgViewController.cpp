@@ -3,6 +3,7 @@
 #include "core/CoreNotifications.h"
 #include "core/CoreSettingsKeys.h"
 #include "core/login/OffChatSocketManager.h"
+#include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "offmsg/OffMsgNotifications.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <optional>
 
 using namespace platform::ui;
 using platform::Value;
@@ -80,6 +82,16 @@ std::string hangupNewsText(const platform::Notification& n, bool& fromDefaults) 
             text = fmt::format("您挂机于:{}房间", message->uid);
     }
     return text;
+}
+
+// The hang-up banner's text for the room this session keeps hung up (the room the hall's hang-up
+// bar shows), none when it keeps none: the service's word on a hang-up may be older.
+std::optional<std::string> sessionHangupText() {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (!status->hangupAnchorView()) return std::nullopt;
+    const auto room = status->enterRoom();
+    if (!room || room->roomId() <= 10) return std::nullopt;
+    return fmt::format("您挂机于:{}房间", room->roomId());
 }
 
 }  // namespace
@@ -141,7 +153,8 @@ void OffMsgViewController::viewDidLoad() {
     m_offMsgTableView->setDelegate(screen);
     view()->addSubview(m_offMsgTableView);
 
-    if (UserStatus::getGlobalUserStatus()->isLogin()) showTopViewWithContent(hangeTextFromStore());
+    if (UserStatus::getGlobalUserStatus()->isLogin())
+        showTopViewWithContent(sessionHangupText().value_or(hangeTextFromStore()));
 
     observeNotifications();
     showEmptyPicture(true);
@@ -249,7 +262,10 @@ void OffMsgViewController::observeNotifications() {
         const std::string text = hangupNewsText(n, fromDefaults);
         onMain([text, fromDefaults](OffMsgViewController& me) {
             if (!UserStatus::getGlobalUserStatus()->isLogin()) return;
-            me.showTopViewWithContent(fromDefaults ? me.hangeTextFromStore() : text);
+            if (const auto hungUp = sessionHangupText())
+                me.showTopViewWithContent(*hungUp);
+            else
+                me.showTopViewWithContent(fromDefaults ? me.hangeTextFromStore() : text);
         });
     });
     center.addObserver(notification::kOffMsgDidNotReceive, this, [onMain](const platform::Notification&) {
