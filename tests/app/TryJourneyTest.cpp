@@ -430,6 +430,39 @@ TEST_F(TryJourney, ARechargeFromTheRoomLeadsToTheHallAndItsCoinsShowInThePicker)
     EXPECT_EQ(coins(*after), had + 3000);
 }
 
+// A profile and its follows or fans lists come back instead of piling up: from the user's own
+// profile (设置 → 个人资料) to its follows, the host's profile, her fans and the user again, the
+// user's profile is the one below, and one Escape leads back to 设置.
+TEST_F(TryJourney, AProfileOpenedAgainFromAListIsTheOneBelow) {
+    ASSERT_TRUE(waitFor(
+        "the signed-in hall",
+        [](const WindowDump& d) {
+            return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
+        },
+        seconds(60)));
+    ASSERT_TRUE(clickOn("the settings' tab",
+                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "设置"); }));
+    ASSERT_TRUE(clickOn("Label", "个人资料"));
+    ASSERT_TRUE(clickOn("the user's follows", [](const WindowDump& d) {
+        return d.front == "PersonalInfo" ? d.find("Label", "关注:") : nullptr;
+    }));
+    ASSERT_TRUE(clickOn("the host in the follows", [](const WindowDump& d) {
+        return d.front == "showFellowOrFansViewController" ? d.find("Label", "主播小美") : nullptr;
+    }));
+    ASSERT_TRUE(clickOn("the host's fans", [](const WindowDump& d) {
+        return d.front == "PersonalInfo" && d.find("Label", "粉丝:128") ? d.find("Label", "粉丝:") : nullptr;
+    }));
+    ASSERT_TRUE(clickOn("the user in the host's fans", [](const WindowDump& d) {
+        return d.front == "showFellowOrFansViewController" ? d.find("Label", "演示用户") : nullptr;
+    }));
+    ASSERT_TRUE(waitFor("the user's profile", [](const WindowDump& d) {
+        return d.front == "PersonalInfo" && d.find("Label", "demo") && !d.find("Label", "粉丝:128");
+    }));
+    ASSERT_TRUE(program.keys({"Escape"}));
+    ASSERT_TRUE(waitFor(
+        "设置", [](const WindowDump& d) { return d.front == "MoreControl"; }, seconds(5)));
+}
+
 // The service without a window, and a fresh corvina pointed at it.
 TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
     const fs::path folder = fs::path(std::getenv("CORVINA_HOME")) / "try-service";

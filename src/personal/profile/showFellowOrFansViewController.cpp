@@ -6,6 +6,7 @@
 #include "personal/profile/BCFansFellowCell.h"
 #include "personal/profile/FollowRequest.h"
 #include "personal/profile/PersonalInfo.h"
+#include "personal/profile/ProfileStack.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEscape.h"
@@ -154,11 +155,16 @@ void showFellowOrFansViewController::tableViewDidSelectRowAtIndexPath(TableView&
     tableView.deselectRowAtIndexPathAnimated(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataListArray.size())) return;
     const auto& entry = *m_dataListArray[static_cast<size_t>(indexPath.row)];
+    auto navigation = navigationController();
+    // A profile of that person further down (whose list led here) is returned to.
+    if (navigation && profilestack::returnTo<PersonalInfo>(
+                          *navigation, [&](const PersonalInfo& shown) { return shown.selfId() == entry.uidx; }))
+        return;
     auto profile = PersonalInfo::make();
     profile->setSelfId(entry.uidx);
     profile->setOtherId(UserStatus::getGlobalUserStatus()->userid().value_or(""));
     profile->setUserFaceUrl("http://" + entry.PhotoUrl);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(profile, true);
+    if (navigation) navigation->pushViewControllerAnimated(profile, true);
 }
 
 // Following ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/session/UserStatus.h"
 #include "personal/profile/FollowRequest.h"
 #include "personal/profile/PersonalInfo.h"
+#include "personal/profile/ProfileStack.h"
 #include "personal/profile/account/PersonalInfoAccount.h"
 #include "personal/profile/avatar/PersonalInfoAvatar.h"
 #include "personal/profile/edit/PersonalInfoEdit.h"
@@ -61,6 +62,13 @@ void PersonalInfoFollow::showFollowsOrFans(const std::string& isconcern) {
     auto list = std::dynamic_pointer_cast<showFellowOrFansViewController>(screen);
     auto navigation = m_screen.navigationController();
     if (!list || !navigation) return;
+    // That list of that person further down (whose row led here) is returned to.
+    const bool follows = isconcern == "1";
+    if (profilestack::returnTo<showFellowOrFansViewController>(
+            *navigation, [&](const showFellowOrFansViewController& shown) {
+                return shown.userIdx() == m_screen.selfId() && (shown.isconcern() == "1") == follows;
+            }))
+        return;
     list->setUserIdx(m_screen.selfId());
     list->setIsconcern(isconcern);
     navigation->pushViewControllerAnimated(list, true);
