@@ -53,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -255,6 +256,58 @@ TEST_F(DesktopWindowTest, TheScreenUnderTheFirstLayerHoldsWhatChangedWithIt) {
     engine->removeFromSuperview();
     under->removeFromSuperview();
     ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    cairo_surface_destroy(picture);
+}
+
+// An alert's window lies above the window holding a layer (the world props' overlay over the screens): the alert is
+// drawn over the layer, whether it came before the layer or after it, and the layer shows again where it goes.
+TEST_F(DesktopWindowTest, AlertsAreDrawnOverTheLayers) {
+    const Rect screen = Screen::mainScreen().bounds();
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width() * 2),
+                                                          static_cast<int>(screen.height() * 2));
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const Point centre = screen.center();
+    const auto green = [&] {
+        const Rgba shown = pixelAt(centre);
+        return shown.r < 50 && shown.g > 200 && shown.b < 50;
+    };
+    for (const bool alertFirst : {false, true}) {
+        SCOPED_TRACE(alertFirst ? "the alert first" : "the layer first");
+        auto engine = View::make(screen);
+        std::shared_ptr<AlertView> alert;
+        const std::function<void()> showAlert = [&] {
+            alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("标题", "看得见的文字",
+                                                                                              nullptr, "确定");
+            alert->show();
+        };
+        const std::function<void()> showLayer = [&] {
+            hall->view()->addSubview(engine);
+            ViewRenderer::setLayer(*engine, [picture] { return picture; });
+            ViewRenderer::layerChanged();
+        };
+        uint64_t before = host->redraws();
+        platform::RunLoop::main().perform(alertFirst ? showAlert : showLayer);
+        ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+        before = host->redraws();
+        platform::RunLoop::main().perform(alertFirst ? showLayer : showAlert);
+        ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+        EXPECT_FALSE(green()) << "the layer over the alert";
+        // A new picture of the layer leaves the alert over it.
+        before = host->redraws();
+        platform::RunLoop::main().perform([] { ViewRenderer::layerChanged(); });
+        ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+        EXPECT_FALSE(green()) << "the layer's new picture over the alert";
+        before = host->redraws();
+        platform::RunLoop::main().perform([&] { alert->dismissWithClickedButtonIndexAnimated(0, false); });
+        ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+        EXPECT_TRUE(green()) << "the layer where the alert was";
+        ViewRenderer::setLayer(*engine, {});
+        engine->removeFromSuperview();
+        ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    }
     cairo_surface_destroy(picture);
 }
 
@@ -544,6 +597,24 @@ TEST_F(DesktopWindowTest, ClicksLandThroughTheAlertWindowOnceNothingInItTakesThe
     EXPECT_EQ(top(), hall);
     EXPECT_FALSE(alerts->isVisible());
     EXPECT_TRUE(enterAndLeave(3));
+}
+
+// An alert that comes between a person's press and release (a push) leaves the click to the view the press began on,
+// which it was meant for: the tile's room opens, and the alert stays up over it.
+TEST_F(DesktopWindowTest, AnAlertThatComesMidClickLeavesTheClickToTheScreen) {
+    const auto& tile = hall->tiles.front();
+    const Point p = host->windowPointOf(tile->convertPointToView(tile->bounds().center(), nullptr));
+    ASSERT_TRUE(runTool({"xdotool", "mousemove", "--window", xid(), std::to_string(std::lround(p.x)),
+                         std::to_string(std::lround(p.y)), "mousedown", "1"}));
+    ASSERT_TRUE(runUntil([&] { return tile->isHighlighted(); }));
+    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        "Vemora", "演示房间的辩论开始了，快来投票", nullptr, "关闭", {"启动"});
+    alert->show();
+    ASSERT_TRUE(runUntil([&] { return host->isIdle(); }));
+    ASSERT_TRUE(runTool({"xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(runUntil([&] { return top() == hall->room; }));
+    EXPECT_TRUE(alert->isVisible());
+    alert->dismissWithClickedButtonIndexAnimated(0, false);
 }
 
 // An alert dims the whole screen under it, also where another alert is up already: its dimming

@@ -443,17 +443,22 @@ void DesktopWindow::repaintLayered(const std::vector<Rect>& damage, const std::v
     // The screen under the layers, where the views changed. As the layers come, the window's picture is that screen
     // as the last frame left it (drawn whole, with no layers shown): it is taken over rather than drawn again (a whole
     // screen drawn in the frame that first showed a world prop).
+    // A window above the layers (an alert) is no part of that screen: it is then drawn whole without it.
+    bool whole = false;
     if (!m_underWhole) {
-        cairo_t* cr = cairo_create(m_under);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, m_image, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        whole = ViewRenderer::windowsOverLayers();
+        if (!whole) {
+            cairo_t* cr = cairo_create(m_under);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, m_image, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
         m_underWhole = true;
     }
-    if (!damage.empty()) {
+    if (whole || !damage.empty()) {
         cairo_t* cr = cairo_create(m_under);
-        clipTo(cr, damage, kPixelsPerPoint);
+        if (!whole) clipTo(cr, damage, kPixelsPerPoint);
         cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
         ViewRenderer::drawScreenUnderLayers(cr, roughTurns);
         cairo_destroy(cr);

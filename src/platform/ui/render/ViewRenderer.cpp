@@ -46,6 +46,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -161,8 +162,9 @@ const ViewRenderer::LayerPicture* layerOf(const View& view) {
     return it != all.end() ? &it->second : nullptr;
 }
 
-// What a drawing takes of the views: all of them, all but the layers, or the layers alone.
-enum class Part { All, UnderLayers, LayersOnly };
+// What a drawing takes of the views: all of them, all but the layers, the layers alone, or the windows above the
+// highest window holding a layer (an alert over the world props), which are drawn over the layers.
+enum class Part { All, UnderLayers, LayersOnly, OverLayers };
 
 // Everywhere: what a box that dims the whole screen around it may cover.
 const Rect kEverywhere(-1e7, -1e7, 2e7, 2e7);
@@ -1230,10 +1232,28 @@ private:
 
 // Draws the windows' views (those `part` takes) into `cr`, in points; the status bar with all of
 // the screen or the screen under the layers.
+// The highest level of a window holding a shown layer; below every level when none does.
+double layersLevel() {
+    double level = -std::numeric_limits<double>::infinity();
+    for (const auto& [view, picture] : layers()) {
+        const View* top = view;
+        while (const std::shared_ptr<View> up = top->superview()) top = up.get();
+        if (const auto* window = dynamic_cast<const Window*>(top); window != nullptr && window->isVisible())
+            level = std::max(level, window->windowLevel());
+    }
+    return level;
+}
+
 void drawWindows(cairo_t* cr, Part part) {
-    Painter painter(cr, part);
-    bool statusBarDrawn = part == Part::LayersOnly;
+    // With layers, the windows up to the highest one holding a layer lie under the layers, and those above it (the
+    // status bar's and the alerts') over them.
+    const double split = part == Part::All ? std::numeric_limits<double>::infinity() : layersLevel();
+    const auto inPart = [&](double level) { return part == Part::OverLayers ? level > split : level <= split; };
+    Painter painter(cr, part == Part::OverLayers ? Part::All : part);
+    // The status bar's band stays with the screen under the layers, as it always was.
+    bool statusBarDrawn = part == Part::LayersOnly || part == Part::OverLayers;
     for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
+        if (!inPart(window->windowLevel())) continue;
         if (!statusBarDrawn && window->windowLevel() >= Window::LevelStatusBar) {
             drawStatusBar(cr);
             statusBarDrawn = true;
@@ -1400,10 +1420,20 @@ void ViewRenderer::drawScreenUnderLayers(cairo_t* cr, std::vector<Rect>* roughTu
     setRoughTurns(cr, nullptr);
 }
 
+bool ViewRenderer::windowsOverLayers() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (layers().empty()) return false;
+    const double split = layersLevel();
+    for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows())
+        if (window->windowLevel() > split && !window->isHidden()) return true;
+    return false;
+}
+
 void ViewRenderer::drawLayers(cairo_t* cr) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (layers().empty()) return;
     drawWindows(cr, Part::LayersOnly);
+    drawWindows(cr, Part::OverLayers);
 }
 
 void ViewRenderer::setLayer(const View& view, LayerPicture picture) {

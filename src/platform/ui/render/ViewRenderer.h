@@ -77,9 +77,13 @@ public:
     // The boxes of the layers shown now (screen points).
     static std::vector<Rect> layerBoxes();
     // drawScreen without the layers (the screen under them); the layers alone, at their places,
-    // over what `cr` holds.
+    // over what `cr` holds. The windows above the highest window holding a layer (the alerts')
+    // are not under the layers: drawLayers draws them over the layers.
     static void drawScreenUnderLayers(cairo_t* cr, std::vector<Rect>* roughTurns = nullptr);
     static void drawLayers(cairo_t* cr);
+    // Whether a window shows above the layers now (its views are then no part of the screen
+    // under them).
+    static bool windowsOverLayers();
 
     // The status bar's height in points, and what it shows now ("" when hidden): a change of
     // the text means the band needs drawing again.
