@@ -106,7 +106,7 @@ body { margin: 0; font-family: sans-serif; background: #f2f2f2; color: #333333; 
 constexpr const char* kActivityPageEvents = R"(
 <div class="event"><b>每日签到</b><span>每天第一次登录送 100 金币，连续七天再送一份礼物。</span><i>每天 00:00 更新</i></div>
 <div class="event"><b>人气主播榜</b><span>本周收到礼物最多的三位主播登上大厅首页推荐。</span><i>每周日 22:00 揭晓</i></div>
-<div class="event"><b>辩论有奖</b><span>在辩论中支持获胜的一方，赢取金币奖励。</span><i>每场辩论结束时发放</i></div>
+<div class="event"><b>辩论有奖</b><span>演示房间（直播大厅 → 演艺）的辩论正在进行：进入房间，在辩论页选择你支持的一方投票；支持获胜的一方，赢取奖励。</span><i>每场辩论结束时发放</i></div>
 <p class="note">奖励发放到当前登录的帐号，如有疑问请联系客服。</p>
 </body></html>)";
 
@@ -118,6 +118,31 @@ WebReply activityPage(const WebRequest& request) {
                               "</div></div>" + kActivityPageEvents,
                           "text/html; charset=utf-8");
 }
+
+// The debate levels' page: the score that takes each level to the next (as the profile's bar
+// counts it), how the score grows and what the levels open. The page's own way back is the web
+// screen's bar.
+constexpr const char* kLevelPage = R"(<html><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width"><title>辩论等级</title>
+<style>
+body { margin: 0; font-family: sans-serif; background: #f2f2f2; color: #333333; font-size: 14px; }
+.head { background: #3d82c9; color: #ffffff; padding: 16px 12px; }
+.head h1 { margin: 0 0 4px 0; font-size: 20px; }
+table { width: 100%; border-collapse: collapse; background: #ffffff; margin: 10px 0; }
+td, th { padding: 8px 12px; border-bottom: 1px solid #eeeeee; text-align: left; }
+th { color: #3d82c9; }
+.note { background: #ffffff; margin: 10px 0; padding: 10px 12px; }
+.note b { color: #3d82c9; }
+</style></head><body>
+<div class="head"><h1>辩论等级</h1><div>在辩论中积累积分，等级越高，能做的越多</div></div>
+<table><tr><th>等级</th><th>升到下一级所需积分</th></tr>
+<tr><td>LV1</td><td>20</td></tr><tr><td>LV2</td><td>60</td></tr><tr><td>LV3</td><td>100</td></tr>
+<tr><td>LV4</td><td>200</td></tr><tr><td>LV5</td><td>400</td></tr><tr><td>LV6</td><td>800</td></tr>
+<tr><td>LV7</td><td>1200</td></tr><tr><td>LV8</td><td>1600</td></tr><tr><td>LV9</td><td>2000</td></tr>
+<tr><td>LV10</td><td>最高等级</td></tr></table>
+<div class="note"><b>如何获得积分</b><br>在辩论中收听他人的发言，每听完一条新的发言都会增加积分。</div>
+<div class="note"><b>等级的作用</b><br>LV3 起可以在辩论中发言、发图片和@他人；VIP 用户不受等级限制。完成新手任务可直接升到 LV3。</div>
+</body></html>)";
 
 // The accounts the service knows, as its login server and its profile pages both judge a
 // password: the demo account and the VIP payment's (whose passwords the password change may
@@ -300,6 +325,7 @@ DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
     m_web.route(kGamePagePath, WebReply::text(gamePage("", 0), "text/html; charset=utf-8"));
     m_web.route(kActivityPagePath, activityPage);
     m_web.route(kDailyActivityPagePath, activityPage);
+    m_web.route(kLevelPagePath, WebReply::text(kLevelPage, "text/html; charset=utf-8"));
     // The launch's review-mode question ("p=IsCheck10"): not in review unless told to; the page's
     // other question (the recharge type) always "0".
     m_web.route("bkurl/baseconfig.aspx", [review = m_reviewMode](const WebRequest& request) {

@@ -97,6 +97,9 @@ public:
     // sign-in (or an activity push) opens; both answer with the service's activity page.
     static constexpr const char* kActivityPagePath = "v2/Room/talkevents.aspx";
     static constexpr const char* kDailyActivityPagePath = "event/zhuaji/index.aspx";
+    // The debate levels' page the profile's 辩论LV badge opens: the score each level needs and
+    // what the levels allow.
+    static constexpr const char* kLevelPagePath = "uplevel.htm";
     static constexpr const char* kPaymentResult =
         "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
     // A payment through Alipay makes a new VIP account, which the login server then accepts; its

@@ -44,10 +44,12 @@ uint32_t seed() {
 }
 
 // The pushes the service sends the signed-in user: the first a while after the start, then
-// one now and then, in turn, none over the room's final vote.
+// one now and then, in turn, none over the room's final vote. Each is an activity push, whose
+// 启动 opens the service's activity page, where the events they announce are.
 constexpr auto kFirstPush = std::chrono::minutes(3);
 constexpr auto kPushEvery = std::chrono::minutes(10);
-constexpr std::array kPushes = {"今晚八点，新主播首秀", "演示房间的辩论开始了，快来投票", "小红给你发了一条新消息"};
+constexpr std::array kPushes = {"今晚八点，新主播首秀", "演示房间的辩论开始了，快来投票",
+                                "每日签到：今天第一次登录送 100 金币"};
 // A push's alert would cover the room's final vote: one due while the vote is open, or shortly
 // before it opens, waits until the vote closed.
 constexpr auto kFinalVoteLead = std::chrono::seconds(30);
@@ -138,13 +140,7 @@ void schedulePush(const TryService& service, size_t next, std::chrono::nanosecon
             }
             const auto user = UserStatus::getGlobalUserStatus()->userid();
             if (user) {
-                const platform::Value push = platform::Value::dictionary(
-                    {{"type", platform::Value("3")},
-                     {"useridx", platform::Value(*user)},
-                     {"url", platform::Value("http://www.corvina.cn/event/")},
-                     {"aps",
-                      platform::Value::dictionary({{"alert", platform::Value(kPushes[next % kPushes.size()])}})}});
-                platform::ui::Application::sharedApplication().receiveRemoteNotification(push);
+                platform::ui::Application::sharedApplication().receiveRemoteNotification(tryPush(next, *user));
             }
             schedulePush(service, next + 1, kPushEvery);
         },
@@ -173,6 +169,15 @@ void serveAlone(const TryService& service, const Interrupts& interrupts) {
 }
 
 }  // namespace
+
+platform::Value tryPush(size_t index, const std::string& user) {
+    // Type 2: the activity page (the service's own, where the debate's prize and the evening's
+    // events are), not an address of the outside, which nothing here opens.
+    return platform::Value::dictionary(
+        {{"type", platform::Value("2")},
+         {"useridx", platform::Value(user)},
+         {"aps", platform::Value::dictionary({{"alert", platform::Value(kPushes[index % kPushes.size()])}})}});
+}
 
 int runTry(const Options& options, const Interrupts& interrupts) {
     Console console;

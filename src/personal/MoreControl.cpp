@@ -176,7 +176,13 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
         }
         case 2: push(ScreenRegistry::makeViewController("NewAccountManageViewController")); break;
         case 10: push(ScreenRegistry::makeViewController("Instructions")); break;
-        case 11: platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey); break;
+        case 11:
+            // The feedback service's own screen; where the service is not there, the row says so.
+            if (!platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey))
+                AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", kNoFeedbackService,
+                                                                                          nullptr, "确定")
+                    ->show();
+            break;
         case 12: push(AboutMe::make()); break;
         case 20:
             AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "非常感谢您的支持！！！",
@@ -185,7 +191,10 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
             break;
         case 21:
             platform::services::MobClick::eventLabel(kSingEvent, status->username().value_or(""));
-            Application::sharedApplication().openURL(kSingStoreUrl);
+            if (!Application::sharedApplication().openURL(kSingStoreUrl))
+                AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", kNoStore, nullptr,
+                                                                                          "确定")
+                    ->show();
             break;
         default: break;  // The button's row: only the button acts.
     }

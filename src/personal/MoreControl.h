@@ -21,6 +21,9 @@ class MoreControl : public platform::ui::ViewController,
 public:
     static constexpr const char* kSingEvent = "more_sing";
     static constexpr const char* kSingStoreUrl = "https://apps.corvina.cn/sing";
+    // What 反馈意见 and 我要唱歌 say where the feedback service or the store is not there.
+    static constexpr const char* kNoFeedbackService = "反馈服务不可用，无法打开反馈页面。";
+    static constexpr const char* kNoStore = "应用商店不可用，无法打开唱歌应用的页面。";
 
     static std::shared_ptr<MoreControl> make();
 

@@ -2,7 +2,8 @@
 // through the X server at the places the program's view dump gives (tests/support/ProgramWindow.h):
 // clicks that must lead somewhere. The hang-up bar of a room left in the background stands over
 // the halls only, never over another tab's screen or a screen pushed over a tab, and a click on it
-// where it stands takes the person back into the room.
+// where it stands takes the person back into the room. The more tab's rows to outside services
+// say why nothing opens; the profile's 辩论LV badge opens the service's page of the levels.
 #include "ProgramRun.h"
 #include "support/ProgramWindow.h"
 
@@ -141,6 +142,26 @@ TEST_F(TryClicks, TheHangupBarStandsOverTheHallsOnlyAndLeadsBackIntoTheRoom) {
     // A click on the bar where it shows: the room again.
     ASSERT_TRUE(clickOn("the hang-up bar", hangupBar));
     ASSERT_TRUE(waitFor("the room again", [](const WindowDump& d) { return d.front == "AnchorView"; }));
+}
+
+TEST_F(TryClicks, RowsToOutsideServicesSaySoAndTheLevelBadgeOpensItsPage) {
+    ASSERT_TRUE(clickTab("设置"));
+    ASSERT_TRUE(waitFor("the more tab", [](const WindowDump& d) { return d.front == "MoreControl"; }));
+    for (const auto& [row, says] : {std::pair{"反馈意见", "反馈服务不可用"}, std::pair{"我要唱歌", "应用商店不可用"}}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(clickOn("Label", row));
+        ASSERT_TRUE(waitFor("the row's alert",
+                            [says = says](const WindowDump& d) { return d.find("AlertView", says) != nullptr; }));
+        ASSERT_TRUE(clickOn("AlertButton", "确定"));
+        ASSERT_TRUE(waitFor("the alert gone", [](const WindowDump& d) { return !d.shows("AlertView"); }));
+    }
+
+    ASSERT_TRUE(clickOn("Label", "个人资料"));
+    ASSERT_TRUE(clickOn("Label", "辩论LV"));
+    ASSERT_TRUE(waitFor(
+        "the levels' page",
+        [](const WindowDump& d) { return d.front == "InterWebView" && d.find("NavigationBar", "辩论等级") != nullptr; },
+        seconds(30)));
 }
 
 }  // namespace

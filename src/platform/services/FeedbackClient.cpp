@@ -63,10 +63,11 @@ void FeedbackClient::get() {
     });
 }
 
-void FeedbackClient::showFeedback(const std::string& controllerName, const std::string& appKey) {
-    ServiceScript::shared().record(
-        "feedback", "showFeedback",
-        Value::dictionary({{"controller", Value(controllerName)}, {"appKey", Value(appKey)}}));
+bool FeedbackClient::showFeedback(const std::string& controllerName, const std::string& appKey) {
+    auto& script = ServiceScript::shared();
+    script.record("feedback", "showFeedback",
+                  Value::dictionary({{"controller", Value(controllerName)}, {"appKey", Value(appKey)}}));
+    return script.flag("feedback", "available", false);
 }
 
 void FeedbackClient::reset() {

@@ -32,8 +32,10 @@ public:
     void post(const Value& message);
     void get();
     const Value& topicAndReplies() const { return m_thread; }
-    // The client's own feedback screen over `controllerName`'s screen (recorded).
-    void showFeedback(const std::string& controllerName, const std::string& appKey);
+    // The client's own feedback screen over `controllerName`'s screen (recorded); whether it
+    // showed: only where the service is there (the script's flag "available"), which it is not
+    // without one.
+    bool showFeedback(const std::string& controllerName, const std::string& appKey);
     // Tests: a fresh client.
     void reset();
 

@@ -48,6 +48,24 @@ TEST(ServicePagesTest, TheActivityAddressesAnswerWithTheActivityPage) {
     }
 }
 
+// The page the profile's 辩论LV badge opens (the web root's "uplevel.htm"): each level and the score
+// that takes it to the next, as the profile's level bar counts them.
+TEST(ServicePagesTest, TheLevelBadgeAddressAnswersWithTheLevelsPage) {
+    demo::DemoService service;
+    const auto result =
+        platform::http::send(platform::http::get(service.web().baseUrl() + demo::DemoService::kLevelPagePath));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.response.status, 200);
+    EXPECT_EQ(result.response.header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(result.body.find("<title>辩论等级</title>"), std::string::npos);
+    const std::vector<std::pair<int, std::string>> levels{{1, "20"},   {2, "60"},       {3, "100"},  {4, "200"},
+                                                          {5, "400"},  {6, "800"},      {7, "1200"}, {8, "1600"},
+                                                          {9, "2000"}, {10, "最高等级"}};
+    for (const auto& [level, score] : levels)
+        EXPECT_NE(result.body.find("<td>LV" + std::to_string(level) + "</td><td>" + score + "</td>"), std::string::npos)
+            << level;
+}
+
 TEST(ServicePagesTest, TheGameCentreLeadsFromTheBannerToTheLobbyThatConnects) {
     demo::DemoService service;
     const std::string root = service.web().baseUrl();

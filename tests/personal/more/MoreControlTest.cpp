@@ -162,10 +162,14 @@ TEST_F(MoreControlTest, TheAboutPageLeadsBackToTheSettings) {
 
 TEST_F(MoreControlTest, FeedbackRatingAndSingRows) {
     auto& script = platform::services::ServiceScript::shared();
+    // Where the feedback service is there, its own screen shows and the row says nothing more.
+    script.setFlag("feedback", "available", true);
     select(1, 1);
     const auto shown = script.calls("feedback", "showFeedback");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].arguments["appKey"].string(), kFeedbackAppKey);
+    EXPECT_EQ(alert(), nullptr);
+    script.setFlag("feedback", "available", false);
 
     select(2, 0);
     ASSERT_NE(alert(), nullptr);
@@ -177,6 +181,24 @@ TEST_F(MoreControlTest, FeedbackRatingAndSingRows) {
     ASSERT_FALSE(Application::sharedApplication().openedURLs().empty());
     EXPECT_EQ(Application::sharedApplication().openedURLs().back(), MoreControl::kSingStoreUrl);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+// The outside services the rows lead to are not here: each row says why nothing opens.
+TEST_F(MoreControlTest, RowsToServicesThatAreNotHereSaySo) {
+    const struct {
+        int section, row;
+        const char* says;
+    } cases[] = {{1, 1, MoreControl::kNoFeedbackService}, {2, 1, MoreControl::kNoStore}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        select(c.section, c.row);
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_EQ(alert()->message(), c.says);
+        alert()->tapButtonAtIndex(0);
+        drain();
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
 }
 
 TEST_F(MoreControlTest, ProfileSignedOutOffersTheLoginScreen) {

@@ -111,6 +111,10 @@ TEST_F(EventsTest, StartOfATypeThreePushOpensItsAddress) {
     alerts()[0]->tapButtonAtIndex(alerts()[0]->firstOtherButtonIndex());
     EXPECT_EQ(platform::ui::Application::sharedApplication().openedURLs(),
               std::vector<std::string>{"http://x.example/a"});
+    // Nothing here opens it: the person is told so, with the address.
+    const auto told = alerts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]->message(), "没有可以打开这个地址的浏览器：http://x.example/a");
 }
 
 TEST_F(EventsTest, ANewPushReplacesTheAlertOfOneStillShown) {
@@ -126,7 +130,9 @@ TEST_F(EventsTest, ANewPushReplacesTheAlertOfOneStillShown) {
     shown[0]->tapButtonAtIndex(shown[0]->firstOtherButtonIndex());
     EXPECT_EQ(platform::ui::Application::sharedApplication().openedURLs(),
               std::vector<std::string>{"http://x.example/b"});
-    EXPECT_TRUE(alerts().empty());
+    // Only the note that nothing opened the address is left.
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0]->message().find("http://x.example/b"), std::string::npos);
 }
 
 TEST_F(EventsTest, StartOfATypeTwoPushPresentsTheActivityPage) {

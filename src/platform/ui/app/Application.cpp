@@ -122,9 +122,8 @@ void Application::presentLocalNotificationNow(const LocalNotification& notificat
 }
 
 bool Application::openURL(const std::string& url) {
-    if (url.empty()) return false;
-    m_openedURLs.push_back(url);
-    return true;
+    if (!url.empty()) m_openedURLs.push_back(url);
+    return false;
 }
 
 bool Application::openURLFromSourceApplication(const std::string& url, const std::string& source,

@@ -94,9 +94,12 @@ public:
     void cancelAllLocalNotifications() { m_scheduled.clear(); }
 
     // Addresses -------------------------------------------------------------------------
-    // Records the address; false for an empty one.
+    // Records the address (an empty one is not). The phone hands it to the application that
+    // opens it (the browser, the dialler, the store) and answers whether one did; nothing here
+    // opens addresses: false, as the phone answers where no application takes it, and the caller
+    // says so.
     bool openURL(const std::string& url);
-    bool canOpenURL(const std::string& url) const { return !url.empty(); }
+    bool canOpenURL(const std::string& /*url*/) const { return false; }
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
     // An address opened into this program from another.
     bool openURLFromSourceApplication(const std::string& url, const std::string& source = {},
