@@ -1,7 +1,8 @@
-// The live room of `corvina --try` used through its real window (run-in-xvfb.sh), as a person
-// uses it: input only through the X server, with xdotool at the places the program's view dump
-// gives (tests/support/ProgramWindow.h). Each test enters the demo room from the hall and checks
-// a way out or a way through: no state the room is left in locks the person in it.
+// `corvina --try` used through its real window (run-in-xvfb.sh), as a person uses it: input only
+// through the X server, with xdotool at the places the program's view dump gives
+// (tests/support/ProgramWindow.h). Each test checks a way out or a way through, mostly in the
+// demo room entered from the hall: no state a screen is left in locks the person in it, and
+// Escape takes the front-most close first.
 #include "ProgramRun.h"
 #include "support/ProgramWindow.h"
 
@@ -84,17 +85,21 @@ protected:
             text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
     }
 
+    // The hall, once it has signed the returning user in and no toast or alert shows.
+    bool signedInHall() {
+        return waitFor(
+                   "the signed-in hall",
+                   [](const WindowDump& d) {
+                       return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") &&
+                              !d.shows("Toast") && !d.shows("AlertView");
+                   },
+                   seconds(60))
+            .has_value();
+    }
+
     // The signed-in hall, then the demo room from its grid: the host on video.
     bool enterRoom() {
-        if (!waitFor(
-                "the signed-in hall",
-                [](const WindowDump& d) {
-                    return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") &&
-                           !d.shows("Toast") && !d.shows("AlertView");
-                },
-                seconds(60)))
-            return false;
-        return clickOn("Button", "演艺") && clickOn("Label", "演示房间") &&
+        return signedInHall() && clickOn("Button", "演艺") && clickOn("Label", "演示房间") &&
                waitFor(
                    "the host on video", [](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; },
                    seconds(30));
@@ -106,6 +111,30 @@ protected:
         return program.until([screen](const WindowDump& d) { return d.front == screen; }, within(seconds(5)))
             .has_value();
     }
+
+    // Escape, once: whether `closed` came to hold within a few seconds with the room still in front.
+    bool escapeCloses(const char* what, const std::function<bool(const WindowDump&)>& closed) {
+        if (!program.keys({"Escape"})) return false;
+        const auto dump = waitFor(what, closed, seconds(5));
+        if (dump && dump->front != "AnchorView") ADD_FAILURE() << "Escape left the room instead of closing " << what;
+        return dump && dump->front == "AnchorView";
+    }
+
+    // The room's quick menu (the + at the bottom left), open.
+    bool openQuickMenu() {
+        const auto start = [](const WindowDump& d) -> const ShownView* {
+            return inside(d, "PopoutMenu", "Button", "+");
+        };
+        // A tap while something still moves over the room may not open the menu: a person taps again.
+        for (int taps = 0; taps < 3; ++taps) {
+            if (!clickOn("the quick menu", start)) return false;
+            if (program.until([](const WindowDump& d) { return d.shows("PopoutMenuItem"); }, within(seconds(3))))
+                return true;
+        }
+        ADD_FAILURE() << "the quick menu did not open";
+        return false;
+    }
+    bool quickMenu(const char* item) { return openQuickMenu() && clickOn("PopoutMenuItem", item); }
 
     fs::path folder;
     ProgramWindow program;
@@ -132,6 +161,77 @@ TEST_F(RoomWindow, AMissingCameraLeavesTheRoomItsWayBack) {
     ASSERT_TRUE(waitFor("the camera's absence", [](const WindowDump& d) { return d.find("AlertView", "相机不可用"); }));
     ASSERT_TRUE(clickOn("AlertButton", "确定"));
     ASSERT_TRUE(waitFor("the alert gone", [](const WindowDump& d) { return !d.shows("AlertView"); }));
+    EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
+}
+
+// Escape in the room closes what lies in front first: the emoticons (the chat bar stays), the
+// chat bar, the gift picker, the debate's support panel and the open quick menu, each leaving the
+// room as it is; then it leaves the room.
+TEST_F(RoomWindow, EscapeClosesTheFrontMostPanelBeforeLeavingTheRoom) {
+    ASSERT_TRUE(enterRoom());
+    ASSERT_TRUE(quickMenu("聊天"));
+    // The chat bar's emoticon button: the leftmost of its second row.
+    ASSERT_TRUE(clickOn("the emoticon button", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* bar = d.find("ChatToolView");
+        if (bar == nullptr) return nullptr;
+        const ShownView* face = nullptr;
+        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+            if (v->cls == "Button" && v->depth == bar->depth + 1 && v->y > bar->y + bar->height / 2 &&
+                (face == nullptr || v->x < face->x))
+                face = v;
+        return face;
+    }));
+    ASSERT_TRUE(waitFor("the emoticons", [](const WindowDump& d) { return d.shows("faceImageView"); }));
+    EXPECT_TRUE(escapeCloses("the emoticons",
+                             [](const WindowDump& d) { return !d.shows("faceImageView") && d.shows("ChatToolView"); }));
+    EXPECT_TRUE(escapeCloses("the chat bar", [](const WindowDump& d) { return !d.shows("ChatToolView"); }));
+
+    ASSERT_TRUE(quickMenu("礼物"));
+    ASSERT_TRUE(waitFor("the gift picker", [](const WindowDump& d) { return d.shows("GiftView"); }));
+    EXPECT_TRUE(escapeCloses("the gift picker", [](const WindowDump& d) { return !d.shows("GiftView"); }));
+
+    ASSERT_TRUE(openQuickMenu());
+    EXPECT_TRUE(escapeCloses("the quick menu", [](const WindowDump& d) { return !d.shows("PopoutMenuItem"); }));
+
+    ASSERT_TRUE(clickOn("Button", "辩论"));
+    ASSERT_TRUE(clickOn("Button", "点击选择支持的观点"));
+    ASSERT_TRUE(waitFor("the support panel", [](const WindowDump& d) { return d.shows("BriskoSupportView"); }));
+    EXPECT_TRUE(escapeCloses("the support panel", [](const WindowDump& d) { return !d.shows("BriskoSupportView"); }));
+
+    EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
+}
+
+// A click beside the open quick menu closes it (the recharge bar's close under it stays), and
+// the next click there reaches the bar.
+TEST_F(RoomWindow, AClickBesideTheOpenQuickMenuClosesIt) {
+    ASSERT_TRUE(enterRoom());
+    const auto barClose = [](const WindowDump& d) -> const ShownView* {
+        return inside(d, "RechargeBarView", "ImageView", "voteclose.png");
+    };
+    ASSERT_TRUE(waitFor("the recharge bar", [&](const WindowDump& d) { return barClose(d) != nullptr; }));
+    ASSERT_TRUE(openQuickMenu());
+    ASSERT_TRUE(clickOn("the recharge bar's close", barClose));
+    ASSERT_TRUE(waitFor("the quick menu closed", [](const WindowDump& d) { return !d.shows("PopoutMenuItem"); }));
+    ASSERT_TRUE(clickOn("the recharge bar's close", barClose));
+    EXPECT_TRUE(waitFor("the recharge bar gone", [](const WindowDump& d) { return !d.shows("RechargeBarView"); }));
+    EXPECT_EQ(program.last()->front, "AnchorView");
+}
+
+// 系统设置, opened from the side menu: Escape brings the menu, and then the hall.
+TEST_F(RoomWindow, EscapeLeadsFromTheSettingsThroughTheMenuToTheHall) {
+    ASSERT_TRUE(signedInHall());
+    // The menu button: the navigation bar's leftmost.
+    ASSERT_TRUE(clickOn("the menu button", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* bar = d.find("NavigationBar");
+        if (bar == nullptr) return nullptr;
+        const ShownView* left = nullptr;
+        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+            if (v->cls == "Button" && (left == nullptr || v->x < left->x)) left = v;
+        return left;
+    }));
+    ASSERT_TRUE(clickOn("Label", "系统设置"));
+    ASSERT_TRUE(waitFor("the settings", [](const WindowDump& d) { return d.front == "SetView"; }));
+    EXPECT_TRUE(escapeLeadsTo("MeunViewController"));
     EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
 }
 

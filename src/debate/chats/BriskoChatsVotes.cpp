@@ -220,6 +220,7 @@ void BriskoChatsVotes::showSupportView() {
         panel->setFrame({0, 0, 320, 1});
         panel->setHidden(false);
         if (menu) menu->setHidden(true);
+        beWayBackWhileShown(true);
         View::animateWithDurationAnimationsCompletion(
             0.3,
             [panel, h] {
@@ -229,20 +230,43 @@ void BriskoChatsVotes::showSupportView() {
                 if (auto self = weak.lock()) self->m_isShowSupportView = true;
             });
     } else {
-        setFollowDefault(false);
-        View::animateWithDurationAnimationsCompletion(
-            0.3,
-            [panel, h] {
-                panel->setFrame({0, kBarHeight, 320, h - kBarHeight});
-            },
-            [weak, panel](bool) {
-                auto self = weak.lock();
-                if (!self) return;
-                self->m_isShowSupportView = false;
-                panel->setHidden(true);
-                if (const auto& bar = self->m_screen.input().rneBar()) bar->setHidden(false);
-            });
+        foldSupportView();
     }
+}
+
+void BriskoChatsVotes::foldSupportView() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!m_supportView) return;
+    const double h = m_screen.tFrame().size.height;
+    auto panel = m_supportView;
+    std::weak_ptr<BriskoChatsVotes> weak = m_screen.share(*this);
+    setFollowDefault(false);
+    beWayBackWhileShown(false);
+    View::animateWithDurationAnimationsCompletion(
+        0.3,
+        [panel, h] {
+            panel->setFrame({0, kBarHeight, 320, h - kBarHeight});
+        },
+        [weak, panel](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_isShowSupportView = false;
+            panel->setHidden(true);
+            if (const auto& bar = self->m_screen.input().rneBar()) bar->setHidden(false);
+        });
+}
+
+void BriskoChatsVotes::beWayBackWhileShown(bool shown) {
+    if (!m_supportView) return;
+    if (!shown) {
+        m_supportView->setWayBack({});
+        return;
+    }
+    // Going back folds the panel, as its fold button does.
+    std::weak_ptr<BriskoChatsVotes> weak = m_screen.share(*this);
+    m_supportView->setWayBack([weak] {
+        if (auto self = weak.lock()) self->foldSupportView();
+    });
 }
 
 void BriskoChatsVotes::gestureClick(PanGestureRecognizer& pan) {
@@ -278,6 +302,7 @@ void BriskoChatsVotes::endPanelDrag() {
         m_isShowSupportView = true;
         if (menu) menu->setHidden(true);
     }
+    beWayBackWhileShown(!close);
     View::animateWithDurationAnimations(0.5, [panel, h, close] {
         panel->setFrame({0, close ? -(h - kBarHeight) : kBarHeight, 320, h - kBarHeight});
     });

@@ -37,7 +37,9 @@ public:
     void applyVoteState();
 
     void supportBarSelected();
+    // Unfolds the support panel, or folds it when it is shown.
     void showSupportView();
+    void foldSupportView();
     void gestureClick(platform::ui::PanGestureRecognizer& pan);
     void supportHandler(int type);
     void startFinalVote();
@@ -67,6 +69,8 @@ private:
     void showBarCounts(bool show);
     void setFollowDefault(bool follow);
     void endPanelDrag();
+    // The shown panel is a way back (View::setWayBack) that folds it.
+    void beWayBackWhileShown(bool shown);
 
     BriskoChatsController& m_screen;
     bool m_isFinalVote = false;

@@ -123,6 +123,7 @@ void ColorBarView::buildAddresseeRow(double width) {
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ColorBarViewDelegate::colorDownFromColorView),
                           ui::ControlEvent::TouchUpInside);
+    m_closeBtn->beWayBack();  // Escape closes the raised picker
     addSubview(m_closeBtn);
     InputBarParts::addDivider(*this, 37, width);
 }

@@ -104,6 +104,7 @@ void GiftView::build() {
         if (auto d = s.m_delegate.lock()) d->giftDownFromGiftView();
     });
     m_closeBtn->setShowsTouchWhenHighlighted(false);
+    m_closeBtn->beWayBack();  // Escape closes the raised picker
     m_closeBtn->setBackgroundImageForState(ui::Image::imageNamed("voteclose.png"), ui::ControlStates::Normal);
 }
 

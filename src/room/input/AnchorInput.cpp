@@ -58,6 +58,16 @@ void AnchorInput::createFaceView() {
     if (m_face) m_face->removeFromSuperview();
     m_face = faceImageView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 82});
     m_face->setButtons();
+    // Going back while the emoticons are up takes them down: the bar they serve stays raised,
+    // as it is for typing.
+    m_face->setWayBack([this, weak = m_screen.weak()] {
+        if (!weak.lock()) return;
+        switch (m_tool.which()) {
+            case RoomTool::Notice: m_calls.noticeAction(); break;
+            case RoomTool::LoudSpeaker: m_calls.loudSpeakerAction(); break;
+            default: chatAction(); break;
+        }
+    });
     m_screen.view()->addSubview(m_face);
     m_screen.view()->sendSubviewToBack(m_face);
 }

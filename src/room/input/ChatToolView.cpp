@@ -109,6 +109,7 @@ void ChatToolView::buildAddresseeRow(double width) {
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(nullptr, InputBarParts::delegateAction(self, &ChatToolViewDelegate::faceDown),
                           ui::ControlEvent::TouchUpInside);
+    m_closeBtn->beWayBack();  // Escape closes the raised bar
     addSubview(m_closeBtn);
     InputBarParts::addDivider(*this, 37, width);
 }

@@ -36,6 +36,7 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(nullptr, InputBarParts::barAction(self, &RoomInputBar::closePressed),
                           ui::ControlEvent::TouchUpInside);
+    m_closeBtn->beWayBack();  // Escape closes the raised bar
     addSubview(m_closeBtn);
     InputBarParts::addDivider(*this, 37, width);
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{210, 42, 33, 33});

@@ -901,9 +901,10 @@ TEST(DesktopTextInputTest, InsertCountsOnlyTheCharactersTheFieldTook) {
 
 // Escape goes back the way the screens give (no window needed): a pushed screen pops; at a tab's
 // root the menu button is no way back; a presented root's close button is pressed, past the
-// space that keeps it off the edge; a screen's own cancel button is pressed unless hidden or
-// under a layer covering the window; a centre the side menu put in place leaves for the menu,
-// and the strip beside the shown menu closes it.
+// space that keeps it off the edge; a screen's own cancel button is pressed unless hidden, moved
+// off the screen (a panel lowered below its bottom edge) or under a layer covering the window; a
+// centre the side menu put in place leaves for the menu, and the strip beside the shown menu
+// then leads home; over the home it closes the menu.
 TEST(DesktopBackAction, GoesBackTheWayTheScreensGive) {
     struct Counter {
         int presses = 0;
@@ -966,24 +967,31 @@ TEST(DesktopBackAction, GoesBackTheWayTheScreensGive) {
         EXPECT_EQ(close.presses, 1);
     }
     {
-        SCOPED_TRACE("a screen's own cancel button, not a hidden one, not one under a covering layer");
+        SCOPED_TRACE(
+            "a screen's own cancel button, not a hidden one, not one off the screen, not one under a "
+            "covering layer");
         fresh();
-        Counter cancel, hidden;
+        Counter cancel, hidden, lowered;
         auto a = screen();
         a->view()->addSubview(cancel.button(true));
         auto gone = hidden.button(true);
         gone->setHidden(true);
         a->view()->addSubview(gone);
+        // A panel put below the screen's bottom edge, its close button with it.
+        auto panel = View::make(Rect(0, Screen::mainScreen().bounds().height(), 320, 200));
+        panel->addSubview(lowered.button(true));
+        a->view()->addSubview(panel);
         auto window = show(a);
         EXPECT_TRUE(DesktopBackAction::perform());
         EXPECT_EQ(cancel.presses, 1);
         EXPECT_EQ(hidden.presses, 0);
+        EXPECT_EQ(lowered.presses, 0);
         window->addSubview(View::make(window->bounds()));
         EXPECT_FALSE(DesktopBackAction::perform());
         EXPECT_EQ(cancel.presses, 1);
     }
     {
-        SCOPED_TRACE("a centre the side menu put in place leaves for the menu, which its strip closes");
+        SCOPED_TRACE("a centre the side menu put in place leaves for the menu, whose strip leads home");
         fresh();
         auto home = NavigationController::initWithRootViewController(screen());
         auto menu = SideMenuController::initWithRootViewController(home);
@@ -996,6 +1004,14 @@ TEST(DesktopBackAction, GoesBackTheWayTheScreensGive) {
         window->layoutIfNeeded();
         EXPECT_TRUE(DesktopBackAction::perform());
         EXPECT_FALSE(menu->isLeftShown());
+        EXPECT_TRUE(menu->isHomeShown());
+        // Over the home, the strip only closes the menu.
+        menu->showLeftController(false);
+        window->layoutIfNeeded();
+        EXPECT_TRUE(DesktopBackAction::perform());
+        EXPECT_FALSE(menu->isLeftShown());
+        EXPECT_TRUE(menu->isHomeShown());
+        EXPECT_FALSE(DesktopBackAction::perform());
     }
     fresh();
 }

@@ -102,6 +102,11 @@ void PopoutMenu::open() {
     if (m_open) return;
     m_open = true;
     for (auto& item : m_items) item->setHidden(false);
+    // Going back closes the open menu.
+    std::weak_ptr<PopoutMenu> weak = std::static_pointer_cast<PopoutMenu>(shared_from_this());
+    setWayBack([weak] {
+        if (auto m = weak.lock()) m->close();
+    });
     setNeedsLayout();
     layoutIfNeeded();
     auto self = shared_from_this();
@@ -112,6 +117,7 @@ void PopoutMenu::close() {
     if (!m_open) return;
     m_open = false;
     for (auto& item : m_items) item->setHidden(true);
+    setWayBack({});
     setNeedsLayout();
     layoutIfNeeded();
     auto self = shared_from_this();
@@ -134,6 +140,11 @@ std::shared_ptr<View> PopoutMenu::hitTest(Point point) {
     // The menu's own area passes touches through, except while open (a tap closes it).
     if (hit.get() == this && !m_open) return nullptr;
     return hit;
+}
+
+void PopoutMenu::touchesBegan(const Touches&) {
+    // A touch beside the open menu's items closes it.
+    close();
 }
 
 }  // namespace platform::ui

@@ -1,7 +1,9 @@
 #pragma once
 // A pop-out menu: a start button that, tapped, fans its items out around it; tapping an
 // item closes the menu and tells the delegate the item's index. The menu view covers the
-// area it is given (the screen's view); while closed only the start button takes touches.
+// area it is given (the screen's view); while closed only the start button takes touches,
+// while open a touch anywhere else in the area closes it (and goes no further), and so does
+// going back (View::setWayBack).
 // An item shows its pictures; its name lies outside it, beyond it as seen from the start
 // button, in dark text on a light tag that reads over whatever is below.
 
@@ -59,6 +61,7 @@ public:
     void close();
 
     std::shared_ptr<View> hitTest(Point point) override;
+    void touchesBegan(const Touches& touches) override;
     void layoutSubviews() override;
     std::string className() const override { return "PopoutMenu"; }
 

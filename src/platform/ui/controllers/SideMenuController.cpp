@@ -43,8 +43,18 @@ void SideMenuController::placeRoot() {
     if (m_leftShown) {
         if (!m_tapCatcher) {
             m_tapCatcher = std::make_shared<Control>();
-            m_tapCatcher->beWayBack();  // going back closes the menu
             std::weak_ptr<ViewController> weak = weak_from_this();
+            // Going back closes the menu over the home; over a centre put there from the menu
+            // (itself left for the menu) it leads home, so that going back always ends there.
+            m_tapCatcher->setWayBack([weak] {
+                auto self = std::static_pointer_cast<SideMenuController>(weak.lock());
+                if (!self) return;
+                auto home = self->m_home.lock();
+                if (home && !self->isHomeShown())
+                    self->setRootControllerAnimated(home, true);
+                else
+                    self->showRootController(true);
+            });
             m_tapCatcher->addAction(
                 [weak](const std::shared_ptr<Control>&) {
                     if (auto self = std::static_pointer_cast<SideMenuController>(weak.lock()))

@@ -1,7 +1,8 @@
 #pragma once
 // A centre screen over a left menu. Showing the menu slides the centre 270 points to the
 // right and puts the menu under it; a tap on the uncovered strip of the centre, or
-// showRootController, slides it back (and so does going back, the desktop's Escape). Animated,
+// showRootController, slides it back (and so does going back, the desktop's Escape, over the
+// home; over another centre going back puts the home in its place). Animated,
 // the slide takes kSlideSeconds and the menu leaves once the centre covers it again. Replacing
 // the centre keeps the container where it is and brings the centre back into place. The centre
 // the container was made with is its home; any other was put there from the menu.

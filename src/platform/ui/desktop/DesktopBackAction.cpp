@@ -28,6 +28,17 @@ bool cancelAlert() {
 
 bool shown(const View& view) { return !view.isHidden() && view.alpha() > 0.01; }
 
+// Whether some of `view` lies on its window's screen: a panel moved below the bottom edge (a
+// room's lowered bar or picker) is not seen.
+bool onScreen(const View& view) {
+    const View* window = &view;
+    while (window->superview()) window = window->superview().get();
+    const Rect box = view.convertRectToView(view.bounds(), window);
+    const Rect screen = window->bounds();
+    return box.maxX() > screen.minX() && box.minX() < screen.maxX() && box.maxY() > screen.minY() &&
+           box.minY() < screen.maxY();
+}
+
 // The front-most shown view of `view`'s subtree with a way back of its own: the later subviews
 // lie over the earlier ones.
 std::shared_ptr<View> wayBackIn(const std::shared_ptr<View>& view) {
@@ -35,7 +46,7 @@ std::shared_ptr<View> wayBackIn(const std::shared_ptr<View>& view) {
     const auto& subs = view->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
         if (auto found = wayBackIn(*it)) return found;
-    return view->hasWayBack() ? view : nullptr;
+    return view->hasWayBack() && onScreen(*view) ? view : nullptr;
 }
 
 // The last navigation bar shown in `view`'s subtree, depth first (the one drawn on top). A bar

@@ -2,7 +2,7 @@
 // What the Escape key does in the desktop window: going back, as the screens let a person go
 // back. In this order:
 //   1. an alert or action sheet on top is cancelled (its cancel button, else its first);
-//   2. the front-most shown view with a way back of its own (View::setWayBack: a screen's own
+//   2. the front-most shown view on the screen with a way back of its own (View::setWayBack: a screen's own
 //      cancel button, a panel's or a pop-up's close, the strip that closes the side menu) gets
 //      it;
 //   3. editing ends and the topmost navigation bar on the screen goes back: its first left bar
