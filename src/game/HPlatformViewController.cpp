@@ -96,6 +96,12 @@ void HPlatformViewController::viewDidLoad() {
     m_spinner->setFrame({bounds.width() / 2 - 20, bounds.height() / 2 - 20, 40, 40});
     m_spinner->startAnimating();
     view()->addSubview(m_spinner);
+    // Going back (the desktop's Escape) leaves the page as its "hp://exit" link does: back to
+    // the screen that opened it.
+    std::weak_ptr<HPlatformViewController> weakPage = self();
+    view()->setWayBack([weakPage] {
+        if (auto page = weakPage.lock()) page->leavePage();
+    });
 
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<HPlatformViewController> weak = self();
@@ -496,15 +502,19 @@ bool HPlatformViewController::webViewShouldStartLoadWithRequestNavigationType(ui
         return true;
     }
     if (type == ui::WebViewNavigationType::LinkClicked && address == kExitAddress) {
-        // The page may lose its last owner here: it stays alive until this call has unwound.
-        auto keep = self();
-        platform::dispatch::async(platform::dispatch::mainQueue(), [keep] {});
-        HPlatformLibrary::dismissModalViewController();
-        bStop = true;
-        stopDownloadThread();
+        leavePage();
         return false;
     }
     return true;
+}
+
+void HPlatformViewController::leavePage() {
+    // The page may lose its last owner here: it stays alive until this call has unwound.
+    auto keep = self();
+    platform::dispatch::async(platform::dispatch::mainQueue(), [keep] {});
+    HPlatformLibrary::dismissModalViewController();
+    bStop = true;
+    stopDownloadThread();
 }
 
 void HPlatformViewController::webViewDidFinishLoad(ui::WebView& webView) {

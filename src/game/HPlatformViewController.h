@@ -3,7 +3,8 @@
 // bridge handlers (the game-server connection, sounds and music, alerts) and is called back
 // ("connectSocketSuccess();", "getDataBySocket(head,result);", "getOrientation()"). The page
 // watches the addresses it loads: the platform's login redirect is posted as
-// "NotifyHPlatformLoginFailed", and the link "hp://exit" closes the page.
+// "NotifyHPlatformLoginFailed", and the link "hp://exit" closes the page (so does going back,
+// the desktop's Escape).
 //
 // Sounds are cached in documents under "<param3>-<param2>"; a missing one is queued once per
 // address and fetched, one at a time, by the page's download thread. Names that would leave
@@ -105,6 +106,8 @@ private:
     void soundOff();
     void gameAlert(const platform::Value& data);
     void exitGame();
+    // Closes the page, as its "hp://exit" link does.
+    void leavePage();
     void closeSocket();
     // At the program's end: the connection closed and its threads waited for.
     void endSocket();

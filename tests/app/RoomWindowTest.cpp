@@ -235,4 +235,14 @@ TEST_F(RoomWindow, EscapeLeadsFromTheSettingsThroughTheMenuToTheHall) {
     EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
 }
 
+// The game lobby, opened from the hall's 游戏中心 banner: Escape leaves it for the hall, as its
+// 退出 does.
+TEST_F(RoomWindow, EscapeLeavesTheGameLobby) {
+    ASSERT_TRUE(signedInHall());
+    ASSERT_TRUE(
+        clickOn("the 游戏中心 banner", [](const WindowDump& d) { return inside(d, "Carousel", "WebImageView"); }));
+    ASSERT_TRUE(waitFor("the game lobby", [](const WindowDump& d) { return d.front == "HPlatformViewController"; }));
+    EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
+}
+
 }  // namespace
