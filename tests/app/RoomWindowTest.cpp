@@ -165,8 +165,8 @@ TEST_F(RoomWindow, AMissingCameraLeavesTheRoomItsWayBack) {
 }
 
 // Escape in the room closes what lies in front first: the emoticons (the chat bar stays), the
-// chat bar, the gift picker, the debate's support panel and the open quick menu, each leaving the
-// room as it is; then it leaves the room.
+// chat bar, the gift picker's person wheel (the picker stays), the gift picker, the debate's
+// support panel and the open quick menu, each leaving the room as it is; then it leaves the room.
 TEST_F(RoomWindow, EscapeClosesTheFrontMostPanelBeforeLeavingTheRoom) {
     ASSERT_TRUE(enterRoom());
     ASSERT_TRUE(quickMenu("聊天"));
@@ -187,7 +187,11 @@ TEST_F(RoomWindow, EscapeClosesTheFrontMostPanelBeforeLeavingTheRoom) {
     EXPECT_TRUE(escapeCloses("the chat bar", [](const WindowDump& d) { return !d.shows("ChatToolView"); }));
 
     ASSERT_TRUE(quickMenu("礼物"));
-    ASSERT_TRUE(waitFor("the gift picker", [](const WindowDump& d) { return d.shows("GiftView"); }));
+    ASSERT_TRUE(clickOn("the gift picker's person",
+                        [](const WindowDump& d) { return inside(d, "GiftView", "Button", "所有人"); }));
+    ASSERT_TRUE(waitFor("the person wheel", [](const WindowDump& d) { return d.shows("WDActionSheet"); }));
+    EXPECT_TRUE(escapeCloses("the person wheel",
+                             [](const WindowDump& d) { return !d.shows("WDActionSheet") && d.shows("GiftView"); }));
     EXPECT_TRUE(escapeCloses("the gift picker", [](const WindowDump& d) { return !d.shows("GiftView"); }));
 
     ASSERT_TRUE(openQuickMenu());

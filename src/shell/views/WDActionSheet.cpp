@@ -41,6 +41,10 @@ void WDActionSheet::build() {
     // A tap on the picker turns its wheel: the sheet's own tap leaves the picker its touches.
     tap->setCancelsTouchesInView(false);
     addGestureRecognizer(tap);
+    // Going back (the desktop's Escape) cancels the sheet, as its 取消 does.
+    setWayBack([weak] {
+        if (auto self = weak.lock()) self->tappedCancel();
+    });
 
     m_backGroundView = View::make({0, screen.height, screen.width, kPanelHeight});
     m_backGroundView->setBackgroundColor(Color{241 / 255.0, 242 / 255.0, 245 / 255.0, 1});
