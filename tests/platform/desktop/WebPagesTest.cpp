@@ -15,6 +15,7 @@
 #include "peers/game/GamePeer.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessThreads.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -36,6 +37,7 @@
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>
+#include <jsc/jsc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -339,6 +341,38 @@ TEST_F(WebPagesTest, SynchronousScriptsAnswerWithinTheirBound) {
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("null"), "");
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("nosuchfunction()"), "");
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.querySelector('p').textContent"), "页");
+}
+
+// JavaScriptCore in the program's process (the pages' answers and messages come in there; their scripts run in
+// WebKit's web process) collects on the main thread alone: no collector thread and no helpers, which by default stayed
+// ten seconds after each collection and so were still running when the window closed within them. The kernel keeps
+// the last 15 bytes of WebKit's names for them, "JSC Heap Collector Thread" and "HeapHelper".
+TEST_F(WebPagesTest, JavaScriptInTheProgramsProcessCollectsWithoutThreadsOfItsOwn) {
+    host->prepareWebPages();
+    ASSERT_TRUE(runUntil([&] { return host->webPagesPrepared(); }));
+    JSCContext* context = jsc_context_new();  // a machine as the one the answers come in
+    const auto evaluate = [&](const char* script) {
+        JSCValue* value = jsc_context_evaluate(context, script, -1);
+        gchar* text = jsc_value_to_string(value);
+        std::string out = text != nullptr ? text : "";
+        g_free(text);
+        g_object_unref(value);
+        return out;
+    };
+    // Values made and dropped, the main loop turning between, until collections have taken thirty of those whose end
+    // is watched (each one made among a turn's values).
+    evaluate("var collected = 0, watch = new FinalizationRegistry(() => ++collected);");
+    const bool collected = runUntil([&] {
+        return evaluate(
+                   "var made = []; for (var i = 0; i < 2000; ++i) made.push({ n: i }); watch.register({}, 0);"
+                   "made = null; collected >= 30") == "true";
+    });
+    std::vector<std::string> collectors;
+    for (const auto& thread : platform::processThreads())
+        if (thread.name == "HeapHelper" || thread.name == "ollector Thread") collectors.push_back(thread.name);
+    g_object_unref(context);
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(fmt::format("{}", fmt::join(collectors, ", ")), "");
 }
 
 // A page covered from its start by a screen's progress box, which the screen takes away when

@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,30 @@ constexpr guint kCatchUpBoundMs = 250;
 // context answers come in is (WebKitPage), and for the same reason: its machine's teardown would run from a later
 // dispatch.
 JSCContext* g_firstJavaScriptMachine = nullptr;
+
+// JavaScriptCore in this process holds only what the pages hand over (their scripts' answers and their messages; the
+// pages' own scripts run in WebKit's web process, whose collections keep their threads). These few values are collected
+// on the main thread, in the allocation that calls for a collection (a millisecond or two for such heaps): none timed
+// by JavaScriptCore's timers (those ran on a collector thread of the machine's once the main thread let go of the
+// heap), none concurrent, with one marker. By default a collection here started that collector thread and seven helpers
+// for the process, which end only ten seconds after their last collection: a window closed within them left them
+// running at the program's exit, and the window's end waited half a second for them in vain. Set once, before the
+// process's first machine, whose heap reads them as it is made. The timers' switch is JavaScriptCore's own, outside its
+// headers.
+void collectJavaScriptOnTheMainThread() {
+    static const bool set = [] {
+        auto* noTimers = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "JSDisableGCTimer"));
+        if (noTimers != nullptr) noTimers();
+        const bool alone = jsc_options_set_boolean("useConcurrentGC", FALSE) != FALSE;
+        const bool oneMarker = jsc_options_set_uint("numberOfGCMarkers", 1) != FALSE;
+        const bool done = noTimers != nullptr && alone && oneMarker;
+        if (!done)
+            log("web pages: JavaScriptCore may collect here on threads of its own, which outlive a window "
+                "closed within ten seconds of a collection");
+        return done;
+    }();
+    (void)set;
+}
 
 // Whether bubblewrap can make the sandbox here (containers often lack user namespaces).
 bool sandboxCanRun() {
@@ -175,6 +200,7 @@ bool WebKitPages::prepareStep() {
     }
     if (!m_javaScriptReady)
         return step("JavaScriptCore", [&] {
+            collectJavaScriptOnTheMainThread();
             JSStringRelease(JSStringCreateWithUTF8CString(""));
             m_javaScriptReady = true;
         });
@@ -299,6 +325,7 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
 }
 
 void WebKitPages::makeContext() {
+    collectJavaScriptOnTheMainThread();
     webkitallocator::resumeThread();
     if (m_sandboxCheck.joinable()) m_sandboxCheck.join();
     if (!sandboxAnswer() && m_sandboxAnswer && m_sandboxAnswer->load() >= 0)
