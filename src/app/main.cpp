@@ -49,16 +49,16 @@ void noteThreadsBeforeMain() {
 
 void reportThreadsLeft() {
 #ifndef __SANITIZE_THREAD__
-    std::string names;
-    int count = 0;
-    for (const auto& thread : platform::processThreads()) {
+    std::vector<platform::ProcessThread> left;
+    for (auto& thread : platform::processThreads()) {
         if (thread.id == std::to_string(::getpid()) || platform::isToolkitThread(thread.name) ||
             threadsBeforeMain().count(thread.id) || platform::LibraryThreads::isLibraryThread(thread.id))
             continue;
-        ++count;
-        names += (names.empty() ? "" : ", ") + thread.name;
+        left.push_back(std::move(thread));
     }
-    if (count > 0) std::fprintf(stderr, "corvina: %d threads still running at exit (%s)\n", count, names.c_str());
+    if (!left.empty())
+        std::fprintf(stderr, "corvina: %zu threads still running at exit: %s\n", left.size(),
+                     platform::describeThreads(left).c_str());
 #endif
 }
 

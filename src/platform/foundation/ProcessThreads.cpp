@@ -1,5 +1,6 @@
 #include "platform/foundation/ProcessThreads.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,26 @@ std::vector<ProcessThread> processThreads() {
         ProcessThread thread{it->path().filename().string(), {}};
         std::getline(in, thread.name);
         out.push_back(std::move(thread));
+    }
+    return out;
+}
+
+std::string describeThreads(const std::vector<ProcessThread>& threads) {
+    constexpr size_t kKernelNameBytes = 15;
+    std::vector<std::pair<std::string, int>> names;  // in the order first seen
+    for (const auto& thread : threads) {
+        auto same = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == thread.name; });
+        if (same == names.end())
+            names.emplace_back(thread.name, 1);
+        else
+            ++same->second;
+    }
+    std::string out;
+    for (const auto& [name, count] : names) {
+        if (!out.empty()) out += ", ";
+        out += "\"" + name + "\"";
+        if (name.size() >= kKernelNameBytes) out += " (its name cut to 15 bytes)";
+        if (count > 1) out += " ×" + std::to_string(count);
     }
     return out;
 }

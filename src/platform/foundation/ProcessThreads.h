@@ -16,6 +16,12 @@ struct ProcessThread {
 
 std::vector<ProcessThread> processThreads();
 
+// The threads' names as a person reads them: each name once, quoted, with how many threads bear it when more than one
+// ("HeapHelper" ×7). The kernel keeps at most 15 bytes of a name, and a library that names its threads longer cuts the
+// name to fit (WebKit keeps the end: JavaScriptCore's "JSC Heap Collector Thread" reads "ollector Thread", GLib keeps
+// the start): a name of those 15 bytes is said to be cut.
+std::string describeThreads(const std::vector<ProcessThread>& threads);
+
 // Whether a thread of that name is one the window's toolkit keeps for the whole process
 // (GLib's main-context worker and thread pool, its D-Bus and settings threads): not ours to end.
 bool isToolkitThread(const std::string& name);

@@ -304,22 +304,23 @@ void WebKitPages::end(std::chrono::nanoseconds bound) {
         return std::string();
     }();
     const auto left = [&] {
-        std::string names;
-        for (const auto& thread : processThreads())
+        std::vector<ProcessThread> threads;
+        for (auto& thread : processThreads())
             if (!m_threadsBefore.count(thread.id) && thread.name != program && !isToolkitThread(thread.name) &&
                 !LibraryThreads::isLibraryThread(thread.id))
-                names += (names.empty() ? "" : ", ") + thread.name;
-        return names;
+                threads.push_back(std::move(thread));
+        return threads;
     };
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    std::string waiting = left();
+    std::vector<ProcessThread> waiting = left();
     while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
         g_usleep(2000);
         waiting = left();
     }
-    if (!waiting.empty()) logf("web pages: WebKit's threads still running after its context went: {}", waiting);
+    if (!waiting.empty())
+        logf("web pages: WebKit's threads still running after its context went: {}", describeThreads(waiting));
     m_threadsBefore.clear();
     webkitallocator::suspendThread();
 }
