@@ -126,11 +126,9 @@ struct DesktopWindowSignals {
     static gboolean close(GtkWidget* window, GdkEvent*, gpointer data) {
         DesktopWindow& self = host(data);
         log("desktop window: closed");
-        if (self.m_onClose) {
-            self.m_onClose();
-        } else {
-            gtk_widget_hide(window);
-        }
+        // The window goes at once: what closing it does (the program's end) follows behind.
+        gtk_widget_hide(window);
+        if (self.m_onClose) self.m_onClose();
         return TRUE;
     }
 };

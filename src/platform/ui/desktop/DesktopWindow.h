@@ -114,7 +114,7 @@ public:
     // does, so that its first page's showing does not hold the main loop for WebKit's start.
     void prepareWebPages();
     bool webPagesPrepared() const;
-    // What closing the window does (the program ends itself); until set, closing hides it.
+    // What closing the window does once it is hidden (the program ends itself); until set, closing only hides it.
     void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
 
 private:
