@@ -41,9 +41,9 @@ bool DataRoot::open(const std::string& home, Default fallback, std::string& erro
         m_path = pattern;
         m_temporary = true;
     } else {
-        fs::create_directories(chosen, ec);
-        if (ec || !fs::is_directory(chosen)) {
-            error = "cannot use " + chosen + " as the data root" + (ec ? ": " + ec.message() : "");
+        std::string reason;
+        if (!platform::paths::ensureFolder(chosen, &reason)) {
+            error = "cannot use " + chosen + " as the data root" + (reason.empty() ? "" : ": " + reason);
             return false;
         }
         m_path = fs::absolute(chosen, ec);

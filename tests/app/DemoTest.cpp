@@ -444,6 +444,19 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_TRUE(isEmptyFolder(box.tmp));
     EXPECT_TRUE(isEmptyFolder(box.home));
     EXPECT_TRUE(fs::exists(home / "corvina.log"));
+    // Every folder the visit made in its data root is the user's alone, as its files are.
+    size_t folders = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (entry.is_symlink()) continue;
+        if (entry.is_directory()) {
+            ++folders;
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all) << entry.path();
+        } else {
+            EXPECT_EQ(entry.status().permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+                << entry.path();
+        }
+    }
+    EXPECT_GE(folders, 8u);
 }
 
 // SIGINT or SIGTERM sent when a line of the transcript appears; the step after it must not be

@@ -60,6 +60,10 @@ bool secretName(std::string_view name) {
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (std::string_view word : {"pwd", "passw", "token", "secret"})
         if (lower.find(word) != std::string::npos) return true;
+    // The device's identifiers, by their whole names (the hardware address, the advertising
+    // and vendor identifiers, a digest of one): "mac" inside another word is no identifier.
+    for (std::string_view id : {"mac", "ifa", "idfa", "idfv", "udid", "imei"})
+        if (lower == id) return true;
     return false;
 }
 }  // namespace

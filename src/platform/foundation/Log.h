@@ -40,14 +40,15 @@ inline constexpr std::string_view kMaskedSecret = "******";
 std::string maskedSecret(bool present);
 
 // `address` for a log line: the value of every parameter after the '?' whose name speaks of
-// a secret (contains "pwd", "passw", "token" or "secret", in any case) is kMaskedSecret.
-// The rest stays as it is.
+// a secret (contains "pwd", "passw", "token" or "secret", in any case) or names one of the
+// device's identifiers ("mac", "ifa", "idfa", "idfv", "udid" or "imei", in any case) is
+// kMaskedSecret. The rest stays as it is.
 std::string maskedAddress(std::string_view address);
 
 // `line` with the value after every secret-named key masked: `pwd=…`, `password: …`,
-// `"token":"…"`, `DeviceToken = …` (a key containing "pwd", "passw", "token" or "secret", in
-// any case, then '=' or ':'). log() passes every line through it, so a secret that reaches a
-// log call by way of an address, a page or a message never reaches a log line.
+// `"token":"…"`, `DeviceToken = …`, `mac=…` (a key as maskedAddress() names them, then '='
+// or ':'). log() passes every line through it, so a secret that reaches a log call by way of
+// an address, a page or a message never reaches a log line.
 std::string maskedLine(std::string_view line);
 
 // Collects every line logged, from any thread, while it lives. Captures nest.

@@ -3,8 +3,11 @@
 #include "platform/foundation/Log.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 namespace platform::paths {
 
@@ -41,15 +44,26 @@ fs::path userHome() {
     return user;
 }
 
-bool ensureFolder(const fs::path& folder) {
+bool ensureFolder(const fs::path& folder, std::string* error) {
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
-    fs::create_directories(folder, ec);
-    if (ec && !fs::is_directory(folder)) {
-        logf("Cannot create folder {}: {}", folder.string(), ec.message());
-        return false;
+    // Each folder missing on the way is made the user's alone, as the files the program
+    // writes in them are: the data root holds saved sign-ins.
+    fs::path made;
+    for (const fs::path& part : folder) {
+        made /= part;
+        if (part.empty() || fs::is_directory(made, ec)) continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            const std::string reason = std::error_code(errno, std::generic_category()).message();
+            logf("Cannot create folder {}: {}", made.string(), reason);
+            if (error != nullptr) *error = reason;
+            return false;
+        }
     }
-    return true;
+    if (fs::is_directory(folder, ec)) return true;
+    logf("Cannot create folder {}: not a folder", folder.string());
+    if (error != nullptr) *error = "not a folder";
+    return false;
 }
 
 fs::path dataRoot() { return made(rootPath()); }

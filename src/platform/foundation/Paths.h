@@ -2,7 +2,7 @@
 // The program's folders. Everything writable lives under one data root: CORVINA_HOME, or
 // ~/.local/share/corvina. The layout follows the phone's sandbox:
 //   <root>/Documents, <root>/Library, <root>/Library/Caches, <root>/Library/Preferences, <root>/tmp
-// Folders are created on demand. The bundle (read-only resources) is CORVINA_BUNDLE, or the
+// Folders are created on demand, the user's alone (0700). The bundle (read-only resources) is CORVINA_BUNDLE, or the
 // build's resources/ folder (the repository's resources/ with the drawn picture set), or the
 // repository's resources/ folder where the build has none.
 //
@@ -11,6 +11,7 @@
 // which never touches anything beside it.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform::paths {
@@ -39,7 +40,8 @@ std::filesystem::path cacheFolder(std::string_view name);
 // number of entries removed, or -1 for a refused name.
 long clearCacheFolder(std::string_view name);
 
-// Creates `folder` and its parents; false when that fails.
-bool ensureFolder(const std::filesystem::path& folder);
+// Creates `folder` and its parents, each made 0700 (those already there keep their mode);
+// false (with the reason in `error` when given) when that fails.
+bool ensureFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
 }  // namespace platform::paths

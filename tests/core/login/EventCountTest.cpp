@@ -9,6 +9,7 @@
 #include "peers/web/UserRoutes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -176,6 +177,7 @@ TEST_F(Reports, AddressesCarryTheirValuesAsFormatted) {
          "mac=0A:1B:2C:3D:4E:5F&ifa=AAAA-1111&type=1&appid=888&series=" + series},
     };
     size_t mobile = 0, talk = 0;
+    platform::LogCapture log;
     for (const Case& c : cases) {
         c.send();
         const size_t nth = c.path == UserRoutes::kMobileInfoPath ? mobile++
@@ -183,6 +185,10 @@ TEST_F(Reports, AddressesCarryTheirValuesAsFormatted) {
                                                                  : 0;
         EXPECT_EQ(query(c.path, nth), "POST " + c.query);
     }
+    // The device's identifiers reach the service, never the log: its request lines mask them.
+    EXPECT_TRUE(log.contains("mac=******&idx=123")) << testing::PrintToString(log.lines());
+    for (const std::string& id : {udid, std::string("0A:1B:2C:3D:4E:5F"), std::string("AAAA-1111")})
+        EXPECT_FALSE(log.contains(id)) << id << "\n" << testing::PrintToString(log.lines());
 }
 
 TEST_F(Reports, PastDebateTimeIsSentOnlyWhileSignedIn) {

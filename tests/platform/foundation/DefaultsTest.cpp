@@ -3,8 +3,11 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -208,6 +211,40 @@ TEST(Paths, FoldersLiveUnderTheDataRoot) {
     ::setenv("CORVINA_HOME", root.c_str(), 1);
     EXPECT_EQ(named, absent / "Library" / "Caches");
     EXPECT_FALSE(fs::exists(absent));
+}
+
+// Every folder the program makes in a fresh data root is the user's alone, as its files are,
+// whatever the umask lets others read; one already there keeps its mode.
+TEST(Paths, EveryFolderMadeIsTheUsersAlone) {
+    const testsupport::ScopedDataRoot root;
+    ASSERT_FALSE(root.path().empty());
+    const fs::path own = root.path() / "own";
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms(0755));
+    const mode_t before = ::umask(022);
+    const std::vector<fs::path> made{paths::documents(),
+                                     paths::library(),
+                                     paths::caches(),
+                                     paths::preferences(),
+                                     paths::temporary(),
+                                     paths::cacheFolder("WebImages"),
+                                     paths::cacheFolder("a/b/c"),
+                                     root.path() / "own" / "x" / "y"};
+    EXPECT_TRUE(paths::ensureFolder(made.back()));
+    ::umask(before);
+    size_t folders = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+        if (!entry.is_directory() || entry.path() == own) continue;
+        ++folders;
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all) << entry.path();
+    }
+    EXPECT_EQ(folders, 11u);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms(0755));
+    // A file where a folder goes: no folder, and the reason.
+    std::ofstream(root.path() / "file") << "x";
+    std::string reason;
+    EXPECT_FALSE(paths::ensureFolder(root.path() / "file" / "below", &reason));
+    EXPECT_FALSE(reason.empty());
 }
 
 TEST(Paths, ClearingACacheNeverTouchesTheDatabaseBesideIt) {

@@ -354,7 +354,11 @@ TEST(LogMasking, SecretParametersOfAnAddressAreMasked) {
         const char* address;
         const char* logged;
     } cases[] = {
-        {"http://h/p?uidx=1&uid=2000&pwd=0cc175b9c0f1b6a8&udid=AB", "http://h/p?uidx=1&uid=2000&pwd=******&udid=AB"},
+        {"http://h/p?uidx=1&uid=2000&pwd=0cc175b9c0f1b6a8&udid=AB",
+         "http://h/p?uidx=1&uid=2000&pwd=******&udid=******"},
+        // The device's identifiers, by their whole names only.
+        {"http://h/domobApplication.aspx?mac=0a:1b:2c&IFA=5E2F&type=1&series=aVBob25l&machine=x&ifaddr=y",
+         "http://h/domobApplication.aspx?mac=******&IFA=******&type=1&series=aVBob25l&machine=x&ifaddr=y"},
         {"http://h/p?DeviceToken=abcd;Password=x#access_token=t",
          "http://h/p?DeviceToken=******;Password=******#access_token=******"},
         {"http://h/p?PWD=1&pwd=&token", "http://h/p?PWD=******&pwd=&token"},  // nothing to hide in the last two
@@ -378,7 +382,10 @@ TEST(LogMasking, EveryLoggedLineHidesSecretValues) {
         const char* logged;
     } cases[] = {
         {"contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=0cc175b9c0f1b6a8&udid=D'>充值</a>",
-         "contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=******&udid=D'>充值</a>"},
+         "contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=******&udid=******'>充值</a>"},
+        {"POST http://h/mobile_info_return.aspx?type=4&mac=0a1b2c3d&idx=10086&ifa=5E2F4A",
+         "POST http://h/mobile_info_return.aspx?type=4&mac=******&idx=10086&ifa=******"},
+        {"m_listMacList:3 pMacList:2", "m_listMacList:3 pMacList:2"},
         {"web page load: http://h/vip.aspx?uid=2&password=abc#top",
          "web page load: http://h/vip.aspx?uid=2&password=******#top"},
         {"notificationDeviceToken: 0A1B2C3D", "notificationDeviceToken: ******"},
