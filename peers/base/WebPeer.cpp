@@ -2,8 +2,18 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -203,8 +213,216 @@ WebReply WebReply::text(Bytes body, std::string contentType, int status) {
     return r;
 }
 
-struct WebPeer::Server {
-    httplib::Server http;
+namespace {
+
+// The longest line of a request's head the HTTP library takes (its request line carries an
+// address of up to its limit, the method and the version).
+constexpr size_t kLineLimit = std::max<size_t>(CPPHTTPLIB_HEADER_MAX_LENGTH, CPPHTTPLIB_REQUEST_URI_MAX_LENGTH) + 64;
+// What is read and dropped of a refused request before its connection closes, so that the
+// client reads the refusal rather than a reset.
+constexpr size_t kDrainLimit = 1 << 20;
+
+// The bytes a kept request holds.
+size_t footprint(const WebRequest& r) {
+    size_t bytes = r.method.size() + r.path.size() + r.target.size() + r.rawQuery.size() + r.body.size();
+    for (const Fields* fields : {&r.query, &r.form, &r.headers})
+        for (const auto& [k, v] : *fields) bytes += k.size() + v.size();
+    for (const WebPart& part : r.parts) {
+        bytes += part.name.size() + part.filename.size() + part.contentType.size() + part.content.size();
+        for (const auto& [k, v] : part.headers) bytes += k.size() + v.size();
+    }
+    return bytes;
+}
+
+// A connection's stream, as the HTTP library's own, that watches each request's head go by:
+// a head of more lines, or a longer line, than the library takes is refused with 431 before the
+// library has stored it (it would store any number of header lines, and a line without end).
+class BoundedStream : public httplib::Stream {
+public:
+    BoundedStream(int sock, int readTimeoutMs, int writeTimeoutMs)
+        : m_sock(sock), m_readTimeoutMs(readTimeoutMs), m_writeTimeoutMs(writeTimeoutMs) {}
+
+    // A request's head comes next.
+    void nextRequest() {
+        m_inHead = true;
+        m_lines = 0;
+        m_lineLength = 0;
+        m_closeAfterReply = false;
+    }
+    // The connection closes once the reply to this request is sent (a refused body was not read).
+    void closeAfterReply() { m_closeAfterReply = true; }
+    bool closing() const { return m_refused || m_closeAfterReply; }
+    // Bytes already received and not yet given to the library.
+    bool buffered() const { return m_used < m_filled; }
+
+    bool is_readable() const override { return buffered() || waitFor(POLLIN, m_readTimeoutMs); }
+    bool is_writable() const override { return waitFor(POLLOUT, m_writeTimeoutMs); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (m_refused) return -1;
+        if (!buffered()) {
+            if (!waitFor(POLLIN, m_readTimeoutMs)) return -1;
+            const ssize_t n = ::recv(m_sock, m_buffer.data(), m_buffer.size(), 0);
+            if (n <= 0) return n;
+            m_used = 0;
+            m_filled = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size, m_filled - m_used);
+        if (m_inHead && !watchHead(m_buffer.data() + m_used, n)) {
+            refuse();
+            return -1;
+        }
+        std::memcpy(ptr, m_buffer.data() + m_used, n);
+        m_used += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (m_refused) return static_cast<ssize_t>(size);  // the refusal was the reply
+        if (!is_writable()) return -1;
+        return ::send(m_sock, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return m_sock; }
+
+    // Ends the connection: what the client still sends (up to kDrainLimit) read and dropped after
+    // the reply, so that it reads the reply before the connection goes.
+    void close() {
+        if (closing()) {
+            ::shutdown(m_sock, SHUT_WR);
+            std::array<char, 16384> dropped;
+            size_t drained = 0;
+            while (drained < kDrainLimit && waitFor(POLLIN, m_readTimeoutMs)) {
+                const ssize_t n = ::recv(m_sock, dropped.data(), dropped.size(), 0);
+                if (n <= 0) break;
+                drained += static_cast<size_t>(n);
+            }
+        }
+        ::shutdown(m_sock, SHUT_RDWR);
+        ::close(m_sock);
+    }
+
+private:
+    // Follows the head through `n` bytes about to be given to the library; false when it has
+    // gone over a bound. Only the line "\r\n" ends a head, as for the library.
+    bool watchHead(const char* data, size_t n) {
+        for (size_t i = 0; i < n && m_inHead; ++i) {
+            if (data[i] != '\n') {
+                if (++m_lineLength > kLineLimit) return false;
+                m_lastByte = data[i];
+                continue;
+            }
+            const bool blank = m_lineLength == 1 && m_lastByte == '\r';
+            m_lineLength = 0;
+            if (blank && m_lines > 0) {
+                m_inHead = false;
+            } else if (++m_lines > 1 + WebPeer::kHeaderLimit) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void refuse() {
+        m_refused = true;
+        static constexpr std::string_view kBody = "request header fields too large";
+        static_assert(kBody.size() == 31);
+        const std::string refusal =
+            "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\nContent-Length: 31\r\n"
+            "Connection: close\r\n\r\n" +
+            std::string(kBody);
+        std::string_view rest = refusal;
+        while (!rest.empty() && waitFor(POLLOUT, m_writeTimeoutMs)) {
+            const ssize_t n = ::send(m_sock, rest.data(), rest.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            rest.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+
+    bool waitFor(short events, int timeoutMs) const {
+        pollfd p{m_sock, events, 0};
+        int n;
+        do {
+            n = ::poll(&p, 1, timeoutMs);
+        } while (n < 0 && errno == EINTR);
+        return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    }
+
+    void address(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+        sockaddr_storage addr{};
+        socklen_t length = sizeof(addr);
+        if (name(m_sock, reinterpret_cast<sockaddr*>(&addr), &length) != 0 || addr.ss_family != AF_INET) return;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&addr);
+        std::array<char, INET_ADDRSTRLEN> text{};
+        if (::inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size()) != nullptr) ip = text.data();
+        port = ntohs(in->sin_port);
+    }
+
+    int m_sock;
+    int m_readTimeoutMs, m_writeTimeoutMs;
+    std::array<char, 4096> m_buffer{};
+    size_t m_used = 0, m_filled = 0;
+    bool m_inHead = true;
+    size_t m_lines = 0, m_lineLength = 0;
+    char m_lastByte = 0;
+    bool m_refused = false;
+    bool m_closeAfterReply = false;
+};
+
+// The stream of the connection this worker thread serves (for a handler to close it after its
+// reply).
+thread_local BoundedStream* t_stream = nullptr;
+
+// The refusal of a body over the limit; its connection closes after it (the rest of the body
+// unread).
+void tooLarge(httplib::Response& res) {
+    res.status = 413;
+    res.set_content("payload too large", "text/plain");
+    res.set_header("Connection", "close");
+    if (t_stream != nullptr) t_stream->closeAfterReply();
+}
+
+}  // namespace
+
+// The HTTP library's server with each connection read through a BoundedStream; otherwise it
+// serves a connection as the library does (up to its count of requests, each awaited up to its
+// keep-alive time).
+struct WebPeer::Server : httplib::Server {
+    httplib::Server& http = *this;
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        const auto ms = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
+        BoundedStream stream(sock, ms(read_timeout_sec_, read_timeout_usec_),
+                             ms(write_timeout_sec_, write_timeout_usec_));
+        t_stream = &stream;
+        bool served = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            if (!stream.buffered() && !awaitRequest(sock)) break;
+            stream.nextRequest();
+            bool closed = false;
+            served = process_request(stream, left == 1, closed, nullptr);
+            if (!served || closed || stream.closing()) break;
+        }
+        t_stream = nullptr;
+        stream.close();
+        return served;
+    }
+
+    // Whether a next request begins within the keep-alive time, the server still running.
+    bool awaitRequest(socket_t sock) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        while (svr_sock_ != INVALID_SOCKET) {
+            pollfd p{sock, POLLIN, 0};
+            const int n = ::poll(&p, 1, 10);
+            if (n > 0) return (p.revents & POLLIN) != 0;
+            if (n < 0 && errno != EINTR) return false;
+            if (std::chrono::steady_clock::now() >= end) return false;
+        }
+        return false;
+    }
 };
 
 WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
@@ -213,7 +431,14 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
     http.set_keep_alive_max_count(100000);
     http.set_keep_alive_timeout(1);
     http.set_tcp_nodelay(true);  // head and body go out as separate writes
-    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    http.set_payload_max_length(kBodyLimit);
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        // A body announced over the limit is refused before it is read.
+        if (req.has_header("Content-Length") &&
+            std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > kBodyLimit) {
+            tooLarge(res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // The request object is not const where the library keeps it; hiding the multipart
         // type makes the library hand us the raw body, which we cut ourselves (see above).
         auto& request = const_cast<httplib::Request&>(req);
@@ -225,7 +450,7 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    auto handler = [this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
         WebRequest request;
         request.method = req.method;
         request.path = req.path;
@@ -243,7 +468,7 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
         type =
             req.has_header(kOriginalType) ? req.get_header_value(kOriginalType) : req.get_header_value("Content-Type");
         if (req.has_header(kOriginalType)) request.headers.emplace_back("Content-Type", type);
-        request.body = req.body;
+        request.body = body;
         if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
             request.form = parseFields(request.body);
         else if (type.rfind("multipart/form-data", 0) == 0)
@@ -275,13 +500,34 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
             return true;
         });
     };
+    const auto plain = [handler](const httplib::Request& req, httplib::Response& res) { handler(req, req.body, res); };
+    // A body is read here, so that one sent in chunks stops at the limit too.
+    const auto reading = [handler](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& content) {
+        std::string body;
+        bool over = false;
+        content([&](const char* data, size_t length) {
+            over = body.size() + length > kBodyLimit;
+            if (!over) body.append(data, length);
+            return !over;
+        });
+        if (over) {
+            tooLarge(res);
+            return;
+        }
+        handler(req, body, res);
+    };
     for (const char* pattern : {".*"}) {
-        http.Get(pattern, handler);
-        http.Post(pattern, handler);
-        http.Put(pattern, handler);
-        http.Delete(pattern, handler);
-        http.Patch(pattern, handler);
-        http.Options(pattern, handler);
+        http.Get(pattern, plain);
+        http.Options(pattern, plain);
+        http.Post(pattern, plain);
+        http.Post(pattern, reading);
+        http.Put(pattern, plain);
+        http.Put(pattern, reading);
+        http.Delete(pattern, plain);
+        http.Delete(pattern, reading);
+        http.Patch(pattern, plain);
+        http.Patch(pattern, reading);
     }
     const int port = http.bind_to_any_port("127.0.0.1");
     if (port <= 0) throw std::runtime_error("WebPeer: cannot listen on 127.0.0.1");
@@ -372,6 +618,12 @@ WebReply WebPeer::answer(const WebRequest& request) {
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
+        m_keptBytes += footprint(m_requests.back());
+        while (m_requests.size() > 1 && (m_requests.size() > kKeptRequests || m_keptBytes > kKeptBytes)) {
+            m_keptBytes -= footprint(m_requests.front());
+            m_requests.pop_front();
+            ++m_dropped;
+        }
         m_cv.notify_all();
         if (auto it = m_exact.find(request.path); it != m_exact.end()) {
             handler = it->second;
@@ -416,12 +668,12 @@ WebReply WebPeer::answer(const WebRequest& request) {
 
 std::vector<WebRequest> WebPeer::requests() const {
     std::lock_guard lock(m_mutex);
-    return m_requests;
+    return {m_requests.begin(), m_requests.end()};
 }
 
 size_t WebPeer::requestCount() const {
     std::lock_guard lock(m_mutex);
-    return m_requests.size();
+    return m_dropped + m_requests.size();
 }
 
 size_t WebPeer::requestCount(std::string_view path) const {
@@ -430,21 +682,28 @@ size_t WebPeer::requestCount(std::string_view path) const {
     return std::count_if(m_requests.begin(), m_requests.end(), [&](const WebRequest& r) { return r.path == p; });
 }
 
+size_t WebPeer::keptBytes() const {
+    std::lock_guard lock(m_mutex);
+    return m_keptBytes;
+}
+
 std::optional<WebRequest> WebPeer::waitRequest(size_t index, Timeout timeout) const {
     std::unique_lock lock(m_mutex);
-    if (!m_cv.wait_for(lock, timeout, [&] { return m_requests.size() > index; })) return std::nullopt;
-    return m_requests[index];
+    if (!m_cv.wait_for(lock, timeout, [&] { return m_dropped + m_requests.size() > index; })) return std::nullopt;
+    if (index < m_dropped) return std::nullopt;
+    return m_requests[index - m_dropped];
 }
 
 std::optional<WebRequest> WebPeer::waitPath(std::string_view path, Timeout timeout, size_t nth) const {
     const std::string p = normalise(std::string(path));
     std::unique_lock lock(m_mutex);
     std::optional<WebRequest> found;
-    size_t scanned = 0, seen = 0;
+    size_t scanned = 0, seen = 0;  // scanned counts every request, kept or not
     m_cv.wait_for(lock, timeout, [&] {
-        for (; scanned < m_requests.size(); ++scanned) {
-            if (m_requests[scanned].path == p && seen++ == nth) {
-                found = m_requests[scanned];
+        for (scanned = std::max(scanned, m_dropped); scanned < m_dropped + m_requests.size(); ++scanned) {
+            const WebRequest& r = m_requests[scanned - m_dropped];
+            if (r.path == p && seen++ == nth) {
+                found = r;
                 return true;
             }
         }

@@ -1,8 +1,14 @@
 #pragma once
 // A loopback web server (HTTP/1.1 on 127.0.0.1, port chosen by the kernel) for the web
-// service tests. Routes answer with scripted replies; every request is kept with its decoded
-// query, form fields and multipart parts; replies can be delayed, given another status,
+// service tests. Routes answer with scripted replies; the latest requests are kept with their
+// decoded query, form fields and multipart parts; replies can be delayed, given another status,
 // sent in chunks or as any content type; a folder can be served as static files.
+//
+// What any local program sends it stays bounded: a body over kBodyLimit is refused with 413
+// (by its Content-Length before it is read, a chunked one once it grows over), a request head
+// of more than kHeaderLimit header lines, or with a line longer than the HTTP library takes,
+// with 431 as it arrives; neither reaches a route or the kept requests, and the connection
+// closes. The kept requests are the latest kKeptRequests, holding no more than kKeptBytes.
 //
 // Handlers run on the server's worker threads; everything may be called from any thread.
 
@@ -10,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -73,6 +80,15 @@ class WebPeer {
 public:
     using Handler = std::function<WebReply(const WebRequest&)>;
 
+    // The largest body taken.
+    static constexpr size_t kBodyLimit = 16 << 20;
+    // The most header lines a request's head has.
+    static constexpr size_t kHeaderLimit = 100;
+    // The requests kept: the latest this many, their bytes (bodies, parts, fields, headers)
+    // no more than kKeptBytes; the older go first.
+    static constexpr size_t kKeptRequests = 1000;
+    static constexpr size_t kKeptBytes = 64 << 20;
+
     WebPeer();   // serving when it returns
     ~WebPeer();  // stops, cutting every delay short
     WebPeer(const WebPeer&) = delete;
@@ -100,11 +116,18 @@ public:
     // peer's shutdown then waits up to a second for idle ones).
     void setKeepAlive(bool keepAlive);
 
+    // The kept requests, the oldest first.
     std::vector<WebRequest> requests() const;
+    // Every request a route or a file answered, kept or not.
     size_t requestCount() const;
+    // The kept requests for `path`.
     size_t requestCount(std::string_view path) const;
+    // What the kept requests hold (see kKeptBytes).
+    size_t keptBytes() const;
+    // The request numbered `index` (from 0) among all requestCount() counts; nothing when it
+    // did not come in time, or is no longer kept.
     std::optional<WebRequest> waitRequest(size_t index, Timeout timeout = kDefaultWait) const;
-    // The `nth` (0-based) request for `path`.
+    // The `nth` (0-based) kept request for `path`.
     std::optional<WebRequest> waitPath(std::string_view path, Timeout timeout = kDefaultWait, size_t nth = 0) const;
 
 private:
@@ -120,7 +143,10 @@ private:
     std::vector<std::pair<std::string, std::filesystem::path>> m_dirs;
     std::map<std::string, int> m_statuses;
     std::map<std::string, Timeout> m_delays;
-    std::vector<WebRequest> m_requests;
+    // The kept requests; m_dropped went before them.
+    std::deque<WebRequest> m_requests;
+    size_t m_dropped = 0;
+    size_t m_keptBytes = 0;
     bool m_stopping = false;
     bool m_keepAlive = false;
 

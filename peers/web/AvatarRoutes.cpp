@@ -1,16 +1,43 @@
 #include "peers/web/AvatarRoutes.h"
 
+#include <algorithm>
+#include <cctype>
+#include <deque>
 #include <map>
 #include <mutex>
-#include <set>
 
 namespace peers {
 
+namespace {
+
+// A key as the client makes one (a cipher in hexadecimal): letters and digits only, so that
+// the picture's address made of it names a file below kFacesPath and stays one JSON string.
+bool validKey(const std::string& key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The pictures kept, uploaded and saved: the latest of so many keys (one for each account).
+constexpr size_t kKeptPictures = 16;
+
+// `map[key] = value`, the oldest entry of `order` going when the map holds more than it keeps.
+void keep(std::map<std::string, std::string>& map, std::deque<std::string>& order, const std::string& key,
+          std::string value) {
+    if (map.find(key) == map.end()) order.push_back(key);
+    map[key] = std::move(value);
+    while (order.size() > kKeptPictures) {
+        map.erase(order.front());
+        order.pop_front();
+    }
+}
+
+}  // namespace
+
 struct AvatarRoutes::State {
     std::mutex mutex;
-    std::set<std::string> uploaded;               // keys
     std::map<std::string, std::string> pictures;  // by key, the last uploaded
-    std::map<std::string, std::string> saved;     // by file name below kFacesPath
+    std::deque<std::string> uploadOrder;
+    std::map<std::string, std::string> saved;  // by file name below kFacesPath
+    std::deque<std::string> saveOrder;
     std::optional<WebReply> uploadReply;
     std::optional<WebReply> saveReply;
     bool servePictures = false;
@@ -35,18 +62,18 @@ AvatarRoutes::AvatarRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         if (act == "upload") {
             if (state->uploadReply) return *state->uploadReply;
             const WebPart* img = r.part("img");
-            if (img == nullptr || img->content.empty() || key.empty()) return WebReply::json(R"({"ret":"0"})");
-            state->uploaded.insert(key);
-            state->pictures[key] = img->content;
+            if (img == nullptr || img->content.empty() || !validKey(key)) return WebReply::json(R"({"ret":"0"})");
+            keep(state->pictures, state->uploadOrder, key, img->content);
             return WebReply::json(R"({"ret":"1"})");
         }
         if (act == "save") {
             if (state->saveReply) return *state->saveReply;
-            if (state->uploaded.count(key) == 0) return WebReply::json(R"({"ret":"0"})");
+            const auto uploaded = state->pictures.find(key);
+            if (!validKey(key) || uploaded == state->pictures.end()) return WebReply::json(R"({"ret":"0"})");
             const std::string name = key.substr(0, 8) + ".jpg";
             if (!state->servePictures)
                 return WebReply::json(R"({"ret":"1","path":"img.corvina.cn/avatar/)" + name + R"("})");
-            state->saved[name] = state->pictures[key];
+            keep(state->saved, state->saveOrder, name, uploaded->second);
             return WebReply::json(R"({"ret":"1","path":")" + state->facesRoot + name + R"("})");
         }
         return WebReply::json(R"({"ret":"0"})");

@@ -150,6 +150,26 @@ TEST(ServicePagesTest, TheAvatarServiceServesTheAvatarItSaved) {
     EXPECT_EQ(platform::http::send(platform::http::get(root + "Avatar/faces/76543210.jpg")).response.status, 404);
 }
 
+// A key that is not the client's letters and digits is refused, at the upload and at the save:
+// the address the save answers never climbs out of the avatars' folder nor breaks its JSON.
+TEST(ServicePagesTest, TheAvatarServiceRefusesAKeyThatWouldLeaveItsFolder) {
+    demo::DemoService service;
+    const std::string avatar = service.web().url(AvatarRoutes::kPath);
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 a picture \xFF\xD9";
+    for (const char* key :
+         {"../../../etc/passwd", "%2E%2E%2F%2E%2E%2Fx", "..", "0123/../../x", "01234567%22%7Dx", ""}) {
+        SCOPED_TRACE(key);
+        const auto upload = platform::http::send(platform::http::multipartPost(
+            avatar + "?act=upload&key=" + key, {{"name", "corvina"}}, {{"img", "avatar.jpg", "image/jpeg", jpeg}}));
+        ASSERT_TRUE(upload.ok) << upload.error;
+        EXPECT_EQ(upload.body, R"({"ret":"0"})");
+        const auto saved =
+            platform::http::send(platform::http::get(avatar + "?act=save&key=" + key + "&x=0&y=0&w=140&h=140&size=1"));
+        ASSERT_TRUE(saved.ok) << saved.error;
+        EXPECT_EQ(saved.body, R"({"ret":"0"})");
+    }
+}
+
 TEST(ServicePagesTest, TheSamplePhotosArePictures) {
     size_t photos = 0;
     for (const auto& entry : std::filesystem::directory_iterator(demo::DemoService::samplePhotos())) {

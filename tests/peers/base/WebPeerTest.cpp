@@ -1,0 +1,160 @@
+// What any local program sends the loopback web server stays bounded: a body over the limit
+// and a head over the HTTP library's limits are refused and never kept, and the requests kept
+// are the latest, within their count and their bytes.
+#include "peers/base/WebPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace peers;
+
+namespace {
+
+// Sends `request` on a connection of its own, as much of it as the peer takes (it may stop
+// reading once it has answered), and gives the status line of the answer ("" for none).
+std::string statusOf(uint16_t port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval bound{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof(bound));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+        for (size_t at = 0; at < request.size();) {
+            const ssize_t sent =
+                ::send(fd, request.data() + at, std::min<size_t>(1 << 16, request.size() - at), MSG_NOSIGNAL);
+            if (sent <= 0) break;
+            at += static_cast<size_t>(sent);
+        }
+        char buffer[4096];
+        for (ssize_t got; reply.find("\r\n") == std::string::npos && (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;)
+            reply.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+// A request head of `lines` header lines in all: `named` first, then fillers.
+std::string head(const std::string& requestLine, size_t lines, const std::vector<std::string>& named = {}) {
+    std::string text = requestLine + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const std::string& line : named) text += line + "\r\n";
+    for (size_t i = 2 + named.size(); i < lines; ++i) text += "X-Filler-" + std::to_string(i) + ": x\r\n";
+    return text + "\r\n";
+}
+
+// `body` sent in chunks of `piece` bytes.
+std::string chunked(const std::string& body, size_t piece) {
+    std::string text;
+    for (size_t at = 0; at < body.size(); at += piece) {
+        const size_t n = std::min(piece, body.size() - at);
+        char size[32];
+        std::snprintf(size, sizeof(size), "%zx\r\n", n);
+        text += size + body.substr(at, n) + "\r\n";
+    }
+    return text + "0\r\n\r\n";
+}
+
+constexpr const char* kNotFound = "HTTP/1.1 404 Not Found";
+constexpr const char* kTooLarge = "HTTP/1.1 413 Payload Too Large";
+constexpr const char* kHeadTooLarge = "HTTP/1.1 431 Request Header Fields Too Large";
+
+}  // namespace
+
+TEST(WebPeer, RefusesABodyOverTheLimitAndKeepsNoneOfIt) {
+    WebPeer peer;
+    const std::string limit = std::to_string(WebPeer::kBodyLimit);
+    const std::string over = std::to_string(WebPeer::kBodyLimit + 1);
+    const std::string full(WebPeer::kBodyLimit, 'b');
+    const struct {
+        const char* what;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"announced over the limit, not sent", head("POST /missing HTTP/1.1", 3, {"Content-Length: " + over}),
+         kTooLarge},
+        {"announced over the limit and sent",
+         head("PUT /missing HTTP/1.1", 3, {"Content-Length: " + over}) + full + "b", kTooLarge},
+        {"in chunks, over the limit",
+         head("POST /missing HTTP/1.1", 3, {"Transfer-Encoding: chunked"}) + chunked(full + "bb", 1 << 20), kTooLarge},
+        {"at the limit", head("POST /missing HTTP/1.1", 3, {"Content-Length: " + limit}) + full, kNotFound},
+        {"small, in chunks", head("POST /missing HTTP/1.1", 3, {"Transfer-Encoding: chunked"}) + chunked("hello", 2),
+         kNotFound},
+    };
+    for (const auto& c : cases) EXPECT_EQ(statusOf(peer.port(), c.request), c.status) << c.what;
+    // Only the two taken reached the peer.
+    const std::vector<WebRequest> kept = peer.requests();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(peer.requestCount(), 2u);
+    EXPECT_EQ(kept[0].body.size(), WebPeer::kBodyLimit);
+    EXPECT_EQ(kept[1].body, "hello");
+}
+
+TEST(WebPeer, RefusesAHeadOverTheLibrarysLimitsAsItArrives) {
+    WebPeer peer;
+    std::string endless = "GET /missing HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 200; ++i) endless += "X-Line-Feed-Only: x\n";
+    const struct {
+        const char* what;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"as many header lines as taken", head("GET /missing HTTP/1.1", WebPeer::kHeaderLimit), kNotFound},
+        {"one header line too many", head("GET /missing HTTP/1.1", WebPeer::kHeaderLimit + 1), kHeadTooLarge},
+        {"100,000 header lines", head("GET /missing HTTP/1.1", 100'000), kHeadTooLarge},
+        {"a header line of 20,000 bytes", head("GET /missing HTTP/1.1", 3, {"X-Long: " + std::string(20'000, 'l')}),
+         kHeadTooLarge},
+        {"a request line of a megabyte without an end", "GET /" + std::string(1 << 20, 'a'), kHeadTooLarge},
+        {"lines the library passes over, without the head's end", endless, kHeadTooLarge},
+    };
+    for (const auto& c : cases) EXPECT_EQ(statusOf(peer.port(), c.request), c.status) << c.what;
+    EXPECT_EQ(peer.requestCount(), 1u);
+    ASSERT_EQ(peer.requests().size(), 1u);
+    EXPECT_EQ(peer.requests()[0].path, "/missing");
+}
+
+// A count of requests, then of bytes: the latest are kept, every one is counted.
+TEST(WebPeer, KeepsTheLatestRequestsWithinTheirCountAndBytes) {
+    WebPeer peer;
+    const size_t sent = WebPeer::kKeptRequests + 10;
+    for (size_t i = 0; i < sent; ++i)
+        ASSERT_EQ(statusOf(peer.port(), head("GET /n" + std::to_string(i) + " HTTP/1.1", 2)), kNotFound) << i;
+    EXPECT_EQ(peer.requestCount(), sent);
+    const std::vector<WebRequest> kept = peer.requests();
+    ASSERT_EQ(kept.size(), WebPeer::kKeptRequests);
+    EXPECT_EQ(kept.front().path, "/n10");
+    EXPECT_EQ(kept.back().path, "/n" + std::to_string(sent - 1));
+    // A request numbered among all of them: the latest is there, one no longer kept is not.
+    const auto last = peer.waitRequest(sent - 1, std::chrono::milliseconds(0));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->path, kept.back().path);
+    EXPECT_FALSE(peer.waitRequest(9, std::chrono::milliseconds(0)).has_value());
+    EXPECT_EQ(peer.requestCount("/n9"), 0u);
+    EXPECT_EQ(peer.requestCount("/n10"), 1u);
+    ASSERT_TRUE(peer.waitPath("/n500", std::chrono::milliseconds(0)).has_value());
+    EXPECT_FALSE(peer.waitPath("/n5", std::chrono::milliseconds(0)).has_value());
+
+    // Bodies just under the limit: no more than the kept bytes are held, the latest among them.
+    const std::string body(WebPeer::kBodyLimit - 1, 'b');
+    const size_t bodies = WebPeer::kKeptBytes / body.size() + 3;
+    for (size_t i = 0; i < bodies; ++i)
+        ASSERT_EQ(statusOf(peer.port(), head("POST /body" + std::to_string(i) + " HTTP/1.1", 3,
+                                             {"Content-Length: " + std::to_string(body.size())}) +
+                                            body),
+                  kNotFound)
+            << i;
+    EXPECT_EQ(peer.requestCount(), sent + bodies);
+    EXPECT_LE(peer.keptBytes(), WebPeer::kKeptBytes);
+    EXPECT_GE(peer.keptBytes(), WebPeer::kKeptBytes - 2 * WebPeer::kBodyLimit);
+    EXPECT_EQ(peer.requests().back().path, "/body" + std::to_string(bodies - 1));
+    EXPECT_EQ(peer.requestCount("/body0"), 0u);
+}
