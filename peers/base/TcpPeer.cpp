@@ -24,22 +24,26 @@ struct TcpPeer::Conn {
 
 TcpPeer::TcpPeer() : TcpPeer(0) {}
 
-TcpPeer::TcpPeer(uint16_t preferredPort) {
+TcpPeer::TcpPeer(uint16_t preferredPort) : TcpPeer(std::vector<uint16_t>{preferredPort}) {}
+
+TcpPeer::TcpPeer(const std::vector<uint16_t>& preferredPorts) {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0) throw std::runtime_error("TcpPeer: socket failed");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(preferredPort);
     socklen_t len = sizeof(addr);
     bool bound = false;
-    if (preferredPort != 0) {
+    for (const uint16_t preferred : preferredPorts) {
+        if (preferred == 0) continue;
         // The connections of an earlier run may still linger on the port.
         const int one = 1;
         ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        addr.sin_port = htons(preferred);
         bound = ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-        addr.sin_port = 0;
+        if (bound) break;
     }
+    if (!bound) addr.sin_port = 0;
     if ((!bound && ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) ||
         ::listen(m_listenFd, 64) != 0 || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ::close(m_listenFd);

@@ -34,6 +34,8 @@ public:
     TcpPeer();  // listening when it returns
     // Listens at `preferredPort` when that port is free, else at one the kernel chooses.
     explicit TcpPeer(uint16_t preferredPort);
+    // Listens at the first of `preferredPorts` that is free, else at one the kernel chooses.
+    explicit TcpPeer(const std::vector<uint16_t>& preferredPorts);
     ~TcpPeer();  // closes every connection and joins the thread
     TcpPeer(const TcpPeer&) = delete;
     TcpPeer& operator=(const TcpPeer&) = delete;

@@ -234,7 +234,7 @@ std::string profileJson(const UserRoutes::User& user) {
 
 }  // namespace
 
-DemoService::DemoService(uint16_t loginPort) : m_login(loginPort) {
+DemoService::DemoService(const std::vector<uint16_t>& loginPorts) : m_login(loginPorts) {
     servePictures();
     m_avatars.servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment

@@ -135,8 +135,8 @@ public:
     static constexpr const char* kDebateTitle = "早起好还是晚睡好";
     static constexpr const char* kDebatePost = "早起的人精神好，一天做的事多";
 
-    // The login server listens at `loginPort` when that port is free (else at any).
-    explicit DemoService(uint16_t loginPort = 0);
+    // The login server listens at the first of `loginPorts` that is free (else at any).
+    explicit DemoService(const std::vector<uint16_t>& loginPorts = {});
     ~DemoService();
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;

@@ -1,7 +1,9 @@
 #include "peers/demo/TryService.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace peers::demo {
@@ -29,8 +31,10 @@ constexpr QuietRoom kQuietRooms[] = {
 
 }  // namespace
 
-TryService::TryService(uint32_t seed)
-    : m_room(m_service.account().number, m_service.account().nickname, m_media.port()) {
+TryService::TryService(uint32_t seed, const std::vector<uint16_t>& loginPorts)
+    : m_loginPorts(loginPorts),
+      m_service(loginPorts),
+      m_room(m_service.account().number, m_service.account().nickname, m_media.port()) {
     m_live = std::make_unique<LiveRoom>(m_room, m_clock, seed);
     for (const QuietRoom& quiet : kQuietRooms) {
         DemoRoomService::Cast cast;
@@ -96,5 +100,33 @@ std::string TryService::offlineAddress() const {
 }
 
 std::string TryService::arguments() const { return fmt::format("--web {} --offmsg {}", webRoot(), offlineAddress()); }
+
+std::string TryService::loginNote() const {
+    const uint16_t port = m_service.login().port();
+    const auto at = std::find(m_loginPorts.begin(), m_loginPorts.end(), port);
+    if (at == m_loginPorts.begin()) return {};
+    std::vector<std::string> before;
+    for (auto taken = m_loginPorts.begin(); taken != at; ++taken) before.push_back(std::to_string(*taken));
+    const bool one = before.size() == 1;
+    const std::string taken = fmt::format("{}", fmt::join(before, " and "));
+    // A corvina's first launch signs in through the bundled configuration's login ports, at
+    // whatever answers there; it keeps this service's configuration, which names this port, for
+    // its next launch.
+    const std::string head = fmt::format("login server: port{} {} {} taken, so it listens at 127.0.0.1:{}",
+                                         one ? "" : "s", taken, one ? "is" : "are", port);
+    const std::string next =
+        "; from its next launch with the same data root (--home) it signs in here, by this service's configuration, "
+        "which its first launch fetched";
+    if (at != m_loginPorts.end())
+        return fmt::format(
+            "{}, the bundled configuration's next login port. A corvina started with the arguments below signs in "
+            "here at its first launch once {} {} no answer (a few seconds), or at another try-out's login server if "
+            "one holds {}{}",
+            head, taken, one ? "gives" : "give", one ? "it" : "them", next);
+    return fmt::format(
+        "{}, which only this service's configuration names. A corvina started with the arguments below cannot sign in "
+        "here at its first launch (another try-out's login server signs it in, if one holds those ports){}",
+        head, next);
+}
 
 }  // namespace peers::demo

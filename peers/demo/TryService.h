@@ -3,10 +3,11 @@
 // service (login, offline messages, the web server with its configuration, directory, pages
 // and payments), the demo room's server playing its live schedule (LiveRoom), a quieter server
 // for each of the directory's other rooms, and the media server relaying the room host's clip
-// without end, and the game server the hall's game lobby connects to. The login server listens at the port the
-// bundled configuration names for the service's login servers when that port is free, so that
-// a program pointed at this service by its web address alone signs in from its first launch; a
-// device without a saved sign-in is handed the trial account. The user's partners are online,
+// without end, and the game server the hall's game lobby connects to. The login server listens
+// at the first port the bundled configuration names for the service's login servers that is
+// free, so that a program pointed at this service by its web address alone signs in from its
+// first launch; a device without a saved sign-in is handed the trial account, whose offer waits
+// for the person's tap. The user's partners are online,
 // and whoever the user writes to over the offline channel answers. Its servers keep only their
 // latest frames. Everything listens on 127.0.0.1.
 
@@ -18,6 +19,7 @@
 #include "peers/demo/ServiceClock.h"
 #include "peers/game/GamePeer.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,13 +30,16 @@ namespace peers::demo {
 
 class TryService {
 public:
-    // The login servers' port in the bundled configuration.
-    static constexpr uint16_t kLoginPort = 9100;
+    // The login servers' ports in the bundled configuration, in the order a program tries
+    // them (each server that does not answer within a few seconds gives way to the next).
+    static constexpr std::array<uint16_t, 2> kLoginPorts = {9100, 9101};
     // Seconds of the host's clip, relayed over and over.
     static constexpr int kClipSeconds = 4;
 
-    // `seed` chooses what the room's visitors do.
-    explicit TryService(uint32_t seed);
+    // `seed` chooses what the room's visitors do; the login server listens at the first of
+    // `loginPorts` that is free, else at any.
+    explicit TryService(uint32_t seed,
+                        const std::vector<uint16_t>& loginPorts = {kLoginPorts.begin(), kLoginPorts.end()});
     ~TryService();
     TryService(const TryService&) = delete;
     TryService& operator=(const TryService&) = delete;
@@ -55,13 +60,17 @@ public:
     std::string offlineAddress() const;
     // The arguments that point another corvina at this service.
     std::string arguments() const;
+    // Empty while the login server listens at the first of its ports; else which port it took
+    // for the one taken, and how another corvina started with arguments() signs in there.
+    std::string loginNote() const;
 
 private:
     // First: it stops before anything else goes, and goes last (the servers' threads give it
     // tasks, its tasks use the servers and the room's life).
     ServiceClock m_clock;
     std::unique_ptr<LiveRoom> m_live;
-    DemoService m_service{kLoginPort};
+    std::vector<uint16_t> m_loginPorts;
+    DemoService m_service;
     DemoMediaService m_media;
     DemoRoomService m_room;
     // The directory's other rooms: quieter, a host without a camera and a guest each.

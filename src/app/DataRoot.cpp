@@ -32,7 +32,7 @@ bool DataRoot::open(const std::string& home, Default fallback, std::string& erro
             error = "no folder for temporary files: " + ec.message();
             return false;
         }
-        std::string pattern = (temp / "corvina-demo-XXXXXX").string();
+        std::string pattern = (temp / (m_temporaryName + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             error = "cannot make a temporary data root in " + temp.string() + ": " +
                     std::error_code(errno, std::generic_category()).message();

@@ -1,16 +1,18 @@
 #pragma once
-// The program's data root (CORVINA_HOME): the folder named by --home; else, for the demo, a
-// temporary folder of its own that is removed when this goes, and for the application the
-// folder the environment names or the platform's default one.
+// The program's data root (CORVINA_HOME): the folder named by --home; else, for the demo and
+// the try-out, a temporary folder of its own that is removed when this goes, and for the
+// application the folder the environment names or the platform's default one.
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 class Console;
 
 class DataRoot {
 public:
-    DataRoot() = default;
+    // A temporary root is named `<temporaryName>-XXXXXX` in the folder for temporary files.
+    explicit DataRoot(std::string temporaryName = "corvina-demo") : m_temporaryName(std::move(temporaryName)) {}
     ~DataRoot();
     DataRoot(const DataRoot&) = delete;
     DataRoot& operator=(const DataRoot&) = delete;
@@ -29,6 +31,7 @@ public:
 private:
     void setAsideLinks() const;
 
+    std::string m_temporaryName;
     std::filesystem::path m_path;
     bool m_temporary = false;
 };

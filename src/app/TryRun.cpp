@@ -183,7 +183,7 @@ int runTry(const Options& options, const Interrupts& interrupts) {
     Console console;
     int status = exitcode::kOk;
     {
-        DataRoot root;
+        DataRoot root("corvina-try");
         if (!openTryRecords(options, root, console)) return exitcode::kFailed;
         const uint32_t chosen = seed();
         TryService service(chosen);
@@ -191,6 +191,7 @@ int runTry(const Options& options, const Interrupts& interrupts) {
             fmt::format("corvina try: a live loopback service (seed {}): web root {}, login server "
                         "127.0.0.1:{}, offline messages {}",
                         chosen, service.webRoot(), service.service().login().port(), service.offlineAddress()));
+        if (const std::string note = service.loginNote(); !note.empty()) Console::say(note);
         std::string error;
         if (!prepareRoot(service, root, error)) {
             console.warn("corvina: " + error);

@@ -15,6 +15,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -463,8 +468,42 @@ TEST_F(TryJourney, AProfileOpenedAgainFromAListIsTheOneBelow) {
         "设置", [](const WindowDump& d) { return d.front == "MoreControl"; }, seconds(5)));
 }
 
-// The service without a window, and a fresh corvina pointed at it.
-TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
+// A port another program holds: it takes connections and never answers (none for port 0, or
+// when another holds it already).
+class HeldPort {
+public:
+    explicit HeldPort(uint16_t port) {
+        if (port == 0) return;
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_fd, 16) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HeldPort() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool holds() const { return m_fd >= 0; }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Whether another program holds the login port the bundled configuration names first.
+class AnotherCorvina : public ::testing::TestWithParam<bool> {};
+
+// The service without a window, and a fresh corvina pointed at it. With the bundled
+// configuration's first login port taken, the service takes its next one and says so, and the
+// fresh corvina still signs in at its first launch.
+TEST_P(AnotherCorvina, SignsInThroughTheArgumentsTheServicePrints) {
+    const bool firstPortHeld = GetParam();
+    const HeldPort held(firstPortHeld ? 9100 : 0);
     const fs::path folder = fs::path(std::getenv("CORVINA_HOME")) / "try-service";
     fs::remove_all(folder);
     fs::create_directories(folder / "user");
@@ -487,7 +526,32 @@ TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
     std::istringstream split(arguments);
     for (std::string word; split >> word;) words.push_back(word);
     ASSERT_EQ(words.size(), 4u) << arguments;
-    const bool loginAtBundledPort = service.console().find("login server 127.0.0.1:9100") != std::string::npos;
+    // The first launch signs in at the service when its login server has the bundled
+    // configuration's first port, or its next one while the first gives no answer (another
+    // program here, not another try-out's login server, which would sign it in there).
+    const std::string told = service.console();
+    const bool atFirst = told.find("login server 127.0.0.1:9100,") != std::string::npos;
+    const bool atNext = told.find("login server 127.0.0.1:9101,") != std::string::npos;
+    const bool loginAtBundledPort = atFirst || (atNext && held.holds());
+    // Its temporary data root is named for the try-out.
+    EXPECT_NE(told.find("/corvina-try-"), std::string::npos) << told;
+    EXPECT_EQ(told.find("/corvina-demo-"), std::string::npos) << told;
+    if (!atFirst) {
+        // The console says which port the login server took, and what another corvina needs.
+        EXPECT_NE(told.find("\nlogin server: port 9100 is taken, so it listens at 127.0.0.1:"), std::string::npos)
+            << told;
+        if (atNext) {
+            EXPECT_NE(told.find("listens at 127.0.0.1:9101, the bundled configuration's next login port. A corvina "
+                                "started with the arguments below signs in here at its first launch"),
+                      std::string::npos)
+                << told;
+        }
+    } else {
+        EXPECT_EQ(told.find("login server: port"), std::string::npos) << told;
+    }
+    if (firstPortHeld) {
+        EXPECT_FALSE(atFirst) << told;
+    }
 
     // A first launch signs in through the login servers of the configuration it has: the
     // bundled one, whose servers --web points at the service's host (the service listens at
@@ -534,6 +598,10 @@ TEST(TryService, AnotherCorvinaSignsInThroughTheArgumentsItPrints) {
     ::kill(service.pid(), SIGINT);
     EXPECT_EQ(service.waitExit(within(seconds(15))), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TryService, AnotherCorvina, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "WithTheFirstLoginPortTaken" : "WithTheLoginPortFree";
+});
 
 // One number out of the store of the data root `home` (-1 when it cannot be read).
 int64_t storeCount(const fs::path& home, const char* sql) {
