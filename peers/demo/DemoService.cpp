@@ -467,6 +467,16 @@ void DemoService::handOutTrialAccounts(bool on) {
         m_trialAccounts.setAccount({kTrialNumber, kTrialPassword, kTrialNickname});
     else
         m_trialAccounts.refuse("暂无可用帐号");
+    // The account signs in only once the person takes its offer, in the window of the program
+    // that asked.
+    m_trialAccounts.onHandOut(on ? std::function<void(const AccountRoutes::Account&)>(
+                                       [signIns = m_signIns](const AccountRoutes::Account& account) {
+                                           signIns->note(fmt::format(
+                                               "offered: the trial account \"{}\" ({}) to a corvina without a saved "
+                                               "sign-in, which waits for a tap on its offer there (使用新帐号)",
+                                               account.userid, account.nickname));
+                                       })
+                                 : nullptr);
 }
 
 void DemoService::handOutGuestAccounts(bool on) {
@@ -474,6 +484,7 @@ void DemoService::handOutGuestAccounts(bool on) {
         m_trialAccounts.setAccount({kGuestNumber, kGuestPassword, kGuestNickname});
     else
         m_trialAccounts.refuse("暂无可用帐号");
+    m_trialAccounts.onHandOut(nullptr);  // a guest account signs in by itself
 }
 
 void DemoService::answerReviewMode(bool on) {

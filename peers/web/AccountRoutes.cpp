@@ -12,6 +12,7 @@ struct AccountRoutes::State {
     std::optional<Account> account;
     std::string msg = "暂无可用帐号";
     std::optional<std::string> raw;
+    std::function<void(const Account&)> onHandOut;
 };
 
 AccountRoutes::AccountRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
@@ -30,6 +31,7 @@ AccountRoutes::AccountRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
             w.String(state->account->password.c_str());
             w.Key("nickname");
             w.String(state->account->nickname.c_str());
+            if (state->onHandOut) state->onHandOut(*state->account);
         } else {
             w.Key("msg");
             w.String(state->msg.c_str());
@@ -50,6 +52,11 @@ void AccountRoutes::refuse(std::string msg) {
     m_state->account.reset();
     m_state->msg = std::move(msg);
     m_state->raw.reset();
+}
+
+void AccountRoutes::onHandOut(std::function<void(const Account&)> handler) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->onHandOut = std::move(handler);
 }
 
 void AccountRoutes::setRawReply(std::string body) {

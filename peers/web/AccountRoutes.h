@@ -10,6 +10,7 @@
 
 #include "peers/base/WebPeer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
     void refuse(std::string msg);
     // Answers `body` as it stands (for replies that are not JSON).
     void setRawReply(std::string body);
+    // Runs on the server's thread each time the account is handed out (none: nothing runs).
+    void onHandOut(std::function<void(const Account&)> handler);
 
 private:
     struct State;

@@ -1,6 +1,7 @@
 #include "app/ApplicationMain.h"
 #include "app/DesktopScreen.h"
 
+#include "account/displays/NewAccountView.h"
 #include "app/ApplicationRun.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
@@ -16,6 +17,7 @@
 #include "platform/http/Http.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/composites/Popup.h"
 #include "platform/ui/controllers/FrontScreen.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/views/Screen.h"
@@ -87,6 +89,37 @@ public:
 private:
     std::weak_ptr<ViewController> m_shown;
     int m_count = 0;
+};
+
+// Says once each time a sign-in waits on the person: the offer of a trial account the service
+// handed out, shown over the hall until one of its buttons is tapped. Without a window nothing
+// shows it, and nothing answers it.
+class WaitingSignIn {
+public:
+    explicit WaitingSignIn(bool windowed) : m_windowed(windowed) {}
+    void check() {
+        auto& application = Application::sharedApplication();
+        std::shared_ptr<NewAccountView> offer;
+        for (const auto& window : application.windows())
+            for (const auto& view : window->subviews())
+                if (const auto popup = std::dynamic_pointer_cast<Popup>(view))
+                    if (auto card = std::dynamic_pointer_cast<NewAccountView>(popup->content())) offer = card;
+        if (offer == m_told.lock()) return;
+        m_told = offer;
+        if (!offer) return;
+        std::string id = offer->idLabel()->text();
+        if (id.rfind("ID: ", 0) == 0) id.erase(0, 4);
+        Console::say(fmt::format("sign-in: waits on you: the service handed out the trial account {} ({}); {}", id,
+                                 offer->nickNameLabel()->text(),
+                                 m_windowed
+                                     ? "in the window, 使用新帐号 signs in with it, 暂不使用 opens the sign-in screen"
+                                     : "only its offer in a window answers it (使用新帐号 signs in with it): "
+                                       "start this corvina with a display"));
+    }
+
+private:
+    const bool m_windowed;
+    std::weak_ptr<NewAccountView> m_told;
 };
 
 }  // namespace
@@ -221,6 +254,7 @@ int runLaunchedApplication(const Options& options, const Interrupts& interrupts,
     } else {
         const auto shown = DesktopScreen::open(options);
         ViewDumps dumps(interrupts, shown.get());
+        WaitingSignIn waiting(shown != nullptr);
         // Screens change only while the loop runs something; each turn is followed by a look
         // at the front screen. The signal's watcher stops the loop (and wakes it for a dump).
         auto& loop = platform::RunLoop::main();
@@ -228,6 +262,7 @@ int runLaunchedApplication(const Options& options, const Interrupts& interrupts,
             loop.runUntil(
                 [&] {
                     watch.check();
+                    waiting.check();
                     dumps.check();
                     return interrupts.requested();
                 },

@@ -4,6 +4,8 @@
 
 #include "app/Interrupts.h"
 #include "peers/base/RefusingPort.h"
+#include "peers/web/AccountRoutes.h"
+#include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 
 #include <fmt/format.h>
@@ -282,6 +284,59 @@ TEST(Application, SaysOnceThatTheServiceCannotBeReached) {
     const size_t first = r.out.find(said);
     EXPECT_NE(first, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("cannot be reached", first + said.size()), std::string::npos) << r.out;
+}
+
+// A fresh data root against a service that hands out a trial account: the account's offer waits
+// for a tap, and without a window nothing shows it, so the console says so and what answers it.
+TEST(Application, SaysWhenASignInWaitsOnThePerson) {
+    const fs::path box = freshFolder("waiting");
+    peers::ServiceWebPeer web;
+    web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
+    // The hall signs in once its first room list has come.
+    peers::RoomListRoutes directory(web);
+    directory.setRoomClasses({{1, "热门", "", 1}});
+    directory.setRooms({{100, "房间", "", "127.0.0.1", "127.0.0.1", "9", 500, 3, 1}});
+    peers::AccountRoutes trial(web);
+    trial.setAccount({"20001234", "trial-pw", "体验用户"});
+    std::promise<int> started;
+    std::promise<void> waiting;
+    bool told = false, said = false;
+    apptest::ProgramRun run;
+    run.arguments = {"--web",  web.baseUrl(),           "--offmsg",  "127.0.0.1:9",
+                     "--home", (box / "root").string(), "--headless"};
+    run.env = {{"CORVINA_HOME", ""},
+               {"HOME", box.string()},
+               {"TMPDIR", box.string()},
+               {"http_proxy", "http://127.0.0.1:9/"},
+               {"https_proxy", "http://127.0.0.1:9/"},
+               {"no_proxy", "127.0.0.1"}};
+    run.bound = std::chrono::seconds(60);
+    run.onOutLine = [&](const std::string& line, int pid) {
+        if (!told) started.set_value(pid);
+        told = true;
+        if (!said && line.rfind("sign-in: waits on you", 0) == 0) {
+            said = true;
+            waiting.set_value();
+        }
+    };
+    std::thread signaller([&, future = started.get_future(), offered = waiting.get_future()]() mutable {
+        const int pid = future.get();
+        if (pid == 0) return;
+        // Sent either way, so that a run that never says it still ends (and the test fails).
+        offered.wait_for(std::chrono::seconds(30));
+        ::kill(pid, SIGINT);
+    });
+    const apptest::ProgramResult r = run.run();
+    if (!told) started.set_value(0);
+    signaller.join();
+
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nsign-in: waits on you: the service handed out the trial account 20001234 (体验用户); only "
+                         "its offer in a window answers it (使用新帐号 signs in with it): start this corvina with a "
+                         "display\n"),
+              std::string::npos)
+        << r.out;
 }
 
 // SIGTERM ends the program within a second whatever it does: here its main thread waits on

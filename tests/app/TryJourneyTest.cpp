@@ -577,6 +577,17 @@ TEST_P(AnotherCorvina, SignsInThroughTheArgumentsTheServicePrints) {
             },
             within(seconds(60)));
         ASSERT_TRUE(offer) << client.console();
+        // Both consoles say that the sign-in waits on the person, and what answers it.
+        const auto said = [&] {
+            return client.console().find(
+                       "sign-in: waits on you: the service handed out the trial account 20008888 "
+                       "(体验用户); in the window, 使用新帐号 signs in with it") != std::string::npos &&
+                   service.console().find(
+                       "sign-in offered: the trial account \"20008888\" (体验用户) to a corvina "
+                       "without a saved sign-in, which waits for a tap on its offer there") != std::string::npos;
+        };
+        EXPECT_TRUE(client.until([&](const WindowDump&) { return said(); }, within(seconds(10))))
+            << service.console() << client.console();
         const ShownView* take = nullptr;
         for (const ShownView* v = offer->find("NewAccountView"); v < offer->views.data() + offer->views.size(); ++v)
             if (v->cls == "Button") {
