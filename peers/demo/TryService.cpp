@@ -109,9 +109,10 @@ std::string TryService::loginNote() const {
     for (auto taken = m_loginPorts.begin(); taken != at; ++taken) before.push_back(std::to_string(*taken));
     const bool one = before.size() == 1;
     const std::string taken = fmt::format("{}", fmt::join(before, " and "));
-    // A corvina's first launch signs in through the bundled configuration's login ports, at
-    // whatever answers there; it keeps this service's configuration, which names this port, for
-    // its next launch.
+    // A corvina's first launch signs in through the bundled configuration's login ports in
+    // turn, at whatever holds them: a program that takes the connection and stays silent keeps
+    // it waiting, one that turns it away sends it on. It keeps this service's configuration,
+    // which names this port, for its next launch.
     const std::string head = fmt::format("login server: port{} {} {} taken, so it listens at 127.0.0.1:{}",
                                          one ? "" : "s", taken, one ? "is" : "are", port);
     const std::string next =
@@ -120,9 +121,9 @@ std::string TryService::loginNote() const {
     if (at != m_loginPorts.end())
         return fmt::format(
             "{}, the bundled configuration's next login port. A corvina started with the arguments below signs in "
-            "here at its first launch once {} {} no answer (a few seconds), or at another try-out's login server if "
-            "one holds {}{}",
-            head, taken, one ? "gives" : "give", one ? "it" : "them", next);
+            "through {} first at its first launch, and reaches this one only if what holds {} turns it away (another "
+            "try-out's login server signs it in there, a silent program keeps it waiting){}",
+            head, taken, taken, next);
     return fmt::format(
         "{}, which only this service's configuration names. A corvina started with the arguments below cannot sign in "
         "here at its first launch (another try-out's login server signs it in, if one holds those ports){}",

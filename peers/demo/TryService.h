@@ -31,7 +31,7 @@ namespace peers::demo {
 class TryService {
 public:
     // The login servers' ports in the bundled configuration, in the order a program tries
-    // them (each server that does not answer within a few seconds gives way to the next).
+    // them (a server that turns it away gives way to the next).
     static constexpr std::array<uint16_t, 2> kLoginPorts = {9100, 9101};
     // Seconds of the host's clip, relayed over and over.
     static constexpr int kClipSeconds = 4;

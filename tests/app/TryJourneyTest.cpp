@@ -468,8 +468,8 @@ TEST_F(TryJourney, AProfileOpenedAgainFromAListIsTheOneBelow) {
         "设置", [](const WindowDump& d) { return d.front == "MoreControl"; }, seconds(5)));
 }
 
-// A port another program holds: it takes connections and never answers (none for port 0, or
-// when another holds it already).
+// A port another program holds: it takes each connection and closes it at once, as a program
+// of another protocol turns one away (none for port 0, or when another holds it already).
 class HeldPort {
 public:
     explicit HeldPort(uint16_t port) {
@@ -482,10 +482,17 @@ public:
         if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_fd, 16) != 0) {
             ::close(m_fd);
             m_fd = -1;
+            return;
         }
+        m_thread = std::thread([fd = m_fd] {
+            for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) ::close(client);
+        });
     }
     ~HeldPort() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd < 0) return;
+        ::shutdown(m_fd, SHUT_RDWR);  // ends the wait in accept
+        m_thread.join();
+        ::close(m_fd);
     }
     bool holds() const { return m_fd >= 0; }
     HeldPort(const HeldPort&) = delete;
@@ -493,6 +500,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::thread m_thread;
 };
 
 // Whether another program holds the login port the bundled configuration names first.
@@ -527,8 +535,8 @@ TEST_P(AnotherCorvina, SignsInThroughTheArgumentsTheServicePrints) {
     for (std::string word; split >> word;) words.push_back(word);
     ASSERT_EQ(words.size(), 4u) << arguments;
     // The first launch signs in at the service when its login server has the bundled
-    // configuration's first port, or its next one while the first gives no answer (another
-    // program here, not another try-out's login server, which would sign it in there).
+    // configuration's first port, or its next one while what holds the first turns it away (the
+    // test's own, not another try-out's login server, which would sign it in there).
     const std::string told = service.console();
     const bool atFirst = told.find("login server 127.0.0.1:9100,") != std::string::npos;
     const bool atNext = told.find("login server 127.0.0.1:9101,") != std::string::npos;
@@ -542,7 +550,7 @@ TEST_P(AnotherCorvina, SignsInThroughTheArgumentsTheServicePrints) {
             << told;
         if (atNext) {
             EXPECT_NE(told.find("listens at 127.0.0.1:9101, the bundled configuration's next login port. A corvina "
-                                "started with the arguments below signs in here at its first launch"),
+                                "started with the arguments below signs in through 9100 first at its first launch"),
                       std::string::npos)
                 << told;
         }

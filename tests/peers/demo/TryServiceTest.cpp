@@ -32,11 +32,11 @@ TEST(TryService, TakesTheNextFreeLoginPortAndSaysWhatAnotherCorvinaNeeds) {
          true,
          "login server: port " + first + " is taken, so it listens at 127.0.0.1:" + std::to_string(free) +
              ", the bundled configuration's next login port. A corvina started with the arguments below signs in "
-             "here at its first launch once " +
-             first +
-             " gives no answer (a few seconds), or at another try-out's login server if one holds it; from its next "
-             "launch with the same data root (--home) it signs in here, by this service's configuration, which its "
-             "first launch fetched"},
+             "through " +
+             first + " first at its first launch, and reaches this one only if what holds " + first +
+             " turns it away (another try-out's login server signs it in there, a silent program keeps it waiting); "
+             "from its next launch with the same data root (--home) it signs in here, by this service's "
+             "configuration, which its first launch fetched"},
         {"every one taken",
          {taken[0].port(), taken[1].port()},
          false,
