@@ -20,4 +20,10 @@ inline constexpr const char* kNewVersionPattern = "有新的版本V{}，是否�
 inline constexpr const char* kUpdateLater = "下次再说";
 inline constexpr const char* kUpdateNow = "立即升级";
 
+// An address nothing here opens (core/util/OutsideAddress.h): the alert names what is missing,
+// then the number or the address.
+inline constexpr const char* kNoBrowser = "没有可以打开这个地址的浏览器：";
+inline constexpr const char* kNoDialler = "没有可以拨打电话的应用：";
+inline constexpr const char* kNoApplication = "没有可以打开这个地址的应用：";
+
 }  // namespace texts

@@ -3,13 +3,13 @@
 #include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/util/Additions.h"
+#include "core/util/OutsideAddress.h"
 #include "core/web/CheckVersion.h"
 #include "core/web/InterWebView.h"
 #include "core/web/PRequest.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -80,8 +80,8 @@ void AboutMe::viewDidLoad() {
 }
 
 void AboutMe::callService() {
-    // The system asks before it dials.
-    Application::sharedApplication().openURL(std::string("tel://") + kServicePhone);
+    // The system asks before it dials; where there is no dialler, the person is told so.
+    OutsideAddress::open(std::string("tel://") + kServicePhone);
 }
 
 void AboutMe::visitHomeWeb() {
@@ -128,8 +128,7 @@ void AboutMe::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
         custom::alertViewClickedButtonAtIndex(*this, alert, index);
         return;
     }
-    if (alert.tag() == kUpdateAlertTag && index == 1)
-        Application::sharedApplication().openURL(CheckVersion::downloadUrl());
+    if (alert.tag() == kUpdateAlertTag && index == 1) OutsideAddress::open(CheckVersion::downloadUrl());
 }
 
 void AboutMe::requestDidFailWithError(PRequest&, const std::string& error) { getAppNewVersionFailWithError(error); }

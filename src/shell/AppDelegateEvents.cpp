@@ -10,6 +10,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/ClientRecord.h"
 #include "core/store/PDataBase.h"
+#include "core/util/OutsideAddress.h"
 #include "core/web/InterWebView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -57,9 +58,6 @@ std::optional<std::string> alertText(const Value& userInfo) {
     if (!alert.isString()) return std::nullopt;
     return alert.string();
 }
-
-// What 启动 of a push says when nothing opens the push's address.
-constexpr const char* kPushAddressNotOpened = "没有可以打开这个地址的浏览器：";
 
 void showAlert(std::string title, std::string message, const std::shared_ptr<ui::AlertViewDelegate>& delegate,
                std::string cancel, std::vector<std::string> others = {}, int tag = 0) {
@@ -145,12 +143,9 @@ void AppDelegate::dealRemoteNotification(const Value& userInfo) {
     if (!status->userid() || *status->userid() != addressee || !alert) return;
     if (type == 3) {
         const std::string url = userInfo["url"].stringValue();
-        showPushAlert(*alert, [url] {
-            // The address goes to the platform's browser; where there is none to open it, the
-            // person is told so rather than left with a button that did nothing.
-            if (!ui::Application::sharedApplication().openURL(url))
-                showAlert("提示", fmt::format("{}{}", kPushAddressNotOpened, url), nullptr, "确定");
-        });
+        // The address goes to the platform's browser; where there is none to open it, the person
+        // is told so rather than left with a button that did nothing.
+        showPushAlert(*alert, [url] { OutsideAddress::open(url); });
     } else {
         std::weak_ptr<AppDelegate> weak = weak_from_this();
         showPushAlert(*alert, [weak] {

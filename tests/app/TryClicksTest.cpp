@@ -3,7 +3,8 @@
 // clicks that must lead somewhere. The hang-up bar of a room left in the background stands over
 // the halls only, never over another tab's screen or a screen pushed over a tab, and a click on it
 // where it stands takes the person back into the room. The more tab's rows to outside services
-// say why nothing opens; the profile's 辩论LV badge opens the service's page of the levels.
+// and the about page's service number say why nothing opens; the profile's 辩论LV badge opens the
+// service's page of the levels.
 #include "ProgramRun.h"
 #include "support/ProgramWindow.h"
 
@@ -144,7 +145,7 @@ TEST_F(TryClicks, TheHangupBarStandsOverTheHallsOnlyAndLeadsBackIntoTheRoom) {
     ASSERT_TRUE(waitFor("the room again", [](const WindowDump& d) { return d.front == "AnchorView"; }));
 }
 
-TEST_F(TryClicks, RowsToOutsideServicesSaySoAndTheLevelBadgeOpensItsPage) {
+TEST_F(TryClicks, OutsideServicesAndAddressesSaySoAndTheLevelBadgeOpensItsPage) {
     ASSERT_TRUE(clickTab("设置"));
     ASSERT_TRUE(waitFor("the more tab", [](const WindowDump& d) { return d.front == "MoreControl"; }));
     for (const auto& [row, says] : {std::pair{"反馈意见", "反馈服务不可用"}, std::pair{"我要唱歌", "应用商店不可用"}}) {
@@ -155,6 +156,18 @@ TEST_F(TryClicks, RowsToOutsideServicesSaySoAndTheLevelBadgeOpensItsPage) {
         ASSERT_TRUE(clickOn("AlertButton", "确定"));
         ASSERT_TRUE(waitFor("the alert gone", [](const WindowDump& d) { return !d.shows("AlertView"); }));
     }
+
+    // 关于's service number: nothing here dials, and the page says so.
+    ASSERT_TRUE(clickOn("Label", "关于"));
+    ASSERT_TRUE(clickOn("Button", "400-820-5566"));
+    ASSERT_TRUE(waitFor("the number's alert",
+                        [](const WindowDump& d) { return d.find("AlertView", "没有可以拨打电话的应用") != nullptr; }));
+    ASSERT_TRUE(clickOn("AlertButton", "确定"));
+    ASSERT_TRUE(waitFor("the more tab again", [this](const WindowDump& d) {
+        if (d.front == "MoreControl" && clear(d)) return true;
+        if (clear(d)) program.keys({"Escape"});
+        return false;
+    }));
 
     ASSERT_TRUE(clickOn("Label", "个人资料"));
     ASSERT_TRUE(clickOn("Label", "辩论LV"));

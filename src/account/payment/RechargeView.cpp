@@ -7,6 +7,7 @@
 #include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/util/OutsideAddress.h"
 #include "core/web/ServiceKeys.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
@@ -14,7 +15,6 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopupPresenter.h"
 #include "platform/ui/controllers/SideMenuController.h"
@@ -340,7 +340,7 @@ void RechargeView::buttonClick(const std::shared_ptr<Button>& button) {
         custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...9");
         RegisterSupport::startLogin(self(), m_myNewUserID, m_myNewUserPwd);
     } else {
-        Application::sharedApplication().openURL(std::string("tel://") + kServicePhone);
+        OutsideAddress::open(std::string("tel://") + kServicePhone);
     }
 }
 

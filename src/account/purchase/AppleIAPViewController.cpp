@@ -6,6 +6,7 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/util/OutsideAddress.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/PlatformTexts.h"
 #include "platform/foundation/Dispatch.h"
@@ -13,7 +14,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AdTracking.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopupPresenter.h"
@@ -387,5 +387,5 @@ void AppleIAPViewController::rightButtonClick(const std::shared_ptr<Button>& but
         }
         return;
     }
-    Application::sharedApplication().openURL(std::string("tel://") + kCustomerServicePhone);
+    OutsideAddress::open(std::string("tel://") + kCustomerServicePhone);
 }

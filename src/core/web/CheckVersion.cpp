@@ -4,10 +4,10 @@
 #include "core/CoreTexts.h"
 #include "core/session/ServiceRoots.h"
 #include "core/util/Additions.h"
+#include "core/util/OutsideAddress.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/app/Application.h"
 
 #include <fmt/format.h>
 
@@ -99,5 +99,5 @@ std::string CheckVersion::downloadUrl() {
 }
 
 void CheckVersion::alertViewClickedButtonAtIndex(platform::ui::AlertView&, int index) {
-    if (index == 1) platform::ui::Application::sharedApplication().openURL(downloadUrl());
+    if (index == 1) OutsideAddress::open(downloadUrl());
 }

@@ -1,9 +1,9 @@
 #include "room/panels/ChatWebPanel.h"
 
+#include "core/util/OutsideAddress.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscape.h"
-#include "platform/ui/app/Application.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/web/PageScript.h"
@@ -220,5 +220,5 @@ void ChatWebPanel::openPayAddress(const std::string& parameter) {
         platform::logf("pay address not decodable: {}", platform::maskedAddress(parameter));
         return;
     }
-    ui::Application::sharedApplication().openURL(*address);
+    OutsideAddress::open(*address);
 }

@@ -8,7 +8,9 @@
 #include "core/web/ServiceKeys.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/PopupPresenter.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/views/PopupViewController.h"
@@ -132,6 +134,15 @@ TEST_F(RechargeViewTest, PlainResultsShowTheirPopups) {
         auto popup = pay(*screen, c.result);
         ASSERT_TRUE(popup);
         EXPECT_EQ(texts(*popup), c.texts);
+        if (c.texts[3] == "联系客服") {
+            // Nothing here dials: the person is told so, with the number.
+            screen->rightButtonClick(popup->rightButton());
+            const auto told = UiTesting::findByClass("AlertView");
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(std::dynamic_pointer_cast<AlertView>(told[0])->message(),
+                      std::string("没有可以拨打电话的应用：") + RechargeView::kServicePhone);
+            ASSERT_TRUE(UiTesting::tapAlertButton(0));
+        }
         navigation->popToRootViewControllerAnimated(false);
     }
     // A known key without a value gives no popup.

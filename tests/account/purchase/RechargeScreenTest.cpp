@@ -196,6 +196,12 @@ TEST_F(RechargeScreenTest, RefusedReceipts) {
         popup()->rightButtonClick(popup()->rightButton());
         // The one customer-service number, as the about page shows it (this screen had its own).
         EXPECT_EQ(Application::sharedApplication().openedURLs().back(), std::string("tel://") + kCustomerServicePhone);
+        // Nothing here dials: one alert says so, with the number.
+        const auto told = UiTesting::findByClass("AlertView");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(std::dynamic_pointer_cast<AlertView>(told[0])->message(),
+                  std::string("没有可以拨打电话的应用：") + kCustomerServicePhone);
+        ASSERT_TRUE(UiTesting::tapAlertButton(0));
         EXPECT_NE(screen->remindLabel()->text().find(kCustomerServicePhone), std::string::npos);
         popup()->leftButtonClick(popup()->leftButton());
         ASSERT_TRUE(runUntil([&] { return popup() == nullptr; }));

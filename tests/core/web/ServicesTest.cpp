@@ -257,6 +257,12 @@ TEST_F(WebServices, VersionCheckOffersNewerVersionAndOpensStore) {
     ASSERT_TRUE(alert->tapButtonAtIndex(1));
     ASSERT_EQ(app.openedURLs().size(), opened + 1);
     EXPECT_EQ(app.openedURLs().back(), peer.baseUrl() + "01777_0");
+    // Nothing here opens it: one alert says so, with the address.
+    const auto told = ui::UiTesting::findByClass("AlertView");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::AlertView>(told[0])->message(),
+              "没有可以打开这个地址的浏览器：" + peer.baseUrl() + "01777_0");
+    ASSERT_TRUE(ui::UiTesting::tapAlertButton(0));
     ::unsetenv("CORVINA_BUNDLE");
 }
 

@@ -2,9 +2,12 @@
 #include "core/util/Addtions.h"
 #include "core/util/AlertViewBlocks.h"
 #include "core/util/NSStringUtils.h"
+#include "core/util/OutsideAddress.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Md5.h"
 
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/testing/UiTesting.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +176,36 @@ TEST(Utilities, AlertCallbacksPerAlert) {
         "", "", "取消", {"甲", "乙"}, [&](int i) { third.dismissed.push_back(i); }, [&] { ++third.cancelled; });
     ASSERT_TRUE(platform::ui::UiTesting::tapAlertButton(1));
     EXPECT_EQ(third.dismissed, std::vector<int>{0});
+}
+
+// Nothing here opens an address that leaves the program: each says so in one alert, naming what
+// is missing and the number or the address (a secret parameter masked).
+TEST(Utilities, OutsideAddressesNothingOpensSaySo) {
+    struct Case {
+        const char* address;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tel://400-820-5566", "没有可以拨打电话的应用：400-820-5566"},
+        {"tel:4008205566", "没有可以拨打电话的应用：4008205566"},
+        {"http://x.example/a", "没有可以打开这个地址的浏览器：http://x.example/a"},
+        {"HTTPS://x.example/p?uid=5&pwd=ab12", "没有可以打开这个地址的浏览器：HTTPS://x.example/p?uid=5&pwd=******"},
+        {"alipay://pay?o=1", "没有可以打开这个地址的应用：alipay://pay?o=1"},
+    };
+    auto& app = platform::ui::Application::sharedApplication();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const size_t opened = app.openedURLs().size();
+        EXPECT_FALSE(OutsideAddress::open(c.address));
+        ASSERT_EQ(app.openedURLs().size(), opened + 1);
+        EXPECT_EQ(app.openedURLs().back(), c.address);
+        const auto alerts = platform::ui::UiTesting::findByClass("AlertView");
+        ASSERT_EQ(alerts.size(), 1u);
+        const auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(alerts[0]);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_EQ(OutsideAddress::notOpenedMessage(c.address), c.message);
+        ASSERT_TRUE(alert->tapButtonAtIndex(0));
+        EXPECT_TRUE(platform::ui::UiTesting::findByClass("AlertView").empty());
+    }
 }

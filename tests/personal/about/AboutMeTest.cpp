@@ -65,6 +65,10 @@ TEST_F(AboutMeTest, ShowsNameVersionAndButtons) {
     UiTesting::tap(about->callservie());
     ASSERT_FALSE(Application::sharedApplication().openedURLs().empty());
     EXPECT_EQ(Application::sharedApplication().openedURLs().back(), std::string("tel://") + kCustomerServicePhone);
+    // Nothing here dials: the person is told so, with the number.
+    ASSERT_EQ(UiTesting::findByClass("AlertView").size(), 1u);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message(), std::string("没有可以拨打电话的应用：") + kCustomerServicePhone);
 }
 
 TEST_F(AboutMeTest, CurrentVersionIsRememberedAndAskedOnce) {
@@ -120,6 +124,12 @@ TEST_F(AboutMeTest, NewerVersionOffersTheUpdateAddress) {
     shown->tapButtonAtIndex(1);
     ASSERT_FALSE(Application::sharedApplication().openedURLs().empty());
     EXPECT_EQ(Application::sharedApplication().openedURLs().back(), web.baseUrl() + "01777_31");
+    drain();
+    // Nothing here opens it: one alert says so, with the address.
+    ASSERT_EQ(UiTesting::findByClass("AlertView").size(), 1u);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message(), "没有可以打开这个地址的浏览器：" + web.baseUrl() + "01777_31");
+    alert()->tapButtonAtIndex(0);
     drain();
 
     // While an update exists every check asks again.

@@ -1,6 +1,7 @@
 #include "room/RoomTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -423,6 +424,11 @@ TEST_F(ChatPanelsTest, APayLinkOpensTheDecodedAddress) {
     ASSERT_FALSE(ui::Application::sharedApplication().openedURLs().empty());
     EXPECT_EQ(ui::Application::sharedApplication().openedURLs().back(), "http://pay.test/mobilepay/paystr?a=中");
     EXPECT_TRUE(delegate->calls.empty());
+    // Nothing here opens it: one alert says so, with the address.
+    const auto told = ui::UiTesting::findByClass("AlertView");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::AlertView>(told[0])->message(),
+              "没有可以打开这个地址的浏览器：http://pay.test/mobilepay/paystr?a=中");
 }
 
 // The quick menu's start button lies over the bottom of a panel that reaches the screen's bottom:
