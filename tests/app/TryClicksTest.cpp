@@ -177,4 +177,40 @@ TEST_F(TryClicks, OutsideServicesAndAddressesSaySoAndTheLevelBadgeOpensItsPage) 
         seconds(30)));
 }
 
+// 用户反馈 from the side menu: 发送 with no feedback service keeps the message in its field and says
+// it did not go.
+TEST_F(TryClicks, FeedbackSendSaysTheMessageDidNotGo) {
+    ASSERT_TRUE(clickOn("the menu button", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* bar = d.find("NavigationBar");
+        if (bar == nullptr) return nullptr;
+        const ShownView* left = nullptr;
+        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+            if (v->cls == "Button" && (left == nullptr || v->x < left->x)) left = v;
+        return left;
+    }));
+    ASSERT_TRUE(clickOn("Label", "用户反馈"));
+    // The message field: the lowest field on the screen (the contact fields are at its top).
+    const auto field = [](const WindowDump& d) -> const ShownView* {
+        if (d.front != "FeedbackThreadViewController") return nullptr;
+        const ShownView* lowest = nullptr;
+        for (const auto& v : d.views)
+            if (v.cls == "TextField" && (lowest == nullptr || v.y > lowest->y)) lowest = &v;
+        return lowest;
+    };
+    ASSERT_TRUE(clickOn("the message field", field));
+    ASSERT_TRUE(program.type("hello"));
+    ASSERT_TRUE(waitFor("the message typed", [&](const WindowDump& d) {
+        const ShownView* f = field(d);
+        return f != nullptr && f->holds("hello");
+    }));
+    ASSERT_TRUE(clickOn("Button", "发送"));
+    ASSERT_TRUE(waitFor("the alert that it did not go",
+                        [](const WindowDump& d) { return d.find("AlertView", "反馈服务不可用") != nullptr; }));
+    ASSERT_TRUE(clickOn("AlertButton", "确定"));
+    const auto after = waitFor("the alert gone", [](const WindowDump& d) { return clear(d); });
+    ASSERT_TRUE(after);
+    ASSERT_NE(field(*after), nullptr);
+    EXPECT_TRUE(field(*after)->holds("hello")) << "the message stays in its field";
+}
+
 }  // namespace

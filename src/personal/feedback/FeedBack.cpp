@@ -1,5 +1,7 @@
 #include "personal/feedback/FeedBack.h"
 
+#include "personal/feedback/FeedbackThreadViewController.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -87,7 +89,10 @@ void FeedBack::getFinishedWithError(const std::string& error) {
 }
 
 void FeedBack::postFinishedWithError(const std::string& error) {
-    if (!error.empty()) platform::logf("FeedBack: {}", error);
+    if (error.empty()) return;
+    // The text stays, and the person is told it did not go, as the conversation's field tells it.
+    platform::logf("FeedBack: {}", error);
+    FeedbackThreadViewController::showNotSent(error);
 }
 
 // The view moves up from where it rests by as much as the keyboard (as high as it really is; a

@@ -302,9 +302,18 @@ void FeedbackThreadViewController::sendFeedback() {
     defaults.synchronize();
 }
 
+void FeedbackThreadViewController::showNotSent(const std::string& error) {
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        "提示", error == platform::services::FeedbackClient::kNotAvailable ? kNoFeedbackService : kNotSent, nullptr,
+        "确定")
+        ->show();
+}
+
 void FeedbackThreadViewController::postFinishedWithError(const std::string& error) {
     if (!error.empty()) {
+        // The message stays in its field, and the person is told it did not go.
         platform::logf("FeedbackThreadViewController: post failed: {}", error);
+        showNotSent(error);
         return;
     }
     m_textField->setText("");

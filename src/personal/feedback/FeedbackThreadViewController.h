@@ -45,6 +45,12 @@ public:
     static constexpr double kBarHeight = 40;
     static constexpr double kTextWidth = 226;
     static constexpr double kLoadingEndDelay = 1.0;
+    // What a failed post says (the message stays in its field): where the feedback service is
+    // not there, and after another failure.
+    static constexpr const char* kNoFeedbackService = "反馈服务不可用，留言没有发出。";
+    static constexpr const char* kNotSent = "留言没有发出，请稍后再试。";
+    // The alert that says so, for the error of a failed post.
+    static void showNotSent(const std::string& error);
 
     static std::shared_ptr<FeedbackThreadViewController> make();
     ~FeedbackThreadViewController() override;

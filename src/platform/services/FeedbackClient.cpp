@@ -9,8 +9,6 @@
 namespace platform::services {
 
 namespace {
-constexpr const char* kNotAvailable = "Feedback is not available";
-
 std::string nowText() {
     const std::time_t t = std::chrono::system_clock::to_time_t(Clock::current().wall());
     std::tm tm{};

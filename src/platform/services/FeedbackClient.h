@@ -24,6 +24,9 @@ public:
 
 class FeedbackClient {
 public:
+    // The error of a post or a get where there is no service to answer it.
+    static constexpr const char* kNotAvailable = "Feedback is not available";
+
     static FeedbackClient& sharedInstance();
 
     void setAppkey(const std::string& appKey, std::weak_ptr<FeedbackClientDelegate> delegate);

@@ -177,21 +177,37 @@ TEST_F(FeedbackTest, PostCarriesContactAndRemark) {
     }
 }
 
-TEST_F(FeedbackTest, FailedPostKeepsTheMessage) {
+// A failed post keeps the message and says it did not go: why, where the service is not there.
+TEST_F(FeedbackTest, FailedPostKeepsTheMessageAndSaysSo) {
     auto screen = present();
-    screen->mTextField()->setText("留着");
-    script().push("feedback", "post", Value::dictionary({{"error", Value("offline")}}));
-    UiTesting::tap(screen->sendButton());
-    drain();
-    EXPECT_EQ(posts().size(), 1u);
-    EXPECT_EQ(screen->mTextField()->text(), "留着");
-    EXPECT_EQ(script().calls("feedback", "get").size(), 1u);  // only the automatic one
+    struct Case {
+        std::optional<std::string> error;  // none: no service answers
+        const char* says;
+    };
+    const Case cases[] = {{"offline", FeedbackThreadViewController::kNotSent},
+                          {std::nullopt, FeedbackThreadViewController::kNoFeedbackService}};
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        screen->mTextField()->setText("留着");
+        if (c.error) script().push("feedback", "post", Value::dictionary({{"error", Value(*c.error)}}));
+        UiTesting::tap(screen->sendButton());
+        drain();
+        EXPECT_EQ(posts().size(), ++sent);
+        EXPECT_EQ(screen->mTextField()->text(), "留着");
+        EXPECT_EQ(script().calls("feedback", "get").size(), 1u);  // only the automatic one
+        const auto alerts = UiTesting::findByClass("AlertView");
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(std::dynamic_pointer_cast<AlertView>(alerts[0])->message(), c.says);
+        ASSERT_TRUE(UiTesting::tapAlertButton(0));
+    }
 
     // An empty message sends nothing.
     screen->mTextField()->setText("");
     UiTesting::tap(screen->sendButton());
     drain();
-    EXPECT_EQ(posts().size(), 1u);
+    EXPECT_EQ(posts().size(), 2u);
+    EXPECT_TRUE(UiTesting::findByClass("AlertView").empty());
 }
 
 TEST_F(FeedbackTest, ContactFieldsTakeDigitsOnlyAndReturnSends) {
@@ -297,6 +313,12 @@ TEST_F(FeedbackTest, PlainFormPostsFixedValuesAndReturnEndsEditing) {
     EXPECT_EQ(
         posts()[0].arguments,
         Value::dictionary({{"content", Value("太卡了")}, {"age_group", Value("2")}, {"gender", Value("female")}}));
+    // No service answers here: the form says the text did not go, and keeps it.
+    const auto alerts = UiTesting::findByClass("AlertView");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<AlertView>(alerts[0])->message(),
+              FeedbackThreadViewController::kNoFeedbackService);
+    EXPECT_EQ(form->feedTextView()->text(), "太卡了");
 }
 
 // The form moves up by what the keyboard really covers of the text view, and back where it rests
