@@ -267,7 +267,7 @@ int runLaunchedApplication(const Options& options, const Interrupts& interrupts,
                     return interrupts.requested();
                 },
                 kWatchSpan);
-        Console::say(fmt::format("{}: the application terminates", Interrupts::name(interrupts.signal())));
+        Console::say(fmt::format("{}: the application terminates", interrupts.cause()));
     }
     auto& application = Application::sharedApplication();
     application.terminate();

@@ -1,6 +1,7 @@
 #include "app/DesktopScreen.h"
 
 #include "app/Console.h"
+#include "app/Interrupts.h"
 #include "app/Options.h"
 #include "engine/platform/GXEGLSurface.h"
 #include "platform/foundation/Dispatch.h"
@@ -8,11 +9,8 @@
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "worldprops/GXSurfaceView.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <mutex>
-
-#include <unistd.h>
 
 std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options) {
     auto window = openWindow(options);
@@ -45,7 +43,7 @@ std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::openWindow(const Opt
         return nullptr;
     }
     // The signal watcher takes it like a user's SIGTERM, so the program winds down as usual.
-    window->setCloseHandler([] { ::kill(::getpid(), SIGTERM); });
+    window->setCloseHandler([] { Interrupts::closeWindow(); });
     // The world props' GL frames are drawn over the screens in the window.
     gx::GXSurfaceView::setShowsFramesOnScreen(true);
     Console::say("window: the screens are shown on the display (Escape goes back; --headless for none)");

@@ -1,6 +1,7 @@
 #pragma once
 // The program's screen on a desktop: the window host opened when a display is present and
-// --headless was not given. Closing the window ends the program as SIGTERM does.
+// --headless was not given. Closing the window ends the program as SIGTERM does, told as the
+// window's close (Interrupts::closeWindow).
 
 #include <memory>
 

@@ -11,6 +11,8 @@
 namespace {
 
 pthread_t g_watcher;
+// Set by closeWindow() before it sends its SIGTERM.
+std::atomic<bool> g_windowClosing{false};
 
 // Threads that libraries started before main (JavaScriptCore's) do not block the signals: one
 // that lands there is passed on to the watcher.
@@ -51,6 +53,11 @@ Interrupts::~Interrupts() {
     m_watcher.join();
 }
 
+void Interrupts::closeWindow() {
+    g_windowClosing = true;
+    ::kill(::getpid(), SIGTERM);
+}
+
 void Interrupts::quitAtOnce(const char* why, int signal) {
     [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, why, std::strlen(why));
     ::_exit(128 + signal);
@@ -78,6 +85,8 @@ void Interrupts::watch() {
             platform::RunLoop::main().wakeUp();
             continue;
         }
+        // The first signal's cause is known before the signal is seen by the program.
+        if (m_signal.load() == 0 && got == SIGTERM && g_windowClosing.load()) m_windowClosed = true;
         int expected = 0;
         if (!m_signal.compare_exchange_strong(expected, got))
             quitAtOnce("corvina: interrupted again; quitting at once\n", got);

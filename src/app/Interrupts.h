@@ -30,6 +30,12 @@ public:
     uint64_t inspections() const { return m_inspections.load(); }
     // The signal that arrived (SIGINT or SIGTERM), 0 while none did.
     int signal() const { return m_signal.load(); }
+    // Closing the window ends the program as SIGTERM does (this sends it), and is told as the
+    // window's close: windowClosed() is then true, and cause() says so.
+    static void closeWindow();
+    bool windowClosed() const { return m_windowClosed.load(); }
+    // What ended the program, for its console: "window closed", or the signal's name.
+    const char* cause() const { return windowClosed() ? "window closed" : name(signal()); }
     bool requested() const { return signal() != 0; }
     // 128 + the signal number, as a shell reports a program ended by it.
     int exitStatus() const { return 128 + signal(); }
@@ -52,6 +58,7 @@ private:
     [[noreturn]] static void quitAtOnce(const char* why, int signal);
 
     sigset_t m_set;
+    std::atomic<bool> m_windowClosed{false};
     std::atomic<int> m_signal{0};
     std::atomic<uint64_t> m_inspections{0};
     std::atomic<bool> m_closing{false};

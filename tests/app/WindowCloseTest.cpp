@@ -1,9 +1,9 @@
 // `corvina` in a window (an X server of its own, through run-in-xvfb.sh), closed as a window
-// manager closes a window (WM_DELETE_WINDOW): the program ends through its terminate with exit
-// status 0 within two seconds, and no thread of it, of the toolkit's or of WebKit's, is left
-// running at its exit (the program would say so on standard error). While its window shows, the
-// program runs as started once more with WebKit's allocator the C library's ("Malloc" in the
-// environment it was started with), and WebKit's own processes, started from it, do not.
+// manager closes a window (WM_DELETE_WINDOW), or sent SIGTERM: the program ends through its
+// terminate with exit status 0 within two seconds, its console telling which ended it, and no thread of it, of the
+// toolkit's or of WebKit's, is left running at its exit (the program would say so on standard error). While its window
+// shows, the program runs as started once more with WebKit's allocator the C library's ("Malloc" in the environment it
+// was started with), and WebKit's own processes, started from it, do not.
 #include "ProgramRun.h"
 
 #include "peers/web/ServiceWebPeer.h"
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -109,7 +110,20 @@ void askToClose(Display* display, ::Window window) {
     XFlush(display);
 }
 
-TEST(WindowedProgram, ClosingTheWindowEndsItWithNoThreadLeft) {
+// How the windowed program is ended: its window closed as a person closes it, or SIGTERM sent to
+// it as a session manager sends it; the console tells which.
+struct Ending {
+    const char* name;
+    bool byWindow;
+    const char* told;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class WindowedProgram : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(WindowedProgram, EndsWithNoThreadLeft) {
+    const Ending ending = GetParam();
     const char* home = std::getenv("CORVINA_HOME");
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(home, nullptr);
@@ -159,7 +173,7 @@ TEST(WindowedProgram, ClosingTheWindowEndsItWithNoThreadLeft) {
         EXPECT_FALSE(webKit.empty()) << "no process of WebKit's";
         for (long process : webKit) EXPECT_FALSE(startedWith(process, "Malloc")) << "WebKit's process " << process;
         closedAt = std::chrono::steady_clock::now();
-        if (target != 0)
+        if (ending.byWindow && target != 0)
             askToClose(x, target);
         else
             ::kill(pid, SIGTERM);
@@ -174,8 +188,15 @@ TEST(WindowedProgram, ClosingTheWindowEndsItWithNoThreadLeft) {
     ASSERT_TRUE(r.exited) << r.out;
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "") << "left at exit";
-    EXPECT_NE(r.out.find("SIGTERM: the application terminates"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(ending.told), std::string::npos) << r.out;
+    if (ending.byWindow) EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << r.out;
     EXPECT_LT(ended - closedAt, 2s * apptest::kSlowdown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, WindowedProgram,
+                         ::testing::Values(Ending{"ItsWindowClosed", true,
+                                                  "\nwindow closed: the application terminates"},
+                                           Ending{"Sigterm", false, "\nSIGTERM: the application terminates"}),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

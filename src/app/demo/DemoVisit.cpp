@@ -813,7 +813,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
     Demo demo{options, interrupts, {}, {}, {}};
     Console console;
     const std::function<int()> interrupted = [&] {
-        Console::say(fmt::format("interrupted by {}: stopped", Interrupts::name(interrupts.signal())));
+        Console::say(interrupts.windowClosed()
+                         ? std::string("window closed: stopped")
+                         : fmt::format("interrupted by {}: stopped", Interrupts::name(interrupts.signal())));
         return interrupts.exitStatus();
     };
     int status = exitcode::kOk;
