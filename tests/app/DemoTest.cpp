@@ -413,6 +413,31 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
           "MoreControl", "AboutMe", "OffMsgViewController", "OffChatViewController", "HPlatformViewController",
           "AppleIAPViewController", "RechargeView", "PhoneRegisterViewController"})
         EXPECT_TRUE(drawn.count(screen)) << screen;
+    // Each tab's picture shows the tab bar's marker behind that tab's item and no other (it was
+    // drawn where the marker slid from, the chosen item white on white).
+    const std::map<std::string, int> tabs = {{"RootViewController", 0},
+                                             {"BriskoViewController", 1},
+                                             {"OffMsgViewController", 2},
+                                             {"PerInformationControl", 3},
+                                             {"MoreControl", 4}};
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("screen-", 0) != 0 || entry.path().extension() != ".png") continue;
+        const auto tab = tabs.find(entry.path().stem().string().substr(std::string("screen-NN-").size()));
+        if (tab == tabs.end()) continue;
+        const auto picture = platform::ui::Image::imageWithContentsOfFile(entry.path());
+        ASSERT_TRUE(picture && picture->hasPixels()) << name;
+        const auto& pixels = *picture->pixels();
+        ASSERT_EQ(pixels.width, 640) << name;
+        ASSERT_EQ(pixels.height, 1136) << name;
+        // The bar's five 64-point items from 519 points down, at twice the scale: a point near
+        // each item's top left corner, clear of its icon and title.
+        for (int item = 0; item < 5; ++item) {
+            const auto shown = pixels.at((item * 64 + 4) * 2, (519 + 4) * 2);
+            const bool marker = shown.b > shown.r + 60;  // the marker's blue, on the bar's white
+            EXPECT_EQ(marker, item == tab->second) << name << ": item " << item;
+        }
+    }
 
     // What was heard: 16-bit PCM holding the host's 440 Hz tone.
     const fs::path wav = out / "host-audio.wav";

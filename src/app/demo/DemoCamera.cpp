@@ -8,6 +8,7 @@
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Animator.h"
 
 #include <fmt/format.h>
 
@@ -34,6 +35,9 @@ void DemoCamera::settle() {
     using platform::ui::UiTesting;
     const auto busy = [] {
         if (!UiTesting::findByClass("ProgressHUD").empty()) return true;
+        // A view on its way (the tab bar's marker sliding to the tab just chosen) is looked at
+        // where it comes to rest.
+        if (platform::ui::Animator::shared().isMovingToAnEnd()) return true;
         for (const auto& v : UiTesting::findByClass("RefreshTableHeaderView"))
             if (std::static_pointer_cast<platform::ui::RefreshTableHeaderView>(v)->state() ==
                 platform::ui::RefreshTableHeaderView::State::Loading)

@@ -17,9 +17,9 @@ public:
     static std::string snap(const std::string& name);
     // The same at once, for a moment of an animation.
     static std::string snapNow(const std::string& name);
-    // Runs the main loop until no indicator turns and no web picture is on its way, as a person
-    // would wait before looking (10 s at most: a remote page in the window may take its engine a
-    // few seconds to bring up the first time).
+    // Runs the main loop until no indicator turns, no web picture is on its way and no view is
+    // moving to where it comes to rest, as a person would wait before looking (10 s at most: a
+    // remote page in the window may take its engine a few seconds to bring up the first time).
     static void settle();
     // The file names written so far.
     static const std::vector<std::string>& pictures();

@@ -212,6 +212,44 @@ TEST_F(MotionTest, TheRendererDrawsTheShownState) {
     EXPECT_EQ(tree->hitTest({45, 10}), tree);
 }
 
+// A view moving to where it comes to rest is told until it gets there (a picture taken before
+// would show it part way): a block that ends, on a view in a window, from its commit through its
+// delay to its end; not one that repeats for ever, nor one on a view in no window.
+TEST_F(MotionTest, AMoveToAnEndIsToldUntilItsEnd) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    auto spinner = View::make({0, 0, 10, 10});
+    auto marker = View::make({0, 0, 10, 10});
+    window->addSubview(spinner);
+    window->addSubview(marker);
+    auto away = View::make({0, 0, 10, 10});
+    auto& animator = Animator::shared();
+    EXPECT_FALSE(animator.isMovingToAnEnd());
+    View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.5, 0, kLinear | Animator::kOptionRepeat,
+        [&] {
+            spinner->setCenter({50, 5});
+        },
+        nullptr);
+    View::animateWithDurationAnimations(0.3, [&] { away->setCenter({50, 5}); });
+    EXPECT_FALSE(animator.isMovingToAnEnd());
+
+    View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.3, 0.2, kLinear,
+        [&] {
+            marker->setCenter({50, 5});
+        },
+        nullptr);
+    EXPECT_TRUE(animator.isMovingToAnEnd());
+    double now = 0;
+    for (const auto& [at, moving] : {std::pair{0.1, true}, std::pair{0.3, true}, std::pair{0.6, false}}) {
+        advance(at - now);
+        now = at;
+        EXPECT_EQ(animator.isMovingToAnEnd(), moving) << at;  // in its delay, on its way, at rest
+    }
+    spinner->removeAllAnimations();
+}
+
 // The side menu's container slides its centre aside and back; the menu stays under the centre
 // until the centre covers it again.
 TEST_F(MotionTest, TheSideMenuSlidesTheCentreAsideAndBack) {

@@ -189,6 +189,16 @@ bool Animator::isMoving(bool orWillMove) {
     });
 }
 
+bool Animator::isMovingToAnEnd() const {
+    return std::any_of(m_running.begin(), m_running.end(), [](const auto& b) {
+        return b->moves && b->timing && !b->forever &&
+               std::any_of(b->views.begin(), b->views.end(), [](const std::weak_ptr<View>& w) {
+                   auto v = w.lock();
+                   return v && v->window();
+               });
+    });
+}
+
 void Animator::cancelBlocksOf(const View& view) {
     for (const auto& block : m_running) {
         const bool touches = std::any_of(block->views.begin(), block->views.end(),
