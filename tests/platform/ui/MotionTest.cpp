@@ -213,8 +213,8 @@ TEST_F(MotionTest, TheRendererDrawsTheShownState) {
 }
 
 // A view moving to where it comes to rest is told until it gets there (a picture taken before
-// would show it part way): a block that ends, on a view in a window, from its commit through its
-// delay to its end; not one that repeats for ever, nor one on a view in no window.
+// would show it part way): a block that ends, on a view in a window, from the end of its delay
+// to its end; not one that repeats for ever, nor one on a view in no window.
 TEST_F(MotionTest, AMoveToAnEndIsToldUntilItsEnd) {
     auto window = Window::make(Screen::mainScreen().bounds());
     window->makeKeyAndVisible();
@@ -240,9 +240,9 @@ TEST_F(MotionTest, AMoveToAnEndIsToldUntilItsEnd) {
             marker->setCenter({50, 5});
         },
         nullptr);
-    EXPECT_TRUE(animator.isMovingToAnEnd());
+    EXPECT_FALSE(animator.isMovingToAnEnd());
     double now = 0;
-    for (const auto& [at, moving] : {std::pair{0.1, true}, std::pair{0.3, true}, std::pair{0.6, false}}) {
+    for (const auto& [at, moving] : {std::pair{0.1, false}, std::pair{0.3, true}, std::pair{0.6, false}}) {
         advance(at - now);
         now = at;
         EXPECT_EQ(animator.isMovingToAnEnd(), moving) << at;  // in its delay, on its way, at rest

@@ -190,8 +190,9 @@ bool Animator::isMoving(bool orWillMove) {
 }
 
 bool Animator::isMovingToAnEnd() const {
-    return std::any_of(m_running.begin(), m_running.end(), [](const auto& b) {
-        return b->moves && b->timing && !b->forever &&
+    const Nanos now = Clock::now();
+    return std::any_of(m_running.begin(), m_running.end(), [now](const auto& b) {
+        return b->moves && b->timing && !b->forever && b->timing->hasBegun(now) &&
                std::any_of(b->views.begin(), b->views.end(), [](const std::weak_ptr<View>& w) {
                    auto v = w.lock();
                    return v && v->window();

@@ -54,8 +54,9 @@ public:
     // view in a window, a layer animation, each past its delay): the window keeps drawing
     // frames while one does. `orWillMove`: also one still waiting out its delay.
     bool isMoving(bool orWillMove = false);
-    // Whether a block animation that comes to an end (not one repeating for ever) still moves,
-    // or waits to move, a view in a window: a picture taken now would show it part way.
+    // Whether a block animation that comes to an end (not one repeating for ever) is moving a
+    // view in a window, past its delay: a picture taken now would show the view part way. (One
+    // still waiting out its delay shows the view at rest until then.)
     bool isMovingToAnEnd() const;
     // Told whenever an animation that moves something begins to move, after its delay (the
     // window starts its frames); one observer, none to stop.
