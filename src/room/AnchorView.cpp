@@ -39,6 +39,7 @@
 #include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorUsers.h"
+#include "shell/IBriskoChatsController.h"
 
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
@@ -220,6 +221,7 @@ void AnchorView::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     m_layout->restoreStartLocation();
     m_fullScreen->screenDidAppear();
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_hold.debateScreen())) debate->roomDidAppear();
 }
 
 AnchorView::~AnchorView() {

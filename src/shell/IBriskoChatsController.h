@@ -43,6 +43,9 @@ public:
     // The room screen leaves display: whatever the debate screen slid aside or laid over the
     // window (its user list) is put back at once.
     virtual void roomWillDisappear() = 0;
+    // The room screen shows again (back from the background or from a screen over it): what the
+    // debate screen keeps for the person to see there is shown.
+    virtual void roomDidAppear() {}
 
     // Posts; any thread: the work is queued on the main thread.
     virtual void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) = 0;

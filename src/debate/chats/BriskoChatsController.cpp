@@ -223,6 +223,7 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
 void BriskoChatsController::setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_briRoomInfo = std::move(info);
+    m_shareOwed = false;
     if (!m_briRoomInfo) return;
     m_briRoomInfo->winSide = 0;
     if (auto app = AppDelegate::shared()) {
@@ -296,7 +297,19 @@ void BriskoChatsController::briskoWillEnd() {
     m_voiceRoad->directSpeakButn()->setHidden(true);
     m_input->photoButn()->setHidden(true);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
-    m_input->offerShare();
+    // The question belongs to the ending seen in the room: a room in the background (hung up)
+    // or under another screen asks it when it shows again, not over whatever shows now.
+    m_shareOwed = !isShown();
+    if (!m_shareOwed) m_input->offerShare();
+}
+
+bool BriskoChatsController::isShown() { return isViewLoaded() && view()->window() != nullptr; }
+
+void BriskoChatsController::roomDidAppear() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!m_shareOwed || !isShown()) return;
+    m_shareOwed = false;
+    if (m_briskoStatus == 3) m_input->offerShare();
 }
 
 void BriskoChatsController::briskoDidFinish() {

@@ -58,6 +58,8 @@ public:
     void closeBrisko() override;
     void setIsLoginInOtherPlace(bool v) override { m_isLoginInOtherPlace = v; }
     void roomWillDisappear() override;
+    // The ending's share question, kept while the screen was not shown, is asked now.
+    void roomDidAppear() override;
     void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) override;
     void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) override;
     void didEndAddBriskoMsg() override;
@@ -104,6 +106,9 @@ public:
     }
 
 private:
+    // Whether the screen is on the display (its view in a window): not while its room is in the
+    // background (hung up) or under another screen.
+    bool isShown();
     void registerObservers();
     void registerVoteObservers();
     std::weak_ptr<BriskoChatsController> weakSelf();
@@ -117,6 +122,8 @@ private:
     bool m_isCloseBrisko = false;
     bool m_isSendIng = false;
     bool m_observing = false;
+    // The topic ended while the screen was not shown: the share question waits for it.
+    bool m_shareOwed = false;
     platform::ui::Rect m_tFrame;
     std::shared_ptr<platform::ui::Label> m_noteLabel;
     std::shared_ptr<platform::ui::ImageView> m_noBriskoImageView;

@@ -191,6 +191,52 @@ TEST_F(ChatsStatesTest, WillEndAsksOncePerTopicToShare) {
     EXPECT_FALSE(UiTesting::topAlert());
 }
 
+// The share question belongs to the ending seen in the room: with the room off the display (in
+// the background, hung up, or under another screen) it is not asked over whatever shows, nor
+// marked as asked; the room shown again asks it, once, while the topic is still ending.
+TEST_F(ChatsStatesTest, WillEndOffTheDisplayAsksWhenTheRoomShowsAgain) {
+    present();
+    const auto shareFlag = [](int32_t topicId) {
+        PDataBase store;
+        EXPECT_TRUE(store.open());
+        const int flag = store.getIsShareRoomIDSetUidSetTopicid(18, 1000, topicId);
+        store.close();
+        return flag;
+    };
+    struct Case {
+        const char* name;
+        int32_t topicId;
+        bool finishedMeanwhile;  // the topic finished before the room showed again
+    };
+    for (const Case& c : {Case{"still ending", 401, false}, Case{"finished", 402, true}}) {
+        SCOPED_TRACE(c.name);
+        screen->setBriRoomInfo(topic(c.topicId));
+        navigation->pushViewControllerAnimated(std::make_shared<ViewController>(), false);
+        drain();
+        ASSERT_EQ(screen->view()->window(), nullptr);
+        screen->briskoWillEnd();
+        EXPECT_EQ(screen->briskoStatus(), 3);
+        EXPECT_FALSE(UiTesting::topAlert()) << "asked over another screen";
+        EXPECT_NE(shareFlag(c.topicId), 1);
+        screen->roomDidAppear();  // still covered
+        EXPECT_FALSE(UiTesting::topAlert());
+        if (c.finishedMeanwhile) screen->briskoDidFinish();
+        navigation->popViewControllerAnimated(false);
+        drain();
+        screen->roomDidAppear();
+        auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+        EXPECT_EQ(alert != nullptr, !c.finishedMeanwhile);
+        EXPECT_EQ(shareFlag(c.topicId) == 1, !c.finishedMeanwhile);
+        if (alert) {
+            EXPECT_EQ(alert->message(), "Brisko已结束，是否分享给你的好友？");
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+            drain();
+        }
+        screen->roomDidAppear();  // asked once
+        EXPECT_FALSE(UiTesting::topAlert());
+    }
+}
+
 TEST_F(ChatsStatesTest, DidStartAsksTheOwnerAndClearsThePosts) {
     present();
     screen->setBriRoomInfo(topic(305));

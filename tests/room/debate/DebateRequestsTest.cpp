@@ -88,6 +88,7 @@ public:
     void closeBrisko() override { calls.push_back("close"); }
     void setIsLoginInOtherPlace(bool) override {}
     void roomWillDisappear() override {}
+    void roomDidAppear() override { ++appearances; }
     // Any thread.
     void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
         onThread("addNewBriskoMsg");
@@ -129,6 +130,7 @@ public:
     std::mutex mutex;
     std::vector<std::shared_ptr<BriskoChatMessage>> added, batch;
     int batches = 0, reloads = 0;
+    int appearances = 0;  // main thread
     void uploadBriskoPhotoHeightWidth(std::shared_ptr<ui::Image> photo, int height, int width) override {
         uploads.push_back({photo, height, width});
     }
@@ -734,6 +736,22 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_TRUE(cleared);
     EXPECT_EQ(anchor->debateBridge().bkRoomInfo(), current);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// The debate screen hears each time the room shows again, back from a screen over it (what it
+// kept for the person to see there, the ending's share question, is shown then).
+TEST_F(DebateStateTest, TheDebateScreenHearsTheRoomShowAgain) {
+    ASSERT_TRUE(room->entered());
+    auto nav = showInNavigation(anchor);
+    drain();
+    ASSERT_TRUE(debate);
+    EXPECT_EQ(debate->appearances, 1);
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    drain();
+    EXPECT_EQ(debate->appearances, 1);
+    nav->popViewControllerAnimated(false);
+    drain();
+    EXPECT_EQ(debate->appearances, 2);
 }
 
 TEST_F(DebateStateTest, TheDebateTabRefreshesTheCountdownOnlyBeforeTheStart) {
