@@ -189,7 +189,9 @@ TEST_P(WindowedProgram, EndsWithNoThreadLeft) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "") << "left at exit";
     EXPECT_NE(r.out.find(ending.told), std::string::npos) << r.out;
-    if (ending.byWindow) EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << r.out;
+    if (ending.byWindow) {
+        EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << r.out;
+    }
     EXPECT_LT(ended - closedAt, 2s * apptest::kSlowdown);
 }
 
