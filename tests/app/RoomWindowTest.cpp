@@ -3,99 +3,23 @@
 // (tests/support/ProgramWindow.h). Each test checks a way out or a way through, mostly in the
 // demo room entered from the hall: no state a screen is left in locks the person in it, and
 // Escape takes the front-most close first.
-#include "ProgramRun.h"
-#include "support/ProgramWindow.h"
+#include "TryWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <optional>
-#include <string>
 
-namespace fs = std::filesystem;
-using apptest::ProgramWindow;
 using apptest::ShownView;
 using apptest::WindowDump;
+using apptest::within;
 using std::chrono::seconds;
 
 namespace {
 
-// The program's own times stretch in a slow build.
-std::chrono::milliseconds within(seconds bound) { return bound * apptest::kSlowdown; }
-
-// The topmost view of class `cls` (holding `text`) inside the first view of class `container`.
-const ShownView* inside(const WindowDump& dump, std::string_view container, std::string_view cls,
-                        std::string_view text = {}) {
-    const ShownView* found = nullptr;
-    for (size_t i = 0; i < dump.views.size(); ++i) {
-        if (dump.views[i].cls != container) continue;
-        for (size_t k = i + 1; k < dump.views.size() && dump.views[k].depth > dump.views[i].depth; ++k)
-            if (dump.views[k].cls == cls && (text.empty() || dump.views[k].holds(text))) found = &dump.views[k];
-        break;
-    }
-    return found;
-}
-
-class RoomWindow : public ::testing::Test {
+class RoomWindow : public apptest::TryWindow {
 protected:
-    void SetUp() override {
-        // (A short name: the web engine's sockets live under the home, within a socket path's length.)
-        folder = fs::path(std::getenv("CORVINA_HOME")) / "room";
-        fs::remove_all(folder);
-        fs::create_directories(folder / "user");
-        std::string error;
-        // A home of its own; anything that would leave the machine meets a closed loopback port.
-        ASSERT_TRUE(program.start(apptest::program(), {"--try", "--verbose"},
-                                  {{"CORVINA_HOME", ""},
-                                   {"HOME", (folder / "user").string()},
-                                   {"http_proxy", "http://127.0.0.1:9/"},
-                                   {"https_proxy", "http://127.0.0.1:9/"},
-                                   {"no_proxy", "127.0.0.1"}},
-                                  folder / "run", error))
-            << error;
-    }
-    void TearDown() override {
-        if (HasFailure()) {
-            std::printf("-- the program's console:\n%s\n", program.console().c_str());
-            if (program.last()) std::printf("-- the last view dump:\n%s\n", program.last()->text.c_str());
-        }
-        if (program.closeWindow()) program.waitExit(within(seconds(10)) + apptest::kExitScan);
-        if (!HasFailure()) fs::remove_all(folder);
-    }
-
-    // Waits (within `bound`) for a dump where `holds`; fails naming `what` otherwise.
-    std::optional<WindowDump> waitFor(const char* what, const std::function<bool(const WindowDump&)>& holds,
-                                      seconds bound = seconds(20)) {
-        auto dump = program.until(holds, within(bound));
-        if (!dump) ADD_FAILURE() << "waited in vain for " << what;
-        return dump;
-    }
-    // Clicks the topmost view `find` gives once one shows; false (a failure) when none did.
-    bool clickOn(const char* what, const std::function<const ShownView*(const WindowDump&)>& find,
-                 seconds bound = seconds(20)) {
-        const auto dump = waitFor(
-            what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
-        return dump && program.click(*find(*dump));
-    }
-    bool clickOn(const char* cls, const char* text, seconds bound = seconds(20)) {
-        return clickOn(
-            text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
-    }
-
-    // The hall, once it has signed the returning user in and no toast or alert shows.
-    bool signedInHall() {
-        return waitFor(
-                   "the signed-in hall",
-                   [](const WindowDump& d) {
-                       return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") &&
-                              !d.shows("Toast") && !d.shows("AlertView");
-                   },
-                   seconds(60))
-            .has_value();
-    }
+    void SetUp() override { start("room"); }
 
     // The signed-in hall, then the demo room from its grid: the host on video.
     bool enterRoom() {
@@ -123,7 +47,7 @@ protected:
     // The room's quick menu (the + at the bottom left), open.
     bool openQuickMenu() {
         const auto start = [](const WindowDump& d) -> const ShownView* {
-            return inside(d, "PopoutMenu", "Button", "+");
+            return d.inside("PopoutMenu", "Button", "+");
         };
         // A tap while something still moves over the room may not open the menu: a person taps again.
         for (int taps = 0; taps < 3; ++taps) {
@@ -135,9 +59,6 @@ protected:
         return false;
     }
     bool quickMenu(const char* item) { return openQuickMenu() && clickOn("PopoutMenuItem", item); }
-
-    fs::path folder;
-    ProgramWindow program;
 };
 
 // Room → 辩论 → the + over the microphone → the picture button → 拍照 → "相机不可用" → 确定: the
@@ -188,7 +109,7 @@ TEST_F(RoomWindow, EscapeClosesTheFrontMostPanelBeforeLeavingTheRoom) {
 
     ASSERT_TRUE(quickMenu("礼物"));
     ASSERT_TRUE(clickOn("the gift picker's person",
-                        [](const WindowDump& d) { return inside(d, "GiftView", "Button", "所有人"); }));
+                        [](const WindowDump& d) { return d.inside("GiftView", "Button", "所有人"); }));
     ASSERT_TRUE(waitFor("the person wheel", [](const WindowDump& d) { return d.shows("WDActionSheet"); }));
     EXPECT_TRUE(escapeCloses("the person wheel",
                              [](const WindowDump& d) { return !d.shows("WDActionSheet") && d.shows("GiftView"); }));
@@ -210,7 +131,7 @@ TEST_F(RoomWindow, EscapeClosesTheFrontMostPanelBeforeLeavingTheRoom) {
 TEST_F(RoomWindow, AClickBesideTheOpenQuickMenuClosesIt) {
     ASSERT_TRUE(enterRoom());
     const auto barClose = [](const WindowDump& d) -> const ShownView* {
-        return inside(d, "RechargeBarView", "ImageView", "voteclose.png");
+        return d.inside("RechargeBarView", "ImageView", "voteclose.png");
     };
     ASSERT_TRUE(waitFor("the recharge bar", [&](const WindowDump& d) { return barClose(d) != nullptr; }));
     ASSERT_TRUE(openQuickMenu());
@@ -244,7 +165,7 @@ TEST_F(RoomWindow, EscapeLeadsFromTheSettingsThroughTheMenuToTheHall) {
 TEST_F(RoomWindow, EscapeLeavesTheGameLobby) {
     ASSERT_TRUE(signedInHall());
     ASSERT_TRUE(
-        clickOn("the 游戏中心 banner", [](const WindowDump& d) { return inside(d, "Carousel", "WebImageView"); }));
+        clickOn("the 游戏中心 banner", [](const WindowDump& d) { return d.inside("Carousel", "WebImageView"); }));
     ASSERT_TRUE(waitFor("the game lobby", [](const WindowDump& d) { return d.front == "HPlatformViewController"; }));
     EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
 }

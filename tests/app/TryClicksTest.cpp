@@ -5,101 +5,29 @@
 // where it stands takes the person back into the room. The more tab's rows to outside services
 // and the about page's service number say why nothing opens; the profile's 辩论LV badge opens the
 // service's page of the levels.
-#include "ProgramRun.h"
-#include "support/ProgramWindow.h"
+#include "TryWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <string>
+#include <utility>
 
-namespace fs = std::filesystem;
-using apptest::ProgramWindow;
+using apptest::clear;
 using apptest::ShownView;
 using apptest::WindowDump;
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
 
-// The program's own times stretch in a slow build.
-milliseconds within(seconds bound) { return bound * apptest::kSlowdown; }
-
-// The topmost view of class `cls` inside the first view of class `container`.
-const ShownView* inside(const WindowDump& dump, std::string_view container, std::string_view cls,
-                        std::string_view text = {}) {
-    const ShownView* found = nullptr;
-    for (size_t i = 0; i < dump.views.size(); ++i) {
-        if (dump.views[i].cls != container) continue;
-        for (size_t k = i + 1; k < dump.views.size() && dump.views[k].depth > dump.views[i].depth; ++k)
-            if (dump.views[k].cls == cls && (text.empty() || dump.views[k].holds(text))) found = &dump.views[k];
-    }
-    return found;
-}
-
 // The hang-up bar, where it shows.
-const ShownView* hangupBar(const WindowDump& d) { return inside(d, "HangupBar", "Label", "挂机中"); }
+const ShownView* hangupBar(const WindowDump& d) { return d.inside("HangupBar", "Label", "挂机中"); }
 
-class TryClicks : public ::testing::Test {
+class TryClicks : public apptest::TryWindow {
 protected:
     void SetUp() override {
-        folder = fs::path(std::getenv("CORVINA_HOME")) / "try-clicks";
-        fs::remove_all(folder);
-        fs::create_directories(folder / "user");
-        std::string error;
-        // A home of its own; anything that would leave the machine meets a closed loopback port.
-        ASSERT_TRUE(program.start(apptest::program(), {"--try", "--verbose"},
-                                  {{"CORVINA_HOME", ""},
-                                   {"HOME", (folder / "user").string()},
-                                   {"http_proxy", "http://127.0.0.1:9/"},
-                                   {"https_proxy", "http://127.0.0.1:9/"},
-                                   {"no_proxy", "127.0.0.1"}},
-                                  folder / "run", error))
-            << error;
-        ASSERT_TRUE(waitFor(
-            "the signed-in hall",
-            [](const WindowDump& d) {
-                return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
-            },
-            seconds(60)));
+        ASSERT_NO_FATAL_FAILURE(start("try-clicks"));
+        ASSERT_TRUE(signedInHall());
     }
-    void TearDown() override {
-        if (HasFailure()) {
-            std::printf("-- the program's console:\n%s\n", program.console().c_str());
-            if (program.last()) std::printf("-- the last view dump:\n%s\n", program.last()->text.c_str());
-        }
-        fs::remove_all(folder);
-    }
-
-    std::optional<WindowDump> waitFor(const char* what, const std::function<bool(const WindowDump&)>& holds,
-                                      seconds bound = seconds(20)) {
-        auto dump = program.until(holds, within(bound));
-        if (!dump) ADD_FAILURE() << "waited in vain for " << what;
-        return dump;
-    }
-    bool clickOn(const char* what, const std::function<const ShownView*(const WindowDump&)>& find,
-                 seconds bound = seconds(20)) {
-        const auto dump = waitFor(
-            what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
-        return dump && program.click(*find(*dump));
-    }
-    bool clickOn(const char* cls, const char* text, seconds bound = seconds(20)) {
-        return clickOn(
-            text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
-    }
-    bool clickTab(const char* tab) {
-        return clickOn(tab, [tab](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", tab); });
-    }
-    static bool clear(const WindowDump& d) {
-        return !d.shows("Toast") && !d.shows("AlertView") && !d.shows("ActionSheet") && !d.shows("WDActionSheet");
-    }
-
-    fs::path folder;
-    ProgramWindow program;
 };
 
 TEST_F(TryClicks, TheHangupBarStandsOverTheHallsOnlyAndLeadsBackIntoTheRoom) {

@@ -3,8 +3,7 @@
 // running at its exit (it would say so on its standard error). Input only through the X server, at the places the
 // view dump gives (tests/support/ProgramWindow.h); the lobby's own page is WebKit's, so its first game is clicked where
 // the try's lobby page lays it out, and the program's log tells that the page connected and that the choice was sent.
-#include "ProgramRun.h"
-#include "support/ProgramWindow.h"
+#include "TryWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +22,6 @@ using std::chrono::seconds;
 
 namespace {
 
-std::chrono::milliseconds stretched(seconds bound) { return bound * apptest::kSlowdown; }
-
 std::string fileText(const fs::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -38,12 +35,7 @@ TEST(TryExit, ClosedOverTheGameLobbyWithAGameChosenLeavesNoThread) {
     const fs::path log = root / "corvina.log";
     ProgramWindow program;
     std::string error;
-    ASSERT_TRUE(program.start(apptest::program(), {"--try", "--home", root.string()},
-                              {{"CORVINA_HOME", ""},
-                               {"HOME", (folder / "user").string()},
-                               {"http_proxy", "http://127.0.0.1:9/"},
-                               {"https_proxy", "http://127.0.0.1:9/"},
-                               {"no_proxy", "127.0.0.1"}},
+    ASSERT_TRUE(program.start(apptest::program(), {"--try", "--home", root.string()}, apptest::homeOf(folder),
                               folder / "run", error))
         << error;
     // The hall, its banner of the game centre shown and nothing over it.
@@ -51,16 +43,16 @@ TEST(TryExit, ClosedOverTheGameLobbyWithAGameChosenLeavesNoThread) {
         [](const WindowDump& d) {
             return d.front == "HallViewControl" && d.windows.size() == 1 && d.find("Carousel") != nullptr;
         },
-        stretched(seconds(60)));
+        apptest::within(seconds(60)));
     ASSERT_TRUE(hall) << program.console();
     ASSERT_TRUE(program.click(*hall->find("Carousel")));
     const auto lobby = program.until(
         [](const WindowDump& d) { return d.front == "HPlatformViewController" && d.find("WebView") != nullptr; },
-        stretched(seconds(30)));
+        apptest::within(seconds(30)));
     ASSERT_TRUE(lobby) << program.console();
     ASSERT_TRUE(program.until(
         [&](const WindowDump&) { return fileText(log).find("HPlatform: connectSocket") != std::string::npos; },
-        stretched(seconds(30))))
+        apptest::within(seconds(30))))
         << fileText(log);
     // The first game's entry: 94 to 154 of the page's 320 points across, below the lobby's bar and its note.
     const ShownView& page = *lobby->find("WebView");
@@ -72,12 +64,12 @@ TEST(TryExit, ClosedOverTheGameLobbyWithAGameChosenLeavesNoThread) {
     const auto sent = [&] { return fileText(log).find("HPlatform: sendData") != std::string::npos; };
     for (int click = 0; click < 10 && !sent(); ++click) {
         ASSERT_TRUE(program.click(firstGame));
-        (void)program.until([&](const WindowDump&) { return sent(); }, stretched(seconds(3)));
+        (void)program.until([&](const WindowDump&) { return sent(); }, apptest::within(seconds(3)));
     }
     ASSERT_TRUE(sent()) << fileText(log);
 
     ASSERT_TRUE(program.closeWindow());
-    const auto status = program.waitExit(stretched(seconds(10)) + apptest::kExitScan);
+    const auto status = program.waitExit(apptest::within(seconds(10)) + apptest::kExitScan);
     ASSERT_TRUE(status.has_value()) << "still running after the window was closed";
     EXPECT_EQ(*status, 0) << program.console();
     EXPECT_EQ(program.console().find("threads still running"), std::string::npos) << program.console();

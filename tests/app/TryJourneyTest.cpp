@@ -9,8 +9,7 @@
 // status 0 within 2 s. Then the service alone (`corvina --try --headless`) and another corvina
 // pointed at it by the arguments it prints: a fresh device is offered the trial account, which
 // signs in through the service's login server.
-#include "ProgramRun.h"
-#include "support/ProgramWindow.h"
+#include "TryWindow.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -31,89 +30,25 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using apptest::clear;
 using apptest::ProgramWindow;
 using apptest::ShownView;
 using apptest::WindowDump;
+using apptest::within;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
 
-// The program's own times stretch in a slow build.
-milliseconds within(seconds bound) { return bound * apptest::kSlowdown; }
-
-// The views of `dump` inside the first view of class `container` (its subtree), topmost last.
-const ShownView* inside(const WindowDump& dump, std::string_view container, std::string_view cls,
-                        std::string_view text = {}) {
-    const ShownView* found = nullptr;
-    for (size_t i = 0; i < dump.views.size(); ++i) {
-        if (dump.views[i].cls != container) continue;
-        for (size_t k = i + 1; k < dump.views.size() && dump.views[k].depth > dump.views[i].depth; ++k)
-            if (dump.views[k].cls == cls && (text.empty() || dump.views[k].holds(text))) found = &dump.views[k];
-    }
-    return found;
-}
-
-class TryJourney : public ::testing::Test {
+class TryJourney : public apptest::TryWindow {
 protected:
-    void SetUp() override {
-        folder = fs::path(std::getenv("CORVINA_HOME")) / "try-journey";
-        fs::remove_all(folder);
-        fs::create_directories(folder / "user");
-        std::string error;
-        // A home of its own; anything that would leave the machine meets a closed loopback port.
-        ASSERT_TRUE(program.start(apptest::program(), {"--try", "--verbose"},
-                                  {{"CORVINA_HOME", ""},
-                                   {"HOME", (folder / "user").string()},
-                                   {"http_proxy", "http://127.0.0.1:9/"},
-                                   {"https_proxy", "http://127.0.0.1:9/"},
-                                   {"no_proxy", "127.0.0.1"}},
-                                  folder / "run", error))
-            << error;
-    }
-    void TearDown() override {
-        if (HasFailure()) {
-            std::printf("-- the program's console:\n%s\n", program.console().c_str());
-            if (program.last()) std::printf("-- the last view dump:\n%s\n", program.last()->text.c_str());
-        }
-    }
-
-    // Waits (within `bound`) for a dump where `holds`; fails naming `what` otherwise.
-    std::optional<WindowDump> waitFor(const char* what, const std::function<bool(const WindowDump&)>& holds,
-                                      seconds bound = seconds(20)) {
-        auto dump = program.until(holds, within(bound));
-        if (!dump) ADD_FAILURE() << "waited in vain for " << what;
-        return dump;
-    }
-    // Clicks the topmost view `find` gives once one shows; false (a failure) when none did.
-    bool clickOn(const char* what, const std::function<const ShownView*(const WindowDump&)>& find,
-                 seconds bound = seconds(20)) {
-        const auto dump = waitFor(
-            what, [&](const WindowDump& d) { return find(d) != nullptr; }, bound);
-        return dump && program.click(*find(*dump));
-    }
-    bool clickOn(const char* cls, const char* text, seconds bound = seconds(20)) {
-        return clickOn(
-            text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
-    }
-    // Nothing over the screens: no toast, no alert, no sheet.
-    static bool clear(const WindowDump& d) {
-        return !d.shows("Toast") && !d.shows("AlertView") && !d.shows("ActionSheet") && !d.shows("WDActionSheet");
-    }
-
-    fs::path folder;
-    ProgramWindow program;
+    void SetUp() override { start("try-journey"); }
 };
 
 TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
     // The hall has signed the returning user in (the title shows the name); whatever toast the
     // start-up showed has gone.
-    ASSERT_TRUE(waitFor(
-        "the signed-in hall",
-        [](const WindowDump& d) {
-            return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
-        },
-        seconds(60)));
+    ASSERT_TRUE(signedInHall());
 
     // The five tabs, each showing its screen; the hall's last.
     const std::pair<const char*, const char*> tabs[] = {{"辩论", "BriskoViewController"},
@@ -123,8 +58,7 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
                                                         {"直播大厅", "HallViewControl"}};
     for (const auto& [tab, screen] : tabs) {
         SCOPED_TRACE(tab);
-        ASSERT_TRUE(
-            clickOn(tab, [tab = tab](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", tab); }));
+        ASSERT_TRUE(clickTab(tab));
         ASSERT_TRUE(waitFor(screen, [screen = screen](const WindowDump& d) { return d.front == screen; }));
     }
 
@@ -174,17 +108,17 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
     };
     ASSERT_TRUE(quickMenu("礼物"));
     ASSERT_TRUE(clickOn("the gift picker's person",
-                        [](const WindowDump& d) { return inside(d, "GiftView", "Button", "所有人"); }));
+                        [](const WindowDump& d) { return d.inside("GiftView", "Button", "所有人"); }));
     ASSERT_TRUE(clickOn("PickerRow", "查看其TA"));
     ASSERT_TRUE(clickOn("SegmentedControl", "完成"));
     ASSERT_TRUE(clickOn("Label", "主播小美"));
 
     // A line typed into the chat bar shows in the public panel; the host answers it.
-    ASSERT_TRUE(clickOn("the chat field", [](const WindowDump& d) { return inside(d, "ChatToolView", "TextField"); }));
+    ASSERT_TRUE(clickOn("the chat field", [](const WindowDump& d) { return d.inside("ChatToolView", "TextField"); }));
     const std::string line = "大家好，我来了";
     ASSERT_TRUE(program.type(line));
     ASSERT_TRUE(waitFor("the typed line in the chat field", [&](const WindowDump& d) {
-        const ShownView* field = inside(d, "ChatToolView", "TextField");
+        const ShownView* field = d.inside("ChatToolView", "TextField");
         return field && field->holds(line);
     }));
     ASSERT_TRUE(program.keys({"Return"}));
@@ -194,9 +128,9 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
     // A flower for the host through the gift picker, which now offers the host.
     ASSERT_TRUE(quickMenu("礼物"));
     ASSERT_TRUE(waitFor("the host as the gift's receiver",
-                        [](const WindowDump& d) { return inside(d, "GiftView", "Button", "主播小美") != nullptr; }));
+                        [](const WindowDump& d) { return d.inside("GiftView", "Button", "主播小美") != nullptr; }));
     ASSERT_TRUE(clickOn("the flower", [](const WindowDump& d) -> const ShownView* {
-        const ShownView* name = inside(d, "GiftView", "Label", "鲜花");
+        const ShownView* name = d.inside("GiftView", "Label", "鲜花");
         if (name == nullptr) return nullptr;
         for (auto* v = name; v >= d.views.data(); --v)
             if (v->cls == "GiftItem") return v;
@@ -222,8 +156,8 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
     ASSERT_TRUE(clickOn("Button", "点击选择支持的观点"));
     int before = -1;
     ASSERT_TRUE(clickOn("the blue side's vote", [&](const WindowDump& d) -> const ShownView* {
-        const ShownView* blue = inside(d, "BriskoSupportView", "Label", "蓝方");
-        const ShownView* count = inside(d, "BriskoSupportBtnView", "Label");
+        const ShownView* blue = d.inside("BriskoSupportView", "Label", "蓝方");
+        const ShownView* count = d.inside("BriskoSupportBtnView", "Label");
         if (blue == nullptr || count == nullptr) return nullptr;
         // The bar's first label is the blue count.
         for (size_t i = 0; i < d.views.size(); ++i)
@@ -262,11 +196,10 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
         seconds(30)));
 
     // 小红's conversation: a line to her, and her answer.
-    ASSERT_TRUE(clickOn("the offline messages' tab",
-                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "离线消息"); }));
+    ASSERT_TRUE(clickTab("离线消息"));
     ASSERT_TRUE(clickOn("Label", "小红"));
     ASSERT_TRUE(waitFor("小红 online", [](const WindowDump& d) {
-        return d.front == "OffChatViewController" && inside(d, "NavigationBar", "Label", "在线");
+        return d.front == "OffChatViewController" && d.inside("NavigationBar", "Label", "在线");
     }));
     ASSERT_TRUE(clickOn("the message field", [](const WindowDump& d) { return d.find("TextView"); }));
     ASSERT_TRUE(program.type("你好"));
@@ -295,7 +228,7 @@ TEST_F(TryJourney, APersonUsesTheProgramThroughItsWindow) {
 // signed in as the new account, the tab shows none either.
 TEST_F(TryJourney, AnAccountRegisteredAfterASignOutShowsNoneOfTheOldUnreadCount) {
     const auto badge = [](const WindowDump& d) -> std::string {
-        const ShownView* mark = inside(d, "SSCustomTabBarView", "ImageView", "offUnReadImage");
+        const ShownView* mark = d.inside("SSCustomTabBarView", "ImageView", "offUnReadImage");
         if (mark == nullptr) return "";
         const ShownView* count = mark + 1;
         return count < d.views.data() + d.views.size() && count->cls == "Label" && !count->texts.empty()
@@ -305,8 +238,7 @@ TEST_F(TryJourney, AnAccountRegisteredAfterASignOutShowsNoneOfTheOldUnreadCount)
     ASSERT_TRUE(waitFor(
         "the signed-in hall with its unread count",
         [&](const WindowDump& d) { return d.front == "HallViewControl" && badge(d) == "2" && clear(d); }, seconds(60)));
-    ASSERT_TRUE(clickOn("the settings' tab",
-                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "设置"); }));
+    ASSERT_TRUE(clickTab("设置"));
     ASSERT_TRUE(clickOn("Button", "退出登录"));
     ASSERT_TRUE(clickOn("AlertButton", "确定"));
     ASSERT_TRUE(waitFor("the login screen", [](const WindowDump& d) { return d.front == "LoginViewController"; }));
@@ -347,19 +279,14 @@ TEST_F(TryJourney, AnAccountRegisteredAfterASignOutShowsNoneOfTheOldUnreadCount)
 // (the room hung up, its bar there), the offline tab's banner names the hung-up room, and back in
 // the room through the bar the picker shows the coins the payment added.
 TEST_F(TryJourney, ARechargeFromTheRoomLeadsToTheHallAndItsCoinsShowInThePicker) {
-    ASSERT_TRUE(waitFor(
-        "the signed-in hall",
-        [](const WindowDump& d) {
-            return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
-        },
-        seconds(60)));
+    ASSERT_TRUE(signedInHall());
     ASSERT_TRUE(clickOn("Button", "演艺"));
     ASSERT_TRUE(clickOn("Label", "演示房间"));
     ASSERT_TRUE(waitFor(
         "the room", [](const WindowDump& d) { return d.front == "AnchorView" && d.frames > 0; }, seconds(30)));
     // The picker's coins: the first label of the picker.
     const auto coins = [](const WindowDump& d) -> int64_t {
-        const ShownView* label = inside(d, "GiftView", "Label");
+        const ShownView* label = d.inside("GiftView", "Label");
         for (const ShownView* v = d.find("GiftView"); v && v < d.views.data() + d.views.size(); ++v)
             if (v != d.find("GiftView") && v->cls == "Label") {
                 label = v;
@@ -415,16 +342,14 @@ TEST_F(TryJourney, ARechargeFromTheRoomLeadsToTheHallAndItsCoinsShowInThePicker)
         return d.front == "HallViewControl" && bar && d.textWithin(*bar).find("50001") != std::string::npos;
     }));
     // The offline tab's banner names the hung-up room.
-    ASSERT_TRUE(clickOn("the offline messages' tab",
-                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "离线消息"); }));
+    ASSERT_TRUE(clickTab("离线消息"));
     const auto banner = waitFor("the hang-up banner", [](const WindowDump& d) {
         return d.front == "OffMsgViewController" && d.find("TopCustomView") && d.find("Label", "挂机");
     });
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->find("Label", "您挂机于:50001房间")) << banner->text;
     // Back in the room through the hall's bar: the picker shows the coins the payment added.
-    ASSERT_TRUE(clickOn("the hall's tab",
-                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "直播大厅"); }));
+    ASSERT_TRUE(clickTab("直播大厅"));
     ASSERT_TRUE(clickOn("the hang-up bar", [](const WindowDump& d) {
         return d.front == "HallViewControl" ? d.find("HangupBar") : nullptr;
     }));
@@ -439,14 +364,8 @@ TEST_F(TryJourney, ARechargeFromTheRoomLeadsToTheHallAndItsCoinsShowInThePicker)
 // profile (设置 → 个人资料) to its follows, the host's profile, her fans and the user again, the
 // user's profile is the one below, and one Escape leads back to 设置.
 TEST_F(TryJourney, AProfileOpenedAgainFromAListIsTheOneBelow) {
-    ASSERT_TRUE(waitFor(
-        "the signed-in hall",
-        [](const WindowDump& d) {
-            return d.front == "HallViewControl" && inside(d, "NavigationBar", "Label", "演示用户") && clear(d);
-        },
-        seconds(60)));
-    ASSERT_TRUE(clickOn("the settings' tab",
-                        [](const WindowDump& d) { return inside(d, "SSCustomTabBarView", "Label", "设置"); }));
+    ASSERT_TRUE(signedInHall());
+    ASSERT_TRUE(clickTab("设置"));
     ASSERT_TRUE(clickOn("Label", "个人资料"));
     ASSERT_TRUE(clickOn("the user's follows", [](const WindowDump& d) {
         return d.front == "PersonalInfo" ? d.find("Label", "关注:") : nullptr;
@@ -581,7 +500,7 @@ TEST_P(AnotherCorvina, SignsInThroughTheArgumentsTheServicePrints) {
         // The service offers the trial account; taken (the offer's first button), it signs in.
         const auto offer = client.until(
             [](const WindowDump& d) {
-                return d.find("NewAccountView") != nullptr && inside(d, "NewAccountView", "Button") != nullptr;
+                return d.find("NewAccountView") != nullptr && d.inside("NewAccountView", "Button") != nullptr;
             },
             within(seconds(60)));
         ASSERT_TRUE(offer) << client.console();

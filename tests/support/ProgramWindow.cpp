@@ -159,6 +159,16 @@ const ShownView* WindowDump::find(std::string_view cls, std::string_view text) c
     return nullptr;
 }
 
+const ShownView* WindowDump::inside(std::string_view container, std::string_view cls, std::string_view text) const {
+    const ShownView* found = nullptr;
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (views[i].cls != container) continue;
+        for (size_t k = i + 1; k < views.size() && views[k].depth > views[i].depth; ++k)
+            if (views[k].cls == cls && (text.empty() || views[k].holds(text))) found = &views[k];
+    }
+    return found;
+}
+
 std::string WindowDump::textWithin(const ShownView& view) const {
     std::string text;
     const size_t at = static_cast<size_t>(&view - views.data());
@@ -281,7 +291,8 @@ bool ProgramWindow::type(const std::string& text) {
 }
 
 bool ProgramWindow::closeWindow() {
-    if (!m_last) return false;
+    // (Its window is gone once the program ended: a message to it would be an X error.)
+    if (!m_last || m_status >= 0) return false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     XEvent event{};

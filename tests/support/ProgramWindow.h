@@ -45,6 +45,9 @@ struct WindowDump {
     // The topmost view of class `cls` (any class when empty) one of whose texts holds `text` (any
     // view when empty); null when none shows.
     const ShownView* find(std::string_view cls, std::string_view text = {}) const;
+    // The topmost view of class `cls` (holding `text`, when given) inside a view of class
+    // `container` (its subtree); null when none shows.
+    const ShownView* inside(std::string_view container, std::string_view cls, std::string_view text = {}) const;
     // Whether a window of `cls` (an alert's, a toast's) shows a view of class `view`.
     bool shows(std::string_view view) const { return find(view) != nullptr; }
     // Whether a public line holds `text`.
@@ -87,7 +90,8 @@ public:
     // the input method by its code (GTK's simple input method: ctrl+shift+u, the hexadecimal
     // code, space), as a person without a Chinese keyboard layout enters it.
     bool type(const std::string& text);
-    // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
+    // Asks the window to close, as a window manager does (WM_DELETE_WINDOW); false once the
+    // program ended.
     bool closeWindow();
     // The exit status once the program ended within `bound` (128 + n for signal n).
     std::optional<int> waitExit(std::chrono::milliseconds bound);
