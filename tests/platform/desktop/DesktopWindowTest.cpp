@@ -492,6 +492,23 @@ TEST_F(DesktopWindowTest, InputMethodPreeditIsShownThenCommitted) {
     ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "你" && host->preedit().empty(); }));
 }
 
+// A password goes in as it is typed: the input method neither composes it nor shows it in a preedit.
+TEST_F(DesktopWindowTest, APasswordFieldTakesTheKeysPastTheInputMethod) {
+    ASSERT_TRUE(click(hall->tiles[0]));
+    ASSERT_TRUE(runUntil([&] { return top() == hall->room; }));
+    auto room = hall->room;
+    room->chatBar->setSecureTextEntry(true);
+    ASSERT_TRUE(click(room->chatBar));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->isFirstResponder(); }));
+    ASSERT_TRUE(keys({"ctrl+shift+u", "4", "f", "6", "0", "space", "BackSpace", "A"}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "4f60A"; })) << room->chatBar->text();
+    EXPECT_TRUE(host->preedit().empty());
+    EXPECT_TRUE(room->chatBar->markedText().empty());
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_TRUE(runUntil([&] { return room->sent.size() == 1; }));
+    EXPECT_EQ(room->sent.front(), "4f60A");
+}
+
 // The input method knows where the caret is as soon as a field takes the keyboard (its candidate window
 // opens beside the field from the first key on) and as the caret moves; while it composes, the field's
 // placeholder gives way to the preedit.

@@ -95,7 +95,20 @@ size_t DesktopTextInput::insert(const std::string& text) {
 }
 
 bool DesktopTextInput::key(GdkEventKey* event) {
-    if (focused() == nullptr) return false;
+    View* input = focused();
+    if (input == nullptr) return false;
+    // A password takes the keys as they are typed: no input method composes it (pinyin would turn
+    // it into Chinese) nor shows it spelled out in its preedit or candidate window.
+    if (auto* field = dynamic_cast<TextField*>(input); field != nullptr && field->isSecureTextEntry()) {
+        if (event->type != GDK_KEY_PRESS) return false;
+        if (pressSpecial(event->keyval)) return true;
+        const gunichar c = gdk_keyval_to_unicode(event->keyval);
+        if (c < 0x20 || c == 0x7f || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return false;
+        gchar utf8[8] = {};
+        insert(std::string(utf8, static_cast<size_t>(g_unichar_to_utf8(c, utf8))));
+        if (m_changed) m_changed();
+        return true;
+    }
     placeCandidates();
     if (gtk_im_context_filter_keypress(m_context, event)) return true;
     return event->type == GDK_KEY_PRESS && pressSpecial(event->keyval);
@@ -123,6 +136,10 @@ bool DesktopTextInput::pressSpecial(unsigned keyval) {
 void DesktopTextInput::placeCandidates() {
     View* input = focused();
     if (input == nullptr) return;
+    auto* field = dynamic_cast<TextField*>(input);
+    const bool secret = field != nullptr && field->isSecureTextEntry();
+    g_object_set(m_context, "input-purpose", secret ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM,
+                 nullptr);
     const Rect caret = caretRect(*input);
     const double scale = m_pixelsPerPoint;
     GdkRectangle area{static_cast<int>(m_offset.x + caret.x() * scale),

@@ -8,8 +8,9 @@
 // caret is from the moment an input takes the keyboard and whenever it moves (the text
 // changed, the window was resized, a key came), so that an input method's candidate window
 // opens beside it from the first key on; an input that ends editing drops what was being
-// composed. Keys the context leaves alone: BackSpace deletes backward, Return and Enter
-// press the input's return key. Main thread only.
+// composed. A password field's keys go in as typed, past the context. Keys the context
+// leaves alone: BackSpace deletes backward, Return and Enter press the input's return key.
+// Main thread only.
 
 #include "platform/ui/views/Geometry.h"
 
