@@ -60,15 +60,7 @@ SignalledRun runUntilConfigured(std::vector<std::string> arguments, const fs::pa
     SignalledRun out;
     apptest::ProgramRun run;
     run.arguments = std::move(arguments);
-    // The service's other hosts (pictures, statistics) stay the built-in ones: a proxy on a
-    // closed loopback port refuses them at once, so that no request leaves the machine and
-    // none waits on a name lookup.
-    run.env = {{"CORVINA_HOME", ""},
-               {"HOME", userHome.string()},
-               {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"},
-               {"https_proxy", "http://127.0.0.1:9/"},
-               {"no_proxy", "127.0.0.1"}};
+    run.env = apptest::boxedEnvironment(userHome, box);
     run.bound = std::chrono::seconds(60);
     run.onOutLine = [&](const std::string& line, int pid) {
         if (!told) started.set_value(pid);
@@ -253,12 +245,7 @@ TEST(Application, SaysOnceThatTheServiceCannotBeReached) {
     bool told = false;
     apptest::ProgramRun run;
     run.arguments = {"--web", web, "--offmsg", "127.0.0.1:9", "--home", root.string(), "--headless"};
-    run.env = {{"CORVINA_HOME", ""},
-               {"HOME", box.string()},
-               {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"},
-               {"https_proxy", "http://127.0.0.1:9/"},
-               {"no_proxy", "127.0.0.1"}};
+    run.env = apptest::boxedEnvironment(box, box);
     run.bound = std::chrono::seconds(60);
     run.onOutLine = [&](const std::string&, int pid) {
         if (!told) started.set_value(pid);
@@ -304,12 +291,7 @@ TEST(Application, SaysWhenASignInWaitsOnThePerson) {
     apptest::ProgramRun run;
     run.arguments = {"--web",  web.baseUrl(),           "--offmsg",  "127.0.0.1:9",
                      "--home", (box / "root").string(), "--headless"};
-    run.env = {{"CORVINA_HOME", ""},
-               {"HOME", box.string()},
-               {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"},
-               {"https_proxy", "http://127.0.0.1:9/"},
-               {"no_proxy", "127.0.0.1"}};
+    run.env = apptest::boxedEnvironment(box, box);
     run.bound = std::chrono::seconds(60);
     run.onOutLine = [&](const std::string& line, int pid) {
         if (!told) started.set_value(pid);
@@ -357,12 +339,7 @@ TEST(Application, SigtermEndsABusyProgramWithinASecond) {
     bool told = false;
     apptest::ProgramRun run;
     run.arguments = {"--web", web.baseUrl(), "--offmsg", "localhost:6001", "--home", (box / "root").string()};
-    run.env = {{"CORVINA_HOME", ""},
-               {"HOME", box.string()},
-               {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"},
-               {"https_proxy", "http://127.0.0.1:9/"},
-               {"no_proxy", "127.0.0.1"}};
+    run.env = apptest::boxedEnvironment(box, box);
     run.bound = std::chrono::seconds(60);
     run.onOutLine = [&](const std::string&, int pid) {
         if (!told) started.set_value(pid);

@@ -27,16 +27,6 @@ fs::path emptyBox(const std::string& name) {
     return dir;
 }
 
-// The environment of a run inside `box`: its home, temporary files and data root there.
-std::map<std::string, std::string> boxedEnvironment(const fs::path& box) {
-    return {{"CORVINA_HOME", ""},
-            {"HOME", box.string()},
-            {"TMPDIR", box.string()},
-            {"http_proxy", "http://127.0.0.1:9/"},
-            {"https_proxy", "http://127.0.0.1:9/"},
-            {"no_proxy", "127.0.0.1"}};
-}
-
 struct EarlyExit {
     const char* name;
     std::vector<std::string> arguments;  // "FILE" stands for a plain file's path
@@ -58,7 +48,7 @@ TEST_P(EarlyExits, EndWithTheirReasonAndNoThreadLeft) {
     for (const std::string& argument : c.arguments)
         run.arguments.push_back(argument == "FILE" ? file.string() : argument);
     run.workingDir = box;
-    run.env = boxedEnvironment(box);
+    run.env = apptest::boxedEnvironment(box, box);
     run.bound = std::chrono::seconds(60 * apptest::kSlowdown);
     const apptest::ProgramResult r = run.run();
     ASSERT_TRUE(r.exited) << r.out << r.err;
@@ -84,7 +74,7 @@ TEST(HeadlessTry, EndedBySigintLeavesNoThread) {
     apptest::ProgramRun run;
     run.arguments = {"--try", "--headless", "--home", (box / "root").string()};
     run.workingDir = box;
-    run.env = boxedEnvironment(box);
+    run.env = apptest::boxedEnvironment(box, box);
     run.bound = std::chrono::seconds(60 * apptest::kSlowdown);
     bool serving = false;
     run.onOutLine = [&](const std::string& line, int pid) {

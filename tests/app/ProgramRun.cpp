@@ -15,6 +15,17 @@ namespace apptest {
 
 std::filesystem::path program() { return CORVINA_PROGRAM; }
 
+std::map<std::string, std::string> boxedEnvironment(const std::filesystem::path& home,
+                                                    const std::filesystem::path& tmp) {
+    std::map<std::string, std::string> env{{"CORVINA_HOME", ""},
+                                           {"HOME", home.string()},
+                                           {"http_proxy", "http://127.0.0.1:9/"},
+                                           {"https_proxy", "http://127.0.0.1:9/"},
+                                           {"no_proxy", "127.0.0.1"}};
+    if (!tmp.empty()) env["TMPDIR"] = tmp.string();
+    return env;
+}
+
 ProgramResult ProgramRun::run() const {
     ProgramResult result;
     std::map<std::string, std::string> vars;

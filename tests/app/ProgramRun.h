@@ -49,4 +49,11 @@ struct ProgramRun {
 // The built program.
 std::filesystem::path program();
 
+// The environment of a program whose home is `home` and whose temporary files go to `tmp` (when
+// given; its data root is the default one under the home). The service's other hosts (pictures,
+// statistics) stay the built-in ones: a proxy on a closed loopback port refuses them at once, so
+// that no request leaves the machine and none waits on a name lookup.
+std::map<std::string, std::string> boxedEnvironment(const std::filesystem::path& home,
+                                                    const std::filesystem::path& tmp = {});
+
 }  // namespace apptest

@@ -145,15 +145,7 @@ TEST_F(RoomWindow, AClickBesideTheOpenQuickMenuClosesIt) {
 // 系统设置, opened from the side menu: Escape brings the menu, and then the hall.
 TEST_F(RoomWindow, EscapeLeadsFromTheSettingsThroughTheMenuToTheHall) {
     ASSERT_TRUE(signedInHall());
-    // The menu button: the navigation bar's leftmost.
-    ASSERT_TRUE(clickOn("the menu button", [](const WindowDump& d) -> const ShownView* {
-        const ShownView* bar = d.find("NavigationBar");
-        if (bar == nullptr) return nullptr;
-        const ShownView* left = nullptr;
-        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
-            if (v->cls == "Button" && (left == nullptr || v->x < left->x)) left = v;
-        return left;
-    }));
+    ASSERT_TRUE(clickMenuButton());
     ASSERT_TRUE(clickOn("Label", "系统设置"));
     ASSERT_TRUE(waitFor("the settings", [](const WindowDump& d) { return d.front == "SetView"; }));
     EXPECT_TRUE(escapeLeadsTo("MeunViewController"));

@@ -108,14 +108,7 @@ TEST_F(TryClicks, OutsideServicesAndAddressesSaySoAndTheLevelBadgeOpensItsPage) 
 // 用户反馈 from the side menu: 发送 with no feedback service keeps the message in its field and says
 // it did not go.
 TEST_F(TryClicks, FeedbackSendSaysTheMessageDidNotGo) {
-    ASSERT_TRUE(clickOn("the menu button", [](const WindowDump& d) -> const ShownView* {
-        const ShownView* bar = d.find("NavigationBar");
-        if (bar == nullptr) return nullptr;
-        const ShownView* left = nullptr;
-        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
-            if (v->cls == "Button" && (left == nullptr || v->x < left->x)) left = v;
-        return left;
-    }));
+    ASSERT_TRUE(clickMenuButton());
     ASSERT_TRUE(clickOn("Label", "用户反馈"));
     // The message field: the lowest field on the screen (the contact fields are at its top).
     const auto field = [](const WindowDump& d) -> const ShownView* {

@@ -12,13 +12,7 @@ bool clear(const WindowDump& d) {
     return !d.shows("Toast") && !d.shows("AlertView") && !d.shows("ActionSheet") && !d.shows("WDActionSheet");
 }
 
-std::map<std::string, std::string> homeOf(const fs::path& folder) {
-    return {{"CORVINA_HOME", ""},
-            {"HOME", (folder / "user").string()},
-            {"http_proxy", "http://127.0.0.1:9/"},
-            {"https_proxy", "http://127.0.0.1:9/"},
-            {"no_proxy", "127.0.0.1"}};
-}
+std::map<std::string, std::string> homeOf(const fs::path& folder) { return boxedEnvironment(folder / "user"); }
 
 void TryWindow::start(const std::string& name, const std::vector<std::string>& arguments) {
     folder = fs::path(std::getenv("CORVINA_HOME")) / name;
@@ -57,6 +51,17 @@ bool TryWindow::clickOn(const char* what, const std::function<const ShownView*(c
 bool TryWindow::clickOn(const char* cls, const char* text, seconds bound) {
     return clickOn(
         text, [=](const WindowDump& d) { return d.find(cls, text); }, bound);
+}
+
+bool TryWindow::clickMenuButton() {
+    return clickOn("the menu button", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* bar = d.find("NavigationBar");
+        if (bar == nullptr) return nullptr;
+        const ShownView* left = nullptr;
+        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+            if (v->cls == "Button" && (left == nullptr || v->x < left->x)) left = v;
+        return left;
+    });
 }
 
 bool TryWindow::clickTab(const char* tab) {

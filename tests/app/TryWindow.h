@@ -47,6 +47,8 @@ protected:
     bool clickOn(const char* cls, const char* text, std::chrono::seconds bound = std::chrono::seconds(20));
     // Clicks the tab of the bottom bar named `tab`.
     bool clickTab(const char* tab);
+    // Clicks the button that opens the side menu: the navigation bar's leftmost.
+    bool clickMenuButton();
     // Waits for the hall once it has signed the returning user in, with nothing over it.
     bool signedInHall();
 

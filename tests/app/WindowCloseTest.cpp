@@ -141,13 +141,8 @@ TEST_P(WindowedProgram, EndsWithNoThreadLeft) {
     run.arguments = {"--web", web.baseUrl(), "--offmsg", "127.0.0.1:9", "--home", (box / "root").string()};
     // On this test's display; as in the plain runs, the built-in hosts are refused at once by a
     // closed proxy.
-    run.env = {{"DISPLAY", display},
-               {"CORVINA_HOME", ""},
-               {"HOME", box.string()},
-               {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"},
-               {"https_proxy", "http://127.0.0.1:9/"},
-               {"no_proxy", "127.0.0.1"}};
+    run.env = apptest::boxedEnvironment(box, box);
+    run.env["DISPLAY"] = display;
     run.bound = 60s * apptest::kSlowdown;
     run.onOutLine = [&](const std::string& line, int pid) {
         if (line.rfind("window: the screens are shown", 0) == 0) window = true;

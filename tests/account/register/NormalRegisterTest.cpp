@@ -15,6 +15,20 @@ struct NormalRegisterTest : RegisterTest {
         navigation->pushViewControllerAnimated(screen, false);
         return screen;
     }
+    // The login screen pushed, its 注册, then 普通注册 on the chooser: the registration screen (null,
+    // a failure, when one of them did not show).
+    std::shared_ptr<NormalRegisterViewController> normalFromTheLoginScreen() {
+        auto login = LoginViewController::initWithNibNameBundle();
+        navigation->pushViewControllerAnimated(login, false);
+        login->registe();
+        auto chooser = std::dynamic_pointer_cast<RegisterViewController>(navigation->topViewController());
+        EXPECT_TRUE(chooser) << "no chooser";
+        if (!chooser) return nullptr;
+        chooser->normalRegisterAction();
+        auto screen = std::dynamic_pointer_cast<NormalRegisterViewController>(navigation->topViewController());
+        EXPECT_TRUE(screen) << "no registration screen";
+        return screen;
+    }
     void fill(const std::shared_ptr<NormalRegisterViewController>& screen, const std::string& name,
               const std::string& password) {
         screen->userName()->setText(name);
@@ -115,13 +129,7 @@ TEST_F(NormalRegisterTest, TakenNameIsRefused) {
 
 TEST_F(NormalRegisterTest, SuccessFromTheLoginScreenPopsBelowIt) {
     accept("30001");
-    auto login = LoginViewController::initWithNibNameBundle();
-    navigation->pushViewControllerAnimated(login, false);
-    login->registe();
-    auto chooser = std::dynamic_pointer_cast<RegisterViewController>(navigation->topViewController());
-    ASSERT_TRUE(chooser);
-    chooser->normalRegisterAction();
-    auto screen = std::dynamic_pointer_cast<NormalRegisterViewController>(navigation->topViewController());
+    auto screen = normalFromTheLoginScreen();
     ASSERT_TRUE(screen);
     fill(screen, "newuser01", "abc123");
     ASSERT_TRUE(UiTesting::tap(screen->selectFemale()));
@@ -159,13 +167,7 @@ TEST_F(NormalRegisterTest, TheTabsBadgeShowsTheNewAccountsUnreadMessages) {
         store.close();
     }
     accept("30001");
-    auto login = LoginViewController::initWithNibNameBundle();
-    navigation->pushViewControllerAnimated(login, false);
-    login->registe();
-    auto chooser = std::dynamic_pointer_cast<RegisterViewController>(navigation->topViewController());
-    ASSERT_TRUE(chooser);
-    chooser->normalRegisterAction();
-    auto screen = std::dynamic_pointer_cast<NormalRegisterViewController>(navigation->topViewController());
+    auto screen = normalFromTheLoginScreen();
     ASSERT_TRUE(screen);
     fill(screen, "newuser02", "abc123");
     ASSERT_TRUE(UiTesting::tap(screen->selectMale()));
