@@ -7,9 +7,9 @@
 // at the first port the bundled configuration names for the service's login servers that is
 // free, so that a program pointed at this service by its web address alone signs in from its
 // first launch; a device without a saved sign-in is handed the trial account, whose offer waits
-// for the person's tap. The user's partners are online,
-// and whoever the user writes to over the offline channel answers. Its servers keep only their
-// latest frames. Everything listens on 127.0.0.1.
+// for the person's tap. The user's partners are online, and whoever the user writes to over the
+// offline channel answers. Its servers keep only their latest frames. Everything listens on
+// 127.0.0.1.
 
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoMediaService.h"

@@ -4,8 +4,9 @@
 // there and the key is letters and digits (as the client's are), else {"ret":"0"};
 // "act=save&key=...&x=&y=&w=&h=&size=" answers
 // {"ret":"1","path":"img.corvina.cn/avatar/<first 8 key digits>.jpg"} for a key it has seen
-// uploaded, else {"ret":"0"}. It keeps the pictures of the latest 16 keys. Either step can be given a scripted reply
-// instead. Point the client at it with ServiceRoots::setAvatarRoot(peer.baseUrl()).
+// uploaded, else {"ret":"0"}. It keeps the pictures of the latest 16 keys. Either step can be
+// given a scripted reply instead. Point the client at it with
+// ServiceRoots::setAvatarRoot(peer.baseUrl()).
 //
 // With servePictures() the save answers instead where the peer itself serves the picture that
 // key uploaded: "path" is "127.0.0.1:<port>/Avatar/faces/<first 8 key digits>.jpg" (the

@@ -2,9 +2,9 @@
 // The program's folders. Everything writable lives under one data root: CORVINA_HOME, or
 // ~/.local/share/corvina. The layout follows the phone's sandbox:
 //   <root>/Documents, <root>/Library, <root>/Library/Caches, <root>/Library/Preferences, <root>/tmp
-// Folders are created on demand, the user's alone (0700). The bundle (read-only resources) is CORVINA_BUNDLE, or the
-// build's resources/ folder (the repository's resources/ with the drawn picture set), or the
-// repository's resources/ folder where the build has none.
+// Folders are created on demand, the user's alone (0700). The bundle (read-only resources) is
+// CORVINA_BUNDLE, or the build's resources/ folder (the repository's resources/ with the drawn
+// picture set), or the repository's resources/ folder where the build has none.
 //
 // Caches hold more than disposable files (the database lives in Library/Caches/Corvina), so a
 // cache is always a named subfolder of caches() and is cleared with clearCacheFolder(),

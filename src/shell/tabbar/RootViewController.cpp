@@ -36,7 +36,7 @@ constexpr double kBadgeX =
     SSCustomTabBarView::kWidth / IRootViewController::kTabCount * IRootViewController::kOffMsgTab + 38;
 constexpr double kBadgeY = 2;
 
-std::shared_ptr<ViewController> tabScreen(const char* name) {
+std::shared_ptr<NavigationController> tabScreen(const char* name) {
     auto screen = ScreenRegistry::makeViewController(name);
     if (!screen) screen = std::make_shared<ViewController>();
     // Every tab's bar has the shell's look, also where its screen does not set it.
@@ -51,8 +51,9 @@ std::shared_ptr<RootViewController> RootViewController::make() {
     auto root = std::shared_ptr<RootViewController>(new RootViewController());
     std::vector<std::shared_ptr<ViewController>> tabs;
     for (const char* name : kTabScreens) {
-        tabs.push_back(tabScreen(name));
-        std::static_pointer_cast<NavigationController>(tabs.back())->setDelegate(root);
+        auto tab = tabScreen(name);
+        tab->setDelegate(root);
+        tabs.push_back(std::move(tab));
     }
     root->setViewControllersAnimated(std::move(tabs));
     return root;

@@ -2,9 +2,9 @@
 // What the Escape key does in the desktop window: going back, as the screens let a person go
 // back. In this order:
 //   1. an alert or action sheet on top is cancelled (its cancel button, else its first);
-//   2. the front-most shown view on the screen with a way back of its own (View::setWayBack: a screen's own
-//      cancel button, a panel's or a pop-up's close, the strip that closes the side menu) gets
-//      it;
+//   2. the front-most shown view on the screen with a way back of its own (View::setWayBack: a
+//      screen's own cancel button, a panel's or a pop-up's close, the strip that closes the side
+//      menu) gets it;
 //   3. editing ends and the topmost navigation bar on the screen goes back: its first left bar
 //      button when the screen put one there (a custom view gets a tap, as a finger would give
 //      it), else its back button pops the navigation controller. At the root of a stack that is

@@ -1230,8 +1230,6 @@ private:
     bool m_flat = false;         // drawing a turned view upright (drawTurnedFlat): nothing more of it is drawn flat
 };
 
-// Draws the windows' views (those `part` takes) into `cr`, in points; the status bar with all of
-// the screen or the screen under the layers.
 // The highest level of a window holding a shown layer; below every level when none does.
 double layersLevel() {
     double level = -std::numeric_limits<double>::infinity();
@@ -1244,6 +1242,8 @@ double layersLevel() {
     return level;
 }
 
+// Draws the windows' views (those `part` takes) into `cr`, in points; the status bar with all of
+// the screen or the screen under the layers.
 void drawWindows(cairo_t* cr, Part part) {
     // With layers, the windows up to the highest one holding a layer lie under the layers, and those above it (the
     // status bar's and the alerts') over them.
