@@ -97,7 +97,8 @@ int run(int argc, char** argv) {
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::fprintf(stderr, "corvina: %s\n%s", error.c_str(), usageText().c_str());
+        // One line, the last thing on the screen: the usage is forty lines of its own.
+        std::fprintf(stderr, "corvina: %s (corvina --help lists the options)\n", error.c_str());
         return exitcode::kUsage;
     }
     switch (options->action) {

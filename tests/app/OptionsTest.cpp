@@ -37,9 +37,10 @@ TEST_P(OptionTable, ExitStatusAndWhereTheTextGoes) {
     const std::string& other = c.text == Stream::Out ? r.err : r.out;
     EXPECT_NE(text.find(c.contains), std::string::npos) << text;
     EXPECT_EQ(other, "");
-    // A rejected command line is followed by the usage.
+    // A rejected command line is told in one line, which says how to see the options.
     if (c.status == 2) {
-        EXPECT_NE(r.err.find(kUsage), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find("(corvina --help lists the options)"), std::string::npos) << r.err;
     }
     // Nothing was run: no data root, no output folder.
     EXPECT_FALSE(std::filesystem::exists(root / "home"));

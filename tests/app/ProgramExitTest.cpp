@@ -30,7 +30,7 @@ fs::path emptyBox(const std::string& name) {
 struct EarlyExit {
     const char* name;
     std::vector<std::string> arguments;  // "FILE" stands for a plain file's path
-    const char* says;                    // on standard error
+    const char* says;                    // standard error's one line, after "corvina: cannot use FILE as "
 };
 
 void PrintTo(const EarlyExit& c, std::ostream* os) { *os << c.name; }
@@ -53,18 +53,21 @@ TEST_P(EarlyExits, EndWithTheirReasonAndNoThreadLeft) {
     const apptest::ProgramResult r = run.run();
     ASSERT_TRUE(r.exited) << r.out << r.err;
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(kThreadsLeft), std::string::npos) << r.err;
+    // One line says why, once; nothing on the console names a path inside the file.
+    EXPECT_EQ(r.err, "corvina: cannot use " + file.string() + " as " + c.says + "\n");
+    EXPECT_EQ(r.out.find(file.string() + "/"), std::string::npos) << r.out;
     fs::remove_all(box);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, EarlyExits,
-    ::testing::Values(EarlyExit{"TryHomeIsAFile", {"--try", "--headless", "--home", "FILE"}, "as the data root"},
-                      EarlyExit{"RunHomeIsAFile",
-                                {"--web", "http://127.0.0.1:9/", "--offmsg", "127.0.0.1:9", "--home", "FILE"},
-                                "as the data root"},
-                      EarlyExit{"DemoOutIsAFile", {"--demo", "--out", "FILE"}, "cannot write"}),
+    ::testing::Values(
+        EarlyExit{"TryHomeIsAFile", {"--try", "--headless", "--home", "FILE"}, "the data root: not a folder"},
+        EarlyExit{"RunHomeIsAFile",
+                  {"--web", "http://127.0.0.1:9/", "--offmsg", "127.0.0.1:9", "--home", "FILE"},
+                  "the data root: not a folder"},
+        EarlyExit{"DemoHomeIsAFile", {"--demo", "--home", "FILE"}, "the data root: not a folder"},
+        EarlyExit{"DemoOutIsAFile", {"--demo", "--out", "FILE"}, "the demo's output folder: not a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // `corvina --try --headless` serves until SIGINT; the workers its service and the program's

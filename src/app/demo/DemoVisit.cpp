@@ -572,6 +572,16 @@ bool registerAccount(Demo& demo, const DemoPeers& peers) {
 // says where they are, and keeps the transcript in the output folder; false (with a warning)
 // when one cannot be opened.
 bool openDemoRecords(const Options& options, DataRoot& root, Console& console, fs::path& log) {
+    // The output folder is made first: when it cannot be, that is the one line the demo says.
+    const fs::path out(options.out);
+    std::error_code made;
+    std::error_code ec;
+    fs::create_directories(out, made);
+    if (!fs::is_directory(out, ec)) {
+        const std::string reason = fs::exists(out, ec) ? "not a folder" : made.message();
+        console.warn(fmt::format("corvina: cannot use {} as the demo's output folder: {}", out.string(), reason));
+        return false;
+    }
     if (!openRootAndLog(root, options.home, DataRoot::Default::Temporary, options.verbose, console, log)) return false;
     DesktopScreen::useSoftwareGl();
     Console::say(
@@ -589,8 +599,7 @@ bool openDemoRecords(const Options& options, DataRoot& root, Console& console, f
     DemoCamera::setFolder(options.out);
     // The console tells the visit in a line or two a step; the whole transcript is kept.
     const fs::path transcriptFile = fs::path(options.out) / "transcript.txt";
-    std::string error;
-    if (!Console::keepTranscript(transcriptFile, error)) {
+    if (std::string error; !Console::keepTranscript(transcriptFile, error)) {
         console.warn("corvina: " + error);
         return false;
     }

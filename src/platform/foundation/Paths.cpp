@@ -55,14 +55,18 @@ bool ensureFolder(const fs::path& folder, std::string* error) {
         if (part.empty() || fs::is_directory(made, ec)) continue;
         if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
             const std::string reason = std::error_code(errno, std::generic_category()).message();
-            logf("Cannot create folder {}: {}", made.string(), reason);
-            if (error != nullptr) *error = reason;
+            if (error != nullptr)
+                *error = reason;
+            else
+                logf("Cannot create folder {}: {}", made.string(), reason);
             return false;
         }
     }
     if (fs::is_directory(folder, ec)) return true;
-    logf("Cannot create folder {}: not a folder", folder.string());
-    if (error != nullptr) *error = "not a folder";
+    if (error != nullptr)
+        *error = "not a folder";
+    else
+        logf("Cannot create folder {}: not a folder", folder.string());
     return false;
 }
 

@@ -41,7 +41,8 @@ std::filesystem::path cacheFolder(std::string_view name);
 long clearCacheFolder(std::string_view name);
 
 // Creates `folder` and its parents, each made 0700 (those already there keep their mode);
-// false (with the reason in `error` when given) when that fails.
+// false when that fails: the reason goes to `error` when given (the caller says it), else to the
+// log.
 bool ensureFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
 }  // namespace platform::paths
