@@ -274,6 +274,18 @@ std::vector<room::User> DemoRoomService::people() const {
     return m_heard->people;
 }
 
+int64_t DemoRoomService::headCount() const {
+    std::vector<int> connections;
+    size_t people = 0;
+    {
+        std::lock_guard lock(m_heard->mutex);
+        people = m_heard->people.size();
+        for (const auto& [client, user] : m_heard->entered) connections.push_back(client);
+    }
+    const bool in = std::any_of(connections.begin(), connections.end(), [this](int c) { return m_server.isOpen(c); });
+    return static_cast<int64_t>(people) + (in ? 1 : 0);
+}
+
 std::string DemoRoomService::nameOf(int id) const {
     std::lock_guard lock(m_heard->mutex);
     return m_heard->nameOf(id);

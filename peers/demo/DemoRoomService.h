@@ -103,6 +103,9 @@ public:
     void addPerson(const room::User& person);
     void removePerson(int id);
     std::vector<room::User> people() const;
+    // How many are in the room: its people, and the user while a connection the user entered
+    // on is open (any thread).
+    int64_t headCount() const;
     // The nickname of a person in the room ("用户<id>" for one not in it).
     std::string nameOf(int id) const;
     // The user who entered last (the constructor's until someone enters).

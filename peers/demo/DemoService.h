@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -178,6 +179,11 @@ public:
     // The server of room `roomid` is at `host`:`port` from now on (the directory and the
     // favourites listed after this name it; the debate hall's at once).
     void serveRoom(int64_t roomid, const std::string& host, uint16_t port);
+    // From now on the room lists say how many are in room `roomid` as `number` says at each
+    // answer (nullptr: the number listed); returns once no answer uses an earlier one.
+    void countRoom(int64_t roomid, std::function<int64_t()> number) {
+        m_rooms.setLiveNumber(roomid, std::move(number));
+    }
     // What the login and offline-message servers received, one line per frame.
     std::vector<std::string> received() const;
     // The sign-ins the login server answered, one line each ("\"demo\": accepted as 10086"),

@@ -52,6 +52,8 @@ TryService::TryService(uint32_t seed, const std::vector<uint16_t>& loginPorts)
     }
     m_service.listRooms(m_room.host(), m_room.port());
     m_service.listFavorites(m_room.host(), m_room.port());
+    // The room lists say how many are in the live room as they answer.
+    m_service.countRoom(DemoRoomService::kRoomID, [this] { return m_room.headCount(); });
     m_service.answerOfflineLines(m_clock);
     m_service.keepOnlyLatestFrames();
     m_room.server().setKeepLimit(2000);
@@ -76,6 +78,8 @@ TryService::TryService(uint32_t seed, const std::vector<uint16_t>& loginPorts)
 }
 
 TryService::~TryService() {
+    // No room list asks the live room (which goes before the web server) any more.
+    m_service.countRoom(DemoRoomService::kRoomID, nullptr);
     // Nothing runs on the clock from here on, and no payment reaches the rooms; the servers and
     // the relay then end as members go.
     m_clock.stop();

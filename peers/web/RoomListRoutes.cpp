@@ -26,10 +26,14 @@ struct RoomListRoutes::State {
     std::vector<RoomClassEntry> classes;
     std::vector<RoomEntry> rooms;
     std::map<int64_t, std::vector<int64_t>> favorites;
+    std::map<int64_t, std::function<int64_t()>> live;  // the rooms whose number is asked at each answer
 
     std::string list(const std::vector<RoomEntry>& chosen) const {
         std::vector<std::string> items;
-        for (const auto& r : chosen) items.push_back(roomJson(r));
+        for (RoomEntry r : chosen) {
+            if (const auto it = live.find(r.roomid); it != live.end()) r.number = it->second();
+            items.push_back(roomJson(r));
+        }
         return ServiceWebPeer::success(listData(items, static_cast<int64_t>(chosen.size())));
     }
     const RoomEntry* find(int64_t id) const {
@@ -146,6 +150,14 @@ void RoomListRoutes::addRooms(const std::vector<RoomEntry>& rooms) {
         else
             m_state->rooms.push_back(room);
     }
+}
+
+void RoomListRoutes::setLiveNumber(int64_t roomid, std::function<int64_t()> number) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (number)
+        m_state->live[roomid] = std::move(number);
+    else
+        m_state->live.erase(roomid);
 }
 
 void RoomListRoutes::setFavorites(int64_t uid, std::vector<int64_t> roomIds) {

@@ -11,6 +11,7 @@
 #include "peers/base/WebPeer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ public:
     void setRooms(std::vector<RoomEntry> rooms);
     // Adds rooms to the directory; one with the id of a listed room replaces it.
     void addRooms(const std::vector<RoomEntry>& rooms);
+    // From now on every list answers room `roomid`'s "number" (how many are in it) as `number`
+    // says then (called on the server's threads, under the routes' lock); nullptr: the number
+    // listed again. Returns once no answer uses an earlier function.
+    void setLiveNumber(int64_t roomid, std::function<int64_t()> number);
     std::vector<int64_t> favorites(int64_t uid) const;
     // The favourite rooms of user `uid`, in the order the list answers them.
     void setFavorites(int64_t uid, std::vector<int64_t> roomIds);

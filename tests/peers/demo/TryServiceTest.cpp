@@ -1,11 +1,19 @@
 // The try-out's service as another corvina finds it: its login server at the first of the
 // bundled configuration's login ports that is free, and a word of which port it took when the
-// first was taken, with what another corvina then needs.
+// first was taken, with what another corvina then needs; the room lists saying how many are in
+// the live room when they are asked.
 #include "peers/base/TcpPeer.h"
 #include "peers/demo/TryService.h"
+#include "peers/web/RoomListRoutes.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/Http.h"
+#include "protocol/room/RoomCommands.h"
+
+#include "tests/peers/PeerClient.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,4 +68,51 @@ TEST(TryService, TakesTheNextFreeLoginPortAndSaysWhatAnotherCorvinaNeeds) {
                       "holds those ports); from its next launch with the same data root (--home) it signs in here, by "
                       "this service's configuration, which its first launch fetched");
     }
+}
+
+namespace {
+
+// The "number" the list at `path` (asked with `query`) gives room `roomid` (-1 when it lists none).
+int64_t numberListed(const demo::TryService& service, const char* path, const platform::http::Fields& query,
+                     int64_t roomid) {
+    const auto result = platform::http::send(platform::http::get(service.service().web().url(path), query));
+    const auto reply = platform::Value::fromJson(result.body).value_or(platform::Value());
+    for (const auto& room : reply["data"]["results"].arrayValue())
+        if (room["roomid"].intValue() == roomid) return room["number"].intValue();
+    ADD_FAILURE() << path << " lists no room " << roomid << ": " << result.body;
+    return -1;
+}
+
+}  // namespace
+
+// The live room's tile (in the hall's category, 我的收藏 and 最近访问) says how many are in the
+// room whenever the list is asked again: its host, 张三 and the regulars present, and the person
+// while in it.
+TEST(TryService, TheRoomListsSayHowManyAreInTheLiveRoom) {
+    const demo::TryService service(1, {});
+    const int64_t room = demo::DemoRoomService::kRoomID;
+    const struct {
+        const char* path;
+        platform::http::Fields query;
+    } lists[] = {{RoomListRoutes::kRoomListPath, {{"cid", "2"}}},
+                 {RoomListRoutes::kFavoriteListPath, {{"uid", service.service().account().number}}},
+                 {RoomListRoutes::kRecentVisitPath, {{"ids", std::to_string(room)}}}};
+    const auto expectListed = [&](int64_t count) {
+        for (const auto& list : lists) {
+            SCOPED_TRACE(list.path);
+            EXPECT_EQ(numberListed(service, list.path, list.query, room), count);
+        }
+    };
+    const auto others = static_cast<int64_t>(service.room().people().size());
+    ASSERT_GT(others, 3);
+    expectListed(others);
+    auto person = std::make_unique<peers::testing::PeerClient>(service.room().port());
+    ASSERT_TRUE(person->connected);
+    ASSERT_EQ(person->next().command, ROOM_CMD_ROOM_KEY);
+    person->send(peers::testing::request(ROOM_CMD_ENTER_MD5, 96, {}, 0, service.service().account().number));
+    ASSERT_EQ(peers::testing::nextOf(*person, ROOM_CMD_USER_LIST).command, ROOM_CMD_USER_LIST);
+    expectListed(static_cast<int64_t>(service.room().people().size()) + 1);
+    person.reset();
+    ASSERT_TRUE(service.room().server().waitClosed(0));
+    expectListed(static_cast<int64_t>(service.room().people().size()));
 }
