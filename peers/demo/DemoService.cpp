@@ -237,6 +237,10 @@ std::string profileJson(const UserRoutes::User& user) {
 DemoService::DemoService(const std::vector<uint16_t>& loginPorts) : m_login(loginPorts) {
     servePictures();
     m_avatars.servePictures();
+    // The client's file root is this web root, where the files are served under "files/"; the
+    // latest posts' files are kept.
+    m_uploads.setUrlPrefix("files/");
+    m_uploads.keepLatest(kKeptUploads);
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
     const Accounts accounts{m_account, m_register, m_passwords};

@@ -4,7 +4,8 @@
 // payment), an offline-message server that delivers two lines from the demo partner after the
 // login and acknowledges every line sent, and the service's web server with its configuration files,
 // user information, in-app and web payments, password changes, the demo user's profile and the
-// avatar service (which serves the avatars saved through it). The base configuration it serves
+// avatar service (which serves the avatars saved through it), the upload service of the debate's
+// voice and photo posts (which serves the latest files posted). The base configuration it serves
 // names its own login server.
 
 #include "peers/base/TcpPeer.h"
@@ -26,6 +27,7 @@
 #include "peers/web/RoomListRoutes.h"
 #include "peers/web/ScreenshotRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
+#include "peers/web/UploadRoutes.h"
 #include "peers/web/UserRoutes.h"
 
 #include <atomic>
@@ -169,6 +171,9 @@ public:
     const TcpPeer& login() const { return m_login; }
     const TcpPeer& offline() const { return m_offline; }
     const ServiceWebPeer& web() const { return m_web; }
+    // The uploads of the debate's posts: the latest kKeptUploads, and the files they stored.
+    static constexpr size_t kKeptUploads = 16;
+    const UploadRoutes& uploads() const { return m_uploads; }
     // The password change service, which knows the demo account.
     const PasswordRoutes& passwords() const { return m_passwords; }
     // The base configuration the web server serves (its only login server is ours).
@@ -274,6 +279,8 @@ private:
     HistoryRoutes m_history{m_web};
     // The avatar service: a saved avatar is served here, at the address its save answers.
     AvatarRoutes m_avatars{m_web};
+    // The debate posts' uploads: a file posted is served at the address the upload answers.
+    UploadRoutes m_uploads{m_web};
     ScreenshotRoutes m_screenshots{m_web};  // the hosts' pictures, as the room's host bar shows them
     AccountRoutes m_trialAccounts{m_web};
     // The room servers, by room: a room not in it names the closed port.

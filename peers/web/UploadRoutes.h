@@ -2,7 +2,8 @@
 // The upload service of the loopback web server and the file server behind it. The upload
 // ("api/index.php", a multipart POST) keeps each request with its form and file parts, stores
 // the file and answers {"ret", "url", "w", "h", "msg"}, where "url" is the stored file's path
-// relative to the file root (the peer's "files/"). The file server answers GETs of "files/<name>" with the
+// relative to the file root (the peer's "files/", unless told otherwise) and "w" and "h" a
+// stored PNG picture's size. The file server answers GETs of "files/<name>" with the
 // stored or put bytes, 404 for anything else. Replies can be replaced, given another status
 // or delayed. Install on any WebPeer.
 //
@@ -45,7 +46,14 @@ public:
     // Serves `data` at "files/<name>", after `delay`.
     void putFile(const std::string& name, Bytes data, Timeout delay = Timeout(0));
 
-    // Every upload received, in order.
+    // The stored files' "url" starts with `prefix`: "files/" for a client whose file root is the
+    // peer's root.
+    void setUrlPrefix(std::string prefix);
+    // From now on only the latest `count` uploads are kept, and the files they stored (the
+    // older are no longer served); put files stay.
+    void keepLatest(size_t count);
+
+    // Every upload received (or the latest kept), in order.
     std::vector<WebRequest> uploads() const;
 
 private:

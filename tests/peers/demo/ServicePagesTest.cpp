@@ -2,13 +2,15 @@
 // hall's activity button, a day's first sign-in), naming the account it was opened for; the game
 // centre the try service opens (the hall's banner, the guest login leading to the lobby, the
 // lobby's script connecting to the game server); the follow lists as the profile counts them; the
-// avatar service that keeps and serves a saved avatar, the sample photos the try-out's image
-// picker offers, and the gift catalogue with a picture for every gift where the client asks for it.
+// avatar service that keeps and serves a saved avatar, the upload service of the debate's posts
+// that serves a posted photo where its answer says, the sample photos the try-out's image picker
+// offers, and the gift catalogue with a picture for every gift where the client asks for it.
 #include "peers/demo/DemoService.h"
 #include "peers/demo/LiveRoom.h"
 #include "peers/web/AvatarRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/ScreenshotRoutes.h"
+#include "peers/web/UploadRoutes.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 
@@ -168,6 +170,45 @@ TEST(ServicePagesTest, TheAvatarServiceRefusesAKeyThatWouldLeaveItsFolder) {
         ASSERT_TRUE(saved.ok) << saved.error;
         EXPECT_EQ(saved.body, R"({"ret":"0"})");
     }
+}
+
+// A debate photo posted as the client posts it (the PNG bytes under a JPEG type) is stored and
+// answered with its address under the file root (the web root here) and its size, and served
+// there; the service keeps the latest posts' files.
+TEST(ServicePagesTest, TheUploadServiceServesAPostedPhotoWhereItsAnswerSays) {
+    demo::DemoService service;
+    std::ifstream in(demo::DemoService::samplePhotos() / "IMG_0002.png", std::ios::binary);
+    const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(png.empty());
+    const auto post = [&] {
+        return platform::http::send(platform::http::multipartPost(
+            service.web().url(UploadRoutes::kUploadPath),
+            {{"act", "upload"}, {"username", "cv"}, {"password", "840297"}, {"platformid", "1"}, {"userid", "201"}},
+            {{"uploadedfile", "photo.png", "image/jpeg", png}}));
+    };
+    const auto posted = post();
+    ASSERT_TRUE(posted.ok) << posted.error;
+    EXPECT_EQ(posted.response.status, 200);
+    const auto json = platform::Value::fromJson(posted.body);
+    ASSERT_TRUE(json && json->isDictionary()) << posted.body;
+    EXPECT_EQ((*json)["ret"].intValue(), 1);
+    EXPECT_EQ((*json)["w"].intValue(), 640);
+    EXPECT_EQ((*json)["h"].intValue(), 480);
+    const std::string address = service.web().baseUrl() + (*json)["url"].stringValue();
+    const auto served = platform::http::send(platform::http::get(address));
+    ASSERT_TRUE(served.ok) << served.error;
+    EXPECT_EQ(served.response.status, 200) << address;
+    EXPECT_EQ(served.response.header("Content-Type"), "image/png");
+    EXPECT_EQ(served.body, png);
+    // Once as many posts followed, the first one's file goes; the latest stays.
+    std::string latest;
+    for (size_t i = 0; i < demo::DemoService::kKeptUploads; ++i) {
+        const auto later = post();
+        latest = platform::Value::fromJson(later.body).value_or(platform::Value())["url"].stringValue();
+    }
+    EXPECT_EQ(platform::http::send(platform::http::get(address)).response.status, 404);
+    EXPECT_EQ(platform::http::send(platform::http::get(service.web().baseUrl() + latest)).body, png);
+    EXPECT_EQ(service.uploads().uploads().size(), demo::DemoService::kKeptUploads);
 }
 
 TEST(ServicePagesTest, TheSamplePhotosArePictures) {
