@@ -15,11 +15,13 @@
 
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace peers::demo {
@@ -146,8 +148,8 @@ th { color: #3d82c9; }
 
 // The accounts the service knows, as its login server and its profile pages both judge a
 // password: the demo account and the VIP payment's (whose passwords the password change may
-// have changed since), the trial and the guest accounts, and the registered ones (all under
-// one number).
+// have changed since), the trial and the guest accounts, and the registered ones (each under a
+// number of its own, in the order they were made).
 struct Accounts {
     DemoService::Account demo;
     RegisterRoutes registered;
@@ -163,21 +165,27 @@ struct Accounts {
             return DemoService::kTrialNumber;
         if (user == DemoService::kGuestNumber && password == DemoService::kGuestPassword)
             return DemoService::kGuestNumber;
-        const auto made = registered.created();
-        if (const auto found = made.find(user); found != made.end() && found->second.first == password)
-            return DemoService::kRegisteredNumber;
+        if (const auto made = registered.made(user); made && made->password == password)
+            return registeredNumber(made->serial);
         return std::nullopt;
     }
     // Whether an account of `number` signs in with `password`.
     bool fits(const std::string& number, const std::string& password) const {
         if (number == demo.number) return numberOf(demo.user, password) == number;
-        if (number == DemoService::kRegisteredNumber) {
-            for (const auto& [name, made] : registered.created())
-                if (made.first == password) return true;
-            return false;
-        }
+        if (const auto made = registeredAt(number)) return made->password == password;
         // The other accounts sign in by their number.
         return numberOf(number, password) == number;
+    }
+    static std::string registeredNumber(size_t serial) {
+        return std::to_string(DemoService::kFirstRegisteredNumber + static_cast<int64_t>(serial));
+    }
+    // The registered account of `number`, if it is one.
+    std::optional<RegisterRoutes::Made> registeredAt(const std::string& number) const {
+        int64_t n = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (error != std::errc() || end != number.data() + number.size() || n < DemoService::kFirstRegisteredNumber)
+            return std::nullopt;
+        return registered.madeAt(static_cast<size_t>(n - DemoService::kFirstRegisteredNumber));
     }
 };
 
@@ -287,17 +295,28 @@ DemoService::DemoService(const std::vector<uint16_t>& loginPorts) : m_login(logi
     m_passwords.addAccount(kPaidNumber, kPaidPassword);
     // The other accounts' information and profiles; a profile is given to whoever signs in as
     // its account now.
-    for (UserRoutes::User user : {UserRoutes::User{kRegisteredNumber, 0, 1, "", "新用户"},
-                                  UserRoutes::User{kPaidNumber, 0, 1, "", kPaidNickname},
+    for (UserRoutes::User user : {UserRoutes::User{kPaidNumber, 0, 1, "", kPaidNickname},
                                   UserRoutes::User{kTrialNumber, 1, 1, "", kTrialNickname},
                                   UserRoutes::User{kGuestNumber, 1, 0, "", kGuestNickname}}) {
         const Standing standing = standingOf(user.uid);
         user.level = standing.level;
         user.point = standing.coins;
         m_users.setUser(user);
-        user.loginName = user.uid == kRegisteredNumber ? user.nickname : user.uid;
+        user.loginName = user.uid;
         m_profiles.setProfile(std::stoll(user.uid), "", profileJson(user));
     }
+    // Each account the registration makes: its number, its name (the account screen's 帐号) and
+    // the sex it was made with ("1" male, else female), a new user's nickname.
+    m_register.setMostAccounts(kMostRegistered);
+    m_register.setOnCreated([users = m_users, profiles = m_profiles](const RegisterRoutes::Made& made) mutable {
+        UserRoutes::User user{Accounts::registeredNumber(made.serial), made.sex == "1" ? 1 : 2, 1, "", "新用户"};
+        const Standing standing = standingOf(user.uid);
+        user.level = standing.level;
+        user.point = standing.coins;
+        user.loginName = made.name;
+        users.setUser(user);
+        profiles.setProfile(std::stoll(user.uid), "", profileJson(user));
+    });
     m_profiles.setPasswordCheck(
         [accounts](const std::string& uid, const std::string& password) { return accounts.fits(uid, password); });
     m_trialAccounts.refuse("暂无可用帐号");

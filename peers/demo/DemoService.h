@@ -86,8 +86,11 @@ public:
     static constexpr int kPartnerNumber = 20005;
     static constexpr const char* kPartnerName = "小红";
     static constexpr const char* kOfflineLines[] = {"你好，在吗？", "晚上来房间看直播吧"};
-    // The user number the login server gives an account made through the registration service.
-    static constexpr const char* kRegisteredNumber = "20001";
+    // The user numbers of the accounts made through the registration service: the first one
+    // made is kFirstRegisteredNumber, each one after it the next number. The service takes
+    // kMostRegistered of them; a registration after that is refused ("reg" answers "2").
+    static constexpr int64_t kFirstRegisteredNumber = 21001;
+    static constexpr size_t kMostRegistered = 1000;
     // The web payment's result address (relative to the payment pages).
     // The game page the game library opens (its script is the demo's page model).
     static constexpr const char* kGamePagePath = "game/index.html";

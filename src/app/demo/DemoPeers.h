@@ -18,7 +18,6 @@ public:
     static constexpr int kPartnerNumber = Service::kPartnerNumber;
     static constexpr const char* kPartnerName = Service::kPartnerName;
     static constexpr size_t kOfflineLineCount = std::size(Service::kOfflineLines);
-    static constexpr const char* kRegisteredNumber = Service::kRegisteredNumber;
     static constexpr const char* kPaymentResult = Service::kPaymentResult;
     static constexpr const char* kGamePagePath = Service::kGamePagePath;
     static constexpr const char* kTrialNumber = Service::kTrialNumber;

@@ -135,7 +135,7 @@ TEST(DemoAccountsTest, EveryAccountThatSignsInGetsItsProfile) {
                                   {DemoService::kPaidNumber, DemoService::kPaidPassword, DemoService::kPaidNumber},
                                   {DemoService::kTrialNumber, DemoService::kTrialPassword, DemoService::kTrialNumber},
                                   {DemoService::kGuestNumber, DemoService::kGuestPassword, DemoService::kGuestNumber},
-                                  {made, madePassword, DemoService::kRegisteredNumber}};
+                                  {made, madePassword, std::to_string(DemoService::kFirstRegisteredNumber)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         EXPECT_EQ(signIn(service, c.user, c.password), WM_LOGIN_SUCCESS);
@@ -147,6 +147,81 @@ TEST(DemoAccountsTest, EveryAccountThatSignsInGetsItsProfile) {
     changes.addAccount(demo.user, "newpass1");
     EXPECT_EQ(profileFor(service, demo.number, "newpass1"), demo.number);
     EXPECT_EQ(profileFor(service, demo.number, demo.password), "用户名或密码错误");
+}
+
+namespace {
+
+// The registration service's answer to making account `name` with `password` and `sex`.
+std::string registerAccount(const DemoService& service, const std::string& name, const std::string& password,
+                            const std::string& sex) {
+    return platform::http::send(platform::http::get(service.web().url(peers::RegisterRoutes::kPath),
+                                                    {{"action", "reg"},
+                                                     {"userid", name},
+                                                     {"pwd", password},
+                                                     {"sex", sex},
+                                                     {"sign", peers::RegisterRoutes::sign(name + password + sex)}}))
+        .body;
+}
+
+// The number the login server gave `user` at the latest sign-in it answered ("" when none).
+std::string numberSignedIn(const DemoService& service, const std::string& user) {
+    const auto lines = service.signIns();
+    if (lines.empty()) return "";
+    const std::string& line = lines.back().second;
+    const std::string head = "\"" + user + "\": accepted as ";
+    if (line.rfind(head, 0) != 0) return "";
+    return line.substr(head.size(), line.find(' ', head.size()) - head.size());
+}
+
+}  // namespace
+
+// Two accounts registered one after the other are two users: each signs in under a number of
+// its own, and its profile and user information give that number, its name (the account
+// screen's 帐号) and the sex it was registered with (1 male, 2 female); one account's password
+// does not open the other's profile.
+TEST(DemoAccountsTest, EachRegisteredAccountIsAUserOfItsOwn) {
+    DemoService service;
+    struct Case {
+        std::string name, password, sex;
+        int gender;
+    };
+    const Case cases[] = {{"sweeper01", "made2024", "0", 2}, {"sweeper02", "made2025", "1", 1}};
+    std::vector<std::string> numbers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(registerAccount(service, c.name, c.password, c.sex), R"({"nStatus":"0"})");
+        ASSERT_EQ(signIn(service, c.name, c.password), WM_LOGIN_SUCCESS);
+        numbers.push_back(numberSignedIn(service, c.name));
+        const platform::Value profile = profileReply(service, numbers.back(), c.password)["data"];
+        EXPECT_EQ(std::to_string(profile["id"].intValue()), numbers.back());
+        EXPECT_EQ(profile["login_name"].stringValue(), c.name);
+        EXPECT_EQ(profile["gender"].intValue(), c.gender);
+        const auto result = platform::http::send(platform::http::get(
+            service.web().url(peers::UserRoutes::kUserInfoPath), {{"uid", numbers.back()}, {"tid", numbers.back()}}));
+        const auto info = platform::Value::fromJson(result.body).value_or(platform::Value());
+        EXPECT_EQ(info["data"]["gender"].intValue(), c.gender) << result.body;
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers[0], std::to_string(DemoService::kFirstRegisteredNumber));
+    EXPECT_EQ(numbers[1], std::to_string(DemoService::kFirstRegisteredNumber + 1));
+    EXPECT_EQ(profileFor(service, numbers[1], cases[0].password), "用户名或密码错误");
+}
+
+// The service holds as many registered accounts as it takes and refuses the next registration
+// as it refuses one ("2", which the registration screens show as 注册失败); the accounts it
+// holds still sign in.
+TEST(DemoAccountsTest, RegistrationsStopAtTheAccountsTheServiceTakes) {
+    DemoService service;
+    // What earlier lives made, up to one short of the most.
+    for (size_t i = 0; i + 1 < DemoService::kMostRegistered; ++i)
+        service.rememberSignIn("earlier" + std::to_string(i), "made2024");
+    EXPECT_EQ(registerAccount(service, "lastone1", "made2024", "1"), R"({"nStatus":"0"})");
+    EXPECT_EQ(registerAccount(service, "oneover1", "made2024", "1"), R"({"nStatus":"2"})");
+    EXPECT_EQ(signIn(service, "oneover1", "made2024"), WM_LOGIN_FAILED);
+    EXPECT_EQ(signIn(service, "lastone1", "made2024"), WM_LOGIN_SUCCESS);
+    EXPECT_EQ(
+        numberSignedIn(service, "lastone1"),
+        std::to_string(DemoService::kFirstRegisteredNumber + static_cast<int64_t>(DemoService::kMostRegistered) - 1));
 }
 
 // The account a VIP payment makes and the trial account are VIP1 (level 11) wherever the
