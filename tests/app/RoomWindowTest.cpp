@@ -85,6 +85,49 @@ TEST_F(RoomWindow, AMissingCameraLeavesTheRoomItsWayBack) {
     EXPECT_TRUE(escapeLeadsTo("HallViewControl"));
 }
 
+// Room → 辩论 → the + over the microphone → the picture button → 打开相册 → a sample photo: the
+// photo is uploaded and the room posts it back, so the debate shows it as the person's own post,
+// with no alert.
+TEST_F(RoomWindow, APhotoFromTheAlbumIsPostedInTheDebate) {
+    ASSERT_TRUE(enterRoom());
+    ASSERT_TRUE(clickOn("Button", "辩论"));
+    ASSERT_TRUE(waitFor("the debate's posts", [](const WindowDump& d) { return d.shows("BriskoChatsCell"); }));
+    ASSERT_TRUE(clickOn("the debate's +", [](const WindowDump& d) -> const ShownView* {
+        const ShownView* bar = d.find("ExpandingButtonBar");
+        if (bar == nullptr) return nullptr;
+        const ShownView* last = nullptr;
+        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+            if (v->cls == "Button" && v->depth == bar->depth + 1) last = v;
+        return last;
+    }));
+    ASSERT_TRUE(clickOn("ImageView", "bkMenuImage"));
+    ASSERT_TRUE(clickOn("AlertButton", "打开相册"));
+    // The album's first photo: the first button after its count of photos.
+    ASSERT_TRUE(clickOn(
+        "a photo of the album",
+        [](const WindowDump& d) -> const ShownView* {
+            const ShownView* count = d.front == "ImagePickerAlbum" ? d.find("Label", "张照片") : nullptr;
+            if (count == nullptr) return nullptr;
+            for (const ShownView* v = count + 1; v < d.views.data() + d.views.size() && v->depth >= count->depth; ++v)
+                if (v->cls == "Button" && v->depth == count->depth) return v;
+            return nullptr;
+        },
+        seconds(30)));
+    // The person's own post (its grey bubble) holding the picture.
+    const auto posted = program.until(
+        [](const WindowDump& d) {
+            if (d.shows("AlertView")) return true;
+            const ShownView* own = d.inside("BriskoChatsCell", "ImageView", "GreySelf");
+            if (own == nullptr) return false;
+            for (const ShownView* v = own + 1; v < d.views.data() + d.views.size() && v->depth == own->depth; ++v)
+                if (v->cls == "WebImageView" && v->width > 100 && v->height > 100) return true;
+            return false;
+        },
+        within(seconds(30)));
+    ASSERT_TRUE(posted) << "the photo's post did not show";
+    EXPECT_FALSE(posted->shows("AlertView")) << posted->text;
+}
+
 // Escape in the room closes what lies in front first: the emoticons (the chat bar stays), the
 // chat bar, the gift picker's person wheel (the picker stays), the gift picker, the debate's
 // support panel and the open quick menu, each leaving the room as it is; then it leaves the room.
