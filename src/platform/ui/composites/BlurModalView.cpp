@@ -54,6 +54,8 @@ void BlurModalView::build(const std::shared_ptr<View>& content) {
             if (auto v = std::static_pointer_cast<BlurModalView>(weak.lock())) v->hide();
         },
         ControlEvent::TouchUpInside);
+    // Going back (the desktop's Escape) closes the view as its close button does.
+    m_dismiss->beWayBack();
     addSubview(m_dismiss);
 }
 

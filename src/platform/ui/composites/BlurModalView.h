@@ -1,8 +1,8 @@
 #pragma once
 // A modal view over a blurred copy of what lies below: a title and a long text (or any
 // content view) in a rounded box, with a close button. Shown in the key window (or a given
-// view); hidden by its close button or by hide(). The blur itself is kept as a radius and
-// tint: the screens are headless.
+// view); hidden by its close button (which going back presses) or by hide(). The blur itself
+// is kept as a radius and tint: the screens are headless.
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Button.h"
