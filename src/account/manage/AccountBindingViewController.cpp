@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
@@ -68,12 +69,23 @@ std::shared_ptr<TableViewCell> AccountBindingViewController::tableViewCellForRow
     return cell;
 }
 
+namespace {
+
+void say(const std::string& message) {
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", message, nullptr, "确定")->show();
+}
+
+}  // namespace
+
 void AccountBindingViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
     if (indexPath.row == 1) {
         m_sinaweibo->logIn();
         return;
     }
     tableView.deselectRowAtIndexPathAnimated(indexPath, true);
+    // The service binds no QQ account: the row says so rather than doing nothing.
+    platform::log("AccountBinding: QQ binding is not available");
+    say(kNoQQBinding);
 }
 
 void AccountBindingViewController::sinaweiboDidLogIn(platform::services::SinaWeibo& weibo) {
@@ -81,6 +93,16 @@ void AccountBindingViewController::sinaweiboDidLogIn(platform::services::SinaWei
     platform::logf("sinaweiboDidLogIn userID = {}, token and refresh token received", weibo.userID());
     storeAuthData();
     if (m_tableView) m_tableView->reloadData();
+}
+
+void AccountBindingViewController::sinaweiboLogInDidCancel(platform::services::SinaWeibo&) {
+    platform::log("sinaweiboLogInDidCancel");
+}
+
+void AccountBindingViewController::sinaweiboLogInDidFailWithError(platform::services::SinaWeibo&,
+                                                                  const std::string& error) {
+    platform::logf("sinaweiboLogInDidFailWithError = {}", error);
+    say(error == platform::services::SinaWeibo::kNotAvailable ? kNoSinaWeibo : kSinaWeiboFailed);
 }
 
 void AccountBindingViewController::storeAuthData() {

@@ -1,8 +1,8 @@
 #pragma once
-// "帐号绑定": a QQ row (never bound here) and a Sina Weibo row that starts this screen's own
-// Sina Weibo authorisation; a granted one is kept in the user defaults ("SinaWeiboAuthData"),
-// where the application delegate restores it from at start. No screen opens it; it is known
-// by name. Portrait only; main thread.
+// "帐号绑定": a QQ row (never bound here: a tap says QQ binding is not available) and a Sina
+// Weibo row that starts this screen's own Sina Weibo authorisation; a granted one is kept in
+// the user defaults ("SinaWeiboAuthData"), where the application delegate restores it from at
+// start, and a failed one is said in an alert. Portrait only; main thread.
 
 #include "platform/services/SinaWeibo.h"
 #include "platform/ui/app/Device.h"
@@ -24,6 +24,10 @@ public:
     static constexpr const char* kAppKey = "6082941873";
     static constexpr const char* kAppSecret = "f3e7a219c05b8d4e6a0c7f1b29e5d840";
     static constexpr double kRowHeight = 76;
+    // What the rows say where the outside service is not there (or refused the binding).
+    static constexpr const char* kNoQQBinding = "QQ帐号绑定不可用，无法绑定QQ帐号。";
+    static constexpr const char* kNoSinaWeibo = "新浪微博不可用，无法绑定新浪微博帐号。";
+    static constexpr const char* kSinaWeiboFailed = "新浪微博帐号绑定失败。";
 
     static std::shared_ptr<AccountBindingViewController> make() {
         return std::make_shared<AccountBindingViewController>();
@@ -41,6 +45,8 @@ public:
     void backAction();
 
     void sinaweiboDidLogIn(platform::services::SinaWeibo& weibo) override;
+    void sinaweiboLogInDidCancel(platform::services::SinaWeibo& weibo) override;
+    void sinaweiboLogInDidFailWithError(platform::services::SinaWeibo& weibo, const std::string& error) override;
 
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentWeibo.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -250,5 +251,39 @@ TEST_F(AccountManageTest, SinaLoginOnTheBindingScreenIsKept) {
     again->view();
     EXPECT_TRUE(again->sinaweibo()->isAuthValid());
     again->removeAuthData();
+    EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(settings::kBindingSinaWeiboAuthData).isNull());
+}
+
+// Where the outside service is not there, each row's tap says so in an alert (and the log),
+// as the program's other ways out do; nothing is bound or kept.
+TEST_F(AccountManageTest, BindingRowsSayWhenTheirServiceIsNotThere) {
+    auto screen = AccountBindingViewController::make();
+    navigation->pushViewControllerAnimated(screen, false);
+    drain();
+    const struct {
+        int row;
+        const char* refusal;  // Sina Weibo's answer to the log-in; none: the service is not there
+        const char* says;
+        const char* logged;
+    } cases[] = {{0, nullptr, AccountBindingViewController::kNoQQBinding, "QQ binding is not available"},
+                 {1, nullptr, AccountBindingViewController::kNoSinaWeibo, services::SinaWeibo::kNotAvailable},
+                 {1, "access denied", AccountBindingViewController::kSinaWeiboFailed, "access denied"}};
+    const auto alert = [] { return std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        if (c.refusal)
+            services::ServiceScript::shared().push("sina", "logIn", Value::dictionary({{"error", Value(c.refusal)}}));
+        platform::LogCapture log;
+        ASSERT_TRUE(
+            UiTesting::tap(screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(c.row, 0))));
+        ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+        EXPECT_EQ(alert()->message(), c.says);
+        EXPECT_TRUE(log.contains(c.logged));
+        ASSERT_TRUE(UiTesting::tapAlertButton(0));
+        drain();
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(navigation->topViewController(), screen);
+    }
+    EXPECT_FALSE(screen->sinaweibo()->isAuthValid());
     EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(settings::kBindingSinaWeiboAuthData).isNull());
 }
