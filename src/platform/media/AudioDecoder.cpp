@@ -89,8 +89,11 @@ std::optional<AudioDecoder::Result> AudioDecoder::decodeMp3(std::string_view byt
     int zeros = 0;
     bool first = true;
     // The decoder takes the whole stream, then gives one frame per call; two empty calls in
-    // a row mean it holds no complete frame any more.
-    while (zeros < 2) {
+    // a row mean it holds no complete frame any more. Before the first audio it may answer
+    // empty a little longer: it finds its footing, then reads a header frame of the encoder
+    // (as a variable bit rate stream or one made by ffmpeg begins) that holds no sound.
+    constexpr int kEmptyCallsBeforeAudio = 4;
+    while (zeros < (r.samples.empty() ? kEmptyCallsBeforeAudio : 2)) {
         mp3data_struct info;
         std::memset(&info, 0, sizeof(info));
         auto* in = first ? reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())) : nullptr;

@@ -66,6 +66,22 @@ TEST_F(AudioPlayerTest, LameMadeMp3PlaysToItsEndAndReportsFinished) {
     EXPECT_NEAR(peak, 12000, 2500);
 }
 
+// However the encoder began the stream (a header frame without sound for a variable bit rate,
+// a tag before it), the whole second decodes.
+TEST_F(AudioPlayerTest, Mp3sOfEveryBitRateModeDecodeWhole) {
+    for (const char* options :
+         {"--cbr -b 32", "--vbr-new -V 5", "--abr 40", "--cbr -b 32 --add-id3v2 --tt tone", "--vbr-new -V 2 -t"}) {
+        SCOPED_TRACE(options);
+        const auto mp3 = makeMp3(options);
+        ASSERT_FALSE(mp3.empty()) << "lame could not make the fixture";
+        std::string error;
+        const auto sound = AudioDecoder::decode(*readFile(mp3), &error);
+        ASSERT_TRUE(sound) << error;
+        EXPECT_TRUE(sound->error.empty()) << sound->error;
+        EXPECT_NEAR(static_cast<double>(sound->frames()) / 22050, 1.0, 0.12);
+    }
+}
+
 TEST_F(AudioPlayerTest, WaveLoopsAndVolumeAreApplied) {
     auto player = AudioPlayer::createWithData(toneWave(8000, 0.25));
     ASSERT_TRUE(player);

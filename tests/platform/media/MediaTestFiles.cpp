@@ -27,11 +27,11 @@ std::string toneWave(double rate, double seconds) {
 }
 
 // An MP3 of one second made by the lame program from a WAVE we write.
-std::filesystem::path makeMp3() {
+std::filesystem::path makeMp3(const std::string& options) {
     const auto wav = paths::temporary() / "tone.wav";
     const auto mp3 = paths::temporary() / "tone.mp3";
     if (!writeFileAtomically(wav, toneWave(22050, 1.0))) return {};
-    const std::string cmd = std::string("\"") + LAME_EXECUTABLE + "\" --quiet -m m --cbr -b 32 \"" + wav.string() +
+    const std::string cmd = std::string("\"") + LAME_EXECUTABLE + "\" --quiet -m m " + options + " \"" + wav.string() +
                             "\" \"" + mp3.string() + "\"";
     if (std::system(cmd.c_str()) != 0) return {};
     return mp3;
