@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/SystemSound.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/Screen.h"
+
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cmath>
@@ -53,6 +56,23 @@ std::string pathOf(const std::string& address) {
 }
 
 std::string param(const Value& data, std::string_view key) { return data[key].stringValue(); }
+
+// The sound in `bytes` when it decodes to its end; else none, with why in `error`.
+std::optional<platform::media::AudioDecoder::Result> wholeSound(std::string_view bytes, std::string& error) {
+    auto sound = platform::media::AudioDecoder::decode(bytes, &error);
+    if (sound && !sound->error.empty()) {
+        error = sound->error;
+        return std::nullopt;
+    }
+    return sound;
+}
+
+std::optional<platform::media::AudioDecoder::Result> wholeSoundFile(const std::filesystem::path& path,
+                                                                    std::string& error) {
+    const auto bytes = platform::readFile(path, &error);
+    if (!bytes) return std::nullopt;
+    return wholeSound(*bytes, error);
+}
 
 }  // namespace
 
@@ -272,9 +292,17 @@ void HPlatformViewController::playSound(const Value& data) {
     if (path.empty()) return;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
-        playVoice(path);
+        if (const std::string cut = cutReason(path); !cut.empty()) {
+            dropSound(path, data, cut);
+            return;
+        }
+        playVoice(path, data);
         return;
     }
+    queueDownload(data);
+}
+
+void HPlatformViewController::queueDownload(const Value& data) {
     const std::string address = param(data, "param1");
     {
         std::lock_guard lock(m_downloads->mutex);
@@ -291,17 +319,45 @@ void HPlatformViewController::playMusic(const Value& data) {
     playSound(data);
 }
 
-void HPlatformViewController::playVoice(const std::filesystem::path& path) {
+std::string HPlatformViewController::cutReason(const std::filesystem::path& path) {
+    const Value noted =
+        platform::UserDefaults::standard().dictionaryForKey(kSoundLengthsKey).get(path.filename().string());
+    if (!noted.isNumber()) return {};
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return error.message();
+    if (static_cast<int64_t>(size) == noted.longLongValue()) return {};
+    return fmt::format("{} bytes kept of the {} fetched", size, noted.longLongValue());
+}
+
+void HPlatformViewController::dropSound(const std::filesystem::path& path, const Value& params,
+                                        const std::string& why) {
+    platform::logf("HPlatform: the kept sound {} is damaged ({}): it is fetched again", path.filename().string(), why);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    auto& defaults = platform::UserDefaults::standard();
+    Value::Dictionary lengths = defaults.dictionaryForKey(kSoundLengthsKey);
+    if (lengths.remove(path.filename().string())) defaults.setObjectForKey(Value(std::move(lengths)), kSoundLengthsKey);
+    if (!param(params, "param1").empty()) queueDownload(params);
+}
+
+void HPlatformViewController::playVoice(const std::filesystem::path& path, const Value& params) {
     if (!bVoiceSwitch) return;
+    // Decoded where it is played (music on a worker, effects here): a file that does not decode
+    // to its end is dropped.
     if (path.filename().string().find("bgMusic") != std::string::npos) {
         auto music = m_music;
-        platform::dispatch::after(kMusicDelay, platform::dispatch::globalQueue(), [music, path] {
+        std::weak_ptr<HPlatformViewController> weak = self();
+        platform::dispatch::after(kMusicDelay, platform::dispatch::globalQueue(), [music, path, weak, params] {
             std::string error;
-            auto player = platform::media::AudioPlayer::createWithContentsOfFile(path, &error);
-            if (!player) {
-                platform::logf("HPlatform: cannot play {}: {}", path.string(), error);
+            auto sound = wholeSoundFile(path, error);
+            if (!sound) {
+                platform::dispatch::async(platform::dispatch::mainQueue(), [weak, path, params, error] {
+                    if (auto page = weak.lock()) page->dropSound(path, params, error);
+                });
                 return;
             }
+            auto player = std::make_shared<platform::media::AudioPlayer>(std::move(*sound));
             player->prepareToPlay();
             player->setNumberOfLoops(-1);
             player->play();
@@ -314,6 +370,11 @@ void HPlatformViewController::playVoice(const std::filesystem::path& path) {
             // The main loop looks at the page's player anew.
             platform::RunLoop::main().wakeUp();
         });
+        return;
+    }
+    std::string error;
+    if (!wholeSoundFile(path, error)) {
+        dropSound(path, params, error);
         return;
     }
     const auto id = platform::media::SystemSound::create(path);
@@ -430,24 +491,42 @@ void HPlatformViewController::startDownload(const std::string& address, const Va
                  platform::logf("HPlatform: the sound {} was not loaded: {}", address, error);
                  if (auto page = weak.lock()) page->downloadEnded(false);
              },
-         .digest = platform::http::readWith<bool>(
-             [address, path](const platform::http::Response& response, const std::string& body) {
+         .digest = platform::http::readWith<std::optional<int64_t>>(
+             [address, path](const platform::http::Response& response,
+                             const std::string& body) -> std::optional<int64_t> {
                  if (response.status < 200 || response.status >= 300) {
                      platform::logf("HPlatform: the sound {} was not loaded: status {}", address, response.status);
-                     return false;
+                     return std::nullopt;
+                 }
+                 // Only a whole sound is kept: as long as the server said, and decoding to its end.
+                 const std::string length = response.header("Content-Length");
+                 if (!length.empty() && length != std::to_string(body.size())) {
+                     platform::logf("HPlatform: the sound {} came cut: {} of {} bytes", address, body.size(), length);
+                     return std::nullopt;
                  }
                  std::string error;
+                 if (!wholeSound(body, error)) {
+                     platform::logf("HPlatform: the sound {} does not decode: {}", address, error);
+                     return std::nullopt;
+                 }
                  if (!platform::writeFileAtomically(path, body, &error)) {
                      platform::logf("HPlatform: cannot keep the sound {}: {}", path.string(), error);
-                     return false;
+                     return std::nullopt;
                  }
-                 return true;
+                 return static_cast<int64_t>(body.size());
              },
-             [weak, path](const platform::http::Response&, bool& kept) {
+             [weak, path, params](const platform::http::Response&, std::optional<int64_t>& kept) {
                  auto page = weak.lock();
                  if (!page) return;
-                 if (kept) page->playVoice(path);
-                 page->downloadEnded(kept);
+                 if (kept) {
+                     auto& defaults = platform::UserDefaults::standard();
+                     Value::Dictionary lengths = defaults.dictionaryForKey(kSoundLengthsKey);
+                     lengths.set(path.filename().string(), Value(*kept));
+                     defaults.setObjectForKey(Value(std::move(lengths)), kSoundLengthsKey);
+                     defaults.synchronize();
+                     page->playVoice(path, params);
+                 }
+                 page->downloadEnded(kept.has_value());
              })});
 }
 

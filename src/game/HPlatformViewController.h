@@ -8,7 +8,10 @@
 //
 // Sounds are cached in documents under "<param3>-<param2>"; a missing one is queued once per
 // address and fetched, one at a time, by the page's download thread. Names that would leave
-// documents are refused.
+// documents are refused. A fetch is kept only whole (as long as the server said, and decoding
+// to its end), its length noted in the user defaults; a kept file found cut (its length not
+// the one fetched) or damaged (it does not decode) when it is to be played is dropped and
+// fetched again.
 
 #include "game/GameSocket.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -51,8 +54,13 @@ public:
     // Background and foreground.
     void voiceOff();
     void voiceOn();
+    // The user-defaults dictionary of the kept sounds' lengths: cache file name → bytes fetched.
+    static constexpr const char* kSoundLengthsKey = "HPlatformSoundLengths";
+
     // Plays a cached sound file while the sound is on: music loops, anything else plays once.
-    void playVoice(const std::filesystem::path& path);
+    // A file that does not decode is dropped, and fetched again from the "param1" address of
+    // `params` when there is one.
+    void playVoice(const std::filesystem::path& path, const platform::Value& params = platform::Value());
 
     bool logEnabled() const { return m_bLog; }
     void setLogEnabled(bool enabled) { m_bLog = enabled; }
@@ -118,6 +126,13 @@ private:
     void stopDownloadThread(bool waitForIt = false);
     static void downloadVoiceFile(std::shared_ptr<Downloads> downloads, std::weak_ptr<HPlatformViewController> page);
     void startDownload(const std::string& address, const platform::Value& params);
+    // Queues the sound of `params` for download, once per address.
+    void queueDownload(const platform::Value& params);
+    // Why the kept file at `path` is not the one fetched (its length differs); empty when it is
+    // or no length was noted.
+    static std::string cutReason(const std::filesystem::path& path);
+    // Drops the kept file at `path` (and its noted length) and queues it again.
+    void dropSound(const std::filesystem::path& path, const platform::Value& params, const std::string& why);
     void downloadEnded(bool ok);
     void turn(bool landscape);
     // documents/"<param3>-<param2>"; empty for a name that would leave documents.

@@ -4,6 +4,7 @@
 
 #include "media/fixtures/MediaFixtures.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/media/AudioFormat.h"
 #include "platform/media/AudioPlayer.h"
@@ -13,6 +14,7 @@
 #include "support/Wait.h"
 
 #include <filesystem>
+#include <functional>
 
 using platform::Value;
 using platform::media::RecordingAudioDevice;
@@ -42,6 +44,7 @@ struct GameSoundTest : GamePageTest {
         web.route("sounds/music.mp3", peers::WebReply::text(music, "audio/mpeg"));
         web.route("sounds/click.wav", peers::WebReply::text(wave(), "audio/wav"));
         web.route("sounds/missing.mp3", peers::WebReply::text("not here", "text/plain", 404));
+        web.route("sounds/zeros.mp3", peers::WebReply::text(std::string(4000, '\0'), "audio/mpeg"));
         ASSERT_NO_FATAL_FAILURE(open());
     }
     void TearDown() override {
@@ -124,11 +127,81 @@ TEST_F(GameSoundTest, SoundOffDownloadsWithoutPlayingAndPlayMusicTurnsItOn) {
 TEST_F(GameSoundTest, FailedDownloadIsDroppedAndTheNextSoundStillLoads) {
     call("playSound", sound("sounds/missing.mp3", "bgMusic", "gone"));
     call("playSound", sound("nowhere/at/all.wav", "x", "y"));
+    // Served whole, but no sound: not kept.
+    call("playSound", sound("sounds/zeros.mp3", "bgMusic", "z"));
     call("playSound", sound("sounds/click.wav", "click", "c"));
-    EXPECT_EQ(page->queuedDownloads(), 3u);
+    EXPECT_EQ(page->queuedDownloads(), 4u);
     ASSERT_TRUE(runUntil([&] { return cached("c-click") && page->queuedDownloads() == 0; }));
     EXPECT_FALSE(cached("gone-bgMusic"));
     EXPECT_FALSE(cached("y-x"));
+    EXPECT_FALSE(cached("z-bgMusic"));
+    EXPECT_EQ(web.requestCount("sounds/zeros.mp3"), 1u);
+}
+
+// A kept sound found cut (shorter than it was fetched) or garbled (zeros in its place, as a
+// crash can leave a file) when the game asks for it is dropped, fetched again and played;
+// so is one kept before its length was noted that no longer decodes.
+TEST_F(GameSoundTest, CutOrGarbledKeptSoundIsFetchedAgainAndPlays) {
+    const auto half = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); };
+    const auto zeros = [](const std::string& bytes) { return std::string(bytes.size(), '\0'); };
+    const auto stub = [](const std::string& bytes) { return bytes.substr(0, 100); };
+    struct Case {
+        const char* name;
+        const char* route;
+        const char* param2;
+        bool fetchedBefore;  // else the damaged file is all there was, with no length noted
+        std::function<std::string(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"music cut", "sounds/music.mp3", "bgMusic", true, half},
+        {"effect cut", "sounds/click.wav", "click", true, half},
+        {"music garbled", "sounds/music.mp3", "bgMusic", true, zeros},
+        {"effect garbled", "sounds/click.wav", "click", true, zeros},
+        {"old music cut short", "sounds/music.mp3", "bgMusic", false, stub},
+        {"old effect garbled", "sounds/click.wav", "click", false, zeros},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool isMusic = std::string_view(c.param2) == "bgMusic";
+        const std::string served = isMusic ? music : wave();
+        const Value params = sound(c.route, c.param2, "k" + std::to_string(++n));
+        const std::string name = "k" + std::to_string(n) + "-" + c.param2;
+        const auto path = platform::paths::documents() / name;
+        if (c.fetchedBefore) {
+            call("soundOff");
+            call("playSound", params);
+            ASSERT_TRUE(runUntil([&] { return cached(name) && page->queuedDownloads() == 0; }));
+        }
+        call("soundOn");
+        ASSERT_TRUE(platform::writeFileAtomically(path, c.damage(served)));
+        const size_t requests = web.requestCount(c.route);
+        const size_t sinks = device->openedSinks().size();
+        const auto oldPlayer = page->player();
+
+        platform::LogCapture log;
+        call("playSound", params);
+        // A file of the fetched length is first decoded where it is played (music on a worker).
+        if (isMusic) advance(1.5);
+        ASSERT_TRUE(
+            runUntil([&] { return web.requestCount(c.route) == requests + 1 && page->queuedDownloads() == 0; }));
+        EXPECT_TRUE(log.contains("HPlatform: the kept sound " + name + " is damaged"));
+        EXPECT_EQ(platform::readFile(path), served);
+        if (isMusic) {
+            ASSERT_TRUE(startedMusic());
+            ASSERT_TRUE(runUntil([&] { return page->player() != oldPlayer; }));
+            EXPECT_TRUE(page->player()->isPlaying());
+            EXPECT_GT(page->player()->duration(), 0.2);
+            call("soundOff");
+        } else {
+            ASSERT_EQ(device->openedSinks().size(), sinks + 1);
+            EXPECT_TRUE(device->openedSinks().back()->waitForPlayedBuffers(1, testsupport::kWaitBound));
+        }
+        // Whole again, it is played from the cache.
+        call("playSound", params);
+        EXPECT_EQ(page->queuedDownloads(), 0u);
+        EXPECT_EQ(web.requestCount(c.route), requests + 1);
+    }
 }
 
 TEST_F(GameSoundTest, NamesLeavingDocumentsAreRefused) {
