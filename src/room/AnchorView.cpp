@@ -257,7 +257,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     // The record is dropped when the notification is: after the action, on every path.
     const platform::Value& record = info["object"];
     platform::logf("nMessage = {}", nMessage);
-    if (m_leave->isExitRoom()) {
+    if (m_leave->isExitRoom() && !m_leave->passesAfterExit(nMessage)) {
         platform::log("HandleMessage return,isExitRoom is true!!!!");
         return;
     }
@@ -286,6 +286,7 @@ void AnchorView::handleStateReport(int nMessage, int nArg0, int nArg1, const pla
         case WM_KICKED: m_leave->kickedOut(nArg1, text()); break;
         case WM_QUI_MULTIROOM:
             platform::log("WM_QUI_MULTIROOM");
+            m_leave->sentOut();
             onMain([](AnchorView& self) { self.leave().quitRoom(); });
             break;
         case WM_EXITAPP: m_leave->exitApplication(text()); break;

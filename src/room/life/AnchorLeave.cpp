@@ -188,6 +188,18 @@ void AnchorLeave::quitRoom() {
     }
 }
 
+void AnchorLeave::sentOut() {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
+    m_sentOut = true;
+}
+
+bool AnchorLeave::passesAfterExit(int nMessage) {
+    CORVINA_ASSERT_ON_QUEUE(g_RoomEventQueue);
+    if (!m_sentOut || (nMessage != WM_KICKED && nMessage != WM_EXITAPP)) return false;
+    m_sentOut = false;
+    return true;
+}
+
 void AnchorLeave::ExitHangupRoom() {
     CORVINA_ASSERT_MAIN_THREAD();
     platform::log("ExitHangupRoom Start");

@@ -54,6 +54,12 @@ public:
     // Set for good when the screen leaves its room: the handler then ignores every report.
     bool isExitRoom() const { return m_isExitRoom.load(); }
     void setIsExitRoom(bool v) { m_isExitRoom.store(v); }
+    // The room client sends the user out with a quit report next to the alert that says why
+    // (kicked out or told to quit the program), and the quit may run on the main thread before
+    // the alert's report reaches the road. sentOut marks the quit; the one alert report after it
+    // still passes the handler once the room is left (both on the event worker).
+    void sentOut();
+    bool passesAfterExit(int nMessage);
 
     // The notices that end the stay, and an entry refused: an alert whose answer leaves.
     void roomClosed();
@@ -79,4 +85,5 @@ private:
     AnchorGifts& m_gifts;
     AnchorLayout& m_layout;
     std::atomic<bool> m_isExitRoom{false};
+    bool m_sentOut = false;  // event worker only
 };

@@ -35,9 +35,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 using namespace roomtest;
 namespace pr = peers::room;
@@ -48,6 +51,23 @@ namespace {
 const std::string kLineHead = "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>";
 // "系统提示:" of a system line: the orange element around the prompt icon.
 const std::string kPrompt = "<FONT COLOR=\"#FF6600\">" + kLineHead + " </FONT>";
+
+// The room client's reports, with the alert that follows a quit held on the receive thread
+// until the quit has run on the main thread: the order in which the quit wins the race.
+struct QuitFirst {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool quitRan = false;
+};
+std::atomic<QuitFirst*> g_quitFirst{nullptr};
+
+void quitFirstCallback(int code, int arg0, int arg1, void* record) {
+    if (QuitFirst* held = g_quitFirst.load(); held != nullptr && code == WM_EXITAPP) {
+        std::unique_lock lock(held->mutex);
+        testsupport::waitFor(held->cv, lock, [held] { return held->quitRan; });
+    }
+    RoomSocketMessageCallback(code, arg0, arg1, record);
+}
 
 struct RoomLifeTest : RoomScreenTest {
     RoomLifeTest() {
@@ -236,6 +256,102 @@ TEST_F(RoomLifeTest, ExitAlertEndsTheProgramThroughTheHook) {
     ASSERT_TRUE(alert);
     alert->tapButtonAtIndex(0);
     EXPECT_EQ(status, 0);
+}
+
+// The room client sends the user out with a quit report next to the alert that says why. The
+// quit is queued on the main thread, which may run it before the road reaches the alert: each
+// report here is handled and the main loop drained before the next one arrives, so the quit
+// has always run first. A screen that left on its own (step 0) still ignores such an alert.
+TEST_F(RoomLifeTest, SentOutTheUserIsToldWhyWhenTheQuitRunsFirst) {
+    struct Report {
+        int code, arg1;
+        const char* text;
+    };
+    struct Case {
+        const char* command;
+        std::vector<Report> reports;  // code 0: the screen leaves on its own
+        std::string message;          // "" when no alert shows
+        int tag;
+    };
+    const std::vector<Case> cases = {
+        {"numeric kick",
+         {{WM_QUI_MULTIROOM, 0, nullptr}, {WM_EXITAPP, 7, "违规"}},
+         "很抱歉，您因为违规要求退出本应用！",
+         110},
+        {"kick",
+         {{WM_QUI_MULTIROOM, 0, nullptr}, {WM_KICKED, 0, "刷屏"}},
+         "很抱歉，您因为刷屏被管理员请出房间,并永久拒绝进入该房间!",
+         100},
+        {"kick by id",
+         {{WM_KICKED, 90, "刷屏"}, {WM_QUI_MULTIROOM, 0, nullptr}},
+         "很抱歉，您因为刷屏被管理员请出房间,请1小时30分钟后再进！",
+         100},
+        {"left before the report", {{0, 0, nullptr}, {WM_EXITAPP, 7, "违规"}}, "", 0},
+        {"left before the reports", {{0, 0, nullptr}, {WM_QUI_MULTIROOM, 0, nullptr}, {WM_KICKED, 0, "刷屏"}}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        anchor = AnchorView::make();
+        anchor->view();
+        for (const Report& r : c.reports) {
+            if (r.code == 0) {
+                anchor->quitRoom();
+            } else {
+                char* text = nullptr;
+                if (r.text != nullptr) {
+                    text = new char[std::strlen(r.text) + 1];
+                    std::memcpy(text, r.text, std::strlen(r.text) + 1);
+                }
+                feed(r.code, 0, r.arg1, text);
+            }
+            settle();
+            drain();
+        }
+        EXPECT_TRUE(anchor->leave().isExitRoom());
+        auto alert = shownAlert();
+        if (c.message.empty()) {
+            EXPECT_FALSE(alert);
+            continue;
+        }
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_EQ(alert->tag(), c.tag);
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+        drain();
+    }
+}
+
+// The same with the room client itself: told to quit the program by a numeric kick, its exit
+// alert reaches the road only after the quit has run (and the road's teardown of the client is
+// queued ahead of it).
+TEST_F(RoomLifeTest, ARoomClientSendingTheUserOutIsToldWhyWhenTheQuitRunsFirst) {
+    QuitFirst quitFirst;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("hiddenOnline", this, [&quitFirst](const platform::Notification&) {
+        {
+            std::lock_guard lock(quitFirst.mutex);
+            quitFirst.quitRan = true;
+        }
+        quitFirst.cv.notify_all();
+    });
+    struct Release {
+        RoomLifeTest* test;
+        ~Release() {
+            g_quitFirst = nullptr;
+            platform::NotificationCenter::defaultCenter().removeObserversOf(test);
+        }
+    } release{this};
+    g_quitFirst = &quitFirst;
+    EnteredRoom room(*recorder);
+    ASSERT_TRUE(room.entered());
+    RoomSocket_SetCallback(&quitFirstCallback);
+    room.peer().send(pr::kickNumber(9001, kMe, "", "违规"));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
+    EXPECT_TRUE(anchor->leave().isExitRoom());
+    EXPECT_EQ(shownAlert()->message(), "很抱歉，您因为违规被管理员(1000)要求退出本应用！");
+    EXPECT_EQ(shownAlert()->tag(), 110);
+    shownAlert()->dismissWithClickedButtonIndexAnimated(0, false);
+    drain();
 }
 
 TEST_F(RoomLifeTest, OtherRefusalsShowALineAndStartTheTimer) {
