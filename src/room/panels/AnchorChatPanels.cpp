@@ -213,6 +213,8 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
             if (debateView) debateView->setHidden(true);
             m_calls.showQuickMenu(true);
             if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
+            m_newMessageCount = 0;
+            showNewMessageBadge();
             break;
         case kGiftTab:
             m_tool.set(RoomTool::Gifts);
@@ -278,7 +280,9 @@ void AnchorChatPanels::showAllMessage() {
 }
 
 // The badge counts the private lines that arrived while the private panel was not on display
-// (the chat tab's public list, the gift-record or the debate tab) until that panel is shown.
+// until that panel or the chat tab is chosen. It shows only while neither chat list is on
+// display (the gift-record or the debate tab): on the public list the panel's own my-messages
+// button counts them.
 void AnchorChatPanels::setNewPrivateMessageCount() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (isPrivatePanelShown()) return;
@@ -289,7 +293,7 @@ void AnchorChatPanels::setNewPrivateMessageCount() {
 
 void AnchorChatPanels::showNewMessageBadge() {
     if (!m_newMessageBtn) return;
-    m_newMessageBtn->setHidden(m_newMessageCount == 0);
+    m_newMessageBtn->setHidden(m_newMessageCount == 0 || inWhichView() == 0);
     if (auto badge = std::dynamic_pointer_cast<ui::Button>(m_newMessageBtn)) {
         badge->setTitleForState(std::to_string(m_newMessageCount), ui::ControlStates::Normal);
         badge->setTitleForState(std::to_string(m_newMessageCount), ui::ControlStates::Highlighted);

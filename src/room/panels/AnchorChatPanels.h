@@ -104,7 +104,7 @@ public:
     void openOrCloseWorldPropsAnimation() override;
 
 private:
-    // The badge shows the unread count, hidden at 0.
+    // The badge shows the unread count, hidden at 0 and on the chat tab.
     void showNewMessageBadge();
     // The debate screen's view when it is loaded.
     std::shared_ptr<platform::ui::View> loadedDebateView() const;

@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 using namespace roomtest;
 namespace ui = platform::ui;
 
@@ -214,9 +219,32 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
               FileHelperAPI::colorWithHexString1("#8499b1"));
 }
 
-// The unread badge counts the private lines that arrive while the private panel is not the
-// one on display (another tab, or the public list) and clears when the private panel shows.
-TEST_F(RoomLayoutTest, TheBadgeCountsPrivateLinesUntilThePrivatePanelShows) {
+// The unread badge counts the private lines that arrive while the private panel is not the one
+// on display. It shows only while neither chat list is on display (the gift-record and debate
+// tabs; on the public list the panel's my-messages button counts them), and choosing the chat
+// tab or the private list clears it. Steps: C, G, D the chat, gift-record and debate tabs, M the
+// my-messages button (the private list), A back to all, p one private line, digits that many.
+TEST_F(RoomLayoutTest, TheBadgeShowsPrivateLinesWhileNoChatListShows) {
+    struct Case {
+        std::string steps;
+        std::string badge;  // its title, or "hidden"
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"p", "hidden", 1},      // the public list, chosen at load
+        {"Gp", "1", 1},          // the gift-record tab
+        {"Dpp", "2", 2},         // the debate tab
+        {"GpD", "1", 1},         // kept across the other tabs
+        {"GpC", "hidden", 0},    // the chat tab clears it
+        {"GpCpG", "hidden", 1},  // counted on the public list, shown with the next line elsewhere
+        {"GpCpGp", "2", 2},      //
+        {"pMp", "hidden", 0},    // the private list clears it, and on display nothing is unread
+        {"MDp", "1", 1},         // the private list chosen but another tab on display
+        {"MApDp", "2", 2},       // back to all, then the debate tab
+        {"D50p", "50", 50},      // the count runs to 50
+        {"D51p", "1", 1},        // and the 51st starts again
+    };
+    auto& panels = anchor->chatPanels();
     const auto privateLine = [] {
         auto* font = new _TChatFontInfo();
         font->nFromUserID = kZhang;
@@ -226,33 +254,42 @@ TEST_F(RoomLayoutTest, TheBadgeCountsPrivateLinesUntilThePrivatePanelShows) {
         font->sCharContent = "悄悄话";
         font->nMsgType = 1;
         feed(ROOM_MSG_PRIVATE_CHAT, 1, 0, font);
-        settle();
-        drain();
     };
     const auto badge = [&] {
-        return anchor->chatPanels().new_message_btn()->isHidden()
+        return panels.new_message_btn()->isHidden()
                    ? std::string("hidden")
-                   : button(anchor->chatPanels().new_message_btn())->titleForState(ui::ControlStates::Normal);
+                   : button(panels.new_message_btn())->titleForState(ui::ControlStates::Normal);
     };
-    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());  // the gift-record tab
-    privateLine();
-    EXPECT_EQ(badge(), "1");
-    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());  // the public list: still unread
-    EXPECT_EQ(badge(), "1");
-    privateLine();
-    EXPECT_EQ(badge(), "2");
-    anchor->pubchat()->showMyMsgBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    ASSERT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
-    EXPECT_EQ(badge(), "hidden");
-    EXPECT_EQ(anchor->chatPanels().new_message_count(), 0);
-    privateLine();  // on display: nothing unread
-    EXPECT_EQ(badge(), "hidden");
-    // On the debate tab the private list stays chosen but is not on display.
-    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
-    for (int i = 1; i <= 50; ++i) privateLine();
-    EXPECT_EQ(badge(), "50");
-    privateLine();
-    EXPECT_EQ(badge(), "1");  // the 51st starts again
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        panels.segmentAction(panels.segment_left_btn());
+        panels.showMyMessage();  // the count from the last case goes
+        panels.showAllMessage();
+        int times = 0;
+        for (char step : c.steps) {
+            if (std::isdigit(static_cast<unsigned char>(step))) {
+                times = times * 10 + (step - '0');
+                continue;
+            }
+            switch (step) {
+                case 'C': panels.segmentAction(panels.segment_left_btn()); break;
+                case 'G': panels.segmentAction(panels.segment_middle_btn()); break;
+                case 'D': panels.segmentAction(panels.segment_right_btn()); break;
+                case 'M':
+                    anchor->pubchat()->showMyMsgBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+                    break;
+                case 'A': panels.showAllMessage(); break;
+                default:
+                    for (int i = 0; i < std::max(times, 1); ++i) privateLine();
+                    settle();
+                    drain();
+                    break;
+            }
+            times = 0;
+        }
+        EXPECT_EQ(badge(), c.badge);
+        EXPECT_EQ(panels.new_message_count(), c.count);
+    }
 }
 
 TEST_F(RoomLayoutTest, MyMessagesAndBackToAll) {
