@@ -484,6 +484,29 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_GE(folders, 8u);
 }
 
+// The demo run twice on one data root, back to back: the second visit goes as the first, although
+// the first left its logins (the account it registered the latest, seconds before) and the
+// debate's vote and share question in the store.
+TEST(Demo, RunsAgainOnTheDataRootOfAnEarlierRun) {
+    const Sandbox box("again");
+    const fs::path home = freshFolder("again/root") / "data";
+    for (const char* visit : {"first", "second"}) {
+        const fs::path out = freshFolder("again/work") / visit;
+        apptest::ProgramRun run;
+        run.arguments = {"--demo", "--home", home.string(), "--out", out.string()};
+        run.env = box.env();
+        const apptest::ProgramResult r = run.run();
+        ASSERT_TRUE(r.exited) << visit << "\n" << r.out;
+        ASSERT_EQ(r.status, 0) << visit << "\n" << r.out << r.err;
+        const std::string all = readFile(out / "transcript.txt");
+        for (const char* line :
+             {"sign in: the hall signed \"demo\" in by itself: user 10086", "support bar: 点击选择支持的观点",
+              "time over (state 3): alert \"Brisko已结束，是否分享给你的好友？\"",
+              "prize: ", "login request 0x8 for \"13800138000\""})
+            EXPECT_NE(all.find(line), std::string::npos) << visit << ": " << line << "\n" << all;
+    }
+}
+
 // SIGINT or SIGTERM sent when a line of the transcript appears; the step after it must not be
 // reached, and the program ends within its bound of a second (else it would say so and leave
 // its data root behind).

@@ -18,7 +18,7 @@ bool stagePreviousSignIn(int64_t uid, const std::string& name, const std::string
     // Staged by the demo or the try-out before the application starts: not a turn of the program's.
     const platform::TurnWatch::Aside staging;
     const auto earlier = platform::Clock::current().wall() - std::chrono::minutes(1);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(earlier.time_since_epoch()).count();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(earlier.time_since_epoch()).count();
     // The application was launched before, and the user entered a room then and left it: the
     // hall takes nobody into a room on its own. The user signed in earlier today: the day's
     // activity page was shown then.
@@ -31,11 +31,33 @@ bool stagePreviousSignIn(int64_t uid, const std::string& name, const std::string
     defaults.synchronize();
     PDataBase store;
     store.open();
+    // The store keeps the logins of earlier runs on this data root (the account an earlier
+    // visit registered, signed in at its end, seconds ago): the user's sign-in comes after
+    // every saved one, so that it is the latest.
+    if (const auto latest = store.getLastLoginTime(); latest && *latest >= seconds) seconds = int64_t{*latest} + 1;
     store.insertLoginSetNameSetPassWordSetLoginTime(uid, name, password, static_cast<int32_t>(seconds));
     const auto last = store.getLastLoginUser();
     store.close();
     if (!last || last->loginName != name) {
         error = "the store did not keep the previous sign-in";
+        return false;
+    }
+    return true;
+}
+
+bool forgetDebate(int64_t room, int64_t uid, int32_t topic, std::string& error) {
+    const platform::TurnWatch::Aside staging;
+    // The room screen asks to share a debate once and marks a vote in it: marks an earlier
+    // visit left on this data root for the same debate are set back.
+    PDataBase store;
+    store.open();
+    store.insertBriskoVoteRoomIDSetUidSetTopicidIsVote(room, uid, topic, 0);
+    store.insertBriskoShareRoomIDSetUidSetTopicidIsVote(room, uid, topic, 0);
+    const bool forgotten = store.getIsVoteRoomIDSetUidSetTopicid(room, uid, topic) == 0 &&
+                           store.getIsShareRoomIDSetUidSetTopicid(room, uid, topic) == 0;
+    store.close();
+    if (!forgotten) {
+        error = "the store did not forget the debate's vote and share of an earlier visit";
         return false;
     }
     return true;

@@ -13,4 +13,9 @@ namespace DemoHome {
 // reason) when the store could not be written or read back.
 bool stagePreviousSignIn(int64_t uid, const std::string& name, const std::string& password, std::string& error);
 
+// Debate `topic` in room `room` as one user `uid` has neither voted in nor been asked to share,
+// whatever an earlier visit on this data root did; false (with the reason) when the store could
+// not be written or read back.
+bool forgetDebate(int64_t room, int64_t uid, int32_t topic, std::string& error);
+
 }  // namespace DemoHome

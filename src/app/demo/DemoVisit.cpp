@@ -42,6 +42,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoDebateScript.h"
 #include "peers/demo/DemoReceived.h"
 #include "platform/foundation/BackgroundFiles.h"
 #include "platform/foundation/BuildSlowdown.h"
@@ -633,8 +634,10 @@ bool stageService(Demo& demo, Visit& visit) {
     if (!visit.peers.install(demo.error)) return false;
     visit.peers.listRooms(visit.room.service().host(), visit.room.service().port());
     const auto& account = visit.peers.account();
-    return DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password,
-                                         demo.error);
+    const int64_t uid = std::atoll(account.number.c_str());
+    // The room's debate is new to the user on every visit, also on a data root used before.
+    return DemoHome::stagePreviousSignIn(uid, account.user, account.password, demo.error) &&
+           DemoHome::forgetDebate(DemoRoom::kRoomID, uid, peers::demo::DemoDebateScript::kTopicID, demo.error);
 }
 
 // From the start-up to the room left: the sign-in, the room's chat, lists, host, debate,

@@ -307,6 +307,12 @@ std::optional<BKUser> PDataBase::getLastLoginUser() {
     return user;
 }
 
+std::optional<int32_t> PDataBase::getLastLoginTime() {
+    Statement s(conn(), "select max(login_time) from login;");
+    if (!s.step() || s.isNull(0)) return std::nullopt;
+    return s.int32(0);
+}
+
 void PDataBase::deleteLoginByUID(int64_t uid) {
     runWrite("delete from login where uid = ? ;", "deleteLoginByUID", uid);
 }

@@ -143,6 +143,8 @@ public:
     std::vector<BKUser> getLoginHistory();
     // The saved login with the latest time, or none.
     std::optional<BKUser> getLastLoginUser();
+    // The latest time of a saved login (seconds since 1970), or none when no login is saved.
+    std::optional<int32_t> getLastLoginTime();
     void deleteLoginByUID(int64_t uid);
     void
     insertUserSetLoginNameSetScreenNameSetBirthdaySetGenderSetProvinceSetCitySetStatusSetExpirationDateSetLevelSetFrogLevelSetExperienceValueSetUpgradeRequirementsValueSetPoint(
