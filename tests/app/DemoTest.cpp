@@ -298,9 +298,15 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
           "sign in: the hall signed \"demo\" in by itself: user 10086 \"演示用户\"",
           "enter room 50001: entered from the hall's grid; 3 users",
           "typed \"大家好\": the room server received: 大家好",
-          "typed \"我来看演示了\": refused:  游客发送公聊时，最多能发送5个字符", "typed \"\": refused:  不能发送空消息",
           "left the room: back button, then the hang-up bar's exit"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+    // The room knows the user at the level of the sign-in (11, a VIP's), and the chat bar holds
+    // them to that level's rules: a long line goes out, only an empty one is refused.
+    for (const char* line :
+         {"level 11, VIP", "10086 演示用户, level 11", "typed \"我来看演示了\": the room server received: 我来看演示了",
+          "typed \"\": refused:  不能发送空消息"})
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+    EXPECT_EQ(all.find("游客"), std::string::npos) << all;
     // The summary: every step ok, the counts, and the client's own frames as the peers captured them.
     EXPECT_NE(all.find("\nsteps:\n"), std::string::npos) << all;
     EXPECT_EQ(all.find("FAILED"), std::string::npos) << all;
@@ -311,7 +317,7 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_NE(closing, std::string::npos) << all;
     EXPECT_LT(all.rfind("\nscreens asked for by name that no class makes: "), closing) << all;
     // Gifts and prop frames were counted (the numbers depend on the overlay's timing).
-    EXPECT_NE(all.find("counts: rooms 12, chat lines 3, gifts "), std::string::npos) << all;
+    EXPECT_NE(all.find("counts: rooms 12, chat lines 4, gifts "), std::string::npos) << all;
     EXPECT_EQ(all.find(", gifts 0,"), std::string::npos) << all;
     EXPECT_EQ(all.find("prop frames 0\n"), std::string::npos) << all;
     for (const char* line :

@@ -407,7 +407,7 @@ void DemoRoom::readRoom() {
     const CRoomInfo* info = RoomSocket_GetRoomInfo();
     CAutoLock lock(&RoomRecordLock());
     m_users.clear();
-    for (const auto& [id, user] : users) m_users.push_back({std::atoi(id.c_str()), user->m_sName});
+    for (const auto& [id, user] : users) m_users.push_back({std::atoi(id.c_str()), user->m_sName, user->m_nLevel});
     if (info != nullptr) {
         m_mediaHost = info->m_sAVIP;
         m_mediaPort = info->m_nAVPort;

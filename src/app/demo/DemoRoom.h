@@ -26,6 +26,7 @@ public:
     struct User {
         int id = 0;
         std::string name;
+        int level = 0;  // in the room
     };
     struct ChatLine {
         std::string from;

@@ -338,7 +338,7 @@ bool enterRoom(Demo& demo, DemoHall& hall, DemoRoom& room) {
         fmt::format("enter room {}: entered from the hall's grid; {} users", DemoRoom::kRoomID, room.users().size()));
     for (const auto& line : room.entryLines()) Console::say(fmt::format("{}{}", kIndent, line));
     for (const auto& user : room.users())
-        Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
+        Console::say(fmt::format("{}{} {}, level {}{}", kIndent, user.id, user.name, user.level,
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
     for (const auto& line : room.publicPanelLines()) Console::say(fmt::format("{}public panel: {}", kIndent, line));
@@ -614,7 +614,10 @@ bool openDemoRecords(const Options& options, DataRoot& root, Console& console, f
 // the host's clip, the offline lines and the world props.
 struct Visit {
     explicit Visit(const Options& options)
-        : room(peers.account().number, peers.account().nickname, media.port()), props(room, options.out) {}
+        : room(peers.account().number, peers.account().nickname, media.port()), props(room, options.out) {
+        // The room knows the user at the level the login server signs them in with.
+        room.service().setSelfLevel(peers.account().level);
+    }
 
     DemoPeers peers;
     DemoMedia media;  // its server's address goes into the room's reply
