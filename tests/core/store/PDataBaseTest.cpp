@@ -144,9 +144,12 @@ TEST_F(PDataBaseTest, ReplaceAndLastRowWinsCases) {
              auto last = db.getLastLoginUser();
              ASSERT_TRUE(last);
              EXPECT_EQ(last->loginName, "a");
+             EXPECT_EQ(db.getLastLoginTime(), 200);
              db.deleteLoginByUID(1);
+             EXPECT_EQ(db.getLastLoginTime(), 150);
              db.deleteLoginByUID(2);
              EXPECT_FALSE(db.getLastLoginUser());
+             EXPECT_FALSE(db.getLastLoginTime());
          }},
         {"profile replaced by user id",
          [](PDataBase& db) {
@@ -365,6 +368,7 @@ TEST_F(PDataBaseTest, StoreThatCannotOpenGivesDefaults) {
     EXPECT_EQ(db.getScratchType(1), 2);
     EXPECT_TRUE(db.getSetAttributeByUID(1).roomVideo);
     EXPECT_FALSE(db.getLastLoginUser());
+    EXPECT_FALSE(db.getLastLoginTime());
     db.doBegin();
     db.doCommit();
     db.close();
