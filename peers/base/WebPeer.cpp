@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -234,51 +236,85 @@ size_t footprint(const WebRequest& r) {
     return bytes;
 }
 
-// A connection's stream, as the HTTP library's own, that watches each request's head go by:
-// a head of more lines, or a longer line, than the library takes is refused with 431 before the
-// library has stored it (it would store any number of header lines, and a line without end).
+// Follows a request's head as its bytes arrive, as the HTTP library reads it: only the line
+// "\r\n" after at least one line ends a head.
+class HeadWatch {
+public:
+    enum class State { More, Done, Over };
+
+    // Follows `n` more bytes: Done once the head has ended among them, Over once it has more
+    // lines, or a longer line, than the library takes.
+    State feed(const char* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (data[i] != '\n') {
+                if (++m_lineLength > kLineLimit) return State::Over;
+                m_lastByte = data[i];
+                continue;
+            }
+            const bool blank = m_lineLength == 1 && m_lastByte == '\r';
+            m_lineLength = 0;
+            if (blank && m_lines > 0) return State::Done;
+            if (++m_lines > 1 + WebPeer::kHeaderLimit) return State::Over;
+        }
+        return State::More;
+    }
+
+private:
+    size_t m_lines = 0, m_lineLength = 0;
+    char m_lastByte = 0;
+};
+
+bool waitFor(int sock, short events, int timeoutMs) {
+    pollfd p{sock, events, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+}
+
+// A connection between requests: its socket, and what has been received of its next request.
+struct Connection {
+    int sock = -1;
+    std::string received;
+    size_t served = 0;  // requests answered on it
+};
+
+// A connection's stream, as the HTTP library's own, for one request whose head has already
+// arrived (it starts with the bytes received so far).
 class BoundedStream : public httplib::Stream {
 public:
-    BoundedStream(int sock, int readTimeoutMs, int writeTimeoutMs)
-        : m_sock(sock), m_readTimeoutMs(readTimeoutMs), m_writeTimeoutMs(writeTimeoutMs) {}
+    BoundedStream(int sock, std::string received, int readTimeoutMs, int writeTimeoutMs)
+        : m_sock(sock),
+          m_buffer(std::move(received)),
+          m_readTimeoutMs(readTimeoutMs),
+          m_writeTimeoutMs(writeTimeoutMs) {}
 
-    // A request's head comes next.
-    void nextRequest() {
-        m_inHead = true;
-        m_lines = 0;
-        m_lineLength = 0;
-        m_closeAfterReply = false;
-    }
     // The connection closes once the reply to this request is sent (a refused body was not read).
     void closeAfterReply() { m_closeAfterReply = true; }
-    bool closing() const { return m_refused || m_closeAfterReply; }
-    // Bytes already received and not yet given to the library.
-    bool buffered() const { return m_used < m_filled; }
+    bool closing() const { return m_closeAfterReply; }
+    // Bytes received and not given to the library (the next request's).
+    std::string unread() const { return m_buffer.substr(m_used); }
 
-    bool is_readable() const override { return buffered() || waitFor(POLLIN, m_readTimeoutMs); }
-    bool is_writable() const override { return waitFor(POLLOUT, m_writeTimeoutMs); }
+    bool is_readable() const override { return m_used < m_buffer.size() || waitFor(m_sock, POLLIN, m_readTimeoutMs); }
+    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_writeTimeoutMs); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (m_refused) return -1;
-        if (!buffered()) {
-            if (!waitFor(POLLIN, m_readTimeoutMs)) return -1;
+        if (m_used == m_buffer.size()) {
+            if (!waitFor(m_sock, POLLIN, m_readTimeoutMs)) return -1;
+            m_buffer.resize(kReadSize);
             const ssize_t n = ::recv(m_sock, m_buffer.data(), m_buffer.size(), 0);
-            if (n <= 0) return n;
+            m_buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
             m_used = 0;
-            m_filled = static_cast<size_t>(n);
+            if (n <= 0) return n;
         }
-        const size_t n = std::min(size, m_filled - m_used);
-        if (m_inHead && !watchHead(m_buffer.data() + m_used, n)) {
-            refuse();
-            return -1;
-        }
+        const size_t n = std::min(size, m_buffer.size() - m_used);
         std::memcpy(ptr, m_buffer.data() + m_used, n);
         m_used += n;
         return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (m_refused) return static_cast<ssize_t>(size);  // the refusal was the reply
         if (!is_writable()) return -1;
         return ::send(m_sock, ptr, size, MSG_NOSIGNAL);
     }
@@ -287,68 +323,8 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
     socket_t socket() const override { return m_sock; }
 
-    // Ends the connection: what the client still sends (up to kDrainLimit) read and dropped after
-    // the reply, so that it reads the reply before the connection goes.
-    void close() {
-        if (closing()) {
-            ::shutdown(m_sock, SHUT_WR);
-            std::array<char, 16384> dropped;
-            size_t drained = 0;
-            while (drained < kDrainLimit && waitFor(POLLIN, m_readTimeoutMs)) {
-                const ssize_t n = ::recv(m_sock, dropped.data(), dropped.size(), 0);
-                if (n <= 0) break;
-                drained += static_cast<size_t>(n);
-            }
-        }
-        ::shutdown(m_sock, SHUT_RDWR);
-        ::close(m_sock);
-    }
-
 private:
-    // Follows the head through `n` bytes about to be given to the library; false when it has
-    // gone over a bound. Only the line "\r\n" ends a head, as for the library.
-    bool watchHead(const char* data, size_t n) {
-        for (size_t i = 0; i < n && m_inHead; ++i) {
-            if (data[i] != '\n') {
-                if (++m_lineLength > kLineLimit) return false;
-                m_lastByte = data[i];
-                continue;
-            }
-            const bool blank = m_lineLength == 1 && m_lastByte == '\r';
-            m_lineLength = 0;
-            if (blank && m_lines > 0) {
-                m_inHead = false;
-            } else if (++m_lines > 1 + WebPeer::kHeaderLimit) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void refuse() {
-        m_refused = true;
-        static constexpr std::string_view kBody = "request header fields too large";
-        static_assert(kBody.size() == 31);
-        const std::string refusal =
-            "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\nContent-Length: 31\r\n"
-            "Connection: close\r\n\r\n" +
-            std::string(kBody);
-        std::string_view rest = refusal;
-        while (!rest.empty() && waitFor(POLLOUT, m_writeTimeoutMs)) {
-            const ssize_t n = ::send(m_sock, rest.data(), rest.size(), MSG_NOSIGNAL);
-            if (n <= 0) break;
-            rest.remove_prefix(static_cast<size_t>(n));
-        }
-    }
-
-    bool waitFor(short events, int timeoutMs) const {
-        pollfd p{m_sock, events, 0};
-        int n;
-        do {
-            n = ::poll(&p, 1, timeoutMs);
-        } while (n < 0 && errno == EINTR);
-        return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
-    }
+    static constexpr size_t kReadSize = 16384;
 
     void address(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
         sockaddr_storage addr{};
@@ -361,13 +337,9 @@ private:
     }
 
     int m_sock;
+    std::string m_buffer;
+    size_t m_used = 0;
     int m_readTimeoutMs, m_writeTimeoutMs;
-    std::array<char, 4096> m_buffer{};
-    size_t m_used = 0, m_filled = 0;
-    bool m_inHead = true;
-    size_t m_lines = 0, m_lineLength = 0;
-    char m_lastByte = 0;
-    bool m_refused = false;
     bool m_closeAfterReply = false;
 };
 
@@ -384,50 +356,290 @@ void tooLarge(httplib::Response& res) {
     if (t_stream != nullptr) t_stream->closeAfterReply();
 }
 
+// A whole reply of `status` that closes its connection.
+std::string closingReply(int status, std::string_view reason, std::string_view body) {
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
 }  // namespace
 
-// The HTTP library's server with each connection read through a BoundedStream; otherwise it
-// serves a connection as the library does (up to its count of requests, each awaited up to its
-// keep-alive time).
+// The HTTP library's server, but a connection has a worker only once a request's head has come
+// whole: one thread gathers the heads of every connection (within their bounds and the head
+// deadline), and the workers serve requests whose heads have arrived. A slow client thus holds
+// a socket, never a worker.
 struct WebPeer::Server : httplib::Server {
+    using Clock = std::chrono::steady_clock;
+    // The most connections whose heads are awaited; past it the one waiting longest is cut.
+    static constexpr size_t kHeadsAwaited = 256;
+
     httplib::Server& http = *this;
+    // How long a request's head may take to come whole, from the connection's start or, between
+    // requests, from its first byte.
+    std::atomic<int64_t> headDeadlineMs{std::chrono::milliseconds(kHeadDeadline).count()};
+
+    Server() {
+        if (::pipe2(m_wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("WebPeer: no pipe");
+        new_task_queue = [this] { return new Inline(*this); };
+    }
+    ~Server() override {
+        stopConnections();
+        ::close(m_wake[0]);
+        ::close(m_wake[1]);
+    }
 
 private:
+    // The HTTP library hands each accepted connection to its task queue: this one hands it
+    // straight (on the accepting thread) to the heads' gatherer, and stops our threads when the
+    // server stops.
+    class Inline : public httplib::TaskQueue {
+    public:
+        explicit Inline(Server& server) : m_server(server) { m_server.startConnections(); }
+        void enqueue(std::function<void()> fn) override { fn(); }
+        void shutdown() override { m_server.stopConnections(); }
+
+    private:
+        Server& m_server;
+    };
+
+    // What the gatherer does with a connection handed to it.
+    enum class Arrival { Accepted, Between, Refused };
+
+    // A connection in the gatherer's hands.
+    struct Waiting {
+        Connection connection;
+        HeadWatch watch;
+        Clock::time_point deadline;
+        bool started = false;   // a byte of the head has come
+        bool kept = false;      // between requests: the head's deadline runs from its first byte
+        bool draining = false;  // refused: what the client still sends is read and dropped
+        size_t drained = 0;
+    };
+
     bool process_and_close_socket(socket_t sock) override {
-        const auto ms = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
-        BoundedStream stream(sock, ms(read_timeout_sec_, read_timeout_usec_),
-                             ms(write_timeout_sec_, write_timeout_usec_));
-        t_stream = &stream;
-        bool served = false;
-        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-            if (!stream.buffered() && !awaitRequest(sock)) break;
-            stream.nextRequest();
-            bool closed = false;
-            served = process_request(stream, left == 1, closed, nullptr);
-            if (!served || closed || stream.closing()) break;
-        }
-        t_stream = nullptr;
-        stream.close();
-        return served;
+        handOver(Connection{sock, {}, 0}, Arrival::Accepted);
+        return true;
     }
 
-    // Whether a next request begins within the keep-alive time, the server still running.
-    bool awaitRequest(socket_t sock) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-        while (svr_sock_ != INVALID_SOCKET) {
-            pollfd p{sock, POLLIN, 0};
-            const int n = ::poll(&p, 1, 10);
-            if (n > 0) return (p.revents & POLLIN) != 0;
-            if (n < 0 && errno != EINTR) return false;
-            if (std::chrono::steady_clock::now() >= end) return false;
-        }
-        return false;
+    void startConnections() {
+        std::lock_guard lock(m_lock);
+        if (m_started) return;
+        m_started = true;
+        m_gatherer = std::thread([this] { gather(); });
+        for (size_t i = 0; i < kWorkers; ++i) m_workers.emplace_back([this] { work(); });
     }
+
+    void stopConnections() {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        wake();
+        if (m_gatherer.joinable()) m_gatherer.join();
+        for (std::thread& worker : m_workers) worker.join();
+        m_workers.clear();
+        std::lock_guard lock(m_lock);
+        for (auto& [connection, arrival] : m_arriving) ::close(connection.sock);
+        m_arriving.clear();
+        for (Connection& connection : m_requests) ::close(connection.sock);
+        m_requests.clear();
+    }
+
+    void handOver(Connection connection, Arrival arrival) {
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_stopping) {
+                m_arriving.emplace_back(std::move(connection), arrival);
+                connection.sock = -1;
+            }
+        }
+        if (connection.sock >= 0) {
+            ::close(connection.sock);
+            return;
+        }
+        wake();
+    }
+
+    void wake() {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
+    }
+
+    int readTimeoutMs() const { return static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000); }
+
+    // The heads' gatherer: waits on every connection whose next request's head has not come
+    // whole, and gives each whose head has to the workers.
+    void gather() {
+        std::vector<Waiting> waiting;
+        std::vector<pollfd> polled;
+        for (;;) {
+            std::vector<std::pair<Connection, Arrival>> arriving;
+            {
+                std::lock_guard lock(m_lock);
+                if (m_stopping) break;
+                arriving.swap(m_arriving);
+            }
+            for (auto& [connection, arrival] : arriving) admit(waiting, std::move(connection), arrival);
+            const Clock::time_point now = Clock::now();
+            for (size_t i = 0; i + kHeadsAwaited < waiting.size(); ++i) end(waiting[i]);
+            Clock::time_point next = now + std::chrono::seconds(1);
+            for (Waiting& w : waiting) {
+                if (w.connection.sock >= 0 && now >= w.deadline) expire(w, now);
+                if (w.connection.sock >= 0) next = std::min(next, w.deadline);
+            }
+            std::erase_if(waiting, [](const Waiting& w) { return w.connection.sock < 0; });
+
+            polled.assign(1, pollfd{m_wake[0], POLLIN, 0});
+            for (const Waiting& w : waiting) polled.push_back(pollfd{w.connection.sock, POLLIN, 0});
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+            if (::poll(polled.data(), polled.size(), static_cast<int>(std::max<int64_t>(wait, 0))) < 0 &&
+                errno != EINTR)
+                break;
+            std::array<char, 64> wakes;
+            while (::read(m_wake[0], wakes.data(), wakes.size()) > 0) {
+            }
+            for (size_t i = 0; i < waiting.size(); ++i)
+                if (polled[i + 1].revents != 0) receive(waiting[i]);
+            std::erase_if(waiting, [](const Waiting& w) { return w.connection.sock < 0; });
+        }
+        for (Waiting& w : waiting) end(w);
+    }
+
+    void admit(std::vector<Waiting>& waiting, Connection connection, Arrival arrival) {
+        Waiting w;
+        w.connection = std::move(connection);
+        w.kept = arrival == Arrival::Between;
+        const auto now = Clock::now();
+        if (arrival == Arrival::Refused) {
+            drain(w, now);
+        } else if (w.connection.received.empty()) {
+            // A new connection's head must come whole in time; an idle one is closed after the
+            // keep-alive time.
+            w.deadline = now + (w.kept ? std::chrono::milliseconds(keep_alive_timeout_sec_ * 1000)
+                                       : std::chrono::milliseconds(headDeadlineMs.load()));
+        } else {
+            // Bytes of the next request came with the last: its head may have come whole.
+            w.started = true;
+            w.deadline = now + std::chrono::milliseconds(headDeadlineMs.load());
+            const HeadWatch::State state = w.watch.feed(w.connection.received.data(), w.connection.received.size());
+            if (state == HeadWatch::State::Done) return serve(w);
+            if (state == HeadWatch::State::Over) refuse(w, now);
+        }
+        waiting.push_back(std::move(w));
+    }
+
+    void receive(Waiting& w) {
+        std::array<char, 16384> data;
+        const ssize_t n = ::recv(w.connection.sock, data.data(), data.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        if (n <= 0) return end(w);
+        const auto now = Clock::now();
+        if (w.draining) {
+            w.drained += static_cast<size_t>(n);
+            if (w.drained >= kDrainLimit) end(w);
+            return;
+        }
+        if (!w.started && w.kept) w.deadline = now + std::chrono::milliseconds(headDeadlineMs.load());
+        w.started = true;
+        w.connection.received.append(data.data(), static_cast<size_t>(n));
+        switch (w.watch.feed(data.data(), static_cast<size_t>(n))) {
+            case HeadWatch::State::Done: return serve(w);
+            case HeadWatch::State::Over: return refuse(w, now);
+            case HeadWatch::State::More: return;
+        }
+    }
+
+    // The head has come whole: a worker serves the request.
+    void serve(Waiting& w) {
+        {
+            std::lock_guard lock(m_lock);
+            m_requests.push_back(std::move(w.connection));
+        }
+        w.connection.sock = -1;
+        m_ready.notify_one();
+    }
+
+    // A head over the bounds is refused with 431.
+    void refuse(Waiting& w, Clock::time_point now) {
+        send(w, closingReply(431, "Request Header Fields Too Large", "request header fields too large"));
+        drain(w, now);
+    }
+
+    void expire(Waiting& w, Clock::time_point now) {
+        if (!w.started || w.draining) return end(w);
+        send(w, closingReply(408, "Request Timeout", "request head not complete in time"));
+        drain(w, now);
+    }
+
+    // A refusal: sent as far as the socket takes it at once (it is small).
+    static void send(const Waiting& w, const std::string& reply) {
+        [[maybe_unused]] const ssize_t n =
+            ::send(w.connection.sock, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    // After a refusal, what the client still sends (up to kDrainLimit, within the read timeout)
+    // is read and dropped, so that it reads the refusal rather than a reset.
+    void drain(Waiting& w, Clock::time_point now) {
+        ::shutdown(w.connection.sock, SHUT_WR);
+        w.connection.received.clear();
+        w.connection.received.shrink_to_fit();
+        w.draining = true;
+        w.drained = 0;
+        w.deadline = now + std::chrono::milliseconds(readTimeoutMs());
+    }
+
+    static void end(Waiting& w) {
+        if (w.connection.sock < 0) return;
+        ::shutdown(w.connection.sock, SHUT_RDWR);
+        ::close(w.connection.sock);
+        w.connection.sock = -1;
+    }
+
+    // A worker: serves one request at a time, each connection going back to the gatherer after
+    // its reply.
+    void work() {
+        for (;;) {
+            Connection connection;
+            {
+                std::unique_lock lock(m_lock);
+                m_ready.wait(lock, [&] { return m_stopping || !m_requests.empty(); });
+                if (m_stopping) return;
+                connection = std::move(m_requests.front());
+                m_requests.pop_front();
+            }
+            BoundedStream stream(connection.sock, std::move(connection.received), readTimeoutMs(),
+                                 static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+            t_stream = &stream;
+            bool closed = false;
+            const bool served = process_request(stream, ++connection.served >= keep_alive_max_count_, closed, nullptr);
+            t_stream = nullptr;
+            if (stream.closing()) {
+                handOver(std::move(connection), Arrival::Refused);
+            } else if (served && !closed) {
+                connection.received = stream.unread();
+                handOver(std::move(connection), Arrival::Between);
+            } else {
+                ::shutdown(connection.sock, SHUT_RDWR);
+                ::close(connection.sock);
+            }
+        }
+    }
+
+    std::array<int, 2> m_wake{-1, -1};  // a byte written wakes the gatherer
+    std::mutex m_lock;
+    std::condition_variable m_ready;                         // a request's head has come, or the server stops
+    std::vector<std::pair<Connection, Arrival>> m_arriving;  // for the gatherer
+    std::deque<Connection> m_requests;                       // for the workers
+    bool m_started = false;
+    bool m_stopping = false;
+    std::thread m_gatherer;
+    std::vector<std::thread> m_workers;
 };
 
 WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
     httplib::Server& http = m_server->http;
-    http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     http.set_keep_alive_max_count(100000);
     http.set_keep_alive_timeout(1);
     http.set_tcp_nodelay(true);  // head and body go out as separate writes
@@ -598,6 +810,8 @@ void WebPeer::setKeepAlive(bool keepAlive) {
     std::lock_guard lock(m_mutex);
     m_keepAlive = keepAlive;
 }
+
+void WebPeer::setHeadDeadline(Timeout deadline) { m_server->headDeadlineMs = deadline.count(); }
 
 void WebPeer::clearInjections() {
     std::lock_guard lock(m_mutex);

@@ -8,7 +8,10 @@
 // (by its Content-Length before it is read, a chunked one once it grows over), a request head
 // of more than kHeaderLimit header lines, or with a line longer than the HTTP library takes,
 // with 431 as it arrives; neither reaches a route or the kept requests, and the connection
-// closes. The kept requests are the latest kKeptRequests, holding no more than kKeptBytes.
+// closes. A request's head must come whole within the head deadline (kHeadDeadline, else 408 and
+// the connection closes); until it has, its connection holds no worker, so that slow clients
+// cannot keep others from being answered. The kept requests are the latest kKeptRequests,
+// holding no more than kKeptBytes.
 //
 // Handlers run on the server's worker threads; everything may be called from any thread.
 
@@ -84,6 +87,11 @@ public:
     static constexpr size_t kBodyLimit = 16 << 20;
     // The most header lines a request's head has.
     static constexpr size_t kHeaderLimit = 100;
+    // The threads that serve requests whose heads have come.
+    static constexpr size_t kWorkers = 32;
+    // How long a request's head may take to come whole: from the connection's start, or from
+    // its first byte on a connection kept open between requests.
+    static constexpr Timeout kHeadDeadline = std::chrono::seconds(5);
     // The requests kept: the latest this many, their bytes (bodies, parts, fields, headers)
     // no more than kKeptBytes; the older go first.
     static constexpr size_t kKeptRequests = 1000;
@@ -115,6 +123,8 @@ public:
     // never waits for idle connections. On, connections stay open between requests (the
     // peer's shutdown then waits up to a second for idle ones).
     void setKeepAlive(bool keepAlive);
+    // Another head deadline than kHeadDeadline (for connections from now on).
+    void setHeadDeadline(Timeout deadline);
 
     // The kept requests, the oldest first.
     std::vector<WebRequest> requests() const;

@@ -7,9 +7,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,9 +68,47 @@ std::string chunked(const std::string& body, size_t piece) {
     return text + "0\r\n\r\n";
 }
 
+// A client that sends its request a piece at a time, as slowly as it likes.
+class SlowClient {
+public:
+    explicit SlowClient(uint16_t port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~SlowClient() { ::close(m_fd); }
+    SlowClient(const SlowClient&) = delete;
+    SlowClient& operator=(const SlowClient&) = delete;
+
+    void send(const std::string& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Whether an answer (or the connection's end) comes within `wait`.
+    bool awaitAnswer(std::chrono::milliseconds wait) const {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(wait.count())) > 0;
+    }
+    // What has been answered so far, without waiting.
+    const std::string& answer() {
+        char buffer[4096];
+        for (ssize_t got; (got = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0;)
+            m_answer.append(buffer, static_cast<size_t>(got));
+        return m_answer;
+    }
+
+    bool connected = false;
+
+private:
+    int m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::string m_answer;
+};
+
 constexpr const char* kNotFound = "HTTP/1.1 404 Not Found";
 constexpr const char* kTooLarge = "HTTP/1.1 413 Payload Too Large";
 constexpr const char* kHeadTooLarge = "HTTP/1.1 431 Request Header Fields Too Large";
+constexpr const char* kHeadTooSlow = "HTTP/1.1 408 Request Timeout";
+constexpr auto kTick = std::chrono::milliseconds(20);
+constexpr auto kBound = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -157,4 +199,69 @@ TEST(WebPeer, KeepsTheLatestRequestsWithinTheirCountAndBytes) {
     EXPECT_GE(peer.keptBytes(), WebPeer::kKeptBytes - 2 * WebPeer::kBodyLimit);
     EXPECT_EQ(peer.requests().back().path, "/body" + std::to_string(bodies - 1));
     EXPECT_EQ(peer.requestCount("/body0"), 0u);
+}
+
+// More slow clients than the peer has workers, each sending its head a byte at a time (every
+// byte well within the read timeout): a whole request is answered while they go on; and with
+// a short head deadline, a head still trickling is answered 408 when it runs out.
+TEST(WebPeer, AnswersOthersWhileSlowClientsTrickleTheirHeads) {
+    WebPeer peer;
+    peer.setHeadDeadline(std::chrono::minutes(10));  // none is cut while the request is answered
+    std::vector<std::unique_ptr<SlowClient>> slow;
+    for (size_t i = 0; i < WebPeer::kWorkers + 8; ++i) {
+        slow.push_back(std::make_unique<SlowClient>(peer.port()));
+        ASSERT_TRUE(slow.back()->connected);
+        slow.back()->send("GET /slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    }
+    const auto trickle = [&] {
+        for (auto& client : slow) client->send("s");
+    };
+    trickle();
+    auto answered =
+        std::async(std::launch::async, [&] { return statusOf(peer.port(), head("GET /missing HTTP/1.1", 2)); });
+    const auto bound = std::chrono::steady_clock::now() + kBound;
+    while (answered.wait_for(kTick) != std::future_status::ready && std::chrono::steady_clock::now() < bound) trickle();
+    ASSERT_EQ(answered.wait_for(kTick), std::future_status::ready) << "not answered while slow clients trickle";
+    EXPECT_EQ(answered.get(), kNotFound);
+    for (auto& client : slow) EXPECT_EQ(client->answer(), "");
+    EXPECT_EQ(peer.requestCount("/slow"), 0u);
+
+    peer.setHeadDeadline(std::chrono::milliseconds(200));
+    SlowClient late(peer.port());
+    ASSERT_TRUE(late.connected);
+    late.send("GET /late HTTP/1.1\r\nX-Slow: ");
+    while (!late.awaitAnswer(kTick) && std::chrono::steady_clock::now() < bound + kBound) late.send("s");
+    EXPECT_EQ(late.answer().substr(0, late.answer().find("\r\n")), kHeadTooSlow);
+    EXPECT_EQ(peer.requestCount("/late"), 0u);
+}
+
+// Kept open between requests, a connection is answered request after request: two sent at
+// once, then one more, and a head sent slowly there runs out as any other.
+TEST(WebPeer, AnswersRequestAfterRequestOnAConnectionKeptOpen) {
+    WebPeer peer;
+    peer.setKeepAlive(true);
+    peer.setHeadDeadline(std::chrono::milliseconds(500));
+    const std::string get = "GET /missing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    SlowClient client(peer.port());
+    ASSERT_TRUE(client.connected);
+    const auto answers = [&] {
+        size_t count = 0;
+        for (size_t at = 0; (at = client.answer().find(kNotFound, at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+    const auto until = [&](size_t count) {
+        const auto bound = std::chrono::steady_clock::now() + kBound;
+        while (answers() < count && std::chrono::steady_clock::now() < bound) client.awaitAnswer(kTick);
+        return answers();
+    };
+    client.send(get + get);
+    EXPECT_EQ(until(2), 2u);
+    client.send(get);
+    EXPECT_EQ(until(3), 3u);
+    EXPECT_EQ(peer.requestCount("/missing"), 3u);
+    client.send("GET /late HTTP/1.1\r\n");
+    const auto bound = std::chrono::steady_clock::now() + kBound;
+    while (client.answer().find(kHeadTooSlow) == std::string::npos && std::chrono::steady_clock::now() < bound)
+        client.awaitAnswer(kTick);
+    EXPECT_NE(client.answer().find(kHeadTooSlow), std::string::npos);
 }
