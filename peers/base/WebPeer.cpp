@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -217,6 +218,9 @@ WebReply WebReply::text(Bytes body, std::string contentType, int status) {
 
 namespace {
 
+// Blocks of this size and more are taken from the system and given back one by one.
+constexpr int kLargeBlock = 1 << 20;
+
 // The longest line of a request's head the HTTP library takes (its request line carries an
 // address of up to its limit, the method and the version).
 constexpr size_t kLineLimit = std::max<size_t>(CPPHTTPLIB_HEADER_MAX_LENGTH, CPPHTTPLIB_REQUEST_URI_MAX_LENGTH) + 64;
@@ -279,6 +283,31 @@ struct Connection {
     std::string received;
     size_t served = 0;  // requests answered on it
 };
+
+// What is kept of `request`: all but its body and its parts' contents beyond kKeptBodyBytes.
+WebRequest keptCopy(const WebRequest& request) {
+    WebRequest kept;
+    kept.method = request.method;
+    kept.path = request.path;
+    kept.target = request.target;
+    kept.rawQuery = request.rawQuery;
+    kept.query = request.query;
+    kept.form = request.form;
+    kept.headers = request.headers;
+    kept.body = request.body.substr(0, WebPeer::kKeptBodyBytes);
+    kept.bodySize = request.bodySize;
+    size_t left = WebPeer::kKeptBodyBytes;
+    for (const WebPart& part : request.parts) {
+        WebPart& copy = kept.parts.emplace_back();
+        copy.name = part.name;
+        copy.filename = part.filename;
+        copy.contentType = part.contentType;
+        copy.headers = part.headers;
+        copy.content = part.content.substr(0, left);
+        left -= copy.content.size();
+    }
+    return kept;
+}
 
 // A connection's stream, as the HTTP library's own, for one request whose head has already
 // arrived (it starts with the bytes received so far).
@@ -639,6 +668,12 @@ private:
 };
 
 WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
+    // A large block, once freed, raises the allocator's threshold for taking memory from the
+    // system block by block: from then on every thread's arena keeps up to twice the largest
+    // body freed, and 32 workers held 3 GB after bodies of 16 MB. Blocks of a megabyte and more
+    // are taken and given back one by one instead, in the whole process.
+    static std::once_flag allocator;
+    std::call_once(allocator, [] { ::mallopt(M_MMAP_THRESHOLD, kLargeBlock); });
     httplib::Server& http = m_server->http;
     http.set_keep_alive_max_count(100000);
     http.set_keep_alive_timeout(1);
@@ -662,7 +697,7 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    auto handler = [this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+    auto handler = [this](const httplib::Request& req, std::string body, httplib::Response& res) {
         WebRequest request;
         request.method = req.method;
         request.path = req.path;
@@ -680,7 +715,8 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
         type =
             req.has_header(kOriginalType) ? req.get_header_value(kOriginalType) : req.get_header_value("Content-Type");
         if (req.has_header(kOriginalType)) request.headers.emplace_back("Content-Type", type);
-        request.body = body;
+        request.body = std::move(body);
+        request.bodySize = request.body.size();
         if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
             request.form = parseFields(request.body);
         else if (type.rfind("multipart/form-data", 0) == 0)
@@ -727,7 +763,7 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
             tooLarge(res);
             return;
         }
-        handler(req, body, res);
+        handler(req, std::move(body), res);
     };
     for (const char* pattern : {".*"}) {
         http.Get(pattern, plain);
@@ -830,8 +866,9 @@ WebReply WebPeer::answer(const WebRequest& request) {
     std::optional<int> status;
     Timeout delay{0};
     {
+        WebRequest kept = keptCopy(request);
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(request);
+        m_requests.push_back(std::move(kept));
         m_keptBytes += footprint(m_requests.back());
         while (m_requests.size() > 1 && (m_requests.size() > kKeptRequests || m_keptBytes > kKeptBytes)) {
             m_keptBytes -= footprint(m_requests.front());

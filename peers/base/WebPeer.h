@@ -11,7 +11,9 @@
 // closes. A request's head must come whole within the head deadline (kHeadDeadline, else 408 and
 // the connection closes); until it has, its connection holds no worker, so that slow clients
 // cannot keep others from being answered. The kept requests are the latest kKeptRequests,
-// holding no more than kKeptBytes.
+// holding no more than kKeptBytes, and no more than kKeptBodyBytes of each body. The process's
+// allocator is set to give a freed block of a megabyte or more back to the system at once (see
+// the constructor).
 //
 // Handlers run on the server's worker threads; everything may be called from any thread.
 
@@ -52,7 +54,8 @@ struct WebRequest {
     Fields form;                 // fields of an application/x-www-form-urlencoded body, decoded
     std::vector<WebPart> parts;  // parts of a multipart/form-data body, in order
     Fields headers;
-    Bytes body;  // the body exactly as received
+    Bytes body;           // the body exactly as received (of a kept request, its first kKeptBodyBytes)
+    size_t bodySize = 0;  // the whole body's length
 
     std::string header(std::string_view name) const;  // case-insensitive; empty when absent
     std::optional<std::string> queryValue(std::string_view name) const;
@@ -93,11 +96,16 @@ public:
     // its first byte on a connection kept open between requests.
     static constexpr Timeout kHeadDeadline = std::chrono::seconds(5);
     // The requests kept: the latest this many, their bytes (bodies, parts, fields, headers)
-    // no more than kKeptBytes; the older go first.
+    // no more than kKeptBytes; the older go first. Of a body, and of its parts' contents
+    // together, a kept request holds the first kKeptBodyBytes.
     static constexpr size_t kKeptRequests = 1000;
-    static constexpr size_t kKeptBytes = 64 << 20;
+    static constexpr size_t kKeptBytes = 32 << 20;
+    static constexpr size_t kKeptBodyBytes = 2 << 20;
 
-    WebPeer();   // serving when it returns
+    // Serving when it returns. The first in the process sets the allocator to take blocks of a
+    // megabyte and more from the system and give them back one by one (M_MMAP_THRESHOLD), so
+    // that the bodies taken do not stay held in the workers' arenas.
+    WebPeer();
     ~WebPeer();  // stops, cutting every delay short
     WebPeer(const WebPeer&) = delete;
     WebPeer& operator=(const WebPeer&) = delete;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -137,8 +138,11 @@ TEST(WebPeer, RefusesABodyOverTheLimitAndKeepsNoneOfIt) {
     const std::vector<WebRequest> kept = peer.requests();
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(peer.requestCount(), 2u);
-    EXPECT_EQ(kept[0].body.size(), WebPeer::kBodyLimit);
+    // Of the body at the limit, its first bytes are kept.
+    EXPECT_EQ(kept[0].bodySize, WebPeer::kBodyLimit);
+    EXPECT_EQ(kept[0].body, full.substr(0, WebPeer::kKeptBodyBytes));
     EXPECT_EQ(kept[1].body, "hello");
+    EXPECT_EQ(kept[1].bodySize, 5u);
 }
 
 TEST(WebPeer, RefusesAHeadOverTheLibrarysLimitsAsItArrives) {
@@ -185,9 +189,10 @@ TEST(WebPeer, KeepsTheLatestRequestsWithinTheirCountAndBytes) {
     ASSERT_TRUE(peer.waitPath("/n500", std::chrono::milliseconds(0)).has_value());
     EXPECT_FALSE(peer.waitPath("/n5", std::chrono::milliseconds(0)).has_value());
 
-    // Bodies just under the limit: no more than the kept bytes are held, the latest among them.
+    // Bodies just under the limit: of each, its first bytes are kept; no more than the kept
+    // bytes are held, the latest among them.
     const std::string body(WebPeer::kBodyLimit - 1, 'b');
-    const size_t bodies = WebPeer::kKeptBytes / body.size() + 3;
+    const size_t bodies = WebPeer::kKeptBytes / WebPeer::kKeptBodyBytes + 3;
     for (size_t i = 0; i < bodies; ++i)
         ASSERT_EQ(statusOf(peer.port(), head("POST /body" + std::to_string(i) + " HTTP/1.1", 3,
                                              {"Content-Length: " + std::to_string(body.size())}) +
@@ -196,9 +201,61 @@ TEST(WebPeer, KeepsTheLatestRequestsWithinTheirCountAndBytes) {
             << i;
     EXPECT_EQ(peer.requestCount(), sent + bodies);
     EXPECT_LE(peer.keptBytes(), WebPeer::kKeptBytes);
-    EXPECT_GE(peer.keptBytes(), WebPeer::kKeptBytes - 2 * WebPeer::kBodyLimit);
+    EXPECT_GE(peer.keptBytes(), WebPeer::kKeptBytes - 2 * WebPeer::kKeptBodyBytes);
     EXPECT_EQ(peer.requests().back().path, "/body" + std::to_string(bodies - 1));
+    EXPECT_EQ(peer.requests().back().body.size(), WebPeer::kKeptBodyBytes);
+    EXPECT_EQ(peer.requests().back().bodySize, body.size());
     EXPECT_EQ(peer.requestCount("/body0"), 0u);
+
+    // A multipart body at the limit: its parts' contents together are kept up to the same bytes.
+    const std::string boundary = "kept-boundary";
+    const std::string part = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"p\"\r\n\r\n";
+    const std::string parts = part + std::string(WebPeer::kBodyLimit / 2 - 100, 'x') + "\r\n" + part +
+                              std::string(WebPeer::kBodyLimit / 2 - 100, 'y') + "\r\n--" + boundary + "--\r\n";
+    ASSERT_EQ(statusOf(peer.port(), head("POST /parts HTTP/1.1", 4,
+                                         {"Content-Length: " + std::to_string(parts.size()),
+                                          "Content-Type: multipart/form-data; boundary=" + boundary}) +
+                                        parts),
+              kNotFound);
+    const auto multipart = peer.waitPath("/parts", std::chrono::milliseconds(0));
+    ASSERT_TRUE(multipart.has_value());
+    ASSERT_EQ(multipart->parts.size(), 2u);
+    EXPECT_EQ(multipart->parts[0].content.size() + multipart->parts[1].content.size(), WebPeer::kKeptBodyBytes);
+    EXPECT_LE(peer.keptBytes(), WebPeer::kKeptBytes);
+}
+
+// The resident memory of this process, in bytes.
+size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) << 10;
+    return 0;
+}
+
+// A sanitizer's allocator keeps freed blocks for a while (AddressSanitizer's quarantine holds up
+// to 256 MB), out of the allocator settings' reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kQuarantine = size_t{512} << 20;
+#else
+constexpr size_t kQuarantine = 0;
+#endif
+
+// Bodies just under the limit, one after another, reaching each of the workers: what they took
+// is given back, and the process's resident memory ends far below what they amounted to.
+TEST(WebPeer, GivesBackWhatLargeBodiesTook) {
+    const size_t before = residentBytes();
+    {
+        WebPeer peer;
+        const std::string request =
+            head("POST /missing HTTP/1.1", 3, {"Content-Length: " + std::to_string(WebPeer::kBodyLimit)}) +
+            std::string(WebPeer::kBodyLimit, 'b');
+        for (size_t i = 0; i < 2 * WebPeer::kWorkers; ++i) ASSERT_EQ(statusOf(peer.port(), request), kNotFound) << i;
+        EXPECT_LE(peer.keptBytes(), WebPeer::kKeptBytes);
+        // The bodies amounted to 1 GB; the requests kept hold no more than kKeptBytes.
+        const size_t held = residentBytes() - std::min(before, residentBytes());
+        EXPECT_LT(held, (size_t{256} << 20) + kQuarantine) << held / (1 << 20) << " MB resident after the bodies";
+    }
 }
 
 // More slow clients than the peer has workers, each sending its head a byte at a time (every
