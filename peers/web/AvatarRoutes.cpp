@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace peers {
 
@@ -16,15 +17,13 @@ bool validKey(const std::string& key) {
     return !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-// The pictures kept, uploaded and saved: the latest of so many keys (one for each account).
-constexpr size_t kKeptPictures = 16;
+using Picture = std::shared_ptr<const std::string>;
 
 // `map[key] = value`, the oldest entry of `order` going when the map holds more than it keeps.
-void keep(std::map<std::string, std::string>& map, std::deque<std::string>& order, const std::string& key,
-          std::string value) {
+void keep(std::map<std::string, Picture>& map, std::deque<std::string>& order, const std::string& key, Picture value) {
     if (map.find(key) == map.end()) order.push_back(key);
     map[key] = std::move(value);
-    while (order.size() > kKeptPictures) {
+    while (order.size() > AvatarRoutes::kKeptPictures) {
         map.erase(order.front());
         order.pop_front();
     }
@@ -34,9 +33,9 @@ void keep(std::map<std::string, std::string>& map, std::deque<std::string>& orde
 
 struct AvatarRoutes::State {
     std::mutex mutex;
-    std::map<std::string, std::string> pictures;  // by key, the last uploaded
+    std::map<std::string, Picture> pictures;  // by key, the last uploaded
     std::deque<std::string> uploadOrder;
-    std::map<std::string, std::string> saved;  // by file name below kFacesPath
+    std::map<std::string, Picture> saved;  // by file name below kFacesPath
     std::deque<std::string> saveOrder;
     std::optional<WebReply> uploadReply;
     std::optional<WebReply> saveReply;
@@ -53,7 +52,7 @@ AvatarRoutes::AvatarRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         const std::string name = r.path.substr(r.path.rfind('/') + 1);
         const auto found = state->saved.find(name);
         if (found == state->saved.end()) return WebReply::text("not found", "text/plain; charset=utf-8", 404);
-        return WebReply::text(found->second, "image/jpeg");
+        return WebReply::text(*found->second, "image/jpeg");
     });
     peer.route(kPath, [state = m_state](const WebRequest& r) {
         const std::string act = r.queryValue("act").value_or("");
@@ -63,7 +62,8 @@ AvatarRoutes::AvatarRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
             if (state->uploadReply) return *state->uploadReply;
             const WebPart* img = r.part("img");
             if (img == nullptr || img->content.empty() || !validKey(key)) return WebReply::json(R"({"ret":"0"})");
-            keep(state->pictures, state->uploadOrder, key, img->content);
+            if (img->content.size() > kPictureLimit) return WebReply::json(R"({"ret":"0"})", 413);
+            keep(state->pictures, state->uploadOrder, key, std::make_shared<const std::string>(img->content));
             return WebReply::json(R"({"ret":"1"})");
         }
         if (act == "save") {
@@ -93,6 +93,16 @@ void AvatarRoutes::servePictures() {
 void AvatarRoutes::setSaveReply(std::optional<WebReply> reply) {
     std::lock_guard lock(m_state->mutex);
     m_state->saveReply = std::move(reply);
+}
+
+size_t AvatarRoutes::keptBytes() const {
+    std::lock_guard lock(m_state->mutex);
+    std::set<const std::string*> counted;
+    size_t bytes = 0;
+    for (const auto* map : {&m_state->pictures, &m_state->saved})
+        for (const auto& [name, picture] : *map)
+            if (counted.insert(picture.get()).second) bytes += picture->size();
+    return bytes;
 }
 
 }  // namespace peers

@@ -4,8 +4,9 @@
 // there and the key is letters and digits (as the client's are), else {"ret":"0"};
 // "act=save&key=...&x=&y=&w=&h=&size=" answers
 // {"ret":"1","path":"img.corvina.cn/avatar/<first 8 key digits>.jpg"} for a key it has seen
-// uploaded, else {"ret":"0"}. It keeps the pictures of the latest 16 keys. Either step can be
-// given a scripted reply instead. Point the client at it with
+// uploaded, else {"ret":"0"}. A picture over kPictureLimit is refused with 413 ({"ret":"0"}) and
+// not kept. It keeps the pictures of the latest kKeptPictures keys. Either step can be given a
+// scripted reply instead. Point the client at it with
 // ServiceRoots::setAvatarRoot(peer.baseUrl()).
 //
 // With servePictures() the save answers instead where the peer itself serves the picture that
@@ -24,6 +25,10 @@ class AvatarRoutes {
 public:
     static constexpr const char* kPath = "/Avatar/AvatarService.ashx";
     static constexpr const char* kFacesPath = "/Avatar/faces/";
+    // The largest picture taken: the client sends a JPEG of 140 by 140 pixels, tens of KB.
+    static constexpr size_t kPictureLimit = 2 << 20;
+    // The keys whose pictures are kept, uploaded and saved.
+    static constexpr size_t kKeptPictures = 16;
 
     explicit AvatarRoutes(WebPeer& peer);
 
@@ -32,6 +37,8 @@ public:
     void setSaveReply(std::optional<WebReply> reply);
     // The saved pictures are served by the peer, and the save answers their address there.
     void servePictures();
+    // The bytes of the pictures kept (a picture uploaded and saved counts once).
+    size_t keptBytes() const;
 
 private:
     struct State;

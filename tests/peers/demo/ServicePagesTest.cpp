@@ -211,6 +211,40 @@ TEST(ServicePagesTest, TheUploadServiceServesAPostedPhotoWhereItsAnswerSays) {
     EXPECT_EQ(service.uploads().uploads().size(), demo::DemoService::kKeptUploads);
 }
 
+// A picture over the avatars' limit is refused and not kept; pictures at the limit, under more
+// keys than are kept, leave no more than the latest keys' pictures held.
+TEST(ServicePagesTest, TheAvatarServiceKeepsItsPicturesBounded) {
+    WebPeer web;
+    AvatarRoutes avatars(web);
+    avatars.servePictures();
+    const std::string avatar = web.url(AvatarRoutes::kPath);
+    const auto upload = [&](const std::string& key, size_t size) {
+        return platform::http::send(
+            platform::http::multipartPost(avatar + "?act=upload&key=" + key, {{"name", "x"}},
+                                          {{"img", "avatar.jpg", "image/jpeg", std::string(size, 'j')}}));
+    };
+    const auto save = [&](const std::string& key) {
+        return platform::http::send(
+            platform::http::get(avatar + "?act=save&key=" + key + "&x=0&y=0&w=140&h=140&size=1"));
+    };
+    const auto over = upload("0123456789ABCDEF", AvatarRoutes::kPictureLimit + 1);
+    ASSERT_TRUE(over.ok) << over.error;
+    EXPECT_EQ(over.response.status, 413);
+    EXPECT_EQ(over.body, R"({"ret":"0"})");
+    EXPECT_EQ(save("0123456789ABCDEF").body, R"({"ret":"0"})");
+    EXPECT_EQ(avatars.keptBytes(), 0u);
+
+    for (size_t i = 0; i < AvatarRoutes::kKeptPictures + 4; ++i) {
+        const std::string key = std::to_string(10'000'000 + i) + "ABCDEF";
+        const auto taken = upload(key, AvatarRoutes::kPictureLimit);
+        ASSERT_TRUE(taken.ok) << taken.error;
+        EXPECT_EQ(taken.body, R"({"ret":"1"})") << i;
+        EXPECT_NE(save(key).body, R"({"ret":"0"})") << i;
+    }
+    // Uploaded and saved, each picture is held once.
+    EXPECT_EQ(avatars.keptBytes(), AvatarRoutes::kKeptPictures * AvatarRoutes::kPictureLimit);
+}
+
 TEST(ServicePagesTest, TheSamplePhotosArePictures) {
     size_t photos = 0;
     for (const auto& entry : std::filesystem::directory_iterator(demo::DemoService::samplePhotos())) {
