@@ -51,7 +51,8 @@ int post(uint16_t port, const std::string& request) {
             at += static_cast<size_t>(sent);
         }
         char buffer[4096];
-        for (ssize_t got; (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) reply.append(buffer, static_cast<size_t>(got));
+        for (ssize_t got; (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;)
+            reply.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
     return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
@@ -85,7 +86,8 @@ void BM_LargePostsOneAfterAnother(benchmark::State& state) {
             state.counters[std::string(name) + "_status"] = status;
             state.counters[std::string(name) + "_rss_MB"] = statusMb("VmRSS:");
             state.counters[std::string(name) + "_kept_requests_MB"] = static_cast<double>(peer.keptBytes()) / (1 << 20);
-            state.counters[std::string(name) + "_kept_avatars_MB"] = static_cast<double>(avatars.keptBytes()) / (1 << 20);
+            state.counters[std::string(name) + "_kept_avatars_MB"] =
+                static_cast<double>(avatars.keptBytes()) / (1 << 20);
         };
         const auto key = [](int i) {
             char text[32];

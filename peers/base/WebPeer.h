@@ -127,11 +127,10 @@ public:
     void injectStatus(std::string path, int status);
     void injectDelay(std::string path, Timeout delay);
     void clearInjections();
-    // Off by default: every reply closes its connection, so that shutting the peer down
-    // never waits for idle connections. On, connections stay open between requests (the
-    // peer's shutdown then waits up to a second for idle ones).
+    // Off by default: every reply closes its connection. On, connections stay open between
+    // requests, up to a second idle (the peer's shutdown closes idle ones at once).
     void setKeepAlive(bool keepAlive);
-    // Another head deadline than kHeadDeadline (for connections from now on).
+    // Another head deadline than kHeadDeadline (for the heads awaited from now on).
     void setHeadDeadline(Timeout deadline);
 
     // The kept requests, the oldest first.
