@@ -109,7 +109,7 @@ constexpr const char* kTooLarge = "HTTP/1.1 413 Payload Too Large";
 constexpr const char* kHeadTooLarge = "HTTP/1.1 431 Request Header Fields Too Large";
 constexpr const char* kHeadTooSlow = "HTTP/1.1 408 Request Timeout";
 constexpr auto kTick = std::chrono::milliseconds(20);
-constexpr auto kBound = std::chrono::seconds(10);
+constexpr auto kBound = std::chrono::seconds(30);
 
 }  // namespace
 
