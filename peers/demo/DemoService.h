@@ -174,8 +174,11 @@ public:
     const TcpPeer& login() const { return m_login; }
     const TcpPeer& offline() const { return m_offline; }
     const ServiceWebPeer& web() const { return m_web; }
-    // The uploads of the debate's posts: the latest kKeptUploads, and the files they stored.
+    // The uploads of the debate's posts: the latest kKeptUploads, and the files they stored, each
+    // of at most kUploadLimit bytes (the client sends a photo of at most 640 pixels a side as a
+    // PNG, a voice post as a short MP3).
     static constexpr size_t kKeptUploads = 16;
+    static constexpr size_t kUploadLimit = size_t{2} << 20;
     const UploadRoutes& uploads() const { return m_uploads; }
     // The password change service, which knows the demo account.
     const PasswordRoutes& passwords() const { return m_passwords; }

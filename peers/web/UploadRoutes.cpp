@@ -48,6 +48,7 @@ struct UploadRoutes::State {
     // The names of the files the uploads stored, the oldest first, and how many are kept.
     std::deque<std::string> stored;
     size_t keep = std::numeric_limits<size_t>::max();
+    size_t fileLimit = std::numeric_limits<size_t>::max();
 
     void forgetOldest() {  // under the mutex
         while (stored.size() > keep) {
@@ -63,6 +64,9 @@ UploadRoutes::UploadRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
     auto state = m_state;
     peer.route(kUploadPath, [state](const WebRequest& request) {
         std::lock_guard lock(state->mutex);
+        // A file over the limit is refused as the service refuses an upload, and nothing kept.
+        if (const WebPart* file = request.part("uploadedfile"); file && file->content.size() > state->fileLimit)
+            return WebReply::json(R"({"ret":0,"url":"","w":0,"h":0,"msg":"file too large"})", 413);
         state->uploads.push_back(request);
         ++state->uploadCount;
         WebReply reply;
@@ -122,6 +126,11 @@ void UploadRoutes::setUploadDelay(Timeout delay) {
 void UploadRoutes::putFile(const std::string& name, Bytes data, Timeout delay) {
     std::lock_guard lock(m_state->mutex);
     m_state->files[name] = {std::move(data), delay};
+}
+
+void UploadRoutes::limitFiles(size_t bytes) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->fileLimit = bytes;
 }
 
 void UploadRoutes::setUrlPrefix(std::string prefix) {

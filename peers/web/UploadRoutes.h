@@ -53,6 +53,10 @@ public:
     // older are no longer served); put files stay.
     void keepLatest(size_t count);
 
+    // An upload whose file is over `bytes` is answered 413 with "ret" 0, and neither it nor its
+    // file is kept.
+    void limitFiles(size_t bytes);
+
     // Every upload received (or the latest kept), in order.
     std::vector<WebRequest> uploads() const;
 

@@ -209,6 +209,14 @@ TEST(ServicePagesTest, TheUploadServiceServesAPostedPhotoWhereItsAnswerSays) {
     EXPECT_EQ(platform::http::send(platform::http::get(address)).response.status, 404);
     EXPECT_EQ(platform::http::send(platform::http::get(service.web().baseUrl() + latest)).body, png);
     EXPECT_EQ(service.uploads().uploads().size(), demo::DemoService::kKeptUploads);
+    // A file over the limit is refused, and neither it nor its request is kept.
+    const auto big = platform::http::send(platform::http::multipartPost(
+        service.web().url(UploadRoutes::kUploadPath), {{"act", "upload"}},
+        {{"uploadedfile", "photo.png", "image/jpeg", std::string(demo::DemoService::kUploadLimit + 1, 'p')}}));
+    ASSERT_TRUE(big.ok) << big.error;
+    EXPECT_EQ(big.response.status, 413);
+    EXPECT_EQ(platform::Value::fromJson(big.body).value_or(platform::Value())["ret"].intValue(), 0) << big.body;
+    EXPECT_EQ(service.uploads().uploads().back().part("uploadedfile")->content, png);
 }
 
 // A picture over the avatars' limit is refused and not kept; pictures at the limit, under more
