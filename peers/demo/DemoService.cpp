@@ -250,6 +250,7 @@ DemoService::DemoService(const std::vector<uint16_t>& loginPorts) : m_login(logi
     m_uploads.setUrlPrefix("files/");
     m_uploads.keepLatest(kKeptUploads);
     m_uploads.limitFiles(kUploadLimit);
+    m_uploads.answerPicturesWithin(kPostedPictureSide);
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made, the trial account and the guest account, and refuses anything else with 1.
     const Accounts accounts{m_account, m_register, m_passwords};

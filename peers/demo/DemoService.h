@@ -179,6 +179,9 @@ public:
     // PNG, a voice post as a short MP3).
     static constexpr size_t kKeptUploads = 16;
     static constexpr size_t kUploadLimit = size_t{2} << 20;
+    // A posted photo's size is answered within 400 pixels a side, as the service answers the
+    // size its posts show at (half of it, in points: 200 at most, within the debate's column).
+    static constexpr int kPostedPictureSide = 400;
     const UploadRoutes& uploads() const { return m_uploads; }
     // The password change service, which knows the demo account.
     const PasswordRoutes& passwords() const { return m_passwords; }

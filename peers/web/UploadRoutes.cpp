@@ -2,6 +2,7 @@
 
 #include "peers/web/WebJson.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -49,6 +50,7 @@ struct UploadRoutes::State {
     std::deque<std::string> stored;
     size_t keep = std::numeric_limits<size_t>::max();
     size_t fileLimit = std::numeric_limits<size_t>::max();
+    int pictureSide = std::numeric_limits<int>::max();
 
     void forgetOldest() {  // under the mutex
         while (stored.size() > keep) {
@@ -84,7 +86,18 @@ UploadRoutes::UploadRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                     state->stored.push_back(name);
                     // A picture is answered with its own size, unless the answer names one.
                     if (answer.w == 0 && answer.h == 0) {
-                        if (const auto size = pngSize(file->content)) std::tie(answer.w, answer.h) = *size;
+                        if (const auto size = pngSize(file->content)) {
+                            std::tie(answer.w, answer.h) = *size;
+                            // Shown at half these, a picture wider than the side given would
+                            // run off the screen: its size is given within it.
+                            const int longer = std::max(answer.w, answer.h);
+                            if (longer > state->pictureSide) {
+                                answer.w =
+                                    std::max(1, static_cast<int>(int64_t{answer.w} * state->pictureSide / longer));
+                                answer.h =
+                                    std::max(1, static_cast<int>(int64_t{answer.h} * state->pictureSide / longer));
+                            }
+                        }
                     }
                 }
                 answer.url = state->urlPrefix + name;
@@ -131,6 +144,11 @@ void UploadRoutes::putFile(const std::string& name, Bytes data, Timeout delay) {
 void UploadRoutes::limitFiles(size_t bytes) {
     std::lock_guard lock(m_state->mutex);
     m_state->fileLimit = bytes;
+}
+
+void UploadRoutes::answerPicturesWithin(int side) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->pictureSide = std::max(1, side);
 }
 
 void UploadRoutes::setUrlPrefix(std::string prefix) {

@@ -53,6 +53,9 @@ public:
     // older are no longer served); put files stay.
     void keepLatest(size_t count);
 
+    // A PNG's size is answered scaled down, its shape kept, to `side` pixels on its longer side
+    // at most (the picture itself is stored as it came).
+    void answerPicturesWithin(int side);
     // An upload whose file is over `bytes` is answered 413 with "ret" 0, and neither it nor its
     // file is kept.
     void limitFiles(size_t bytes);

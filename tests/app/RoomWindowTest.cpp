@@ -113,14 +113,17 @@ TEST_F(RoomWindow, APhotoFromTheAlbumIsPostedInTheDebate) {
             return nullptr;
         },
         seconds(30)));
-    // The person's own post (its grey bubble) holding the picture.
+    // The person's own post (its grey bubble) holding the picture, whole inside the bubble (the
+    // dump cuts a view at the window's edges: a picture running off the window would not be).
     const auto posted = program.until(
         [](const WindowDump& d) {
             if (d.shows("AlertView")) return true;
             const ShownView* own = d.inside("BriskoChatsCell", "ImageView", "GreySelf");
             if (own == nullptr) return false;
             for (const ShownView* v = own + 1; v < d.views.data() + d.views.size() && v->depth == own->depth; ++v)
-                if (v->cls == "WebImageView" && v->width > 100 && v->height > 100) return true;
+                if (v->cls == "WebImageView" && v->width > 100 && v->height > 100 && v->x > own->x &&
+                    v->x + v->width < own->x + own->width)
+                    return true;
             return false;
         },
         within(seconds(30)));

@@ -192,8 +192,9 @@ TEST(ServicePagesTest, TheUploadServiceServesAPostedPhotoWhereItsAnswerSays) {
     const auto json = platform::Value::fromJson(posted.body);
     ASSERT_TRUE(json && json->isDictionary()) << posted.body;
     EXPECT_EQ((*json)["ret"].intValue(), 1);
-    EXPECT_EQ((*json)["w"].intValue(), 640);
-    EXPECT_EQ((*json)["h"].intValue(), 480);
+    // The 640 by 480 picture's size as its post shows it, within 400 pixels a side.
+    EXPECT_EQ((*json)["w"].intValue(), 400);
+    EXPECT_EQ((*json)["h"].intValue(), 300);
     const std::string address = service.web().baseUrl() + (*json)["url"].stringValue();
     const auto served = platform::http::send(platform::http::get(address));
     ASSERT_TRUE(served.ok) << served.error;
