@@ -59,25 +59,32 @@ protected:
         return false;
     }
     bool quickMenu(const char* item) { return openQuickMenu() && clickOn("PopoutMenuItem", item); }
+
+    // In the room, 辩论 → the + over the microphone → the picture button: the sheet of 打开相册 and 拍照.
+    bool openPhotoSheet() {
+        if (!enterRoom() || !clickOn("Button", "辩论")) return false;
+        // The debate's posts (a photo needs one before it).
+        if (!waitFor("the debate's posts", [](const WindowDump& d) { return d.shows("BriskoChatsCell"); }))
+            return false;
+        // The + over the microphone: the expanding bar's own button (its last).
+        return clickOn("the debate's +",
+                       [](const WindowDump& d) -> const ShownView* {
+                           const ShownView* bar = d.find("ExpandingButtonBar");
+                           if (bar == nullptr) return nullptr;
+                           const ShownView* last = nullptr;
+                           for (const ShownView* v = bar + 1;
+                                v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
+                               if (v->cls == "Button" && v->depth == bar->depth + 1) last = v;
+                           return last;
+                       }) &&
+               clickOn("ImageView", "bkMenuImage");
+    }
 };
 
 // Room → 辩论 → the + over the microphone → the picture button → 拍照 → "相机不可用" → 确定: the
 // room's way back still leads out of it (Escape, as its back button).
 TEST_F(RoomWindow, AMissingCameraLeavesTheRoomItsWayBack) {
-    ASSERT_TRUE(enterRoom());
-    ASSERT_TRUE(clickOn("Button", "辩论"));
-    // The debate's posts (a photo needs one before it).
-    ASSERT_TRUE(waitFor("the debate's posts", [](const WindowDump& d) { return d.shows("BriskoChatsCell"); }));
-    // The + over the microphone: the expanding bar's own button (its last).
-    ASSERT_TRUE(clickOn("the debate's +", [](const WindowDump& d) -> const ShownView* {
-        const ShownView* bar = d.find("ExpandingButtonBar");
-        if (bar == nullptr) return nullptr;
-        const ShownView* last = nullptr;
-        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
-            if (v->cls == "Button" && v->depth == bar->depth + 1) last = v;
-        return last;
-    }));
-    ASSERT_TRUE(clickOn("ImageView", "bkMenuImage"));
+    ASSERT_TRUE(openPhotoSheet());
     ASSERT_TRUE(clickOn("AlertButton", "拍照"));
     ASSERT_TRUE(waitFor("the camera's absence", [](const WindowDump& d) { return d.find("AlertView", "相机不可用"); }));
     ASSERT_TRUE(clickOn("AlertButton", "确定"));
@@ -89,18 +96,7 @@ TEST_F(RoomWindow, AMissingCameraLeavesTheRoomItsWayBack) {
 // photo is uploaded and the room posts it back, so the debate shows it as the person's own post,
 // with no alert.
 TEST_F(RoomWindow, APhotoFromTheAlbumIsPostedInTheDebate) {
-    ASSERT_TRUE(enterRoom());
-    ASSERT_TRUE(clickOn("Button", "辩论"));
-    ASSERT_TRUE(waitFor("the debate's posts", [](const WindowDump& d) { return d.shows("BriskoChatsCell"); }));
-    ASSERT_TRUE(clickOn("the debate's +", [](const WindowDump& d) -> const ShownView* {
-        const ShownView* bar = d.find("ExpandingButtonBar");
-        if (bar == nullptr) return nullptr;
-        const ShownView* last = nullptr;
-        for (const ShownView* v = bar + 1; v < d.views.data() + d.views.size() && v->depth > bar->depth; ++v)
-            if (v->cls == "Button" && v->depth == bar->depth + 1) last = v;
-        return last;
-    }));
-    ASSERT_TRUE(clickOn("ImageView", "bkMenuImage"));
+    ASSERT_TRUE(openPhotoSheet());
     ASSERT_TRUE(clickOn("AlertButton", "打开相册"));
     // The album's first photo: the first button after its count of photos.
     ASSERT_TRUE(clickOn(
