@@ -384,7 +384,12 @@ DemoService::DemoService(const std::vector<uint16_t>& loginPorts) : m_login(logi
     listFollows();
 }
 
-DemoService::~DemoService() { m_wallet->setOnChange(nullptr); }
+DemoService::~DemoService() {
+    m_wallet->setOnChange(nullptr);
+    // The registration's callback holds the profiles, whose password check holds the
+    // registrations: the loop is cut here.
+    m_register.setOnCreated(nullptr);
+}
 
 void DemoService::publishUser(int64_t coins) {
     // One record of the demo user, whichever page of the service tells of it.
