@@ -32,10 +32,14 @@ constexpr int64_t kLoudspeakerShown = 5000;
 
 class LiveRoomTest : public ::testing::Test {
 protected:
-    demo::DemoRoomService service{"10086", "演示用户", 4000};
+    // As the try service orders them: the clock goes last, the live room after the room's server,
+    // whose thread may be handing it a request until the server has ended.
     demo::ServiceClock clock;
-    std::unique_ptr<demo::LiveRoom> live = std::make_unique<demo::LiveRoom>(service, clock, 1);
+    std::unique_ptr<demo::LiveRoom> live;
+    demo::DemoRoomService service{"10086", "演示用户", 4000};
     peers::testing::PeerClient client{service.port()};
+
+    LiveRoomTest() { live = std::make_unique<demo::LiveRoom>(service, clock, 1); }
 
     void SetUp() override {
         ASSERT_TRUE(client.connected);
@@ -79,11 +83,14 @@ using std::chrono::seconds;
 class LiveRoomScheduleTest : public ::testing::Test {
 protected:
     platform::ScopedManualClock manual;  // first: the room's clock follows it
-    demo::DemoRoomService service{"10086", "演示用户", 4000};
+    // The live room goes after the room's server, as in LiveRoomTest.
     demo::ServiceClock clock;
-    std::unique_ptr<demo::LiveRoom> live = std::make_unique<demo::LiveRoom>(service, clock, 1);
+    std::unique_ptr<demo::LiveRoom> live;
+    demo::DemoRoomService service{"10086", "演示用户", 4000};
     peers::testing::PeerClient client{service.port()};
     platform::Nanos entered{};
+
+    LiveRoomScheduleTest() { live = std::make_unique<demo::LiveRoom>(service, clock, 1); }
 
     void SetUp() override {
         ASSERT_TRUE(client.connected);
