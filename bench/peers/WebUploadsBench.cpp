@@ -6,6 +6,7 @@
 // the status of its last post, the process's resident memory (MB), what the peer's own
 // accounting keeps (its kept requests, the avatars' pictures), and the ratio of the peer's
 // resident memory to the bare library's; and each peak.
+#include "peers/base/LoopbackSocket.h"
 #include "peers/base/WebPeer.h"
 #include "peers/web/AvatarRoutes.h"
 
@@ -48,25 +49,15 @@ double statusMb(const char* field) {
 
 // Sends `request` on a connection of its own and reads the answer to its end; the status code.
 int post(uint16_t port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval bound{30, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = peers::connectLoopback(port, 30);
     std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-        for (size_t at = 0; at < request.size();) {
-            const ssize_t sent = ::send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
-            if (sent <= 0) break;
-            at += static_cast<size_t>(sent);
-        }
+    if (fd >= 0) {
+        peers::sendAll(fd, request);
         char buffer[4096];
         for (ssize_t got; (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;)
             reply.append(buffer, static_cast<size_t>(got));
+        ::close(fd);
     }
-    ::close(fd);
     return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
 }
 

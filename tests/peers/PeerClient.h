@@ -3,6 +3,7 @@
 // so a broken peer fails the test instead of hanging it.
 
 #include "peers/base/Frame.h"
+#include "peers/base/LoopbackSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,10 @@ namespace peers::testing {
 
 class PeerClient {
 public:
-    explicit PeerClient(uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{10, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    explicit PeerClient(uint16_t port) : m_fd(connectLoopback(port, 10)) { connected = m_fd >= 0; }
+    ~PeerClient() {
+        if (m_fd >= 0) ::close(m_fd);
     }
-    ~PeerClient() { ::close(m_fd); }
     PeerClient(const PeerClient&) = delete;
     PeerClient& operator=(const PeerClient&) = delete;
 

@@ -1,6 +1,7 @@
 // What any local program sends the loopback web server stays bounded: a body over the limit
 // and a head over the HTTP library's limits are refused and never kept, and the requests kept
 // are the latest, within their count and their bytes.
+#include "peers/base/LoopbackSocket.h"
 #include "peers/base/WebPeer.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +26,15 @@ namespace {
 // Sends `request` on a connection of its own, as much of it as the peer takes (it may stop
 // reading once it has answered), and gives the status line of the answer ("" for none).
 std::string statusOf(uint16_t port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval bound{30, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof(bound));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = connectLoopback(port, 30);
     std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-        for (size_t at = 0; at < request.size();) {
-            const ssize_t sent =
-                ::send(fd, request.data() + at, std::min<size_t>(1 << 16, request.size() - at), MSG_NOSIGNAL);
-            if (sent <= 0) break;
-            at += static_cast<size_t>(sent);
-        }
+    if (fd >= 0) {
+        sendAll(fd, request);
         char buffer[4096];
         for (ssize_t got; reply.find("\r\n") == std::string::npos && (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;)
             reply.append(buffer, static_cast<size_t>(got));
+        ::close(fd);
     }
-    ::close(fd);
     return reply.substr(0, reply.find("\r\n"));
 }
 
@@ -72,14 +61,10 @@ std::string chunked(const std::string& body, size_t piece) {
 // A client that sends its request a piece at a time, as slowly as it likes.
 class SlowClient {
 public:
-    explicit SlowClient(uint16_t port) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    explicit SlowClient(uint16_t port) : m_fd(connectLoopback(port, 30)) { connected = m_fd >= 0; }
+    ~SlowClient() {
+        if (m_fd >= 0) ::close(m_fd);
     }
-    ~SlowClient() { ::close(m_fd); }
     SlowClient(const SlowClient&) = delete;
     SlowClient& operator=(const SlowClient&) = delete;
 
@@ -100,7 +85,7 @@ public:
     bool connected = false;
 
 private:
-    int m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int m_fd = -1;
     std::string m_answer;
 };
 
