@@ -74,6 +74,8 @@ std::string headerParam(std::string_view header, std::string_view key) {
     return {};
 }
 
+}  // namespace
+
 std::string contentTypeFor(const std::filesystem::path& file) {
     static const std::map<std::string, std::string> types = {
         {".html", "text/html; charset=utf-8"},
@@ -92,8 +94,6 @@ std::string contentTypeFor(const std::filesystem::path& file) {
     auto it = types.find(file.extension().string());
     return it != types.end() ? it->second : "application/octet-stream";
 }
-
-}  // namespace
 
 std::string percentDecode(std::string_view text) {
     std::string out;

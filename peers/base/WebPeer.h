@@ -172,6 +172,9 @@ private:
     std::thread m_thread;
 };
 
+// The content type a file is served as, by its extension ("application/octet-stream" for one
+// not known).
+std::string contentTypeFor(const std::filesystem::path& file);
 // Percent-decoding of one query or form component ('+' stands for a space).
 std::string percentDecode(std::string_view text);
 // Splits "a=1&b=2" into decoded pairs.

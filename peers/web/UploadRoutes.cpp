@@ -28,11 +28,24 @@ std::optional<std::pair<int, int>> pngSize(const Bytes& data) {
     return std::make_pair(static_cast<int>(width), static_cast<int>(height));
 }
 
-// What a stored file is served as, by its name's extension.
-const char* contentTypeOf(const std::string& name) {
-    if (name.ends_with(".png")) return "image/png";
-    if (name.ends_with(".jpg") || name.ends_with(".jpeg")) return "image/jpeg";
-    return "audio/mpeg";
+// The size a picture's post is answered with: a PNG's own, scaled down (its shape kept) to
+// `side` on its longer side at most; nothing for anything else.
+std::optional<std::pair<int, int>> answeredSize(const Bytes& data, int side) {
+    auto size = pngSize(data);
+    if (!size) return std::nullopt;
+    auto& [w, h] = *size;
+    if (const int longer = std::max(w, h); longer > side) {
+        w = std::max(1, static_cast<int>(int64_t{w} * side / longer));
+        h = std::max(1, static_cast<int>(int64_t{h} * side / longer));
+    }
+    return size;
+}
+
+// What a stored file is served as, by its name's extension: a voice post's sound unless the
+// name says otherwise.
+std::string contentTypeOf(const std::string& name) {
+    const std::string type = contentTypeFor(name);
+    return type == "application/octet-stream" ? "audio/mpeg" : type;
 }
 
 }  // namespace
@@ -84,20 +97,11 @@ UploadRoutes::UploadRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                     if (dot != std::string::npos) name += file->filename.substr(dot);
                     state->files[name] = {file->content, Timeout(0)};
                     state->stored.push_back(name);
-                    // A picture is answered with its own size, unless the answer names one.
+                    // A picture is answered with its size (shown at half of it: within the side
+                    // given, so that it does not run off the screen), unless the answer names one.
                     if (answer.w == 0 && answer.h == 0) {
-                        if (const auto size = pngSize(file->content)) {
+                        if (const auto size = answeredSize(file->content, state->pictureSide))
                             std::tie(answer.w, answer.h) = *size;
-                            // Shown at half these, a picture wider than the side given would
-                            // run off the screen: its size is given within it.
-                            const int longer = std::max(answer.w, answer.h);
-                            if (longer > state->pictureSide) {
-                                answer.w =
-                                    std::max(1, static_cast<int>(int64_t{answer.w} * state->pictureSide / longer));
-                                answer.h =
-                                    std::max(1, static_cast<int>(int64_t{answer.h} * state->pictureSide / longer));
-                            }
-                        }
                     }
                 }
                 answer.url = state->urlPrefix + name;
